@@ -1,0 +1,36 @@
+# Entry points: `make run` plays, `make test` checks everything, `make server` hosts.
+.PHONY: all deps build run server test test-dev test-asan bench assets clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev
+
+run: build
+	build/dev/quarnel
+
+server: build
+	build/dev/quarnel --server
+
+test: test-dev test-asan
+
+test-dev: build
+	@ctest --preset dev
+
+test-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
+	@ctest --preset asan
+
+bench: build
+	@for b in build/dev/*_bench; do $$b; done
+
+assets:
+	@tools/make-audio.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,51 @@
+// The network add-on: hosts and joins games over ENet and keeps the table of connected peers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "engine/core/node.h"
+
+struct _ENetHost;
+
+class V7Network : public engine::Node {
+public:
+    // Hosting error codes, returned by host_game.
+    static constexpr int OK = 0;
+    static constexpr int ERR_CANT_CREATE = 20;
+    static constexpr int ERR_ALREADY_HOSTING = 22;
+    static constexpr int ERR_INVALID_PARAMETER = 31;
+
+    static constexpr uint16_t DEFAULT_PORT = 7777;
+    static constexpr int MAX_PEERS = 100;
+    static constexpr int CHANNELS = 4;
+
+    V7Network();
+    ~V7Network() override;
+    std::string_view class_name() const override { return "V7Network"; }
+    bool is_behaviour() const override { return true; }
+
+    // Opens a host on the port of VMN_SERVER_PORT (else 7777) for MAX_PEERS peers. A dedicated host takes
+    // part without a local player. Returns OK or an error code, and opens nothing on error.
+    int host_game(bool dedicated);
+    void close();
+
+    // The UDP port actually listened on, valid after a successful host_game.
+    uint16_t listen_port = 0;
+    bool dedicated = false;
+
+    // True while a session is up: hosting, or connected to a server.
+    bool active() const { return host_ != nullptr; }
+    size_t peer_count() const { return peers_.size(); }
+
+    // The port host_game listens on: VMN_SERVER_PORT when it holds a valid port, else the default.
+    static int configured_port();
+
+protected:
+    void _process(double delta) override;
+
+private:
+    _ENetHost* host_ = nullptr;
+    std::map<int, void*> peers_;
+    int next_peer_id_ = 2; // the server is peer 1
+};

@@ -1,0 +1,44 @@
+// The quarnel executable: the game client, or with --server the dedicated server.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_tree.h"
+#include "engine/platform/window.h"
+#include "game/core/main.h"
+#include "game/core/singletons.h"
+
+int main(int argc, char** argv) {
+    engine::SceneTreeOptions options;
+    for (int i = 1; i < argc; ++i) {
+        options.user_args.emplace_back(argv[i]);
+    }
+    const bool server = std::find(options.user_args.begin(), options.user_args.end(), "--server") !=
+                        options.user_args.end();
+
+    // The client opens its window before the singletons, so they see a display; the server never does.
+    std::unique_ptr<engine::Window> window;
+    if (!server) {
+        std::string error;
+        window = engine::Window::open({.title = "Quarnel"}, &error);
+        if (!window) {
+            std::fprintf(stderr, "quarnel: no display (%s); running without a window\n", error.c_str());
+        }
+    }
+    options.headless = window == nullptr;
+
+    engine::SceneTree tree(std::move(options));
+    singletons::add_all(tree);
+    if (tree.quit_requested()) {
+        return tree.exit_code();
+    }
+    if (window) {
+        tree.set_frame_hooks(window.get());
+    }
+    tree.set_main_scene(std::make_unique<Main>());
+    if (tree.quit_requested()) {
+        return tree.exit_code();
+    }
+    return tree.run();
+}

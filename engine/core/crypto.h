@@ -1,0 +1,18 @@
+// SHA-256 digests and random bytes from the system's secure source.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Lowercase hexadecimal digest (64 characters); "" only if OpenSSL itself fails.
+std::string sha256_hex(std::string_view data);
+// n bytes from OpenSSL's generator, else from /dev/urandom; "" when neither can give them (never a
+// predictable generator, as these become tokens and secrets).
+std::string secure_random_bytes(size_t n);
+// Lowercase, two characters per byte.
+std::string to_hex(std::string_view bytes);
+
+} // namespace engine

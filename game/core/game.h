@@ -1,0 +1,91 @@
+// Game: the process-wide holder of the solo game — save state, settings, game data, the world and interface
+// references, the running and paused flags — with its start sequence, reset, new game and frame tick.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+
+namespace engine {
+class Sound;
+class AudioPlayer;
+} // namespace engine
+
+class Game : public engine::Node {
+public:
+    using Variant = engine::Variant;
+
+    static constexpr int STATE_VERSION = 160;
+    static constexpr const char* SAVE = "quarnel_v01.json";
+    static constexpr const char* PROFILE = "player_profile.cfg";
+    static constexpr const char* DATA_FILE = "data/game.json";
+    static constexpr double AUTOSAVE_SECONDS = 25.0;
+    // Exit code when the game data file is missing or unreadable (1 and 2 belong to hosting and storage).
+    static constexpr int EXIT_GAME_DATA = 3;
+
+    Game();
+    ~Game() override;
+    std::string_view class_name() const override { return "Game"; }
+    bool is_behaviour() const override { return true; }
+
+    // The Game of the current scene tree.
+    static Game* get();
+
+    std::string player_name = "Explorator";
+    Variant data = Variant::object();
+    Variant state = Variant::object();
+    engine::NodeRef<engine::Node> world;
+    engine::NodeRef<engine::Node> ui;
+    engine::NodeRef<engine::Node> online;
+    bool started = false;
+    bool paused = false;
+    bool mobile = false;
+    Variant settings;
+    std::map<std::string, std::shared_ptr<engine::Sound>> sounds;
+    engine::NodeRef<engine::AudioPlayer> music;
+    double save_clock = 0.0;
+    // True only while the rift service saves a transition's destination.
+    bool v47_save_transition = false;
+    // Set when the game data file could not be read at start; the process then ends with EXIT_GAME_DATA.
+    std::string data_error;
+
+    engine::Signal<> changed;
+    engine::Signal<const std::string&, const std::string&> notice;
+    engine::Signal<int> travel_requested;
+
+    static Variant default_settings();
+
+    void reset();
+    bool new_game();
+    void start_music();
+    void say(const std::string& message, const std::string& color = "83e4d8");
+    void apply_orientation();
+    void sound(const std::string& id, double volume_db = -12.0, double pitch = 1.0);
+
+    // The solo save file.
+    bool has_save() const;
+    bool save_game(bool announce = true);
+    bool load_game();
+    void load_profile();
+    static std::string clean_player_name(const std::string& value);
+
+    // Reads and prepares the game data file; "" or the error text.
+    static std::string read_game_data(const std::filesystem::path& file, Variant& out);
+
+protected:
+    void _enter_tree() override;
+    void _exit_tree() override;
+    void _process(double delta) override;
+
+private:
+    void install_item_tables();
+    void run_ensure_hooks();
+    void setup_audio();
+    void stop_audio();
+    bool transition_in_progress() const;
+};

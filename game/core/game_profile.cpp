@@ -1,0 +1,54 @@
+// The player-profile file holding the display name, and the cleaning of display names.
+#include <algorithm>
+
+#include "engine/core/config_file.h"
+#include "engine/core/files.h"
+#include "engine/core/hash.h"
+#include "game/core/game.h"
+
+namespace {
+
+constexpr size_t MAX_NAME_CODE_POINTS = 20;
+
+bool is_dropped(char32_t c) {
+    if (c < 32 || c == 127 || c == 0x200E || c == 0x200F) {
+        return true;
+    }
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool is_space(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0xA0 || c == 0x3000 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x1680 || c == 0x85;
+}
+
+std::u32string trimmed(std::u32string s) {
+    const auto first = std::find_if_not(s.begin(), s.end(), is_space);
+    const auto last = std::find_if_not(s.rbegin(), s.rend(), is_space).base();
+    return first < last ? std::u32string(first, last) : std::u32string();
+}
+
+} // namespace
+
+std::string Game::clean_player_name(const std::string& value) {
+    std::u32string points = engine::utf8_to_code_points(value);
+    std::erase_if(points, is_dropped);
+    points = trimmed(std::move(points));
+    if (points.size() > MAX_NAME_CODE_POINTS) {
+        points.resize(MAX_NAME_CODE_POINTS);
+    }
+    return engine::code_points_to_utf8(trimmed(std::move(points)));
+}
+
+void Game::load_profile() {
+    engine::ConfigFile profile;
+    if (!profile.load(engine::user_path(PROFILE)).empty()) {
+        return;
+    }
+    const std::string name =
+        clean_player_name(engine::to_text(profile.get_value("player", "name", "Explorator"), "Explorator"));
+    if (!name.empty()) {
+        player_name = name;
+    }
+}

@@ -1,0 +1,38 @@
+// Singleton creation order: the platform answers before Game exists, Game exists before the rift service
+// connects to it, and the production checks finish before the main scene starts.
+#include "game/core/singletons.h"
+
+#include "addons/network/v7_network.h"
+#include "engine/input/input.h"
+#include "game/arena/standins.h"
+#include "game/core/game.h"
+#include "game/core/standins.h"
+#include "game/core/v27_audio.h"
+#include "game/core/v73_platform.h"
+#include "game/online/v9_world_standin.h"
+#include "game/server_ops/v45_production.h"
+#include "game/world/standins.h"
+
+namespace singletons {
+
+void add_all(engine::SceneTree& tree) {
+    tree.add_autoload(std::make_unique<engine::Input>());
+    tree.add_autoload(std::make_unique<V73Platform>());
+    tree.add_autoload(std::make_unique<V45Production>());
+    if (tree.quit_requested()) {
+        return;
+    }
+    tree.add_autoload(std::make_unique<Game>());
+    if (tree.quit_requested()) {
+        return;
+    }
+    tree.add_autoload(std::make_unique<Localization>());
+    tree.add_autoload(std::make_unique<V47Rifts>());
+    tree.add_autoload(std::make_unique<QNV78Saves>());
+    tree.add_autoload(std::make_unique<V9World>());
+    tree.add_autoload(std::make_unique<V10Arena>());
+    tree.add_autoload(std::make_unique<V27Audio>());
+    tree.add_autoload(std::make_unique<V7Network>());
+}
+
+} // namespace singletons

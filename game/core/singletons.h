@@ -1,0 +1,12 @@
+// The process-wide singletons, created in the same order in both roles before the main scene.
+#pragma once
+
+#include "engine/core/scene_tree.h"
+
+namespace singletons {
+
+// Adds every singleton as an autoload of the tree. When one of them asks to quit (unreadable game data,
+// production storage not ready), the tree's quit request is set when this returns.
+void add_all(engine::SceneTree& tree);
+
+} // namespace singletons

@@ -1,0 +1,13 @@
+// Stand-in spell and form keys.
+#include "game/creatures/standins.h"
+
+#include "game/core/game.h"
+#include "game/core/records.h"
+
+namespace QNV22Progress {
+void ensure(Game& game) {
+    records::ensure_key(game.state, "v22_forms", engine::Variant::array());
+    records::ensure_key(game.state, "v22_form", "");
+    records::ensure_key(game.state, "v22_spells", engine::Variant::array());
+}
+} // namespace QNV22Progress

@@ -1,0 +1,38 @@
+// The production operation layer, as far as start-up needs it: the production switch, its configuration
+// and the storage service's health check.
+#pragma once
+
+#include <string>
+
+#include "engine/core/node.h"
+#include "engine/core/variant.h"
+
+class V45Production : public engine::Node {
+public:
+    static constexpr int DEFAULT_STORAGE_PORT = 18745;
+    static constexpr int HEALTH_DEADLINE_MS = 3000;
+    static constexpr int EXIT_STORAGE_NOT_READY = 2;
+
+    V45Production() : Node("V45Production") {}
+    std::string_view class_name() const override { return "V45Production"; }
+    bool is_behaviour() const override { return true; }
+
+    // True when started with --production.
+    bool production = false;
+    // The production configuration object (empty without --production).
+    engine::Variant config = engine::Variant::object();
+
+    // Always true without --production; with it, true only when the configuration parsed and the storage
+    // service answered its health check when this entered the tree.
+    bool storage_ready() const { return !production || storage_ok_; }
+
+    // Asks the storage service's /health at 127.0.0.1:port with the bearer token; true for a 200 whose body
+    // is a JSON object with "ok" true, within the deadline.
+    static bool check_storage_health(int port, const std::string& token, int deadline_ms = HEALTH_DEADLINE_MS);
+
+protected:
+    void _enter_tree() override;
+
+private:
+    bool storage_ok_ = false;
+};

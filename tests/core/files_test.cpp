@@ -1,0 +1,176 @@
+// The user data folder, bounded reads and the verified write every persister relies on.
+#include "engine/core/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh folder that is the user data folder, and puts the environment back after.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"QUARNEL_USER_DIR", "XDG_DATA_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_env_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+        std::string pattern = (fs::temp_directory_path() / "quarnel-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ::setenv("QUARNEL_USER_DIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_env_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static void put(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+    static std::string contents(const fs::path& path) {
+        std::string out;
+        EXPECT_TRUE(read_file(path, out)) << path;
+        return out;
+    }
+    fs::path file(const char* name) const { return dir_ / name; }
+
+    fs::path dir_;
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_env_;
+};
+
+TEST_F(FilesTest, UserDataDirFollowsTheEnvironment) {
+    EXPECT_EQ(user_data_dir(), dir_);
+
+    const fs::path xdg = dir_ / "xdg";
+    ::unsetenv("QUARNEL_USER_DIR");
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    EXPECT_EQ(user_data_dir(), xdg / "quarnel");
+    EXPECT_TRUE(fs::is_directory(xdg / "quarnel"));
+
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", dir_.c_str(), 1);
+    EXPECT_EQ(user_data_dir(), dir_ / ".local" / "share" / "quarnel");
+    EXPECT_TRUE(fs::is_directory(dir_ / ".local" / "share" / "quarnel"));
+}
+
+TEST_F(FilesTest, UserDataDirIsAbsoluteAndCreated) {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    ::setenv("QUARNEL_USER_DIR", "relative/data", 1);
+    const fs::path made = user_data_dir();
+    fs::current_path(cwd);
+    EXPECT_TRUE(made.is_absolute());
+    EXPECT_EQ(made, dir_ / "relative" / "data");
+    EXPECT_TRUE(fs::is_directory(made));
+}
+
+TEST_F(FilesTest, UserPathTakesOnlyPlainNames) {
+    EXPECT_EQ(user_path("quarnel_v01.json"), dir_ / "quarnel_v01.json");
+    EXPECT_EQ(user_path(".hidden.cfg"), dir_ / ".hidden.cfg");
+    const std::string bad_names[] = {"", ".", "..", "../x.cfg", "a/b.cfg", "/etc/passwd", "a\\b", "dir/",
+                                     std::string("a\0b", 3)};
+    for (const std::string& bad : bad_names) {
+        EXPECT_TRUE(user_path(bad).empty()) << bad;
+    }
+}
+
+TEST_F(FilesTest, ReadFileRespectsTheCap) {
+    std::string out = "stale";
+    EXPECT_FALSE(read_file(file("missing"), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(read_file(dir_, out)) << "a folder is not a file";
+
+    put(file("ten"), "0123456789");
+    EXPECT_FALSE(read_file(file("ten"), out, 9));
+    EXPECT_TRUE(read_file(file("ten"), out, 10));
+    EXPECT_EQ(out, "0123456789");
+}
+
+TEST_F(FilesTest, WriteAtomicReplacesThroughATemporaryCopy) {
+    put(file("a.txt"), "old");
+    EXPECT_TRUE(write_atomic(file("a.txt"), std::string("n\0ew", 4)));
+    EXPECT_EQ(contents(file("a.txt")), std::string("n\0ew", 4));
+    EXPECT_FALSE(fs::exists(file("a.txt.tmp")));
+    EXPECT_FALSE(write_atomic(dir_ / "no-such-folder" / "a.txt", "x"));
+}
+
+TEST_F(FilesTest, WriteVerifiedWritesAndBacksUp) {
+    const fs::path save = file("save.json");
+    EXPECT_EQ(write_verified(save, "first"), "");
+    EXPECT_EQ(contents(save), "first");
+    EXPECT_FALSE(fs::exists(file("save.json.bak"))) << "nothing to back up yet";
+
+    EXPECT_EQ(write_verified(save, "second"), "");
+    EXPECT_EQ(contents(save), "second");
+    EXPECT_EQ(contents(file("save.json.bak")), "first");
+    EXPECT_FALSE(fs::exists(file("save.json.tmp")));
+    EXPECT_FALSE(fs::exists(file("save.json.bak.tmp")));
+}
+
+TEST_F(FilesTest, DamagedCurrentFileDoesNotReplaceAGoodBackup) {
+    const fs::path save = file("save.json");
+    put(save, "{damaged");
+    put(file("save.json.bak"), "{\"good\":1}");
+    WriteVerifiedOptions options;
+    std::string seen;
+    options.backup_if = [&seen](const std::string& current) {
+        seen = current;
+        return !current.empty() && current.front() == '{' && current.back() == '}';
+    };
+    EXPECT_EQ(write_verified(save, "{\"new\":1}", options), "");
+    EXPECT_EQ(seen, "{damaged");
+    EXPECT_EQ(contents(save), "{\"new\":1}");
+    EXPECT_EQ(contents(file("save.json.bak")), "{\"good\":1}");
+}
+
+TEST_F(FilesTest, AnInterruptedWriteLeavesTheOldFile) {
+    for (const auto step : {WriteVerifiedStep::AfterTempWrite, WriteVerifiedStep::AfterReadBack,
+                            WriteVerifiedStep::AfterBackup, WriteVerifiedStep::BeforeMove}) {
+        const fs::path save = file("save.json");
+        put(save, "old");
+        WriteVerifiedOptions options;
+        options.faults.at_step = [step](WriteVerifiedStep at) { return at != step; };
+        EXPECT_NE(write_verified(save, "new", options), "") << static_cast<int>(step);
+        EXPECT_EQ(contents(save), "old") << static_cast<int>(step);
+
+        // The next write after the crash still succeeds, over whatever the crash left.
+        EXPECT_EQ(write_verified(save, "new"), "") << static_cast<int>(step);
+        EXPECT_EQ(contents(save), "new") << static_cast<int>(step);
+    }
+}
+
+TEST_F(FilesTest, ReadBackMismatchIsCaught) {
+    const fs::path save = file("save.json");
+    put(save, "old");
+    WriteVerifiedOptions options;
+    options.faults.at_step = [this](WriteVerifiedStep at) {
+        if (at == WriteVerifiedStep::AfterTempWrite) {
+            put(file("save.json.tmp"), "nex"); // a disk that silently changed a byte
+        }
+        return true;
+    };
+    EXPECT_NE(write_verified(save, "new", options), "");
+    EXPECT_EQ(contents(save), "old");
+    EXPECT_FALSE(fs::exists(file("save.json.bak")));
+}
+
+TEST_F(FilesTest, WriteVerifiedReportsAnUnwritableFolder) {
+    EXPECT_NE(write_verified(dir_ / "no-such-folder" / "save.json", "x"), "");
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,194 @@
+// Scene tree: node lifecycle, frame order, physics steps, pause modes, deferred calls and frees.
+#include <gtest/gtest.h>
+
+#include "engine/core/scene_tree.h"
+
+using namespace engine;
+
+namespace {
+
+// Records its callbacks into a shared log.
+class Probe : public Node {
+public:
+    Probe(std::string n, std::vector<std::string>* log) : Node(std::move(n)), log_(log) {}
+    int processed = 0;
+    int physics = 0;
+    int inputs = 0;
+
+protected:
+    void _enter_tree() override { log_->push_back("enter " + name); }
+    void _ready() override { log_->push_back("ready " + name); }
+    void _exit_tree() override { log_->push_back("exit " + name); }
+    void _process(double) override {
+        ++processed;
+        log_->push_back("process " + name);
+    }
+    void _physics_process(double) override { ++physics; }
+    void _input(const InputEvent&) override { ++inputs; }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+} // namespace
+
+TEST(SceneTree, EnterParentFirstReadyChildrenFirstExitChildrenFirst) {
+    std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto parent = std::make_unique<Probe>("p", &log);
+    parent->add_new<Probe>("c", &log);
+    Node* p = tree.root()->add_child(std::move(parent));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter p", "enter c", "ready c", "ready p"}));
+    log.clear();
+    auto removed = tree.root()->remove_child(p);
+    EXPECT_EQ(log, (std::vector<std::string>{"exit c", "exit p"}));
+    EXPECT_FALSE(removed->is_inside_tree());
+}
+
+TEST(SceneTree, QueueFreeWaitsForFrameEndAndClearsRefs) {
+    std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto* probe = tree.root()->add_new<Probe>("a", &log);
+    NodeRef<Probe> ref(probe);
+    probe->queue_free();
+    EXPECT_TRUE(ref);
+    tree.step(1.0 / 60);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(tree.root()->get_child_count(), 0u);
+}
+
+TEST(SceneTree, TiedConnectionDropsWithNode) {
+    SceneTree tree;
+    Signal<int> sig;
+    int seen = 0;
+    auto* node = tree.root()->add_new<Node>("n");
+    sig.connect(node->life(), [&](int v) { seen += v; });
+    sig.emit(2);
+    node->queue_free();
+    tree.step(0.0);
+    sig.emit(5);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(sig.connection_count(), 0u);
+}
+
+TEST(SceneTree, SignalSlotMayDisconnectItselfDuringEmit) {
+    Signal<> sig;
+    int a = 0;
+    int b = 0;
+    Signal<>::Id first = 0;
+    first = sig.connect([&] {
+        ++a;
+        sig.disconnect(first);
+    });
+    sig.connect([&] { ++b; });
+    sig.emit();
+    sig.emit();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+}
+
+TEST(SceneTree, PhysicsRunsAtSixtyHertzWithAccumulator) {
+    std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto* probe = tree.root()->add_new<Probe>("a", &log);
+    probe->set_physics_process(true);
+    probe->set_process(true);
+    for (int i = 0; i < 4; ++i) {
+        tree.step(0.025); // 0.1 s in all: six physics steps
+    }
+    EXPECT_EQ(probe->physics, 6);
+    EXPECT_EQ(probe->processed, 4);
+    tree.step(5.0); // a stall is capped, not replayed
+    EXPECT_EQ(probe->physics, 6 + SceneTree::MAX_PHYSICS_STEPS_PER_FRAME);
+}
+
+TEST(SceneTree, PauseModesAndPriority) {
+    std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto* pausable = tree.root()->add_new<Probe>("pausable", &log);
+    auto* always = tree.root()->add_new<Probe>("always", &log);
+    auto* subtree = tree.root()->add_new<Node>("off");
+    auto* inner = subtree->add_new<Probe>("inner", &log);
+    for (Probe* p : {pausable, always, inner}) {
+        p->set_process(true);
+    }
+    always->set_process_mode(ProcessMode::Always);
+    always->set_process_priority(-100);
+    subtree->set_process_mode(ProcessMode::Disabled);
+    log.clear();
+    tree.step(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"process always", "process pausable"}));
+    tree.paused = true;
+    log.clear();
+    tree.step(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"process always"}));
+    EXPECT_EQ(inner->processed, 0);
+}
+
+TEST(SceneTree, DeferredCallsRunAtFrameEndAndSkipFreedNodes) {
+    SceneTree tree;
+    auto* node = tree.root()->add_new<Node>("n");
+    auto* gone = tree.root()->add_new<Node>("g");
+    std::vector<int> order;
+    node->call_deferred([&] {
+        order.push_back(1);
+        tree.call_deferred([&] { order.push_back(2); });
+    });
+    gone->call_deferred([&] { order.push_back(99); });
+    tree.root()->remove_child(gone); // destroyed before the frame ends
+    tree.call_idle([&] { order.push_back(3); });
+    tree.call_idle([&] { order.push_back(4); });
+    EXPECT_TRUE(order.empty());
+    tree.step(0.0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    tree.step(0.0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(SceneTree, InputReachesNodesThatAskForIt) {
+    std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto* listening = tree.root()->add_new<Probe>("l", &log);
+    auto* deaf = tree.root()->add_new<Probe>("d", &log);
+    listening->set_process_input(true);
+    tree.push_input(InputEvent{});
+    tree.step(0.0);
+    EXPECT_EQ(listening->inputs, 1);
+    EXPECT_EQ(deaf->inputs, 0);
+}
+
+TEST(SceneTree, AutoloadsAndPaths) {
+    SceneTree tree;
+    auto* service = tree.add_autoload(std::make_unique<Node>("Service"));
+    EXPECT_EQ(tree.autoload<Node>(), service);
+    auto* scene = tree.set_main_scene(std::make_unique<Node>("Main"));
+    auto* leaf = scene->add_new<Node>("a")->add_new<Node>("b");
+    EXPECT_EQ(tree.root()->get_node("Main/a/b"), leaf);
+    EXPECT_EQ(leaf->get_node("/root/Service"), service);
+    EXPECT_EQ(leaf->get_node("../.."), scene);
+    EXPECT_EQ(scene->find_child("b"), leaf);
+    EXPECT_EQ(scene->find_child("b", false), nullptr);
+}
+
+TEST(SceneTree, RunQuitsWithCodeAndHonoursFrameCap) {
+    auto clock = std::make_shared<ManualClock>();
+    SceneTree tree({.user_args = {"--server"}, .headless = true, .clock = clock});
+    EXPECT_TRUE(tree.has_user_arg("--server"));
+    int frames = 0;
+    struct Counter : Node {
+        int* frames;
+        explicit Counter(int* f) : frames(f) { set_process(true); }
+        void _process(double) override {
+            if (++*frames == 10) {
+                get_tree()->quit(3);
+            }
+        }
+    };
+    tree.root()->add_new<Counter>(&frames);
+    tree.set_max_fps(60);
+    tree.set_low_processor_mode(true, 8000);
+    EXPECT_EQ(tree.run(), 3);
+    EXPECT_EQ(frames, 10);
+    // Nine full waits of 1/60 s between ten frames on a clock that only moves when slept on.
+    EXPECT_EQ(clock->ticks_usec(), 9 * 16666);
+}

@@ -1,0 +1,87 @@
+// Client start: the three children, and the deferred continuation of an existing save.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/json.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/game.h"
+#include "game/core/main.h"
+#include "game/core/singletons.h"
+#include "game/online/standins.h"
+#include "game/ui/standins.h"
+#include "game/world/standins.h"
+#include "tests/support/test_env.h"
+
+using engine::Variant;
+
+namespace {
+
+class ClientStart : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    std::unique_ptr<engine::SceneTree> tree;
+    Game* game = nullptr;
+
+    void start() {
+        tree = std::make_unique<engine::SceneTree>();
+        singletons::add_all(*tree);
+        game = tree->autoload<Game>();
+        tree->set_main_scene(std::make_unique<Main>());
+    }
+    QNUI* ui() const { return dynamic_cast<QNUI*>(game->ui.get()); }
+    std::vector<int> requested_eras() const { return tree->autoload<V47Rifts>()->requested_eras; }
+
+    void write_save(int era) {
+        Variant state{{"version", 160}, {"era", era}, {"inventory", Variant::object()},
+                      {"position", Variant::array({1.0, 2.0, 3.0})}};
+        std::ofstream(user_dir.file(Game::SAVE)) << engine::to_json(Variant{{"state", state}, {"settings", {}}});
+    }
+};
+
+} // namespace
+
+TEST_F(ClientStart, WithoutSaveStaysOnTheTitleScreen) {
+    start();
+    tree->step(1.0 / 60);
+    engine::Node* main = tree->main_scene();
+    ASSERT_EQ(main->get_child_count(), 3u);
+    EXPECT_TRUE(main->get_child(0)->is<QNWorld>());
+    EXPECT_TRUE(main->get_child(1)->is<QNUI>());
+    EXPECT_TRUE(main->get_child(2)->is<QNOnline>());
+    EXPECT_EQ(game->world.get(), main->get_child(0));
+    EXPECT_EQ(game->ui.get(), main->get_child(1));
+    EXPECT_EQ(game->online.get(), main->get_child(2));
+    EXPECT_FALSE(game->started);
+    EXPECT_TRUE(ui()->title_visible);
+    EXPECT_TRUE(requested_eras().empty());
+}
+
+TEST_F(ClientStart, ContinuesAnExistingSaveAtTheEndOfTheFirstFrame) {
+    write_save(2);
+    start();
+    EXPECT_FALSE(game->started); // deferred until the frame ends
+    tree->step(1.0 / 60);
+    EXPECT_TRUE(game->started);
+    EXPECT_TRUE(ui()->hud_visible);
+    EXPECT_FALSE(ui()->title_visible);
+    EXPECT_EQ(requested_eras(), std::vector<int>{2});
+}
+
+TEST_F(ClientStart, DoesNothingWhenAGameStartedFirst) {
+    write_save(2);
+    start();
+    ASSERT_TRUE(game->new_game());
+    tree->step(1.0 / 60);
+    EXPECT_EQ(requested_eras(), std::vector<int>{0});
+    EXPECT_FALSE(ui()->hud_visible);
+}
+
+TEST_F(ClientStart, UnreadableSaveLeavesTheTitleScreen) {
+    std::ofstream(user_dir.file(Game::SAVE)) << "{ broken";
+    start();
+    tree->step(1.0 / 60);
+    EXPECT_FALSE(game->started);
+    EXPECT_TRUE(ui()->title_visible);
+    EXPECT_TRUE(requested_eras().empty());
+}

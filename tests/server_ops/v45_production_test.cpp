@@ -1,0 +1,229 @@
+// Production start-up: the configuration gate and the storage health check against a loopback stub.
+#include "game/server_ops/v45_production.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+
+#include "engine/core/scene_tree.h"
+#include "tests/support/http_stub.h"
+#include "tests/support/ports.h"
+#include "tests/support/test_env.h"
+
+using namespace std::chrono_literals;
+using testing_env::HttpStub;
+using testing_env::ScopedEnv;
+
+namespace {
+
+constexpr const char* TOKEN = "sekret-123";
+
+// A storage service whose /health answer each test sets, and which remembers what it was asked.
+class StorageStub {
+public:
+    struct Seen {
+        int requests = 0;
+        std::string method, authorization, content_type;
+    };
+
+    StorageStub()
+        : http_([this](httplib::Server& server) {
+              server.Get("/health", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
+          }) {}
+
+    void set_answer(int status, std::string body, bool stall = false) {
+        std::lock_guard lock(mutex_);
+        status_ = status;
+        body_ = std::move(body);
+        stall_ = stall;
+    }
+    Seen seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    int port() const { return http_.port(); }
+    bool running() const { return http_.running(); }
+
+private:
+    void answer(const httplib::Request& req, httplib::Response& res) {
+        bool stall = false;
+        {
+            std::lock_guard lock(mutex_);
+            ++seen_.requests;
+            seen_.method = req.method;
+            seen_.authorization = req.get_header_value("Authorization");
+            seen_.content_type = req.get_header_value("Content-Type");
+            stall = stall_;
+            // A wrong token is refused the way a real service would, with a body that would pass on its own.
+            res.status = seen_.authorization == std::string("Bearer ") + TOKEN ? status_ : 401;
+            res.set_content(body_, "application/json");
+        }
+        if (stall) {
+            http_.stall(10s);
+        }
+    }
+
+    std::mutex mutex_;
+    int status_ = 200;
+    std::string body_ = R"({"ok":true})";
+    bool stall_ = false;
+    Seen seen_;
+    HttpStub http_;
+};
+
+} // namespace
+
+TEST(StorageHealthCheck, ReadyOnlyForATwoHundredWithOkTrue) {
+    StorageStub storage;
+    ASSERT_TRUE(storage.running());
+    struct Case {
+        std::string label;
+        int status;
+        std::string body;
+        std::string token = TOKEN;
+        bool ready = false;
+    };
+    const std::vector<Case> cases = {
+        {"ok true", 200, R"({"ok":true,"generation":4})", TOKEN, true},
+        {"empty object", 200, "{}"},
+        {"ok false", 200, R"({"ok":false})"},
+        {"ok as a number", 200, R"({"ok":1})"},
+        {"ok as text", 200, R"({"ok":"true"})"},
+        {"server error", 500, R"({"ok":true})"},
+        {"accepted is not ok", 201, R"({"ok":true})"},
+        {"not json", 200, "ok"},
+        {"array", 200, R"([{"ok":true}])"},
+        {"wrong token", 200, R"({"ok":true})", "altceva"},
+        {"no token", 200, R"({"ok":true})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        storage.set_answer(c.status, c.body);
+        EXPECT_EQ(V45Production::check_storage_health(storage.port(), c.token), c.ready);
+    }
+    const StorageStub::Seen seen = storage.seen();
+    EXPECT_EQ(seen.requests, static_cast<int>(cases.size()));
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.content_type, "application/json");
+}
+
+TEST(StorageHealthCheck, NotReadyWhenTheServiceIsSlowOrAbsent) {
+    StorageStub storage;
+    ASSERT_TRUE(storage.running());
+    storage.set_answer(200, R"({"ok":true})", true);
+    EXPECT_FALSE(V45Production::check_storage_health(storage.port(), TOKEN, 300));
+    const int closed = testing_env::free_tcp_port();
+    ASSERT_GT(closed, 0);
+    EXPECT_FALSE(V45Production::check_storage_health(closed, TOKEN));
+}
+
+namespace {
+
+class ProductionStart : public ::testing::Test {
+protected:
+    testing_env::TempDir dir;
+    ScopedEnv token{"VMN_STORAGE_TOKEN", std::string(TOKEN)};
+    std::unique_ptr<ScopedEnv> config_env;
+    std::unique_ptr<engine::SceneTree> tree;
+    V45Production* production = nullptr;
+
+    void write_config(const std::string& text) {
+        const auto path = dir.path() / "production.json";
+        std::ofstream(path) << text;
+        point_config_at(path.string());
+    }
+    void point_config_at(const std::optional<std::string>& path) {
+        config_env.reset();
+        config_env = std::make_unique<ScopedEnv>("VMN_CONFIG", path);
+    }
+    void start(std::vector<std::string> args = {"--server", "--production"}) {
+        engine::SceneTreeOptions options;
+        options.user_args = std::move(args);
+        tree = std::make_unique<engine::SceneTree>(std::move(options));
+        production = tree->add_autoload(std::make_unique<V45Production>());
+    }
+    void expect_stopped() {
+        EXPECT_TRUE(production->production);
+        EXPECT_FALSE(production->storage_ready());
+        EXPECT_TRUE(tree->quit_requested());
+        EXPECT_EQ(tree->exit_code(), V45Production::EXIT_STORAGE_NOT_READY);
+    }
+};
+
+} // namespace
+
+TEST_F(ProductionStart, WithoutTheSwitchStorageIsAlwaysReady) {
+    point_config_at(std::nullopt);
+    start({"--server"});
+    EXPECT_FALSE(production->production);
+    EXPECT_TRUE(production->storage_ready());
+    EXPECT_FALSE(tree->quit_requested());
+    EXPECT_TRUE(production->config.is_object());
+    EXPECT_TRUE(production->config.empty());
+}
+
+TEST_F(ProductionStart, InvalidConfigurationStopsWithTwo) {
+    struct Case {
+        std::string label;
+        std::optional<std::string> text; // nullopt: the file does not exist
+    };
+    const std::vector<Case> cases = {
+        {"missing file", std::nullopt}, {"array", "[1, 2]"}, {"malformed", "{\"port\": "}, {"empty file", ""},
+        {"string", "\"{}\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.text) {
+            write_config(*c.text);
+        } else {
+            point_config_at((dir.path() / "absent.json").string());
+        }
+        start();
+        expect_stopped();
+        EXPECT_TRUE(production->config.empty());
+    }
+}
+
+TEST_F(ProductionStart, UnsetConfigurationVariableStopsWithTwo) {
+    point_config_at(std::nullopt);
+    start();
+    expect_stopped();
+}
+
+TEST_F(ProductionStart, HealthyStorageOnTheConfiguredPortIsReady) {
+    StorageStub storage;
+    ASSERT_TRUE(storage.running());
+    write_config(R"({"storage_port": )" + std::to_string(storage.port()) + R"(, "capacity": 40})");
+    start();
+    EXPECT_TRUE(production->storage_ready());
+    EXPECT_FALSE(tree->quit_requested());
+    EXPECT_EQ(engine::int_field(production->config, "capacity"), 40);
+    EXPECT_EQ(storage.seen().authorization, std::string("Bearer ") + TOKEN);
+}
+
+TEST_F(ProductionStart, UnhealthyStorageStopsWithTwo) {
+    StorageStub storage;
+    ASSERT_TRUE(storage.running());
+    storage.set_answer(200, R"({"ok":false})");
+    write_config(R"({"storage_port": )" + std::to_string(storage.port()) + "}");
+    start();
+    expect_stopped();
+    EXPECT_EQ(storage.seen().requests, 1);
+}
+
+// A storage_port that is not a whole number in range falls back to the default port instead of being read
+// as some other number, so the stub on the written port is never asked.
+TEST_F(ProductionStart, MalformedStoragePortIsNotCoerced) {
+    StorageStub storage;
+    ASSERT_TRUE(storage.running());
+    const std::string port = std::to_string(storage.port());
+    for (const std::string& value :
+         std::vector<std::string>{"\"" + port + "\"", port + ".5", "true", "[" + port + "]"}) {
+        SCOPED_TRACE(value);
+        write_config(R"({"storage_port": )" + value + "}");
+        start();
+        expect_stopped();
+    }
+    EXPECT_EQ(storage.seen().requests, 0);
+}
