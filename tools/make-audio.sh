@@ -120,10 +120,10 @@ chord_args() {
     organ) wave=square fade="gain -9 lowpass 700 fade h 0.05 $len $(seconds "$len" 0.2)" ;;
     *) echo "unknown chord voice $voice" >&2; exit 1 ;;
     esac
-    local spec="" n
+    local tones="" n
     IFS=, read -ra ns <<<"$notes"
-    for n in "${ns[@]}"; do spec+=" $wave %$n"; done
-    echo "synth $len$spec remix - $fade"
+    for n in "${ns[@]}"; do tones+=" $wave %$n"; done
+    echo "synth $len$tones remix - $fade"
 }
 
 # drum_args HIT LENGTH: a percussion hit padded with silence to its slot.

@@ -26,6 +26,12 @@ V7Network::V7Network() : Node("V7Network") {}
 
 V7Network::~V7Network() { close(); }
 
+const std::vector<std::string>& V7Network::WEAPONS() {
+    static const std::vector<std::string> weapons = {"sword", "axe", "bow", "staff", "throwing_axe", "mace",
+                                                     "scythe", "crossbow", "red_staff", "pistol", "rifle", "laser"};
+    return weapons;
+}
+
 int V7Network::configured_port() {
     const char* text = std::getenv("VMN_SERVER_PORT");
     if (text == nullptr || *text == '\0') {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -40,6 +42,14 @@ public:
 
     // The port host_game listens on: VMN_SERVER_PORT when it holds a valid port, else the default.
     static int configured_port();
+
+    // Weapons the add-on can show on a remote player, by index.
+    static const std::vector<std::string>& WEAPONS();
+    // The local player's weapon and display name as announced to the others (-1: none listed).
+    int chosen_weapon = -1;
+    std::string local_name;
+    void choose_weapon(int index) { chosen_weapon = index; }
+    void rename_local_player(const std::string& name) { local_name = name; }
 
 protected:
     void _process(double delta) override;

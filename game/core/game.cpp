@@ -13,6 +13,8 @@
 #include "game/core/v73_platform.h"
 #include "game/creatures/standins.h"
 #include "game/items/standins.h"
+#include "game/items/v47_progress.h"
+#include "game/items/v68_consumables.h"
 #include "game/quests/standins.h"
 #include "game/raids/standins.h"
 #include "game/world/standins.h"

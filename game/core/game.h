@@ -70,9 +70,42 @@ public:
     // The solo save file.
     bool has_save() const;
     bool save_game(bool announce = true);
+    bool write_character(const Variant& character);
+    bool _commit_solo_save();
     bool load_game();
     void load_profile();
+    bool set_player_name(const std::string& value);
     static std::string clean_player_name(const std::string& value);
+    // Platform notifications: the app goes to the background or comes back, and the back action.
+    void on_background();
+    void on_foreground();
+    void on_back();
+
+    // Solo rules; while connected online most of them do nothing or send a request instead.
+    double max_hp() const;
+    double max_stamina() const;
+    double damage() const;
+    void award_xp(double amount, const std::string& source = "quest");
+    void add_item(const std::string& id, int64_t count);
+    Variant cost(const Variant& recipe) const;
+    bool can_pay(const Variant& c) const;
+    bool pay(const Variant& c);
+    void unlock(const std::string& id);
+    void buy(const std::string& id);
+    bool use_food();
+    bool travel(int era);
+    bool equip_weapon(const std::string& id);
+    void cycle_weapon();
+    bool equip_armor(const std::string& id);
+    bool craft_equipment(const std::string& id);
+    bool apply_arena_award(const Variant& reward);
+
+    // The first chapter's story stages.
+    void advance();
+    void begin_breach();
+    void defeated(const std::string& id, const std::string& kind, int event_id = -1);
+    void reward_quest();
+    void terminal();
 
     // Reads and prepares the game data file; "" or the error text.
     static std::string read_game_data(const std::filesystem::path& file, Variant& out);

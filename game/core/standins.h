@@ -13,9 +13,12 @@ public:
     std::string_view class_name() const override { return "Localization"; }
     bool is_behaviour() const override { return true; }
     std::string translate(const std::string& text) const { return text; }
+    // The current language code.
+    std::string locale = "ro";
 };
 
-// Stand-in: a single implicit slot that always accepts a new adventure and online play.
+// Stand-in: a single implicit slot that always accepts a new adventure and online play; the active save
+// file is always the slot's.
 class QNV78Saves : public engine::Node {
 public:
     QNV78Saves() : Node("QNV78Saves") {}
@@ -23,4 +26,11 @@ public:
     bool is_behaviour() const override { return true; }
     bool reserve_new() { return true; }
     bool online_allowed() const { return true; }
+    bool prepare_active() { return true; }
+    int current() const { return 1; }
+    int captures = 0;
+    bool capture() {
+        ++captures;
+        return true;
+    }
 };

@@ -46,20 +46,7 @@ void ensure(Game& game) {
 }
 } // namespace QNV16Progress
 
-namespace QNV47Progress {
-void ensure(Variant& state) {
-    ensure_key(state, "v47_progress_schema", 0);
-    ensure_key(state, "v47_legacy_xp", 0);
-    ensure_key(state, "v47_stats", Variant::object());
-    ensure_key(state, "v47_pvp_pairs", Variant::object());
-    ensure_key(state, "v47_reward_receipts", Variant::array());
-}
-} // namespace QNV47Progress
 
 namespace QNV38Items {
 void install(Variant&) {}
 } // namespace QNV38Items
-
-namespace QNV68Consumables {
-void install(Variant&) {}
-} // namespace QNV68Consumables

@@ -21,13 +21,7 @@ void ensure(Game& game);
 namespace QNV16Progress {
 void ensure(Game& game);
 }
-namespace QNV47Progress {
-void ensure(engine::Variant& state);
-}
 // Item tables installed into the game data at start (none yet).
 namespace QNV38Items {
-void install(engine::Variant& data);
-}
-namespace QNV68Consumables {
 void install(engine::Variant& data);
 }

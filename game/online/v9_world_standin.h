@@ -1,6 +1,9 @@
-// Stand-in until the online world is built: the client's copy of its online profile and whether it has
-// arrived, as far as the music choice reads them.
+// Stand-in until the online world is built: the client's copy of its online profile, whether it has
+// arrived, and the requests the client would send (kept here, answered by nobody).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
@@ -13,4 +16,21 @@ public:
 
     engine::Variant profile = engine::Variant::object();
     bool profile_ready = false;
+
+    struct SentRequest {
+        std::string kind;
+        engine::Variant data;
+    };
+    std::vector<SentRequest> sent;
+    int checkpoints_requested = 0;
+
+    // Records the request; sent only once the online profile has arrived.
+    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {
+        if (!profile_ready) {
+            return false;
+        }
+        sent.push_back({kind, data});
+        return true;
+    }
+    void request_checkpoint() { ++checkpoints_requested; }
 };

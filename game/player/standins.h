@@ -1,0 +1,19 @@
+// Stand-in for the local player's body, as far as saving and the solo rules read it.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/node.h"
+
+class QNPlayer : public engine::Node {
+public:
+    QNPlayer() : Node("QNPlayer") {}
+    std::string_view class_name() const override { return "QNPlayer"; }
+    bool is_behaviour() const override { return true; }
+
+    glm::vec3 position{0.0f};
+    int cosmetics_refreshes = 0;
+
+    // Rebuilds the model's look from the save state; the stand-in only counts the calls.
+    void refresh_cosmetics() { ++cosmetics_refreshes; }
+};
