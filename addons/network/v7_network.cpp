@@ -20,6 +20,10 @@ void ensure_enet() {
     });
 }
 
+engine::Variant new_player_row() {
+    return engine::Variant{{"position", engine::Variant::array({0.0, 0.0, 0.0})}, {"mana", 100.0}};
+}
+
 } // namespace
 
 V7Network::V7Network() : Node("V7Network") {}
@@ -64,6 +68,9 @@ int V7Network::host_game(bool dedicated_host) {
     }
     listen_port = static_cast<uint16_t>(port);
     dedicated = dedicated_host;
+    if (!dedicated) {
+        players[1] = new_player_row();
+    }
     set_process(true);
     return OK;
 }
@@ -76,6 +83,7 @@ void V7Network::close() {
         enet_peer_disconnect_now(static_cast<ENetPeer*>(peer), 0);
     }
     peers_.clear();
+    players.clear();
     enet_host_destroy(host_);
     host_ = nullptr;
     listen_port = 0;
@@ -93,11 +101,15 @@ void V7Network::_process(double) {
             const int id = next_peer_id_++;
             event.peer->data = reinterpret_cast<void*>(static_cast<intptr_t>(id));
             peers_[id] = event.peer;
+            players[id] = new_player_row();
             break;
         }
-        case ENET_EVENT_TYPE_DISCONNECT:
-            peers_.erase(static_cast<int>(reinterpret_cast<intptr_t>(event.peer->data)));
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            const int id = static_cast<int>(reinterpret_cast<intptr_t>(event.peer->data));
+            peers_.erase(id);
+            players.erase(id);
             break;
+        }
         case ENET_EVENT_TYPE_RECEIVE:
             // Remote calls arrive with the online protocol; until then packets are dropped.
             enet_packet_destroy(event.packet);

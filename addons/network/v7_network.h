@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 
 struct _ENetHost;
 
@@ -39,6 +40,10 @@ public:
     // True while a session is up: hosting, or connected to a server.
     bool active() const { return host_ != nullptr; }
     size_t peer_count() const { return peers_.size(); }
+
+    // Peer to its live row: at least `position` [x, y, z] and `mana` (0..100); the game's rules also keep
+    // their own live fields there. A personal host's own player is peer 1.
+    std::map<int, engine::Variant> players;
 
     // The port host_game listens on: VMN_SERVER_PORT when it holds a valid port, else the default.
     static int configured_port();

@@ -72,6 +72,8 @@ public:
     bool save_game(bool announce = true);
     bool write_character(const Variant& character);
     bool _commit_solo_save();
+    // Writes a save state with the current settings as the solo save at once: temporary file, commit, rename.
+    bool write_solo_record(const Variant& state);
     bool load_game();
     void load_profile();
     bool set_player_name(const std::string& value);

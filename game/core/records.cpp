@@ -1,6 +1,8 @@
 // Record repairs.
 #include "game/core/records.h"
 
+#include <algorithm>
+
 namespace records {
 
 namespace {
@@ -22,6 +24,26 @@ engine::Variant& ensure_key(engine::Variant& record, std::string_view key, const
         record[name] = fallback;
     }
     return record[name];
+}
+
+engine::Variant& list_at(engine::Variant& record, std::string_view key) {
+    return ensure_key(record, key, engine::Variant::array());
+}
+
+engine::Variant& object_at(engine::Variant& record, std::string_view key) {
+    return ensure_key(record, key, engine::Variant::object());
+}
+
+bool holds(const engine::Variant& list, std::string_view text) {
+    return list.is_array() && std::any_of(list.begin(), list.end(), [text](const engine::Variant& entry) {
+               return entry.is_string() && engine::to_text(entry) == text;
+           });
+}
+
+bool holds_number(const engine::Variant& list, int64_t value) {
+    return list.is_array() && std::any_of(list.begin(), list.end(), [value](const engine::Variant& entry) {
+               return engine::is_number(entry) && engine::to_int(entry) == value;
+           });
 }
 
 } // namespace records

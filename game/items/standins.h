@@ -2,6 +2,10 @@
 // the ensure hooks. Each hook only adds its top-level keys with neutral defaults; the real ones replace them.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "engine/core/variant.h"
 
 class Game;
@@ -10,8 +14,19 @@ namespace QNEconomy {
 void ensure(Game& game);
 }
 namespace QNProgression {
+// XP factor of a creature kill by era tier.
+inline constexpr std::array<double, 5> XP{1.0, 1.3, 1.65, 2.1, 2.7};
 void ensure(Game& game);
-}
+// The equipment tier of an era: its place on the ladder Prehistoric, Ancient, Medieval, Present, Future;
+// the Industrial era stands with the Medieval one.
+int tier(int64_t era);
+// The highest tier among a record's current era and its visited eras.
+int unlocked_tier(const engine::Variant& s);
+// The tier of a weapon, an armour or a listed special item; 0 for anything else.
+int item_tier(const Game& game, const std::string& id);
+// Whether the era of an item is open to the player now.
+bool can_acquire(const Game& game, const std::string& id);
+} // namespace QNProgression
 namespace QNV15Equipment {
 void ensure(Game& game);
 }

@@ -1,7 +1,9 @@
 // Stand-in until the online world is built: the client's copy of its online profile, whether it has
-// arrived, and the requests the client would send (kept here, answered by nobody).
+// arrived, and the requests the client would send (kept here, answered by nobody); on the server side the
+// signed-in peers' account ids and the shared-world constructions.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,11 @@ public:
     };
     std::vector<SentRequest> sent;
     int checkpoints_requested = 0;
+
+    // Server: signed-in peer to its account id (the 64-hex identity that owns its constructions).
+    std::map<int, std::string> peer_accounts;
+    // Server: construction uid to its row {owner (account id), pos [x, y, z], hp (300 when whole), ...}.
+    engine::Variant structures = engine::Variant::object();
 
     // Records the request; sent only once the online profile has arrived.
     bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {

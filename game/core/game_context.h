@@ -1,0 +1,20 @@
+// What the game core's rule files ask of the running tree: its services and whether play is online.
+#pragma once
+
+#include "addons/network/v7_network.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/game.h"
+
+namespace game_context {
+
+template <typename T> T* service(const Game& game) {
+    return game.get_tree() != nullptr ? game.get_tree()->autoload<T>() : nullptr;
+}
+
+// Connected online: the server owns the player's values.
+inline bool connected(const Game& game) {
+    const auto* network = service<V7Network>(game);
+    return network != nullptr && network->active();
+}
+
+} // namespace game_context
