@@ -53,7 +53,9 @@ int64_t clamped_int(const Variant& v, int64_t lo, int64_t hi, int64_t fallback) 
     return static_cast<int64_t>(d);
 }
 
-int64_t clamp_level(int64_t level) { return std::clamp<int64_t>(level, 1, MAX_LEVEL); }
+int64_t clamp_level(int64_t level) {
+    return std::clamp<int64_t>(level, 1, MAX_LEVEL);
+}
 
 // Old totals far beyond any curve still read as a finite number; the migration caps the share anyway.
 constexpr int64_t OLD_XP_LIMIT = 1'000'000'000'000'000;
@@ -67,10 +69,16 @@ int64_t migrated_xp(int64_t old_level, int64_t old_xp) {
     return threshold(old_level) + static_cast<int64_t>(std::floor(fraction * static_cast<double>(required(old_level))));
 }
 
+// Far above anything levels and chains can grant, and far from overflowing when levels are added to it.
+constexpr int64_t POINTS_LIMIT = 1'000'000'000;
+
+// Counters already held are kept; missing or malformed ones start at 0.
 void ensure_stats(Variant& s) {
     Variant& stats = records::ensure_key(s, "v47_stats", Variant::object());
     for (const char* counter : {"arena_wins", "arena_losses", "highest_opponent", "pvp_xp", "bosses"}) {
-        stats[counter] = std::max<int64_t>(0, engine::to_int(engine::field(stats, counter)));
+        if (!engine::is_number(engine::field(stats, counter))) {
+            stats[counter] = 0;
+        }
     }
 }
 
@@ -80,7 +88,9 @@ bool endgame_source(const std::string& source) {
 
 } // namespace
 
-int64_t threshold(int64_t level) { return curve()[static_cast<size_t>(clamp_level(level))]; }
+int64_t threshold(int64_t level) {
+    return curve()[static_cast<size_t>(clamp_level(level))];
+}
 
 int64_t required(int64_t level) {
     const int64_t at = clamp_level(level);
@@ -112,7 +122,7 @@ void ensure(engine::Variant& s) {
     }
     const int64_t old_level = clamped_int(engine::field(s, "level"), 1, MAX_LEVEL, 1);
     const int64_t old_xp = clamped_int(engine::field(s, "xp"), 0, OLD_XP_LIMIT, 0);
-    if (engine::int_field(s, "v47_progress_schema") < 1) {
+    if (clamped_int(engine::field(s, "v47_progress_schema"), 0, 1, 0) < 1) {
         s["v47_legacy_xp"] = old_xp;
         s["xp"] = migrated_xp(old_level, old_xp);
         s["v47_progress_schema"] = 1;
@@ -121,7 +131,7 @@ void ensure(engine::Variant& s) {
     }
     s["level"] = level_at(engine::int_field(s, "xp"));
     // The first skill point is free; a malformed count reads like a missing one.
-    s["points"] = std::max<int64_t>(0, engine::int_field(s, "points", 1));
+    s["points"] = clamped_int(engine::field(s, "points"), 0, POINTS_LIMIT, 1);
     ensure_stats(s);
     records::ensure_key(s, "v47_pvp_pairs", Variant::object());
     records::ensure_key(s, "v47_reward_receipts", Variant::object());

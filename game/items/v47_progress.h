@@ -23,7 +23,7 @@ inline constexpr std::array<Anchor, 7> ANCHORS = {
 // Growth of the XP per level inside each segment between consecutive anchors.
 inline constexpr std::array<double, 6> GROWTH = {1.04, 1.025, 1.03, 1.035, 1.03, 1.075};
 // The only reward kinds that still pay from level 90 on.
-inline constexpr std::array<std::string_view, 6> ENDGAME_SOURCES = {"mission", "quest", "boss",
+inline constexpr std::array<std::string_view, 6> ENDGAME_SOURCES = {"mission", "quest",       "boss",
                                                                     "event",   "achievement", "pvp"};
 constexpr int ENDGAME_LEVEL = 90;
 

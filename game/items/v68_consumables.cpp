@@ -41,17 +41,16 @@ constexpr double REPAIR_REACH = 5.0;
 using Texts = std::map<std::string, std::string, std::less<>>;
 const std::map<std::string, Texts, std::less<>>& languages() {
     static const std::map<std::string, Texts, std::less<>> table = {
-        {"ro", {{"level", "Nivel %d necesar"}}},
-        {"en", {{"level", "Level %d required"}}},
-        {"es", {{"level", "Nivel %d requerido"}}},
-        {"fr", {{"level", "Niveau %d requis"}}},
-        {"de", {{"level", "Stufe %d erforderlich"}}},
-        {"ru", {{"level", "Требуется уровень %d"}}},
+        {"ro", {{"level", "Nivel %d necesar"}}},      {"en", {{"level", "Level %d required"}}},
+        {"es", {{"level", "Nivel %d requerido"}}},    {"fr", {{"level", "Niveau %d requis"}}},
+        {"de", {{"level", "Stufe %d erforderlich"}}}, {"ru", {{"level", "Требуется уровень %d"}}},
     };
     return table;
 }
 
-engine::SceneTree* tree() { return engine::SceneTree::current(); }
+engine::SceneTree* tree() {
+    return engine::SceneTree::current();
+}
 
 template <typename T> T* service() {
     engine::SceneTree* current = tree();
@@ -199,10 +198,11 @@ std::string use(engine::Variant& account, const std::string& id, int peer) {
     if (count <= 0) {
         return "Item unavailable.";
     }
-    Variant& boosters = records::ensure_key(account, "v68_boosters", Variant::object());
+    // Writes below may add keys to the account, so no reference into it is held across them.
+    records::ensure_key(account, "v68_boosters", Variant::object());
     std::string refusal;
     if (is_booster(id)) {
-        refusal = start_booster(boosters, id, now());
+        refusal = start_booster(account["v68_boosters"], id, now());
     } else if (id == "health_potion") {
         refusal = drink_health(account);
     } else if (id == "mana_potion") {
