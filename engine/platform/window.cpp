@@ -6,7 +6,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -109,11 +112,28 @@ void Window::poll_input(SceneTree& tree) {
     }
 }
 
-void Window::draw(SceneTree&) {
+void Window::draw(SceneTree& tree) {
     const glm::ivec2 s = size();
-    glViewport(0, 0, s.x, s.y);
-    glClearColor(CLEAR_RGB[0], CLEAR_RGB[1], CLEAR_RGB[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderScene& scene = RenderScene::of(tree);
+    scene.set_viewport_size(s);
+    // The tree draws through this window's GL renderer from its first frame on.
+    if (dynamic_cast<GLRenderer*>(&scene.renderer()) == nullptr && !renderer_failed_) {
+        std::string error;
+        auto renderer = GLRenderer::create(&error);
+        if (renderer) {
+            scene.set_renderer(std::move(renderer));
+        } else {
+            renderer_failed_ = true;
+            log_error("no 3D view: " + error);
+        }
+    }
+    if (renderer_failed_) {
+        glViewport(0, 0, s.x, s.y);
+        glClearColor(CLEAR_RGB[0], CLEAR_RGB[1], CLEAR_RGB[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        scene.draw();
+    }
     SDL_GL_SwapWindow(window_);
 }
 

@@ -37,7 +37,8 @@ public:
 
     // Turns every pending platform event into an InputEvent for the tree.
     void poll_input(SceneTree& tree) override;
-    // Clears the frame and presents it.
+    // Draws the tree's current camera view through the GL renderer (which it attaches to the tree's render
+    // scene on the first frame) and presents it.
     void draw(SceneTree& tree) override;
 
     // Whether the system reports a touch screen (false until some window has opened SDL's video part).
@@ -61,6 +62,7 @@ private:
     // Touch fingers get small indexes, reused once lifted, as the interface counts fingers from 0.
     std::map<int64_t, int32_t> fingers_;
     bool cursor_hidden_ = false;
+    bool renderer_failed_ = false;
 };
 
 } // namespace engine

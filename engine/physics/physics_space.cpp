@@ -1,0 +1,309 @@
+// The physics space: Bullet's collision world for one scene tree, and the ray and shape queries on it.
+#include "engine/physics/physics_space.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <glm/geometric.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/physics/collision_object_3d.h"
+#include "engine/physics/shape_slot.h"
+#include "engine/physics/space_world.h"
+
+namespace engine {
+
+using physics_detail::ShapeSlot;
+
+namespace {
+
+constexpr float MAX_COORDINATE = 1.0e7f;
+
+bool usable_point(glm::vec3 p) {
+    return physics_detail::finite(p) && std::fabs(p.x) < MAX_COORDINATE && std::fabs(p.y) < MAX_COORDINATE &&
+           std::fabs(p.z) < MAX_COORDINATE;
+}
+
+const ShapeSlot* slot_of(const btCollisionObject* object) {
+    return object ? static_cast<const ShapeSlot*>(object->getUserPointer()) : nullptr;
+}
+
+bool accepts(const btBroadphaseProxy* proxy, uint32_t mask, const std::vector<const CollisionObject3D*>& exclude) {
+    const ShapeSlot* slot = slot_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (slot == nullptr || (slot->body->get_collision_layer() & mask) == 0) {
+        return false;
+    }
+    return std::find(exclude.begin(), exclude.end(), slot->body) == exclude.end();
+}
+
+// Whether a point lies inside a solid (convex) shape; triangle meshes and height fields have no inside.
+bool inside_solid(const btCollisionObject& object, const btVector3& point) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape == nullptr || !shape->isConvex()) {
+        return false;
+    }
+    btGjkEpaSolver2::sResults results;
+    return btGjkEpaSolver2::SignedDistance(point, 0, static_cast<const btConvexShape*>(shape),
+                                           object.getWorldTransform(), results) < 0;
+}
+
+// Keeps the nearest accepted hit.
+struct NearestRay final : btCollisionWorld::RayResultCallback {
+    // Bullet reports no hit on a solid shape the ray starts in, as RayQuery wants by default.
+    explicit NearestRay(const RayQuery& q) : query(q) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return accepts(proxy, query.collision_mask, query.exclude);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world) override {
+        const btCollisionObject* hit = result.m_collisionObject;
+        normal =
+            normal_in_world ? result.m_hitNormalLocal : hit->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = hit;
+        face = -1;
+        const ShapeSlot* slot = slot_of(hit);
+        if (slot != nullptr && slot->built && result.m_localShapeInfo != nullptr) {
+            const auto& faces = slot->built->faces;
+            const int triangle = result.m_localShapeInfo->m_triangleIndex;
+            if (triangle >= 0 && static_cast<size_t>(triangle) < faces.size()) {
+                face = faces[static_cast<size_t>(triangle)];
+            }
+        }
+        return result.m_hitFraction;
+    }
+
+    const RayQuery& query;
+    btVector3 normal{0, 0, 0};
+    int face = -1;
+};
+
+// Collects each touching shape once, up to the limit.
+struct TouchingShapes final : btCollisionWorld::ContactResultCallback {
+    TouchingShapes(const ShapeQuery& q, const btCollisionObject* probe_object, size_t limit)
+        : query(q), probe(probe_object), max_results(limit) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (found.size() >= max_results || !accepts(proxy, query.collision_mask, query.exclude)) {
+            return false;
+        }
+        return !seen(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        const btCollisionObject* other =
+            a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+        if (point.getDistance() <= 0 && found.size() < max_results && !seen(other)) {
+            found.push_back(other);
+        }
+        return 0;
+    }
+
+    bool seen(const btCollisionObject* object) const {
+        return std::find(found.begin(), found.end(), object) != found.end();
+    }
+
+    const ShapeQuery& query;
+    const btCollisionObject* probe;
+    size_t max_results;
+    std::vector<const btCollisionObject*> found;
+};
+
+// Finds a solid shape around a point.
+struct SolidAround final : btBroadphaseAabbCallback {
+    SolidAround(const RayQuery& q, const btVector3& p) : query(q), point(p) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (found != nullptr) {
+            return false;
+        }
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (accepts(proxy, query.collision_mask, query.exclude) && inside_solid(*object, point)) {
+            found = object;
+            return false;
+        }
+        return true;
+    }
+
+    const RayQuery& query;
+    btVector3 point;
+    const btCollisionObject* found = nullptr;
+};
+
+} // namespace
+
+PhysicsSpace::PhysicsSpace() : Node("PhysicsSpace"), world_(std::make_unique<World>()) {
+    // Queries keep working while the game is paused, and so does the upkeep of the broadphase.
+    set_process_mode(ProcessMode::Always);
+    set_physics_process(true);
+}
+
+PhysicsSpace::~PhysicsSpace() {
+    detach_all();
+}
+
+PhysicsSpace* PhysicsSpace::of(SceneTree& tree) {
+    if (auto* space = tree.autoload<PhysicsSpace>()) {
+        return space;
+    }
+    return tree.add_autoload(std::make_unique<PhysicsSpace>());
+}
+
+PhysicsSpace* PhysicsSpace::of(const Node& node) {
+    SceneTree* tree = node.get_tree();
+    return tree != nullptr ? of(*tree) : nullptr;
+}
+
+void PhysicsSpace::add_body(CollisionObject3D* body) {
+    bodies_.insert(body);
+}
+
+void PhysicsSpace::remove_body(CollisionObject3D* body) {
+    bodies_.erase(body);
+    std::erase(pending_, body);
+}
+
+void PhysicsSpace::queue_sync(CollisionObject3D* body) {
+    pending_.push_back(body);
+}
+
+void PhysicsSpace::flush() {
+    while (!pending_.empty()) {
+        std::vector<CollisionObject3D*> batch;
+        batch.swap(pending_);
+        for (CollisionObject3D* body : batch) {
+            body->sync_pending_ = false;
+            body->sync();
+        }
+    }
+}
+
+void PhysicsSpace::_physics_process(double /*delta*/) {
+    try {
+        flush();
+        // Nodes say nothing when they move, so every body is compared with what Bullet has; unmoved shapes
+        // cost a comparison each.
+        for (CollisionObject3D* body : bodies_) {
+            body->sync();
+        }
+        // Rebalances the broadphase trees; static shapes never form pairs, so nothing else happens here.
+        world_->broadphase.calculateOverlappingPairs(&world_->dispatcher);
+    } catch (const std::exception& e) {
+        log_error(std::string("physics: step failed: ") + e.what());
+    }
+}
+
+void PhysicsSpace::_exit_tree() {
+    detach_all();
+}
+
+void PhysicsSpace::detach_all() {
+    for (CollisionObject3D* body : bodies_) {
+        body->leave_space();
+    }
+    bodies_.clear();
+    pending_.clear();
+}
+
+RayHit PhysicsSpace::intersect_ray(glm::vec3 from, glm::vec3 to, uint32_t collision_mask,
+                                   std::vector<const CollisionObject3D*> exclude) {
+    RayQuery query;
+    query.from = from;
+    query.to = to;
+    query.collision_mask = collision_mask;
+    query.exclude = std::move(exclude);
+    return intersect_ray(query);
+}
+
+RayHit PhysicsSpace::intersect_ray(const RayQuery& query) {
+    RayHit out;
+    if (!usable_point(query.from) || !usable_point(query.to) || glm::length(query.to - query.from) < 1e-6f ||
+        query.collision_mask == 0) {
+        return out;
+    }
+    try {
+        flush();
+        const btVector3 from = physics_detail::to_bt(query.from);
+        const btVector3 to = physics_detail::to_bt(query.to);
+        if (query.hit_from_inside) {
+            // A start inside a solid shape is a hit right there, with no normal.
+            SolidAround around(query, from);
+            world_->broadphase.aabbTest(from, from, around);
+            if (const ShapeSlot* slot = slot_of(around.found)) {
+                out.hit = true;
+                out.position = query.from;
+                out.collider.reset(slot->body);
+                out.shape = slot->index;
+                return out;
+            }
+        }
+        NearestRay nearest(query);
+        if (!query.hit_back_faces) {
+            nearest.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+        }
+        world_->collision.rayTest(from, to, nearest);
+        const ShapeSlot* slot = slot_of(nearest.m_collisionObject);
+        if (slot == nullptr) {
+            return out;
+        }
+        out.hit = true;
+        out.position = query.from + (query.to - query.from) * static_cast<float>(nearest.m_closestHitFraction);
+        glm::vec3 normal = physics_detail::to_glm(nearest.normal);
+        const float length = glm::length(normal);
+        normal = length > 1e-12f ? normal / length : glm::vec3(0.0f);
+        // A back face is reported with the face's own normal; callers want the side the ray came from.
+        if (glm::dot(normal, query.to - query.from) > 0.0f) {
+            normal = -normal;
+        }
+        out.normal = normal;
+        out.collider.reset(slot->body);
+        out.shape = slot->index;
+        out.face_index = nearest.face;
+    } catch (const std::exception& e) {
+        log_error(std::string("physics: ray query failed: ") + e.what());
+        return RayHit{};
+    }
+    return out;
+}
+
+std::vector<ShapeHit> PhysicsSpace::intersect_shape(const ShapeQuery& query, int max_results) {
+    std::vector<ShapeHit> out;
+    if (!query.shape || max_results <= 0 || query.collision_mask == 0 || !std::isfinite(query.margin)) {
+        return out;
+    }
+    try {
+        flush();
+        btTransform rigid;
+        glm::vec3 scale(1.0f);
+        if (!physics_detail::split_transform(query.transform, rigid, scale)) {
+            return out;
+        }
+        const auto built = physics_detail::build_shape(*query.shape, scale, query.margin);
+        if (!built) {
+            return out;
+        }
+        btCollisionObject probe;
+        probe.setCollisionShape(built->shape.get());
+        btTransform placed = rigid;
+        placed.setOrigin(rigid.getOrigin() + rigid.getBasis() * built->offset);
+        probe.setWorldTransform(placed);
+        TouchingShapes touching(query, &probe, static_cast<size_t>(max_results));
+        world_->collision.contactTest(&probe, touching);
+        for (const btCollisionObject* object : touching.found) {
+            if (const ShapeSlot* slot = slot_of(object)) {
+                out.push_back({NodeRef<CollisionObject3D>(slot->body), slot->index});
+            }
+        }
+    } catch (const std::exception& e) {
+        log_error(std::string("physics: shape query failed: ") + e.what());
+        out.clear();
+    }
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,102 @@
+// The physics space of a scene tree: where its collision objects live and where rays and shapes are cast.
+// One per tree (a server tree and a client tree never see each other's bodies), made on first use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/node.h"
+#include "engine/physics/shapes.h"
+#include "engine/scene3d/transform.h"
+
+namespace engine {
+
+class CollisionObject3D;
+class SceneTree;
+
+constexpr uint32_t ALL_LAYERS = 0xFFFFFFFFu;
+
+struct RayQuery {
+    glm::vec3 from{0.0f};
+    glm::vec3 to{0.0f};
+    uint32_t collision_mask = ALL_LAYERS;
+    std::vector<const CollisionObject3D*> exclude;
+    // When set, a ray that starts inside a solid shape hits it at the start (with a zero normal); when not, it
+    // leaves that shape unseen.
+    bool hit_from_inside = false;
+    // Triangle meshes are hit from behind too.
+    bool hit_back_faces = true;
+};
+
+struct RayHit {
+    bool hit = false;
+    glm::vec3 position{0.0f};
+    // Unit surface normal, facing back along the ray.
+    glm::vec3 normal{0.0f};
+    NodeRef<CollisionObject3D> collider;
+    // The collider's shape index, and the triangle for a triangle mesh (else -1).
+    int shape = -1;
+    int face_index = -1;
+    explicit operator bool() const { return hit; }
+};
+
+struct ShapeQuery {
+    std::shared_ptr<const Shape3D> shape;
+    Transform3D transform;
+    uint32_t collision_mask = ALL_LAYERS;
+    std::vector<const CollisionObject3D*> exclude;
+    // Shapes closer than this count as touching.
+    float margin = 0.0f;
+};
+
+struct ShapeHit {
+    NodeRef<CollisionObject3D> collider;
+    int shape = -1;
+};
+
+class PhysicsSpace : public Node {
+public:
+    PhysicsSpace();
+    ~PhysicsSpace() override;
+    std::string_view class_name() const override { return "PhysicsSpace"; }
+
+    // The tree's space, added as an autoload when first asked for.
+    static PhysicsSpace* of(SceneTree& tree);
+    // The space of the node's tree; null outside a tree.
+    static PhysicsSpace* of(const Node& node);
+
+    // The nearest hit along the segment; no hit for a degenerate segment.
+    RayHit intersect_ray(const RayQuery& query);
+    RayHit intersect_ray(glm::vec3 from, glm::vec3 to, uint32_t collision_mask = ALL_LAYERS,
+                         std::vector<const CollisionObject3D*> exclude = {});
+    // Shapes of colliders that touch or overlap the shape, each once, at most max_results.
+    std::vector<ShapeHit> intersect_shape(const ShapeQuery& query, int max_results = 32);
+
+    size_t body_count() const { return bodies_.size(); }
+
+    // Used by collision objects.
+    struct World;
+    World& world() { return *world_; }
+    void add_body(CollisionObject3D* body);
+    void remove_body(CollisionObject3D* body);
+    void queue_sync(CollisionObject3D* body);
+    // Brings every moved or changed body up to date in Bullet.
+    void flush();
+
+protected:
+    void _physics_process(double delta) override;
+    void _exit_tree() override;
+
+private:
+    void detach_all();
+
+    std::unique_ptr<World> world_;
+    std::unordered_set<CollisionObject3D*> bodies_;
+    std::vector<CollisionObject3D*> pending_;
+};
+
+} // namespace engine

@@ -1,0 +1,972 @@
+// The OpenGL back end.
+#include "engine/render/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/render/render_list.h"
+#include "engine/render/render_scene.h"
+#include "engine/scene3d/camera_3d.h"
+#include "engine/scene3d/light_3d.h"
+#include "engine/scene3d/material.h"
+#include "engine/scene3d/mesh.h"
+#include "engine/scene3d/world_environment.h"
+
+namespace engine {
+
+namespace {
+
+// Without an environment the frame is a dark evening sky, never a blank black screen.
+constexpr Color DEFAULT_BACKGROUND(0.10f, 0.14f, 0.22f);
+constexpr GLuint SHADOW_UNIT = 0;
+constexpr GLuint FIRST_MATERIAL_UNIT = 1;
+// GPU copies of meshes and textures no frame has used for this long are released.
+constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
+
+constexpr GLuint ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_UV2 = 3, ATTR_COLOR = 4;
+constexpr GLuint ATTR_MODEL = 5, ATTR_INSTANCE_COLOR = 9, ATTR_CUSTOM = 10, ATTR_FADE = 11;
+constexpr GLsizei VERTEX_FLOATS = 14;
+
+std::string read_shader(const std::string& file, std::string* error) {
+    std::ifstream in(asset_path("shaders/" + file), std::ios::binary);
+    if (!in) {
+        *error = "cannot read shaders/" + file;
+        return "";
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+GLuint compile(GLenum kind, const std::string& source, std::string* error) {
+    const GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        *error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (vs == 0) {
+        return 0;
+    }
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        *error = log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    uint64_t frame_uniforms_set = 0; // the frame whose shared uniforms it holds
+    // Link-time values of a game shader's uniforms, restored for materials that do not set them.
+    struct Default {
+        std::string name;
+        std::string type;
+        float f[4] = {0, 0, 0, 0};
+        GLint i = 0;
+    };
+    std::vector<Default> defaults;
+
+    GLint loc(const std::string& name) {
+        const auto it = locations.find(name);
+        if (it != locations.end()) {
+            return it->second;
+        }
+        const GLint l = glGetUniformLocation(id, name.c_str());
+        locations.emplace(name, l);
+        return l;
+    }
+};
+
+struct GpuSurface {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ebo = 0;
+    GLsizei count = 0;
+    bool indexed = false;
+};
+
+struct GpuMesh {
+    uint64_t revision = ~0ull;
+    std::vector<GpuSurface> surfaces;
+    uint64_t last_used = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    uint64_t last_used = 0;
+};
+
+void release(GpuMesh& m) {
+    for (auto& s : m.surfaces) {
+        glDeleteVertexArrays(1, &s.vao);
+        glDeleteBuffers(1, &s.vbo);
+        if (s.ebo != 0) {
+            glDeleteBuffers(1, &s.ebo);
+        }
+    }
+    m.surfaces.clear();
+}
+
+int sampler_key(const Sampler& s) {
+    return (s.linear ? 1 : 0) | (s.mipmaps ? 2 : 0) | (s.repeat ? 4 : 0);
+}
+
+} // namespace
+
+struct GLRenderer::Impl {
+    std::string prelude;
+    std::string main_part;
+    std::string vertex_source;
+    Program standard;
+    Program shadow;
+    Program sky;
+    std::unordered_map<uint64_t, Program> shader_programs; // by Shader id; id 0 = failed to build
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<int, GLuint> samplers;
+    GLuint white_texture = 0;
+    GLuint empty_vao = 0;
+    GLuint instance_vbo = 0;
+    GLsizeiptr instance_capacity = 0;
+
+    // The 3D view's framebuffer (maybe multisampled), its single-sample resolve, the shadow map.
+    GLuint fbo = 0, fbo_color = 0, fbo_depth = 0;
+    GLuint resolve_fbo = 0, resolve_color = 0;
+    glm::ivec2 fbo_size{0};
+    int fbo_samples = -1;
+    GLuint shadow_fbo = 0, shadow_texture = 0;
+    int shadow_size = 0;
+    GLuint dummy_shadow = 0;
+
+    glm::ivec2 output{0};
+    uint64_t frame = 0;
+
+    // Per-frame shared values.
+    struct Frame {
+        glm::mat4 view{1.0f}, projection{1.0f}, shadow_matrix{1.0f};
+        glm::vec3 camera{0.0f};
+        const FrameList* list = nullptr;
+        const Environment* env = nullptr;
+        bool shadows = false;
+        float shadow_texel = 0.0f;
+        float time = 0.0f;
+    } f;
+
+    ~Impl();
+    bool init(std::string* error);
+    Program* program_for(const Material* material);
+    void set_frame_uniforms(Program& p);
+    void set_material(Program& p, const Material* material);
+    GLuint sampler_for(const Sampler& s);
+    GLuint texture_for(const Texture2D* t);
+    GpuMesh& mesh_for(const Mesh* mesh);
+    void ensure_targets(glm::ivec2 size, int samples);
+    void ensure_shadow(int size);
+    void upload_instances(const FrameList& list, std::vector<GLintptr>& offsets);
+    void draw_batch(const Batch& b, GLintptr offset);
+    void draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
+                         const std::vector<GLintptr>& offsets);
+    void draw_sky(const Environment& env, const FrameList& list);
+    // The opaque pass, then the transparent one far to near; next is the first main batch's offset index.
+    void draw_passes(const FrameList& list, const std::vector<GLintptr>& offsets, size_t next);
+    void present(glm::ivec2 size, int samples, glm::ivec2 out);
+    void release_unused();
+};
+
+GLRenderer::Impl::~Impl() {
+    for (auto& [id, m] : meshes) {
+        release(m);
+    }
+    for (auto& [id, t] : textures) {
+        glDeleteTextures(1, &t.id);
+    }
+    for (auto& [key, s] : samplers) {
+        glDeleteSamplers(1, &s);
+    }
+    for (auto& [id, p] : shader_programs) {
+        if (p.id != 0) {
+            glDeleteProgram(p.id);
+        }
+    }
+    for (Program* p : {&standard, &shadow, &sky}) {
+        if (p->id != 0) {
+            glDeleteProgram(p->id);
+        }
+    }
+    const GLuint textures_to_free[] = {white_texture, shadow_texture, dummy_shadow, resolve_color};
+    glDeleteTextures(4, textures_to_free);
+    const GLuint renderbuffers[] = {fbo_color, fbo_depth};
+    glDeleteRenderbuffers(2, renderbuffers);
+    const GLuint framebuffers[] = {fbo, resolve_fbo, shadow_fbo};
+    glDeleteFramebuffers(3, framebuffers);
+    glDeleteBuffers(1, &instance_vbo);
+    glDeleteVertexArrays(1, &empty_vao);
+}
+
+bool GLRenderer::Impl::init(std::string* error) {
+    vertex_source = read_shader("forward.vert", error);
+    prelude = read_shader("forward_prelude.frag", error);
+    main_part = read_shader("forward_main.frag", error);
+    const std::string standard_part = read_shader("standard.glsl", error);
+    const std::string shadow_vs = read_shader("shadow.vert", error);
+    const std::string shadow_fs = read_shader("shadow.frag", error);
+    const std::string sky_vs = read_shader("sky.vert", error);
+    const std::string sky_fs = read_shader("sky.frag", error);
+    if (!error->empty()) {
+        return false;
+    }
+    standard.id = link(vertex_source, prelude + "\n#line 1\n" + standard_part + "\n" + main_part, error);
+    if (standard.id == 0) {
+        *error = "standard shader: " + *error;
+        return false;
+    }
+    shadow.id = link(shadow_vs, shadow_fs, error);
+    sky.id = link(sky_vs, sky_fs, error);
+    if (shadow.id == 0 || sky.id == 0) {
+        *error = "shadow or sky shader: " + *error;
+        return false;
+    }
+    glGenVertexArrays(1, &empty_vao);
+    glGenBuffers(1, &instance_vbo);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_texture);
+    glBindTexture(GL_TEXTURE_2D, white_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+    // A lit 1×1 shadow map, bound whenever the sun casts none, so the shadow sampler is always complete.
+    const float far_depth = 1.0f;
+    glGenTextures(1, &dummy_shadow);
+    glBindTexture(GL_TEXTURE_2D, dummy_shadow);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &far_depth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+Program* GLRenderer::Impl::program_for(const Material* material) {
+    const auto* sm = dynamic_cast<const ShaderMaterial*>(material);
+    if (sm == nullptr || !sm->shader) {
+        return &standard;
+    }
+    const Shader& shader = *sm->shader;
+    auto [it, added] = shader_programs.try_emplace(shader.id());
+    Program& p = it->second;
+    if (added) {
+        std::string error;
+        p.id = link(vertex_source, prelude + "\n#line 1\n" + shader.source() + "\n" + main_part, &error);
+        if (p.id == 0) {
+            log_error("shader " + shader.name() + " does not build; drawn as the standard material: " + error);
+        } else {
+            for (const auto& u : shader.uniforms()) {
+                Program::Default d;
+                d.name = u.name;
+                d.type = u.type;
+                const GLint l = p.loc(u.name);
+                if (l >= 0 && (u.type == "int" || u.type == "bool")) {
+                    glGetUniformiv(p.id, l, &d.i);
+                } else if (l >= 0 && u.type.rfind("vec", 0) == 0) {
+                    glGetUniformfv(p.id, l, d.f);
+                } else if (l >= 0 && u.type == "float") {
+                    glGetUniformfv(p.id, l, d.f);
+                }
+                p.defaults.push_back(d);
+            }
+        }
+    }
+    return p.id != 0 ? &p : &standard;
+}
+
+void GLRenderer::Impl::set_frame_uniforms(Program& p) {
+    if (p.frame_uniforms_set == frame) {
+        return;
+    }
+    p.frame_uniforms_set = frame;
+    const FrameList& list = *f.list;
+    const Environment* env = f.env;
+    glUniformMatrix4fv(p.loc("u_view"), 1, GL_FALSE, glm::value_ptr(f.view));
+    glUniformMatrix4fv(p.loc("u_projection"), 1, GL_FALSE, glm::value_ptr(f.projection));
+    glUniform3fv(p.loc("u_camera_position"), 1, glm::value_ptr(f.camera));
+    glUniform1f(p.loc("u_time"), f.time);
+    const glm::vec3 ambient =
+        env != nullptr ? glm::vec3(env->ambient_light_color.linear()) * env->ambient_light_energy : glm::vec3(0.0f);
+    glUniform3fv(p.loc("u_ambient"), 1, glm::value_ptr(ambient));
+    glm::vec3 sun_dir(0, -1, 0);
+    glm::vec3 sun_color(0.0f);
+    if (list.sun != nullptr) {
+        sun_dir = list.sun->direction();
+        sun_color = glm::vec3(list.sun->light_color.linear()) * list.sun->light_energy;
+    }
+    glUniform3fv(p.loc("u_sun_direction"), 1, glm::value_ptr(sun_dir));
+    glUniform3fv(p.loc("u_sun_color"), 1, glm::value_ptr(sun_color));
+    glUniform1i(p.loc("u_sun_shadow"), f.shadows ? 1 : 0);
+    glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
+    glUniform1i(p.loc("u_shadow_map"), static_cast<GLint>(SHADOW_UNIT));
+    glUniform1f(p.loc("u_shadow_texel"), f.shadow_texel);
+    const int omni = static_cast<int>(list.omni_lights.size());
+    glUniform1i(p.loc("u_omni_count"), omni);
+    for (int i = 0; i < omni; ++i) {
+        const OmniLight3D* l = list.omni_lights[static_cast<size_t>(i)];
+        const std::string index = "[" + std::to_string(i) + "]";
+        const glm::vec3 pos = l->global_position();
+        const glm::vec3 color = glm::vec3(l->light_color.linear()) * l->light_energy;
+        glUniform3fv(p.loc("u_omni_position" + index), 1, glm::value_ptr(pos));
+        glUniform3fv(p.loc("u_omni_color" + index), 1, glm::value_ptr(color));
+        glUniform2f(p.loc("u_omni_range" + index), l->omni_range, std::max(l->omni_attenuation, 0.0001f));
+    }
+    const bool fog = env != nullptr && env->fog_enabled;
+    glUniform1i(p.loc("u_fog"), fog ? 1 : 0);
+    if (fog) {
+        glUniform3fv(p.loc("u_fog_color"), 1, glm::value_ptr(glm::vec3(env->fog_light_color.linear())));
+        glUniform1f(p.loc("u_fog_density"), env->fog_density);
+        glUniform1i(p.loc("u_fog_height"), env->fog_height_enabled ? 1 : 0);
+        glUniform3f(p.loc("u_fog_height_params"), env->fog_height_min, env->fog_height_max, env->fog_height_density);
+    }
+    glUniform1i(p.loc("u_tonemap"), env != nullptr && env->tonemap_mode == ToneMapper::Filmic ? 1 : 0);
+    glUniform1f(p.loc("u_exposure"), env != nullptr ? env->tonemap_exposure : 1.0f);
+    glUniform1f(p.loc("u_white"), env != nullptr ? env->tonemap_white : 1.0f);
+}
+
+GLuint GLRenderer::Impl::sampler_for(const Sampler& s) {
+    const int key = sampler_key(s);
+    auto [it, added] = samplers.try_emplace(key, 0);
+    if (added) {
+        glGenSamplers(1, &it->second);
+        const GLuint id = it->second;
+        const GLint min = s.linear ? (s.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+                                   : (s.mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, min);
+        glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, s.linear ? GL_LINEAR : GL_NEAREST);
+        const GLint wrap = s.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(id, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(id, GL_TEXTURE_WRAP_T, wrap);
+    }
+    return it->second;
+}
+
+GLuint GLRenderer::Impl::texture_for(const Texture2D* t) {
+    if (t == nullptr || t->mip_count() == 0) {
+        return white_texture;
+    }
+    auto [it, added] = textures.try_emplace(t->id());
+    it->second.last_used = frame;
+    if (added) {
+        glGenTextures(1, &it->second.id);
+        glBindTexture(GL_TEXTURE_2D, it->second.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (size_t level = 0; level < t->mip_count(); ++level) {
+            const Image& img = t->level(level);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width,
+                         img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->mip_count() - 1));
+    }
+    return it->second.id;
+}
+
+void GLRenderer::Impl::set_material(Program& p, const Material* material) {
+    GLuint unit = FIRST_MATERIAL_UNIT;
+    auto bind_texture = [&](GLint location, const Texture2D* texture, const Sampler& sampler) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture_for(texture));
+        glBindSampler(unit, sampler_for(sampler));
+        glUniform1i(location, static_cast<GLint>(unit));
+        ++unit;
+    };
+    const auto* sm = dynamic_cast<const ShaderMaterial*>(material);
+    if (&p != &standard && sm != nullptr) {
+        glUniform1i(p.loc("u_unshaded"), sm->shader->unshaded ? 1 : 0);
+        for (const auto& d : p.defaults) {
+            const GLint l = p.loc(d.name);
+            if (l < 0) {
+                continue;
+            }
+            const ShaderValue& v = sm->get_shader_parameter(d.name);
+            if (d.type == "sampler2D") {
+                const auto* tp = std::get_if<TextureParam>(&v);
+                bind_texture(l, tp != nullptr ? tp->texture.get() : nullptr, tp != nullptr ? tp->sampler : Sampler{});
+            } else if (const auto* b = std::get_if<bool>(&v)) {
+                glUniform1i(l, *b ? 1 : 0);
+            } else if (const auto* i = std::get_if<int>(&v)) {
+                if (d.type == "float") {
+                    glUniform1f(l, static_cast<float>(*i));
+                } else {
+                    glUniform1i(l, *i);
+                }
+            } else if (const auto* x = std::get_if<float>(&v)) {
+                if (d.type == "int" || d.type == "bool") {
+                    glUniform1i(l, static_cast<GLint>(*x));
+                } else {
+                    glUniform1f(l, *x);
+                }
+            } else if (const auto* v2 = std::get_if<glm::vec2>(&v)) {
+                glUniform2fv(l, 1, glm::value_ptr(*v2));
+            } else if (const auto* v3 = std::get_if<glm::vec3>(&v)) {
+                glUniform3fv(l, 1, glm::value_ptr(*v3));
+            } else if (const auto* v4 = std::get_if<glm::vec4>(&v)) {
+                glUniform4fv(l, 1, glm::value_ptr(*v4));
+            } else if (const auto* c = std::get_if<Color>(&v)) {
+                const glm::vec4 lin = c->linear();
+                if (d.type == "vec3") {
+                    glUniform3fv(l, 1, glm::value_ptr(glm::vec3(lin)));
+                } else {
+                    glUniform4fv(l, 1, glm::value_ptr(lin));
+                }
+            } else if (d.type == "int" || d.type == "bool") {
+                glUniform1i(l, d.i);
+            } else if (d.type == "float") {
+                glUniform1f(l, d.f[0]);
+            } else if (d.type == "vec2") {
+                glUniform2fv(l, 1, d.f);
+            } else if (d.type == "vec3") {
+                glUniform3fv(l, 1, d.f);
+            } else if (d.type == "vec4") {
+                glUniform4fv(l, 1, d.f);
+            }
+        }
+        return;
+    }
+    const auto* std_mat = dynamic_cast<const StandardMaterial*>(material);
+    static const StandardMaterial fallback;
+    const StandardMaterial& m = std_mat != nullptr ? *std_mat : fallback;
+    glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo_color.linear()));
+    glUniform1i(p.loc("u_use_texture"), m.albedo_texture ? 1 : 0);
+    bind_texture(p.loc("u_albedo_texture"), m.albedo_texture.get(), m.albedo_sampler);
+    glUniform1i(p.loc("u_vertex_color"), m.vertex_color_use_as_albedo ? 1 : 0);
+    glUniform2fv(p.loc("u_uv_scale"), 1, glm::value_ptr(m.uv_scale));
+    glUniform1f(p.loc("u_roughness"), m.roughness);
+    glUniform1f(p.loc("u_metallic"), m.metallic);
+    const glm::vec3 emission =
+        m.emission_enabled ? glm::vec3(m.emission.linear()) * m.emission_energy_multiplier : glm::vec3(0.0f);
+    glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(emission));
+    glUniform1i(p.loc("u_unshaded"), m.unshaded ? 1 : 0);
+}
+
+GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
+    GpuMesh& g = meshes[mesh->id()];
+    g.last_used = frame;
+    if (g.revision == mesh->revision()) {
+        return g;
+    }
+    release(g);
+    g.revision = mesh->revision();
+    std::vector<float> data;
+    for (const auto& surface : mesh->surfaces()) {
+        const MeshArrays& a = surface.arrays;
+        data.clear();
+        data.reserve(a.positions.size() * VERTEX_FLOATS);
+        for (size_t i = 0; i < a.positions.size(); ++i) {
+            const glm::vec3 n = a.normals.empty() ? glm::vec3(0, 1, 0) : a.normals[i];
+            const glm::vec2 uv = a.uvs.empty() ? glm::vec2(0.0f) : a.uvs[i];
+            const glm::vec2 uv2 = a.uv2s.empty() ? glm::vec2(0.0f) : a.uv2s[i];
+            const glm::vec4 c = a.colors.empty() ? glm::vec4(1.0f) : a.colors[i];
+            const glm::vec3& p = a.positions[i];
+            data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, uv2.x, uv2.y, c.r, c.g, c.b, c.a});
+        }
+        GpuSurface s;
+        glGenVertexArrays(1, &s.vao);
+        glBindVertexArray(s.vao);
+        glGenBuffers(1, &s.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei stride = VERTEX_FLOATS * sizeof(float);
+        auto attrib = [&](GLuint index, GLint size, size_t offset_floats) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offset_floats * sizeof(float)));
+        };
+        attrib(ATTR_POSITION, 3, 0);
+        attrib(ATTR_NORMAL, 3, 3);
+        attrib(ATTR_UV, 2, 6);
+        attrib(ATTR_UV2, 2, 8);
+        attrib(ATTR_COLOR, 4, 10);
+        for (GLuint i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(ATTR_MODEL + i);
+            glVertexAttribDivisor(ATTR_MODEL + i, 1);
+        }
+        for (GLuint i : {ATTR_INSTANCE_COLOR, ATTR_CUSTOM, ATTR_FADE}) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        s.indexed = a.indexed();
+        if (s.indexed) {
+            glGenBuffers(1, &s.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(a.indices.size() * sizeof(uint32_t)),
+                         a.indices.data(), GL_STATIC_DRAW);
+            s.count = static_cast<GLsizei>(a.indices.size());
+        } else {
+            s.count = static_cast<GLsizei>(a.positions.size());
+        }
+        g.surfaces.push_back(s);
+    }
+    glBindVertexArray(0);
+    return g;
+}
+
+void GLRenderer::Impl::ensure_targets(glm::ivec2 size, int samples) {
+    if (size == fbo_size && samples == fbo_samples) {
+        return;
+    }
+    fbo_size = size;
+    fbo_samples = samples;
+    if (fbo == 0) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &fbo_color);
+        glGenRenderbuffers(1, &fbo_depth);
+        glGenFramebuffers(1, &resolve_fbo);
+        glGenTextures(1, &resolve_color);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, fbo_color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, fbo_depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fbo_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fbo_depth);
+    glBindTexture(GL_TEXTURE_2D, resolve_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_color, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::Impl::ensure_shadow(int size) {
+    if (size == shadow_size) {
+        return;
+    }
+    shadow_size = size;
+    if (shadow_fbo == 0) {
+        glGenFramebuffers(1, &shadow_fbo);
+        glGenTextures(1, &shadow_texture);
+    }
+    glBindTexture(GL_TEXTURE_2D, shadow_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::Impl::upload_instances(const FrameList& list, std::vector<GLintptr>& offsets) {
+    size_t total = 0;
+    for (const auto* batches : {&list.shadow_casters, &list.opaque, &list.transparent}) {
+        for (const Batch& b : *batches) {
+            total += b.instances.size();
+        }
+    }
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(total * sizeof(InstanceData));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    if (bytes > instance_capacity) {
+        instance_capacity = std::max<GLsizeiptr>(bytes, instance_capacity * 2);
+    }
+    // Orphaning the old storage lets the driver keep drawing from it while this frame's data goes in.
+    glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW);
+    GLintptr at = 0;
+    for (const auto* batches : {&list.shadow_casters, &list.opaque, &list.transparent}) {
+        for (const Batch& b : *batches) {
+            offsets.push_back(at);
+            const GLsizeiptr size = static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData));
+            if (size > 0) {
+                glBufferSubData(GL_ARRAY_BUFFER, at, size, b.instances.data());
+            }
+            at += size;
+        }
+    }
+}
+
+void GLRenderer::Impl::draw_batch(const Batch& b, GLintptr offset) {
+    GpuMesh& g = mesh_for(b.mesh);
+    if (b.surface >= g.surfaces.size() || b.instances.empty()) {
+        return;
+    }
+    const GpuSurface& s = g.surfaces[b.surface];
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    const GLsizei stride = sizeof(InstanceData);
+    for (GLuint i = 0; i < 4; ++i) {
+        glVertexAttribPointer(ATTR_MODEL + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset + offsetof(InstanceData, model) + i * 16));
+    }
+    glVertexAttribPointer(ATTR_INSTANCE_COLOR, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset + offsetof(InstanceData, color)));
+    glVertexAttribPointer(ATTR_CUSTOM, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset + offsetof(InstanceData, custom)));
+    glVertexAttribPointer(ATTR_FADE, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset + offsetof(InstanceData, fade)));
+    const GLsizei n = static_cast<GLsizei>(b.instances.size());
+    if (s.indexed) {
+        glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, nullptr, n);
+    } else {
+        glDrawArraysInstanced(GL_TRIANGLES, 0, s.count, n);
+    }
+}
+
+void GLRenderer::Impl::release_unused() {
+    if (frame % 120 != 0) {
+        return;
+    }
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frame - it->second.last_used > UNUSED_FRAMES_BEFORE_RELEASE) {
+            release(it->second);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.last_used > UNUSED_FRAMES_BEFORE_RELEASE) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
+
+GLRenderer::~GLRenderer() = default;
+
+std::unique_ptr<GLRenderer> GLRenderer::create(std::string* error) {
+    std::string reason;
+    std::unique_ptr<GLRenderer> renderer(new GLRenderer());
+    if (!renderer->impl_->init(&reason)) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return nullptr;
+    }
+    return renderer;
+}
+
+namespace {
+
+void apply_cull(CullMode mode) {
+    if (mode == CullMode::Disabled) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
+    }
+}
+
+// The state the passes rely on without setting it each time; the last frame's overlay pass may have
+// changed any of it.
+void reset_state() {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glFrontFace(GL_CCW);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+}
+
+Color background_of(const Environment* env) {
+    return env != nullptr && env->background_mode == BackgroundMode::Color ? env->background_color : DEFAULT_BACKGROUND;
+}
+
+bool no_depth_test(const Material* m) {
+    const auto* s = dynamic_cast<const StandardMaterial*>(m);
+    return s != nullptr && s->no_depth_test;
+}
+
+} // namespace
+
+void GLRenderer::render(const RenderScene& scene, const Camera3D* camera, glm::ivec2 output) {
+    Impl& d = *impl_;
+    ++d.frame;
+    d.output = output;
+    const uint64_t frames = stats_.frames + 1;
+    stats_ = {};
+    stats_.frames = frames;
+    if (output.x <= 0 || output.y <= 0) {
+        return;
+    }
+    const Environment* env = scene.environment();
+    const Color background = background_of(env);
+
+    reset_state();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, output.x, output.y);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera != nullptr && scene.is_3d_enabled()) {
+        render_3d(scene, *camera, output);
+    }
+    if (overlay_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, output.x, output.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(0);
+        glBindVertexArray(0);
+        overlay_(output.x, output.y);
+    }
+}
+
+void GLRenderer::set_overlay_pass(OverlayPass pass) {
+    overlay_ = std::move(pass);
+}
+
+void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm::ivec2 output) {
+    Impl& d = *impl_;
+    const uint64_t frames = stats_.frames;
+    const Environment* env = scene.environment();
+
+    const float scale = std::clamp(settings.scale, 0.1f, 2.0f);
+    const glm::ivec2 size = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(output) * scale)));
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    const int samples = std::clamp(settings.msaa, 0, max_samples);
+
+    const FrameList list = build_frame_list(scene, camera, glm::vec2(size), settings);
+    d.f = {};
+    d.f.list = &list;
+    d.f.env = env;
+    d.f.view = list.view;
+    d.f.projection = list.projection;
+    d.f.camera = list.camera_position;
+    d.f.time = static_cast<float>(d.frame) / 60.0f;
+
+    std::vector<GLintptr> offsets;
+    d.upload_instances(list, offsets);
+    if (list.sun_shadows && !list.shadow_casters.empty()) {
+        d.draw_shadow_map(list, camera, std::max(256, settings.shadow_map_size), offsets);
+    }
+
+    d.ensure_targets(size, samples);
+    // Bound only now: making the targets binds textures too, which would replace the map on its unit.
+    glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, d.f.shadows ? d.shadow_texture : d.dummy_shadow);
+    glBindSampler(SHADOW_UNIT, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+    glViewport(0, 0, size.x, size.y);
+    const Color background = background_of(env);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (samples > 0) {
+        glEnable(GL_MULTISAMPLE);
+    }
+    if (env != nullptr && env->background_mode == BackgroundMode::Sky) {
+        d.draw_sky(*env, list);
+    }
+    d.draw_passes(list, offsets, list.shadow_casters.size());
+    d.present(size, samples, output);
+
+    stats_ = list.stats;
+    stats_.frames = frames;
+    d.release_unused();
+}
+
+void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
+                                       const std::vector<GLintptr>& offsets) {
+    // An orthographic view from the sun over the part of the world in front of the camera.
+    ensure_shadow(map_size);
+    const float reach = std::max(list.sun->directional_shadow_max_distance, 1.0f);
+    const float radius = reach * 0.5f + 1.0f;
+    const glm::vec3 forward = -glm::normalize(camera.global_transform().basis[2]);
+    const glm::vec3 centre = list.camera_position + forward * (reach * 0.5f);
+    const glm::vec3 dir = list.sun->direction();
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 light_view = glm::lookAt(centre - dir * (radius + 100.0f), centre, up);
+    // Snap to whole texels so the shadows stand still while the camera moves.
+    const float texel = 2.0f * radius / static_cast<float>(shadow_size);
+    const glm::vec4 origin = light_view * glm::vec4(0, 0, 0, 1);
+    const glm::vec2 snapped = glm::round(glm::vec2(origin) / texel) * texel;
+    light_view = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0.0f)) * light_view;
+    const glm::mat4 light_projection = glm::ortho(-radius, radius, -radius, radius, 0.1f, 2.0f * radius + 200.0f);
+    const glm::mat4 light_vp = light_projection * light_view;
+    const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1.0f);
+    f.shadow_matrix = bias * light_vp;
+    f.shadows = true;
+    f.shadow_texel = texel;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glViewport(0, 0, shadow_size, shadow_size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadow.id);
+    glUniformMatrix4fv(shadow.loc("u_light_view_projection"), 1, GL_FALSE, glm::value_ptr(light_vp));
+    // The casters' instances come first in the frame's instance buffer.
+    for (size_t i = 0; i < list.shadow_casters.size(); ++i) {
+        const Batch& b = list.shadow_casters[i];
+        apply_cull(b.double_sided_shadow ? CullMode::Disabled : CullMode::Back);
+        draw_batch(b, offsets[i]);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GLRenderer::Impl::draw_sky(const Environment& env, const FrameList& list) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky.id);
+    const glm::mat4 inverse_vp = glm::inverse(list.projection * list.view);
+    glUniformMatrix4fv(sky.loc("u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse_vp));
+    glUniform3fv(sky.loc("u_sky_top"), 1, glm::value_ptr(glm::vec3(env.sky_top_color.linear())));
+    glUniform3fv(sky.loc("u_sky_horizon"), 1, glm::value_ptr(glm::vec3(env.sky_horizon_color.linear())));
+    glUniform3fv(sky.loc("u_ground"), 1, glm::value_ptr(glm::vec3(env.ground_bottom_color.linear())));
+    glUniform1f(sky.loc("u_curve"), env.sky_curve);
+    glUniform1f(sky.loc("u_exposure"), env.tonemap_exposure);
+    glUniform1i(sky.loc("u_tonemap"), env.tonemap_mode == ToneMapper::Filmic ? 1 : 0);
+    glUniform1f(sky.loc("u_white"), env.tonemap_white);
+    glBindVertexArray(empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<GLintptr>& offsets, size_t next) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    Program* current = nullptr;
+    auto draw_main = [&](const Batch& b) {
+        Program* p = program_for(b.material);
+        if (p != current) {
+            glUseProgram(p->id);
+            current = p;
+        }
+        set_frame_uniforms(*p);
+        set_material(*p, b.material);
+        apply_cull(b.material != nullptr ? b.material->cull() : CullMode::Back);
+        if (no_depth_test(b.material)) {
+            glDisable(GL_DEPTH_TEST);
+        }
+        draw_batch(b, offsets[next++]);
+        if (no_depth_test(b.material)) {
+            glEnable(GL_DEPTH_TEST);
+        }
+    };
+    for (const Batch& b : list.opaque) {
+        draw_main(b);
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Batch& b : list.transparent) {
+        draw_main(b);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void GLRenderer::Impl::present(glm::ivec2 size, int samples, glm::ivec2 out) {
+    // Resolve the samples, then scale the view to the output.
+    GLuint source = fbo;
+    if (samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = resolve_fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, out.x, out.y, GL_COLOR_BUFFER_BIT,
+                      size == out ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Image GLRenderer::capture() {
+    const glm::ivec2 size = impl_->output;
+    if (size.x <= 0 || size.y <= 0) {
+        return {};
+    }
+    Image image;
+    image.width = size.x;
+    image.height = size.y;
+    image.pixels.resize(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    // GL rows start at the bottom; images start at the top.
+    const size_t row = static_cast<size_t>(size.x) * 4;
+    std::vector<uint8_t> line(row);
+    for (int y = 0; y < size.y / 2; ++y) {
+        uint8_t* a = image.pixels.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = image.pixels.data() + static_cast<size_t>(size.y - 1 - y) * row;
+        std::copy(a, a + row, line.data());
+        std::copy(b, b + row, a);
+        std::copy(line.data(), line.data() + row, b);
+    }
+    for (size_t i = 3; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 255; // the frame is opaque whatever the alpha channel holds
+    }
+    return image;
+}
+
+} // namespace engine

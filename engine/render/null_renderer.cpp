@@ -1,0 +1,19 @@
+// NullRenderer: the frame list's counts only.
+#include "engine/render/null_renderer.h"
+
+#include "engine/render/render_list.h"
+#include "engine/render/render_scene.h"
+
+namespace engine {
+
+void NullRenderer::render(const RenderScene& scene, const Camera3D* camera, glm::ivec2 output) {
+    const uint64_t frames = stats_.frames + 1;
+    stats_ = {};
+    if (camera != nullptr && scene.is_3d_enabled() && output.x > 0 && output.y > 0) {
+        const FrameList list = build_frame_list(scene, *camera, glm::vec2(output), settings);
+        stats_ = list.stats;
+    }
+    stats_.frames = frames;
+}
+
+} // namespace engine

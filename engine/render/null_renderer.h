@@ -1,0 +1,15 @@
+// The renderer of the server and the headless tests: culls and batches like the GL renderer and keeps the
+// counts, drawing nothing.
+#pragma once
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class NullRenderer final : public Renderer {
+public:
+    std::string_view name() const override { return "null"; }
+    void render(const RenderScene& scene, const Camera3D* camera, glm::ivec2 output) override;
+};
+
+} // namespace engine

@@ -1,0 +1,54 @@
+// Lights: the sun (a directional light with an optional shadow map) and omni lights with a range.
+#pragma once
+
+#include "engine/scene3d/color.h"
+#include "engine/scene3d/node3d.h"
+
+namespace engine {
+
+class RenderScene;
+
+class Light3D : public Node3D {
+public:
+    ~Light3D() override;
+    std::string_view class_name() const override { return "Light3D"; }
+
+    Color light_color = Color::white();
+    float light_energy = 1.0f;
+    bool shadow_enabled = false;
+    uint32_t light_cull_mask = 0xFFFFFFFFu;
+
+protected:
+    explicit Light3D(std::string name);
+
+private:
+    friend class RenderScene;
+    RenderScene* scene_ = nullptr;
+};
+
+// Shines along its -z axis over the whole world.
+class DirectionalLight3D : public Light3D {
+public:
+    DirectionalLight3D() : Light3D("") {}
+    explicit DirectionalLight3D(std::string name) : Light3D(std::move(name)) {}
+    std::string_view class_name() const override { return "DirectionalLight3D"; }
+
+    // The shadow map covers this far from the camera.
+    float directional_shadow_max_distance = 100.0f;
+    glm::vec3 direction() const;
+};
+
+// Shines in every direction up to its range; the attenuation exponent shapes the fall-off.
+class OmniLight3D : public Light3D {
+public:
+    OmniLight3D() : Light3D("") {}
+    explicit OmniLight3D(std::string name) : Light3D(std::move(name)) {}
+    std::string_view class_name() const override { return "OmniLight3D"; }
+
+    float omni_range = 5.0f;
+    float omni_attenuation = 1.0f;
+    // The light's share at a distance: (1 - d / range) ^ attenuation, 0 beyond the range.
+    float attenuation_at(float distance) const;
+};
+
+} // namespace engine

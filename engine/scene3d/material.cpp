@@ -1,0 +1,133 @@
+// Materials and surface shaders.
+#include "engine/scene3d/material.h"
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/core/assets.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> next_material_id{1};
+std::atomic<uint64_t> next_shader_id{1};
+
+// Uniform declarations, in order: "uniform <type> <name>[ = default];" outside comments.
+std::vector<Shader::Uniform> parse_uniforms(const std::string& source) {
+    std::string code;
+    code.reserve(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source.compare(i, 2, "//") == 0) {
+            while (i < source.size() && source[i] != '\n') {
+                ++i;
+            }
+        } else if (source.compare(i, 2, "/*") == 0) {
+            const size_t end = source.find("*/", i + 2);
+            i = end == std::string::npos ? source.size() : end + 1;
+            continue;
+        }
+        if (i < source.size()) {
+            code += source[i];
+        }
+    }
+    static const std::regex decl(R"(\buniform\s+(?:(?:lowp|mediump|highp)\s+)?(\w+)\s+(\w+))");
+    std::vector<Shader::Uniform> out;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), decl); it != std::sregex_iterator(); ++it) {
+        out.push_back({(*it)[2].str(), (*it)[1].str()});
+    }
+    return out;
+}
+} // namespace
+
+Material::Material() : id_(next_material_id.fetch_add(1)) {}
+
+std::shared_ptr<StandardMaterial> StandardMaterial::copy() const {
+    auto m = std::make_shared<StandardMaterial>();
+    m->resource_name = resource_name;
+    m->albedo_color = albedo_color;
+    m->albedo_texture = albedo_texture;
+    m->albedo_sampler = albedo_sampler;
+    m->uv_scale = uv_scale;
+    m->vertex_color_use_as_albedo = vertex_color_use_as_albedo;
+    m->roughness = roughness;
+    m->metallic = metallic;
+    m->emission_enabled = emission_enabled;
+    m->emission = emission;
+    m->emission_energy_multiplier = emission_energy_multiplier;
+    m->transparency = transparency;
+    m->unshaded = unshaded;
+    m->cull_mode = cull_mode;
+    m->no_depth_test = no_depth_test;
+    return m;
+}
+
+std::shared_ptr<Material> StandardMaterial::duplicate() const { return copy(); }
+
+Shader::Shader() : id_(next_shader_id.fetch_add(1)) {}
+
+std::shared_ptr<Shader> Shader::load(const std::string& file, std::string* error) {
+    const auto path = asset_path("shaders/" + file);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error != nullptr) {
+            *error = "cannot read shader " + path.string();
+        }
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return from_source(file, text.str());
+}
+
+std::shared_ptr<Shader> Shader::from_source(std::string name, std::string source) {
+    std::shared_ptr<Shader> shader(new Shader());
+    shader->name_ = std::move(name);
+    shader->uniforms_ = parse_uniforms(source);
+    shader->source_ = std::move(source);
+    return shader;
+}
+
+std::shared_ptr<Shader> Shader::variant(CullMode cull, bool transparent_) const {
+    std::shared_ptr<Shader> copy(new Shader());
+    copy->name_ = name_;
+    copy->source_ = source_;
+    copy->uniforms_ = uniforms_;
+    copy->cull_mode = cull;
+    copy->transparent = transparent_;
+    copy->unshaded = unshaded;
+    return copy;
+}
+
+const Shader::Uniform* Shader::uniform(const std::string& n) const {
+    for (const auto& u : uniforms_) {
+        if (u.name == n) {
+            return &u;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Material> ShaderMaterial::duplicate() const {
+    auto m = std::make_shared<ShaderMaterial>(shader);
+    m->resource_name = resource_name;
+    m->parameters_ = parameters_;
+    return m;
+}
+
+void ShaderMaterial::set_shader_parameter(const std::string& n, ShaderValue value) {
+    if (std::holds_alternative<std::monostate>(value)) {
+        parameters_.erase(n);
+    } else {
+        parameters_[n] = std::move(value);
+    }
+}
+
+const ShaderValue& ShaderMaterial::get_shader_parameter(const std::string& n) const {
+    static const ShaderValue none;
+    const auto it = parameters_.find(n);
+    return it == parameters_.end() ? none : it->second;
+}
+
+} // namespace engine

@@ -1,0 +1,133 @@
+// Materials: the standard surface (albedo, roughness, metallic, emission, transparency, cull mode) and
+// materials over a shader of the game's own (a GLSL file under shaders/ with named parameters).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/scene3d/color.h"
+#include "engine/scene3d/texture.h"
+
+namespace engine {
+
+enum class CullMode : uint8_t { Back, Front, Disabled };
+enum class Transparency : uint8_t { Disabled, Alpha };
+
+class Material : public std::enable_shared_from_this<Material> {
+public:
+    Material();
+    virtual ~Material() = default;
+    Material(const Material&) = delete;
+    Material& operator=(const Material&) = delete;
+
+    // A new material with the same settings (textures and shaders are shared, not copied).
+    virtual std::shared_ptr<Material> duplicate() const = 0;
+    // Drawn in the sorted transparent pass.
+    virtual bool is_transparent() const = 0;
+    virtual CullMode cull() const = 0;
+    // Unique for the life of the process, for caches keyed by material.
+    uint64_t id() const { return id_; }
+    std::string resource_name;
+
+private:
+    uint64_t id_ = 0;
+};
+
+class StandardMaterial final : public Material {
+public:
+    std::shared_ptr<Material> duplicate() const override;
+    std::shared_ptr<StandardMaterial> copy() const;
+    bool is_transparent() const override { return transparency != Transparency::Disabled; }
+    CullMode cull() const override { return cull_mode; }
+
+    Color albedo_color = Color::white();
+    std::shared_ptr<Texture2D> albedo_texture;
+    Sampler albedo_sampler;
+    glm::vec2 uv_scale{1.0f};
+    // The vertex colour multiplies the albedo.
+    bool vertex_color_use_as_albedo = false;
+    float roughness = 1.0f;
+    float metallic = 0.0f;
+    bool emission_enabled = false;
+    Color emission = Color::black();
+    float emission_energy_multiplier = 1.0f;
+    Transparency transparency = Transparency::Disabled;
+    // Unshaded: the albedo as it is, no light, no shadow.
+    bool unshaded = false;
+    CullMode cull_mode = CullMode::Back;
+    bool no_depth_test = false;
+};
+
+// A value for a shader parameter. Colours are given in sRGB and reach the shader in linear light.
+struct TextureParam {
+    std::shared_ptr<Texture2D> texture;
+    Sampler sampler;
+};
+using ShaderValue = std::variant<std::monostate, bool, int, float, glm::vec2, glm::vec3, glm::vec4, Color,
+                                 TextureParam>;
+
+// A surface shader: a GLSL file under shaders/ that declares its uniforms and defines
+//   void surface(inout SurfaceData s)
+// reading the interpolated inputs (world position and normal, object normal, uv, uv2, vertex colour) and
+// setting albedo, alpha, roughness, metallic and emission; the engine adds lighting, fog and tone mapping.
+class Shader {
+public:
+    struct Uniform {
+        std::string name;
+        std::string type; // the GLSL type: float, int, bool, vec2, vec3, vec4, sampler2D
+    };
+
+    // Reads shaders/<file> under the asset root; null with the reason in error when unreadable.
+    static std::shared_ptr<Shader> load(const std::string& file, std::string* error = nullptr);
+    static std::shared_ptr<Shader> from_source(std::string name, std::string source);
+    // A copy of this shader with other render settings (a two-sided variant, say): a distinct shader.
+    std::shared_ptr<Shader> variant(CullMode cull, bool transparent) const;
+
+    const std::string& name() const { return name_; }
+    const std::string& source() const { return source_; }
+    // The uniforms in declaration order.
+    const std::vector<Uniform>& uniforms() const { return uniforms_; }
+    const Uniform* uniform(const std::string& name) const;
+    uint64_t id() const { return id_; }
+
+    CullMode cull_mode = CullMode::Back;
+    bool transparent = false;
+    bool unshaded = false;
+
+private:
+    Shader();
+    std::string name_;
+    std::string source_;
+    std::vector<Uniform> uniforms_;
+    uint64_t id_ = 0;
+};
+
+class ShaderMaterial final : public Material {
+public:
+    ShaderMaterial() = default;
+    explicit ShaderMaterial(std::shared_ptr<Shader> s) : shader(std::move(s)) {}
+    std::shared_ptr<Material> duplicate() const override;
+    bool is_transparent() const override { return shader && shader->transparent; }
+    CullMode cull() const override { return shader ? shader->cull_mode : CullMode::Back; }
+
+    void set_shader_parameter(const std::string& name, ShaderValue value);
+    // The value set, or monostate when none was.
+    const ShaderValue& get_shader_parameter(const std::string& name) const;
+    const std::map<std::string, ShaderValue>& parameters() const { return parameters_; }
+
+    std::shared_ptr<Shader> shader;
+
+private:
+    std::map<std::string, ShaderValue> parameters_;
+};
+
+} // namespace engine

@@ -1,0 +1,74 @@
+// The 3D scene node: a local transform relative to the nearest 3D parent, a cached global transform and the
+// visible flag that hides a whole 3D subtree.
+#pragma once
+
+#include <optional>
+
+#include "engine/core/node.h"
+#include "engine/scene3d/transform.h"
+
+namespace engine {
+
+class Node3D : public Node {
+public:
+    Node3D();
+    explicit Node3D(std::string name);
+    std::string_view class_name() const override { return "Node3D"; }
+
+    // Local transform. The rotation is kept as a quaternion; Euler angles (radians, Y-X-Z order) read back
+    // exactly as they were last set.
+    glm::vec3 position() const { return position_; }
+    void set_position(const glm::vec3& p);
+    glm::vec3 rotation() const;
+    void set_rotation(const glm::vec3& euler);
+    glm::quat quaternion() const { return quaternion_; }
+    void set_quaternion(const glm::quat& q);
+    glm::vec3 scale() const { return scale_; }
+    void set_scale(const glm::vec3& s);
+    glm::mat3 basis() const { return transform().basis; }
+    void set_basis(const glm::mat3& b);
+    Transform3D transform() const;
+    void set_transform(const Transform3D& t);
+    // Turns about an axis of the parent's space (rotate) or of the node's own space (rotate_object_local).
+    void rotate(const glm::vec3& axis, float angle);
+    void rotate_object_local(const glm::vec3& axis, float angle);
+
+    // The transform in world space: through 3D parents only (a plain Node parent starts again at the world).
+    const Transform3D& global_transform() const;
+    void set_global_transform(const Transform3D& t);
+    glm::vec3 global_position() const { return global_transform().origin; }
+    void set_global_position(const glm::vec3& p);
+    // Turns -z towards target, keeping up as close to the given up as it can.
+    void look_at(const glm::vec3& target, const glm::vec3& up = glm::vec3(0, 1, 0));
+    void look_at_from_position(const glm::vec3& position, const glm::vec3& target,
+                               const glm::vec3& up = glm::vec3(0, 1, 0));
+
+    bool is_visible() const { return visible_; }
+    void set_visible(bool on);
+    void show() { set_visible(true); }
+    void hide() { set_visible(false); }
+    // Visible itself and every 3D parent up the chain, and inside a tree.
+    bool is_visible_in_tree() const;
+
+    // The nearest 3D parent, or null when the parent is not a 3D node.
+    Node3D* parent_3d() const;
+
+private:
+    void mark_global_dirty();
+    void mark_visibility_dirty();
+    void local_changed();
+
+    glm::vec3 position_{0.0f};
+    glm::quat quaternion_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale_{1.0f};
+    std::optional<glm::vec3> euler_; // as last set, so angles read back unchanged
+    bool visible_ = true;
+
+    // Caches, kept only while inside a tree (a detached subtree may be re-parented without notice).
+    mutable Transform3D global_;
+    mutable bool global_dirty_ = true;
+    mutable bool visible_in_tree_ = false;
+    mutable bool visibility_dirty_ = true;
+};
+
+} // namespace engine

@@ -1,0 +1,59 @@
+// Images and textures: RGBA8 pixels with a chain of mipmaps, loaded from PNG or made in code.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene3d/color.h"
+
+namespace engine {
+
+// RGBA8 pixels, rows from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    static Image filled(int width, int height, const Color& color);
+    // The PNG (or any format stb_image reads); an empty image with the reason in error when unreadable.
+    static Image load(const std::filesystem::path& path, std::string* error = nullptr);
+    // "" on success, else the reason.
+    std::string save_png(const std::filesystem::path& path) const;
+    bool empty() const { return width <= 0 || height <= 0; }
+    Color pixel(int x, int y) const;
+    void set_pixel(int x, int y, const Color& color);
+    // Half the size in each direction (at least 1), each pixel the mean of the block it covers.
+    Image half() const;
+};
+
+// How a texture is sampled. Clamp-to-edge keeps neighbouring tiles of an atlas from bleeding in.
+struct Sampler {
+    bool linear = true;
+    bool mipmaps = true;
+    bool repeat = true;
+};
+
+class Texture2D {
+public:
+    // Levels are made down to 1×1 when mipmaps is true.
+    static std::shared_ptr<Texture2D> from_image(Image image, bool mipmaps = true);
+    static std::shared_ptr<Texture2D> load(const std::filesystem::path& path, std::string* error = nullptr);
+
+    int width() const { return levels_.empty() ? 0 : levels_.front().width; }
+    int height() const { return levels_.empty() ? 0 : levels_.front().height; }
+    size_t mip_count() const { return levels_.size(); }
+    const Image& level(size_t index) const { return levels_.at(index); }
+    // Colour data is stored in sRGB and read linear by the shaders; false for data such as masks.
+    bool srgb = true;
+    uint64_t id() const { return id_; }
+
+private:
+    Texture2D();
+    std::vector<Image> levels_;
+    uint64_t id_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,27 @@
+// What every surface shader can read: the interpolated inputs and the SurfaceData it fills in. A surface
+// shader (standard.glsl, or a game shader) declares its own uniforms and defines
+//     void surface(inout SurfaceData s)
+// Colours are in linear light; the engine adds lights, shadows, fog and tone mapping afterwards.
+#version 330 core
+
+in vec3 v_world_position;
+in vec3 v_world_normal; // not normalised
+in vec3 v_object_position;
+in vec3 v_object_normal;
+in vec2 v_uv;
+in vec2 v_uv2;
+in vec4 v_color;          // the vertex colour
+in vec4 v_instance_color; // the multi-mesh instance colour (white otherwise)
+in vec4 v_custom;         // the multi-mesh custom data
+flat in float v_fade;
+
+uniform vec3 u_camera_position;
+uniform float u_time;
+
+struct SurfaceData {
+    vec3 albedo;
+    float alpha;
+    float roughness;
+    float metallic;
+    vec3 emission;
+};

@@ -1,0 +1,109 @@
+// Renders a tree with the GL renderer on SDL's offscreen video driver (EGL with Mesa's software rasteriser)
+// and hands the frame to the test as an image; frames can be kept as PNG artefacts of the build.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/scene_tree.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_scene.h"
+#include "engine/scene3d/camera_3d.h"
+#include "engine/scene3d/color.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace render_test {
+
+// build/<preset>/artefacts/render, beside the test binaries.
+inline std::filesystem::path artefact_dir() {
+    return std::filesystem::path(QUARNEL_BINARY).parent_path() / "artefacts" / "render";
+}
+
+class OffscreenRender : public ::testing::Test {
+protected:
+    static constexpr int WIDTH = 320;
+    static constexpr int HEIGHT = 240;
+
+    OffscreenRender() {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's software GL driver keeps a few allocations past its unloading; they are not ours.
+        __lsan_disable();
+#endif
+    }
+    ~OffscreenRender() override {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = engine::Window::open(
+            {.title = "render test", .width = WIDTH, .height = HEIGHT, .resizable = false, .vsync = false}, &error);
+        if (!window) {
+            GTEST_SKIP() << "no OpenGL 3.3 core context on the offscreen driver here: " << error;
+        }
+        engine::SceneTreeOptions options;
+        options.headless = false;
+        tree = std::make_unique<engine::SceneTree>(std::move(options));
+        scene = &engine::RenderScene::of(*tree);
+        auto renderer = engine::GLRenderer::create(&error);
+        ASSERT_TRUE(renderer) << error;
+        gl = renderer.get();
+        scene->set_renderer(std::move(renderer));
+        scene->set_viewport_size(window->size());
+        camera = tree->root()->add_new<engine::Camera3D>("camera");
+        camera->fov = 60.0f;
+        camera->set_position({0, 0, 10});
+    }
+    void TearDown() override {
+        tree.reset(); // its GL renderer goes while the context still exists
+        window.reset();
+    }
+
+    // Draws the current camera's view and reads it back; saved as artefacts/render/<name>.png when named.
+    engine::Image render(const std::string& name = "") {
+        scene->draw();
+        engine::Image frame = gl->capture();
+        if (!name.empty()) {
+            const std::string saved = frame.save_png(artefact_dir() / (name + ".png"));
+            EXPECT_EQ(saved, "");
+        }
+        return frame;
+    }
+    // Where a world point lands in the frame.
+    glm::ivec2 pixel_of(const glm::vec3& world) const {
+        const glm::vec2 p = camera->unproject_position(world, glm::vec2(WIDTH, HEIGHT));
+        return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
+
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::SceneTree> tree;
+    engine::RenderScene* scene = nullptr;
+    engine::GLRenderer* gl = nullptr;
+    engine::Camera3D* camera = nullptr;
+};
+
+// Channels in 0..255 within tolerance.
+inline ::testing::AssertionResult color_near(const engine::Color& got, const engine::Color& want, float tolerance) {
+    const float d[3] = {std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)};
+    for (float v : d) {
+        if (v * 255.0f > tolerance) {
+            return ::testing::AssertionFailure()
+                   << "got (" << got.r * 255 << ", " << got.g * 255 << ", " << got.b * 255 << "), want ("
+                   << want.r * 255 << ", " << want.g * 255 << ", " << want.b * 255 << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace render_test
