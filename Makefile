@@ -1,5 +1,5 @@
 # Entry points: `make run` plays, `make test` checks everything, `make server` hosts.
-.PHONY: all deps build run server test test-dev test-asan bench assets clean
+.PHONY: all deps build run server test test-dev test-asan fuzz bench assets clean
 
 all: build
 
@@ -16,7 +16,7 @@ run: build
 server: build
 	build/dev/quarnel --server
 
-test: test-dev test-asan
+test: test-dev test-asan fuzz
 
 test-dev: build
 	@ctest --preset dev
@@ -25,6 +25,12 @@ test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# libFuzzer targets (clang, sanitizers), each run for FUZZ_SECONDS (30) seconds.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@fuzz/run.sh
 
 bench: build
 	@for b in build/dev/*_bench; do $$b; done

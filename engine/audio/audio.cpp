@@ -306,6 +306,31 @@ void AudioPlayer::release() {
     channel_ = -1;
     music_token_ = 0;
     active_ = false;
+    paused_ = false;
+}
+
+void AudioPlayer::pause() {
+    if (!active_ || paused_) {
+        return;
+    }
+    if (channel_ >= 0) {
+        Mix_Pause(channel_);
+    } else if (music_owner == music_token_) {
+        Mix_PauseMusic();
+    }
+    paused_ = true;
+}
+
+void AudioPlayer::resume() {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    if (channel_ >= 0) {
+        Mix_Resume(channel_);
+    } else if (music_owner == music_token_) {
+        Mix_ResumeMusic();
+    }
 }
 
 void AudioPlayer::stop() {

@@ -111,6 +111,11 @@ public:
     // From the start; does nothing when there is nothing to play or no device.
     void play();
     void stop();
+    // A sound or stream that is paused keeps its place and still counts as playing (it has not ended);
+    // resume goes on from there. Starting or stopping it again ends the pause.
+    void pause();
+    void resume();
+    bool paused() const { return paused_; }
     bool playing() const;
 
     // The sound or stream ended by itself (not through stop), seen on the main thread during a frame.
@@ -134,6 +139,7 @@ private:
     int channel_ = -1;
     uint64_t music_token_ = 0;
     bool active_ = false;
+    bool paused_ = false;
     double applied_volume_db_ = 0.0;
 };
 

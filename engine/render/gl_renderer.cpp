@@ -819,6 +819,9 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
         d.draw_sky(*env, list);
     }
     d.draw_passes(list, offsets, list.shadow_casters.size());
+    if (label_pass_ && !list.labels.empty()) {
+        label_pass_(list, size.x, size.y);
+    }
     d.present(size, samples, output);
 
     stats_ = list.stats;

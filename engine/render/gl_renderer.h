@@ -11,6 +11,8 @@
 
 namespace engine {
 
+struct FrameList;
+
 class GLRenderer final : public Renderer {
 public:
     // Needs a current OpenGL 3.3 core context; null with the reason in error when the engine's shaders do
@@ -30,6 +32,11 @@ public:
     using OverlayPass = std::function<void(int width, int height)>;
     void set_overlay_pass(OverlayPass pass);
 
+    // Label hook: called inside the 3D view after its passes, with the view's framebuffer bound (depth
+    // included, viewport = its size) and the frame's list (view, projection, visible 3D labels).
+    using LabelPass = std::function<void(const FrameList& list, int width, int height)>;
+    void set_label_pass(LabelPass pass) { label_pass_ = std::move(pass); }
+
     struct Impl;
 
 private:
@@ -37,6 +44,7 @@ private:
     void render_3d(const RenderScene& scene, const Camera3D& camera, glm::ivec2 output);
     std::unique_ptr<Impl> impl_;
     OverlayPass overlay_;
+    LabelPass label_pass_;
 };
 
 } // namespace engine

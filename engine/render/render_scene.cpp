@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/scene_tree.h"
+#include "engine/render/canvas_renderer.h"
 #include "engine/render/null_renderer.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/geometry_instance_3d.h"
@@ -85,6 +86,8 @@ RenderScene::~RenderScene() {
 
 void RenderScene::set_renderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+    // The interface is drawn over the view by every GL renderer the tree gets.
+    attach_canvas(*renderer_, *tree_);
 }
 
 void RenderScene::add(GeometryInstance3D* node) {

@@ -6,6 +6,7 @@
 
 #include "engine/scene3d/color.h"
 #include "engine/scene3d/geometry_instance_3d.h"
+#include "engine/text/font.h"
 
 namespace engine {
 
@@ -18,6 +19,8 @@ public:
     std::string_view class_name() const override { return "Label3D"; }
 
     std::string text;
+    // Null: the default font.
+    std::shared_ptr<const Font> font;
     BillboardMode billboard = BillboardMode::Disabled;
     int font_size = 32;
     // Metres per font pixel.

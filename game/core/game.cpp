@@ -4,19 +4,21 @@
 #include <cstdio>
 
 #include "engine/core/assets.h"
-#include "engine/core/json.h"
 #include "engine/core/files.h"
+#include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v68_arena_weapons.h"
-#include "game/core/standins.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v73_platform.h"
+#include "game/core/v78_saves.h"
 #include "game/creatures/standins.h"
 #include "game/items/standins.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
+#include "game/online/v9_world_standin.h"
 #include "game/quests/standins.h"
 #include "game/raids/standins.h"
+#include "game/ui/standins.h"
 #include "game/world/standins.h"
 
 using engine::Variant;
@@ -136,7 +138,9 @@ std::string Game::read_game_data(const std::filesystem::path& file, Variant& out
 }
 
 void Game::_enter_tree() {
-    // The platform's back action never ends the program: the window layer delivers it as an input event.
+    // The platform's back action never ends the program: the window delivers it as an input event, which
+    // toggles the pause screen.
+    set_process_input(true);
     load_profile();
     const auto file = engine::asset_path(DATA_FILE);
     data_error = read_game_data(file, data);
@@ -160,7 +164,9 @@ void Game::_enter_tree() {
     setup_audio();
 }
 
-void Game::_exit_tree() { stop_audio(); }
+void Game::_exit_tree() {
+    stop_audio();
+}
 
 void Game::install_item_tables() {
     QNV38Items::install(data);
@@ -195,7 +201,7 @@ void Game::run_ensure_hooks() {
     QNV16Progress::ensure(*this);
     QNV18Content::ensure(*this);
     QNV22Progress::ensure(*this);
-    QNV32Profile::ensure(state);
+    QNV32Profile::ensure(*this);
     QNV47Progress::ensure(state);
 }
 
@@ -213,7 +219,9 @@ bool Game::new_game() {
     return true;
 }
 
-void Game::say(const std::string& message, const std::string& color) { notice.emit(message, color); }
+void Game::say(const std::string& message, const std::string& color) {
+    notice.emit(message, color);
+}
 
 void Game::apply_orientation() {
     // Only phones and tablets go full screen and follow the sensor; desktop windows keep their mode, and
@@ -237,5 +245,32 @@ void Game::_process(double delta) {
     if (save_clock > AUTOSAVE_SECONDS) {
         save_clock = 0.0;
         save_game(false);
+    }
+}
+
+void Game::_input(const engine::InputEvent& event) {
+    if (event.kind == engine::InputKind::Back && event.pressed) {
+        on_back();
+    }
+}
+
+void Game::on_background() {
+    if (auto* ledger = get_tree() != nullptr ? get_tree()->autoload<V9World>() : nullptr) {
+        ledger->request_checkpoint();
+    }
+    save_game(false);
+    pause_music();
+    if (auto* interface = dynamic_cast<QNUI*>(ui.get()); interface != nullptr && started) {
+        interface->show_pause();
+    }
+}
+
+void Game::on_foreground() {
+    resume_music();
+}
+
+void Game::on_back() {
+    if (auto* interface = dynamic_cast<QNUI*>(ui.get())) {
+        interface->toggle_pause();
     }
 }

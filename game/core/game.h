@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/files.h"
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
@@ -53,6 +54,8 @@ public:
     bool v47_save_transition = false;
     // Set when the game data file could not be read at start; the process then ends with EXIT_GAME_DATA.
     std::string data_error;
+    // Test hook: stops a save file write at one of its steps, as a crash there would.
+    engine::WriteVerifiedFaults save_faults;
 
     engine::Signal<> changed;
     engine::Signal<const std::string&, const std::string&> notice;
@@ -116,8 +119,18 @@ protected:
     void _enter_tree() override;
     void _exit_tree() override;
     void _process(double delta) override;
+    void _input(const engine::InputEvent& event) override;
 
 private:
+    enum class SaveWrite { Written, NotWritten, MoveFailed };
+    // Writes a state with the current settings as the solo save: temporary copy, check, backup, rename.
+    SaveWrite write_save_file(const Variant& record_state);
+    // Lays a readable save file record over a fresh state and migrates it; false (nothing changed) if a
+    // step failed.
+    bool apply_save(const Variant& record);
+    void migrate_loaded(const Variant& loaded);
+    void pause_music();
+    void resume_music();
     void install_item_tables();
     void run_ensure_hooks();
     void setup_audio();

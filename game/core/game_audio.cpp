@@ -71,3 +71,15 @@ void Game::start_music() {
         audio->refresh();
     }
 }
+
+void Game::pause_music() {
+    if (engine::AudioPlayer* player = music.get()) {
+        player->pause();
+    }
+}
+
+void Game::resume_music() {
+    if (engine::AudioPlayer* player = music.get()) {
+        player->resume();
+    }
+}

@@ -5,6 +5,7 @@
 #include "engine/core/files.h"
 #include "engine/core/hash.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ bool is_dropped(char32_t c) {
 
 bool is_space(char32_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0xA0 || c == 0x3000 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x1680 || c == 0x85;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x1680 ||
+           c == 0x85;
 }
 
 std::u32string trimmed(std::u32string s) {
@@ -51,4 +52,29 @@ void Game::load_profile() {
     if (!name.empty()) {
         player_name = name;
     }
+}
+
+bool Game::set_player_name(const std::string& value) {
+    const std::string name = clean_player_name(value);
+    if (name.empty()) {
+        return false;
+    }
+    // Other keys of an existing profile are kept; an unreadable one is simply replaced.
+    engine::ConfigFile profile;
+    const std::filesystem::path path = engine::user_path(PROFILE);
+    profile.load(path);
+    profile.set_value("player", "name", name);
+    // Written to "<profile>.tmp" and renamed over the profile, so a failed write leaves the old one.
+    if (!engine::write_atomic(path, profile.to_text())) {
+        return false;
+    }
+    player_name = name;
+    if (state.is_object()) {
+        state["display_name"] = name;
+    }
+    if (auto* network = game_context::service<V7Network>(*this); network != nullptr && network->active()) {
+        network->rename_local_player(name);
+    }
+    changed.emit();
+    return true;
 }

@@ -34,6 +34,8 @@ namespace {
 constexpr int64_t MAX_ITEM_COUNT = 9999;
 constexpr int64_t MAX_AWARD_XP = 1000;
 constexpr size_t MIN_RECEIPT_LENGTH = 4;
+// The shop items that are also pieces of the player's look.
+constexpr std::array<const char*, 3> COSMETIC_KEYS{"shirt", "helmet", "backpack"};
 // The reward armour of each era tier, for awards above the player's progress.
 constexpr std::array<const char*, 5> TIER_ARMORS{"leather", "bronze", "royal_armor", "modern_vest", "exo_armor"};
 
@@ -55,7 +57,9 @@ bool send(const Game& game, const std::string& kind, const Variant& data) {
     return world != nullptr && world->request(kind, data);
 }
 
-QNWorld* world_root(const Game& game) { return dynamic_cast<QNWorld*>(game.world.get()); }
+QNWorld* world_root(const Game& game) {
+    return dynamic_cast<QNWorld*>(game.world.get());
+}
 
 void refresh_look(const Game& game) {
     if (QNWorld* world = world_root(game); world != nullptr && world->player) {
@@ -68,13 +72,21 @@ const Variant& data_row(const Game& game, const char* table, const std::string& 
     return engine::field(engine::field(game.data, table), id);
 }
 
-bool is_weapon(const Game& game, const std::string& id) { return data_row(game, "weapons", id).is_object(); }
-bool is_armor(const Game& game, const std::string& id) { return data_row(game, "armors", id).is_object(); }
+bool is_weapon(const Game& game, const std::string& id) {
+    return data_row(game, "weapons", id).is_object();
+}
+bool is_armor(const Game& game, const std::string& id) {
+    return data_row(game, "armors", id).is_object();
+}
 
-int64_t clamp_count(int64_t count) { return std::clamp<int64_t>(count, 0, MAX_ITEM_COUNT); }
+int64_t clamp_count(int64_t count) {
+    return std::clamp<int64_t>(count, 0, MAX_ITEM_COUNT);
+}
 
 // The count a cost asks for; a malformed or negative entry asks for nothing.
-int64_t cost_count(const Variant& value) { return std::max<int64_t>(0, engine::to_int(value)); }
+int64_t cost_count(const Variant& value) {
+    return std::max<int64_t>(0, engine::to_int(value));
+}
 
 const Variant& first_row(const Variant& rows, const std::string& id) {
     static const Variant none;
@@ -115,6 +127,14 @@ void grant_award_gear(const Game& game, Variant& record, const Variant& reward) 
         Variant& inventory = object_at(record, "inventory");
         inventory[rift] = clamp_count(engine::int_field(inventory, rift) + 1);
     }
+}
+
+// The receipt id of an award: its match id as text (a whole number reads as its digits).
+std::string receipt_id(const Variant& match) {
+    if (match.is_number_integer()) {
+        return std::to_string(engine::to_int(match));
+    }
+    return engine::to_text(match);
 }
 
 } // namespace
@@ -259,8 +279,8 @@ void Game::buy(const std::string& id) {
     }
     state["coins"] = coins - price;
     list_at(state, "owned").push_back(id);
-    if (Variant& cosmetics = object_at(state, "cosmetics"); cosmetics.contains(id)) {
-        cosmetics[id] = true;
+    if (std::find(COSMETIC_KEYS.begin(), COSMETIC_KEYS.end(), id) != COSMETIC_KEYS.end()) {
+        object_at(state, "cosmetics")[id] = true;
     }
     refresh_look(*this);
     sound("Reward");
@@ -373,7 +393,8 @@ bool Game::craft_equipment(const std::string& id) {
     }
     const bool weapon = is_weapon(*this, id);
     const bool armor = is_armor(*this, id);
-    if ((weapon && holds(engine::field(state, "weapons"), id)) || (armor && holds(engine::field(state, "armors"), id)) ||
+    if ((weapon && holds(engine::field(state, "weapons"), id)) ||
+        (armor && holds(engine::field(state, "armors"), id)) ||
         (id == "shield" && engine::bool_field(state, "shield_owned"))) {
         return false;
     }
@@ -401,7 +422,7 @@ bool Game::craft_equipment(const std::string& id) {
 }
 
 bool Game::apply_arena_award(const Variant& reward) {
-    const std::string receipt = engine::text_field(reward, "match");
+    const std::string receipt = receipt_id(engine::field(reward, "match"));
     if (engine::utf8_length(receipt) < MIN_RECEIPT_LENGTH) {
         return false;
     }

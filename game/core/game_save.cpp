@@ -1,42 +1,421 @@
-// Stand-in solo save: writes and reads the save file record plainly, with no migration or backup rules.
-// The solo save work replaces this file.
+// The solo save file: every write goes through a verified temporary copy and keeps the last good file as a
+// backup; loading falls back to that backup, lays the saved record over a fresh state and migrates it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
 #include "engine/core/files.h"
 #include "engine/core/json.h"
+#include "engine/core/log.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
+#include "game/core/records.h"
+#include "game/core/v32_profile.h"
+#include "game/core/v78_saves.h"
+#include "game/creatures/standins.h"
+#include "game/items/standins.h"
+#include "game/items/v47_progress.h"
+#include "game/online/standins.h"
+#include "game/online/v9_world_standin.h"
+#include "game/world/standins.h"
 
 using engine::Variant;
+using records::list_at;
+using records::object_at;
 
 namespace {
-constexpr size_t MAX_SAVE_BYTES = 8u << 20;
+
+constexpr size_t MAX_SAVE_BYTES = 16u << 20;
+const engine::ParseLimits SAVE_LIMITS{.max_bytes = MAX_SAVE_BYTES, .max_depth = 64};
+
+constexpr const char* SAVED = "Progres salvat.";
+constexpr const char* SAVE_FAILED = "Salvarea nu a reușit.";
+constexpr const char* SAVE_ONLINE =
+    "Salvare cerută serverului; Scorecard-ul este trimis separat cu portretul personajului.";
+constexpr const char* LOAD_ONLINE = "Ieși din sesiunea online pentru a încărca aventura solo.";
+constexpr const char* UNREADABLE = "Salvarea nu poate fi citită.";
+
+// How the explored cells were numbered before the era maps grew: each schema added rows above and columns
+// to the left of the previous map.
+struct Renumbering {
+    int target;
+    int64_t old_width;
+    int64_t new_width;
+    int64_t rows_added;
+    int64_t columns_added;
+};
+constexpr std::array<Renumbering, 4> RENUMBERINGS{{
+    {4, 21, 47, 13, 13},
+    {5, 47, 67, 9, 10},
+    {6, 67, 77, 5, 5},
+    {7, 77, 85, 4, 4},
+}};
+constexpr double SCHEMA_BEFORE_NUMBERING = 3.0;
+// Far above any cell of any map, and far from overflowing through the renumberings.
+constexpr double MAX_CELL = 1e9;
+constexpr int CURRENT_MAP_SCHEMA = 7;
+
+constexpr int64_t MAX_LEARNED_SPELLS = 7;
+constexpr double MAX_MANA = 100.0;
+constexpr int64_t MAX_ERA = 5;
+constexpr int64_t MAX_STAGE = 9;
+constexpr int64_t MAX_ITEM_COUNT = 9999;
+constexpr int64_t LEGACY_TNT_GIFT = 3;
+
+std::filesystem::path save_path(const char* suffix = "") {
+    std::filesystem::path path = engine::user_path(Game::SAVE);
+    path += suffix;
+    return path;
 }
 
-bool Game::has_save() const { return std::filesystem::exists(engine::user_path(SAVE)); }
+// The schema versions a save may carry: the early ones, the rift update's and the current one.
+bool known_version(const Variant& version) {
+    if (!engine::is_number(version)) {
+        return false; // absent counts as version 0
+    }
+    const double v = engine::to_float(version);
+    return v == std::trunc(v) && ((v >= 1.0 && v <= 15.0) || v == 151.0 || v == Game::STATE_VERSION);
+}
+
+bool readable(const Variant& record) {
+    const Variant& s = engine::field(record, "state");
+    return s.is_object() && known_version(engine::field(s, "version")) && engine::field(s, "inventory").is_object() &&
+           engine::field(s, "position").is_array();
+}
+
+Variant parse_save(const std::string& text) {
+    Variant record;
+    return engine::parse_json(text, record, SAVE_LIMITS) ? record : Variant();
+}
+
+// The record of a save file, or null when the file is missing or unreadable.
+Variant read_save(const std::filesystem::path& path) {
+    std::string text;
+    if (!engine::read_file(path, text, MAX_SAVE_BYTES)) {
+        return Variant();
+    }
+    Variant record = parse_save(text);
+    return readable(record) ? record : Variant();
+}
+
+// A number of any kind truncated into lo..hi (huge values land on a bound); anything else is the fallback.
+int64_t clamped_int(const Variant& v, int64_t lo, int64_t hi, int64_t fallback) {
+    const double d = engine::to_float(v, static_cast<double>(fallback));
+    return static_cast<int64_t>(std::clamp(std::trunc(d), static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+// A list of whole numbers from any list: numbers are truncated, entries that are no number in range dropped.
+Variant whole_numbers(const Variant& list, double lo, double hi) {
+    Variant kept = Variant::array();
+    if (!list.is_array()) {
+        return kept;
+    }
+    for (const auto& entry : list) {
+        if (engine::is_number(entry) && engine::to_float(entry) >= lo && engine::to_float(entry) < hi) {
+            kept.push_back(engine::to_int(entry));
+        }
+    }
+    return kept;
+}
+
+// Every era's explored list as whole cell numbers.
+void tidy_explored(Variant& s) {
+    for (auto& item : object_at(s, "explored").items()) {
+        item.value() = whole_numbers(item.value(), 0.0, MAX_CELL);
+    }
+}
+
+// Runs the renumberings to the schemas first..last that the file's own schema is below, in ascending order.
+void renumber_explored(Variant& s, double file_schema, int first, int last) {
+    tidy_explored(s);
+    for (const Renumbering& step : RENUMBERINGS) {
+        if (step.target < first || step.target > last || file_schema >= step.target) {
+            continue;
+        }
+        for (auto& item : s["explored"].items()) {
+            for (auto& cell : item.value()) {
+                const int64_t old = engine::to_int(cell);
+                cell = (old / step.old_width + step.rows_added) * step.new_width + old % step.old_width +
+                       step.columns_added;
+            }
+        }
+    }
+}
+
+bool known_spell(const Variant& spell, std::initializer_list<const Variant*> tables) {
+    if (!spell.is_string()) {
+        return false;
+    }
+    const std::string& id = spell.get_ref<const std::string&>();
+    return std::any_of(tables.begin(), tables.end(), [&](const Variant* table) { return table->contains(id); });
+}
+
+bool non_empty(const Variant& v) {
+    if (v.is_null()) {
+        return false;
+    }
+    if (v.is_string()) {
+        return !v.get_ref<const std::string&>().empty();
+    }
+    return !(v.is_object() || v.is_array()) || !v.empty();
+}
+
+bool three_numbers(const Variant& v) {
+    return v.is_array() && v.size() == 3 && std::all_of(v.begin(), v.end(), engine::is_number);
+}
+
+} // namespace
+
+bool Game::has_save() const {
+    std::error_code ec;
+    return std::filesystem::exists(save_path(), ec);
+}
+
+Game::SaveWrite Game::write_save_file(const Variant& record_state) {
+    if (!record_state.is_object()) {
+        return SaveWrite::NotWritten;
+    }
+    Variant record{{"state", record_state}, {"settings", settings}};
+    record["state"]["version"] = STATE_VERSION;
+    const std::string text = engine::to_json(record);
+    // Only what the loader accepts may become the save: a record it would refuse (too large, too deep, a
+    // malformed inventory or position) is not written over a good file.
+    if (!readable(parse_save(text))) {
+        engine::log_warning("solo save not written: the state does not make a readable save");
+        return SaveWrite::NotWritten;
+    }
+    bool moving = false;
+    engine::WriteVerifiedOptions options;
+    // A damaged current file is not copied, so the last good backup survives.
+    options.backup_if = [](const std::string& current) { return readable(parse_save(current)); };
+    options.faults.at_step = [this, &moving](engine::WriteVerifiedStep step) {
+        const bool go = !save_faults.at_step || save_faults.at_step(step);
+        moving = go && step == engine::WriteVerifiedStep::BeforeMove;
+        return go;
+    };
+    const std::string error = engine::write_verified(save_path(), text, options);
+    if (error.empty()) {
+        return SaveWrite::Written;
+    }
+    engine::log_warning("solo save not written: " + error);
+    return moving ? SaveWrite::MoveFailed : SaveWrite::NotWritten;
+}
+
+bool Game::_commit_solo_save() {
+    std::string text;
+    if (!engine::read_file(save_path(".tmp"), text, MAX_SAVE_BYTES) || !readable(parse_save(text))) {
+        return false;
+    }
+    std::string current;
+    if (!engine::read_file(save_path(), current, MAX_SAVE_BYTES) || !readable(parse_save(current))) {
+        return true; // no current file, or a damaged one that must not replace the backup
+    }
+    return engine::write_atomic(save_path(".bak"), current);
+}
 
 bool Game::save_game(bool announce) {
-    const Variant record{{"state", state}, {"settings", settings}};
-    const std::string error = engine::write_verified(engine::user_path(SAVE), engine::to_json(record));
-    if (announce) {
-        say(error.empty() ? "Joc salvat." : "Salvarea a eșuat.");
+    if (transition_in_progress() && !v47_save_transition) {
+        return false;
     }
-    return error.empty();
+    const auto* online_node = dynamic_cast<QNOnline*>(online.get());
+    if (game_context::connected(*this) || (online_node != nullptr && online_node->in_session)) {
+        // Online the server keeps the character; nothing is written here.
+        if (announce) {
+            if (auto* ledger = game_context::service<V9World>(*this)) {
+                ledger->request_checkpoint();
+                if (non_empty(engine::field(ledger->profile, "v67_last_scorecard"))) {
+                    if (auto* release = game_context::service<V67Release>(*this)) {
+                        release->save_scorecard();
+                    }
+                }
+            }
+            say(SAVE_ONLINE);
+        }
+        return false;
+    }
+    if (!started || !state.is_object()) {
+        return false;
+    }
+    if (const auto* root = dynamic_cast<QNWorld*>(world.get()); root != nullptr && root->player) {
+        state["position"] = engine::from_vec3(root->player->position);
+    }
+    QNV44Solo::remember(*this, state);
+    QNV15Scorecard::earned(*this);
+    auto* saves = game_context::service<QNV78Saves>(*this);
+    if (saves != nullptr) {
+        state["v78_slot_id"] = saves->current();
+    }
+    state["v78_character_name"] = player_name;
+    const SaveWrite result = write_save_file(state);
+    if (result == SaveWrite::Written) {
+        QNV15Scorecard::save_card(*this);
+        if (saves != nullptr) {
+            saves->capture();
+        }
+    }
+    if (announce && result != SaveWrite::NotWritten) {
+        say(result == SaveWrite::Written ? SAVED : SAVE_FAILED);
+    }
+    return result == SaveWrite::Written;
+}
+
+bool Game::write_character(const Variant& character) {
+    if (write_save_file(character) != SaveWrite::Written) {
+        return false;
+    }
+    QNV15Scorecard::save_card(*this);
+    auto* saves = game_context::service<QNV78Saves>(*this);
+    return saves != nullptr && saves->capture();
+}
+
+bool Game::write_solo_record(const Variant& record_state) {
+    return write_save_file(record_state) == SaveWrite::Written;
 }
 
 bool Game::load_game() {
-    std::string text;
-    Variant record;
-    if (!engine::read_file(engine::user_path(SAVE), text, MAX_SAVE_BYTES) ||
-        !engine::parse_json(text, record, {.max_bytes = MAX_SAVE_BYTES, .max_depth = 64}) ||
-        !engine::field(record, "state").is_object()) {
+    if (game_context::connected(*this)) {
+        say(LOAD_ONLINE);
         return false;
     }
+    // The slot service puts the active slot's adventure into the save file. When it cannot, the file and its
+    // backup are still read as they are: an old save that the slot rules do not accept yet (no level, no
+    // settings) is still loaded and repaired, and the player still hears when nothing could be read.
+    if (auto* saves = game_context::service<QNV78Saves>(*this); saves != nullptr && !saves->prepare_active()) {
+        engine::log_warning("solo save: the active slot could not be prepared; reading the save file as it is");
+    }
+    for (const char* suffix : {"", ".bak"}) {
+        const Variant record = read_save(save_path(suffix));
+        if (!record.is_null() && apply_save(record)) {
+            apply_orientation();
+            started = true;
+            paused = false;
+            travel_requested.emit(static_cast<int>(engine::int_field(state, "era")));
+            start_music();
+            changed.emit();
+            return true;
+        }
+    }
+    say(UNREADABLE);
+    return false;
+}
+
+bool Game::apply_save(const Variant& record) {
+    Variant previous_state = state;
+    Variant previous_settings = settings;
+    const std::string previous_name = player_name;
+    try {
+        migrate_loaded(engine::field(record, "state"));
+        if (!settings.is_object()) {
+            settings = default_settings();
+        }
+        if (const Variant& saved = engine::field(record, "settings"); saved.is_object()) {
+            for (const auto& [key, value] : saved.items()) {
+                settings[key] = value;
+            }
+        }
+        settings["orientation"] = 6;
+        settings["v6_display"] = true;
+        if (engine::has_field(state, "v78_character_name")) {
+            // A name that cleans to nothing keeps the current one.
+            const std::string name = clean_player_name(engine::text_field(state, "v78_character_name"));
+            if (!name.empty()) {
+                player_name = name;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        engine::log_warning(std::string("solo save not loaded: ") + e.what());
+    } catch (...) {
+        engine::log_warning("solo save not loaded");
+    }
+    state = std::move(previous_state);
+    settings = std::move(previous_settings);
+    player_name = previous_name;
+    return false;
+}
+
+void Game::migrate_loaded(const Variant& loaded) {
+    const double file_schema = engine::float_field(loaded, "map_schema", SCHEMA_BEFORE_NUMBERING);
     reset();
-    for (const auto& [key, value] : record["state"].items()) {
+    for (const auto& [key, value] : loaded.items()) {
         state[key] = value;
     }
-    started = true;
-    paused = false;
-    travel_requested.emit(static_cast<int>(engine::int_field(state, "era")));
-    start_music();
-    changed.emit();
-    return true;
+    // Without the curve's schema the hooks below convert the old level and XP.
+    if (!loaded.contains("v47_progress_schema")) {
+        state.erase("v47_progress_schema");
+    }
+    renumber_explored(state, file_schema, 4, 5);
+    state["version"] = STATE_VERSION;
+    run_ensure_hooks();
+
+    state["learned_spells"] = clamped_int(engine::field(state, "learned_spells"), 0, MAX_LEARNED_SPELLS, 0);
+    state["mana"] = std::clamp(engine::float_field(state, "mana", MAX_MANA), 0.0, MAX_MANA);
+    if (!known_spell(engine::field(state, "v11_spell"), {&QNV11Magic::SPELLS})) {
+        state["v11_spell"] = "red_bolt";
+    }
+    if (!known_spell(engine::field(state, "spell"), {&QNMagic::SPELLS, &QNTempleMagic::SPELLS, &QNV22Spells::SPELLS})) {
+        state["spell"] = "fire";
+    }
+    if (Variant& weapons = records::ensure_key(state, "weapons", Variant::array({"sword", "axe", "bow", "staff"}));
+        !records::holds(weapons, "staff")) {
+        weapons.push_back("staff");
+    }
+
+    // Characters from before the explosives shop got a few charges once.
+    if (!object_at(state, "flags").contains("v7_tnt_starter")) {
+        Variant& inventory = object_at(state, "inventory");
+        const int64_t held = clamped_int(engine::field(inventory, "tnt_charge"), 0, MAX_ITEM_COUNT, 0);
+        inventory["tnt_charge"] = std::min(MAX_ITEM_COUNT, held + LEGACY_TNT_GIFT);
+        state["flags"]["v7_tnt_starter"] = true;
+    }
+
+    renumber_explored(state, file_schema, 6, 7);
+    QNV32Profile::ensure(state);
+    QNV47Progress::ensure(state);
+    state["map_schema"] = CURRENT_MAP_SCHEMA;
+    tidy_explored(state);
+    state["event_kills"] = whole_numbers(engine::field(state, "event_kills"), -MAX_CELL, MAX_CELL);
+
+    // The breach's two event creatures were fought before the stage moved on.
+    if (engine::int_field(state, "stage") == 5 && state["event_kills"].size() >= 2) {
+        state["stage"] = 6;
+    }
+
+    if (const Variant& items = engine::field(data, "items"); items.is_object()) {
+        Variant& inventory = object_at(state, "inventory");
+        for (const auto& [id, name] : items.items()) {
+            if (!inventory.contains(id)) {
+                inventory[id] = 0;
+            }
+        }
+    }
+    Variant& cosmetics = object_at(state, "cosmetics");
+    for (const auto& [piece, shown] :
+         {std::pair{"shirt", false}, std::pair{"helmet", false}, std::pair{"backpack", true}}) {
+        if (!cosmetics.contains(piece)) {
+            cosmetics[piece] = shown;
+        }
+    }
+
+    QNV25Industrial::migrate(state);
+    state["era"] = clamped_int(engine::field(state, "era"), 0, MAX_ERA, 0);
+    state["stage"] = clamped_int(engine::field(state, "stage"), 0, MAX_STAGE, 0);
+
+    // An era the campaign does not open (any more) is left for the furthest one it does open.
+    if (const int64_t era = engine::int_field(state, "era"); !QNV20Progress::solo_allows(state, era)) {
+        const int open = QNV20Progress::ORDER[static_cast<size_t>(QNV20Progress::solo_tier(state))];
+        const glm::vec3 ground = QNV18Catalog::ground(open, -21.0, 15.0);
+        state["era"] = open;
+        state["position"] = Variant::array(
+            {static_cast<double>(ground.x), static_cast<double>(ground.y) + 0.2, static_cast<double>(ground.z)});
+    }
+
+    QNV47Progress::ensure(state);
+    const double top = max_hp();
+    state["hp"] = std::clamp(engine::float_field(state, "hp", top), 1.0, top);
+    if (!three_numbers(engine::field(state, "position"))) {
+        state["position"] = Variant::array({-21.0, 1.0, 15.0});
+    }
 }

@@ -21,12 +21,20 @@ constexpr int EVENT_KILLS_TO_CLOSE_BREACH = 2;
 constexpr int COINS_PER_KILL = 12;
 constexpr int COINS_PER_EVENT_KILL = 18;
 
-QNWorld* world_root(const Game& game) { return dynamic_cast<QNWorld*>(game.world.get()); }
-QNUI* ui_of(const Game& game) { return dynamic_cast<QNUI*>(game.ui.get()); }
+QNWorld* world_root(const Game& game) {
+    return dynamic_cast<QNWorld*>(game.world.get());
+}
+QNUI* ui_of(const Game& game) {
+    return dynamic_cast<QNUI*>(game.ui.get());
+}
 
-int64_t stage(const Game& game) { return engine::int_field(game.state, "stage"); }
+int64_t stage(const Game& game) {
+    return engine::int_field(game.state, "stage");
+}
 
-bool flag(const Game& game, const char* name) { return engine::bool_field(engine::field(game.state, "flags"), name); }
+bool flag(const Game& game, const char* name) {
+    return engine::bool_field(engine::field(game.state, "flags"), name);
+}
 
 // Adds one to a counter inside a stats record of the state.
 void count_up(Variant& state, const char* stats, const char* counter) {
@@ -34,7 +42,9 @@ void count_up(Variant& state, const char* stats, const char* counter) {
     record[counter] = engine::int_field(record, counter) + 1;
 }
 
-bool boss_kind(const std::string& kind) { return kind == "trex" || kind == "dragon" || kind == "spider_boss"; }
+bool boss_kind(const std::string& kind) {
+    return kind == "trex" || kind == "dragon" || kind == "spider_boss";
+}
 
 } // namespace
 

@@ -6,11 +6,13 @@
 #include "engine/input/input.h"
 #include "game/arena/standins.h"
 #include "game/core/game.h"
-#include "game/core/standins.h"
+#include "game/core/localization.h"
+#include "game/core/v78_saves.h"
 #include "game/core/v27_audio.h"
 #include "game/core/v73_platform.h"
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v45_production.h"
+#include "game/ui/v46_loading.h"
 #include "game/world/standins.h"
 
 namespace singletons {
@@ -27,6 +29,7 @@ void add_all(engine::SceneTree& tree) {
         return;
     }
     tree.add_autoload(std::make_unique<Localization>());
+    tree.add_autoload(std::make_unique<V46Loading>());
     tree.add_autoload(std::make_unique<V47Rifts>());
     tree.add_autoload(std::make_unique<QNV78Saves>());
     tree.add_autoload(std::make_unique<V9World>());

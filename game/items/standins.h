@@ -36,6 +36,26 @@ void ensure(Game& game);
 namespace QNV16Progress {
 void ensure(Game& game);
 }
+// The era passport of the solo campaign: which eras a save has opened.
+namespace QNV20Progress {
+// The order in which eras open; tier t opens the eras at positions 0..t.
+inline constexpr std::array<int, 6> ORDER{0, 3, 1, 5, 4, 2};
+// The campaign passport of a save state or account.
+engine::Variant passport(const engine::Variant& source);
+bool valid(const engine::Variant& proof);
+// 0..5; 0 for an invalid passport.
+int tier(const engine::Variant& proof);
+// The passport's tier, raised to the stored imported tier for a unified character.
+int solo_tier(const engine::Variant& source);
+bool solo_allows(const engine::Variant& source, int64_t era);
+} // namespace QNV20Progress
+// Stand-in scorecard: the achievement list is kept as it is and no scorecard file is written yet.
+namespace QNV15Scorecard {
+// Scorecards the stand-in was asked to write.
+inline int cards_written = 0;
+engine::Variant earned(Game& game);
+bool save_card(Game& game);
+} // namespace QNV15Scorecard
 // Item tables installed into the game data at start (none yet).
 namespace QNV38Items {
 void install(engine::Variant& data);

@@ -9,8 +9,8 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/localization.h"
 #include "game/core/records.h"
-#include "game/core/standins.h"
 #include "game/online/v9_world_standin.h"
 
 namespace QNV68Consumables {

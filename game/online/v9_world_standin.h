@@ -28,6 +28,8 @@ public:
 
     // Server: signed-in peer to its account id (the 64-hex identity that owns its constructions).
     std::map<int, std::string> peer_accounts;
+    // Server: account id to its account record.
+    engine::Variant accounts = engine::Variant::object();
     // Server: construction uid to its row {owner (account id), pos [x, y, z], hp (300 when whole), ...}.
     engine::Variant structures = engine::Variant::object();
 

@@ -2,7 +2,11 @@
 #include "game/ui/standins.h"
 
 #include "engine/core/scene_tree.h"
+#include "engine/ui/box_container.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
 #include "game/core/game.h"
+#include "game/core/localization.h"
 #include "game/world/standins.h"
 
 void QNUI::_enter_tree() {
@@ -23,3 +27,45 @@ void QNUI::start_play() {
     game->paused = rifts != nullptr && rifts->transition_in_progress;
     game->changed.emit();
 }
+
+engine::VBoxContainer* QNUI::open_modal(const std::string& title, const std::string& subtitle,
+                                        const std::string& screen_id) {
+    close_modal();
+    auto* frame = add_new<engine::Panel>("Modal");
+    frame->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
+    auto* body = frame->add_new<engine::VBoxContainer>("Body");
+    body->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
+    auto* heading = body->add_new<engine::Label>("Title");
+    auto* line = body->add_new<engine::Label>("Subtitle");
+    if (auto* localization = get_tree() != nullptr ? get_tree()->autoload<Localization>() : nullptr) {
+        localization->set_text(heading, title);
+        localization->set_text(line, subtitle);
+    } else {
+        heading->set_text(title);
+        line->set_text(subtitle);
+    }
+    modal.reset(frame);
+    modal_id = screen_id;
+    return body;
+}
+
+void QNUI::close_modal() {
+    if (engine::Control* open = modal.get()) {
+        open->queue_free();
+        open->hide();
+    }
+    modal.reset();
+    modal_id.clear();
+}
+
+namespace QNV44OnlineUI {
+
+void menu(QNUI& u) {
+    u.set_meta("v44_online_menu_opened", opened(u) + 1);
+}
+
+int opened(const QNUI& u) {
+    return static_cast<int>(engine::to_int(u.get_meta("v44_online_menu_opened")));
+}
+
+} // namespace QNV44OnlineUI

@@ -1,10 +1,14 @@
 // Stand-ins for the world root and the rift service, enough for start-up and the frame tick.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 #include "game/player/standins.h"
 
 // Stand-in: registers itself as the world of Game; builds nothing yet and counts the story's calls.
@@ -53,3 +57,16 @@ public:
 protected:
     void _enter_tree() override;
 };
+
+// Stand-in until the terrain is built: every era's ground is flat at height 0.
+namespace QNV18Catalog {
+// The point on an era's ground at (x, z), 0.08 m above the surface.
+glm::vec3 ground(int64_t era, double x, double z);
+} // namespace QNV18Catalog
+
+// The industrial era's one-time migration of a save state.
+namespace QNV25Industrial {
+// Once per state, marks the Industrial chapter complete when the state is in, or has visited, the Present
+// or Future era (both open only after it).
+void migrate(engine::Variant& s);
+} // namespace QNV25Industrial

@@ -192,3 +192,25 @@ TEST(SceneTree, RunQuitsWithCodeAndHonoursFrameCap) {
     // Nine full waits of 1/60 s between ten frames on a clock that only moves when slept on.
     EXPECT_EQ(clock->ticks_usec(), 9 * 16666);
 }
+
+TEST(SceneTree, NodeAddedAndRemovedReportEveryNodeOfASubtree) {
+    std::vector<std::string> seen; // outlives the tree, whose teardown still reports removals
+    SceneTree tree;
+    tree.node_added.connect([&](Node* n) { seen.push_back("+" + n->name); });
+    tree.node_removed.connect([&](Node* n) { seen.push_back("-" + n->name); });
+    auto menu = std::make_unique<Node>("menu");
+    menu->add_new<Node>("title")->add_new<Node>("icon");
+    Node* added = tree.root()->add_child(std::move(menu));
+    added->add_new<Node>("late");
+    EXPECT_EQ(seen, (std::vector<std::string>{"+menu", "+title", "+icon", "+late"}));
+    seen.clear();
+
+    // Outside the tree nothing is reported.
+    auto loose = std::make_unique<Node>("loose");
+    loose->add_new<Node>("inner");
+    EXPECT_TRUE(seen.empty());
+
+    added->queue_free();
+    tree.step(1.0 / 60.0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"-late", "-icon", "-title", "-menu"}));
+}

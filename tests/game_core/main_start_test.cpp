@@ -32,8 +32,9 @@ protected:
     QNUI* ui() const { return dynamic_cast<QNUI*>(game->ui.get()); }
     std::vector<int> requested_eras() const { return tree->autoload<V47Rifts>()->requested_eras; }
 
-    void write_save(int era) {
-        Variant state{{"version", 160}, {"era", era}, {"inventory", Variant::object()},
+    // A save in the Ancient era, which the campaign opens once the first rift is crossed (stage 3).
+    void write_save() {
+        Variant state{{"version", 160}, {"era", 3}, {"stage", 3}, {"inventory", Variant::object()},
                       {"position", Variant::array({1.0, 2.0, 3.0})}};
         std::ofstream(user_dir.file(Game::SAVE)) << engine::to_json(Variant{{"state", state}, {"settings", {}}});
     }
@@ -58,18 +59,18 @@ TEST_F(ClientStart, WithoutSaveStaysOnTheTitleScreen) {
 }
 
 TEST_F(ClientStart, ContinuesAnExistingSaveAtTheEndOfTheFirstFrame) {
-    write_save(2);
+    write_save();
     start();
     EXPECT_FALSE(game->started); // deferred until the frame ends
     tree->step(1.0 / 60);
     EXPECT_TRUE(game->started);
     EXPECT_TRUE(ui()->hud_visible);
     EXPECT_FALSE(ui()->title_visible);
-    EXPECT_EQ(requested_eras(), std::vector<int>{2});
+    EXPECT_EQ(requested_eras(), std::vector<int>{3});
 }
 
 TEST_F(ClientStart, DoesNothingWhenAGameStartedFirst) {
-    write_save(2);
+    write_save();
     start();
     ASSERT_TRUE(game->new_game());
     tree->step(1.0 / 60);

@@ -13,7 +13,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
-#include "game/core/standins.h"
+#include "game/core/localization.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/v9_world_standin.h"
 #include "tests/support/test_env.h"

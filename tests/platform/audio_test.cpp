@@ -21,7 +21,7 @@
 #include "engine/input/input.h"
 #include "game/arena/standins.h"
 #include "game/core/game.h"
-#include "game/core/standins.h"
+#include "game/core/v78_saves.h"
 #include "game/core/v27_audio.h"
 #include "game/core/v73_platform.h"
 #include "game/online/v9_world_standin.h"
@@ -368,4 +368,49 @@ TEST(AudioPlayer, OnlyOneStreamHoldsTheMusicSlot) {
     EXPECT_EQ(first_ends, 0) << "losing the slot is not the end of the stream";
     second->stop();
     EXPECT_FALSE(second->playing());
+}
+
+TEST_F(GameAudioWithDevice, APausedStreamKeepsItsPlaceUntilItResumes) {
+    build(false);
+    AudioPlayer* player = game->music.get();
+    ASSERT_NE(player, nullptr);
+    // A stream short enough to end within a few frames once it runs.
+    player->set_music(Music::load(engine::asset_path("assets/audio/UI.wav")));
+    player->loop = false;
+    int ends = 0;
+    player->finished.connect([&] { ++ends; });
+    game->settings["music"] = false; // no restart after the end
+    player->play();
+    ASSERT_TRUE(player->playing());
+    player->pause();
+    EXPECT_TRUE(player->paused());
+    for (int i = 0; i < 120; ++i) {
+        tree->step(1.0 / 60.0);
+        SDL_Delay(2);
+    }
+    EXPECT_EQ(ends, 0) << "a paused stream does not run out";
+    EXPECT_TRUE(player->playing()) << "paused is not ended";
+    player->resume();
+    EXPECT_FALSE(player->paused());
+    frames_until([&] { return ends > 0; });
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(player->playing());
+    player->resume(); // nothing to resume
+    player->pause();  // nothing playing
+    EXPECT_FALSE(player->paused());
+}
+
+TEST_F(GameAudioWithDevice, TheAppInTheBackgroundPausesTheMusicAndResumesItOnReturn) {
+    build(false);
+    AudioPlayer* player = game->music.get();
+    ASSERT_TRUE(game->new_game());
+    ASSERT_TRUE(player->playing());
+    game->on_background();
+    EXPECT_TRUE(player->paused());
+    game->on_foreground();
+    EXPECT_FALSE(player->paused());
+    EXPECT_TRUE(player->playing());
+    player->pause();
+    player->play();
+    EXPECT_FALSE(player->paused()) << "starting again ends the pause";
 }

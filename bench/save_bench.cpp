@@ -1,0 +1,132 @@
+// The solo save of a late game: writing it and loading it back, with hundreds of buildings, a full
+// inventory, most of every era's map explored and a long list of defeated creatures.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/files.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/variant.h"
+#include "game/core/game.h"
+#include "game/core/singletons.h"
+
+namespace {
+
+using engine::Variant;
+
+constexpr int STRUCTURES = 400;
+constexpr int ERAS = 6;
+constexpr int EXPLORED_PER_ERA = 3000; // of 85 x 82 cells
+constexpr int DEAD = 2000;
+
+// A private per-user folder for the whole run, so that the developer's own save is never touched.
+struct BenchUserDir {
+    std::filesystem::path path;
+    BenchUserDir() {
+        path = std::filesystem::temp_directory_path() / ("quarnel-save-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        ::setenv("QUARNEL_USER_DIR", path.c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    ~BenchUserDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+void fill_late_game(Game& game) {
+    game.reset();
+    Variant& s = game.state;
+    s["level"] = 60;
+    s["xp"] = 250000;
+    s["coins"] = 987654;
+    s["era"] = 3;
+    s["stage"] = 9;
+    s["position"] = Variant::array({112.5, 4.25, -87.75});
+    for (const auto& [id, name] : game.data["items"].items()) {
+        s["inventory"][id] = 9999;
+    }
+    // Placed pieces of every era as the building rules record them; every fourth one is a chest with contents.
+    Variant structures = Variant::array();
+    Variant& storage = s["storage"];
+    for (int i = 0; i < STRUCTURES; ++i) {
+        const std::string uid = "build_" + std::to_string(1000 + 37 * i) + "_" + std::to_string(i);
+        const bool chest = i % 4 == 0;
+        structures.push_back(Variant{{"uid", uid},
+                                     {"id", chest ? "chest" : (i % 4 == 1 ? "wall" : "foundation")},
+                                     {"era", i % ERAS},
+                                     {"pos", Variant::array({-200.0 + i * 3.0, 1.5 + (i % 7) * 2.65, 150.0 - i * 1.5})},
+                                     {"rotation", i % 4},
+                                     {"cost", Variant{{"wood", 4}, {"stone", 2}}},
+                                     {"hp", 300.0 - (i % 50)},
+                                     {"max_hp", 300.0},
+                                     {"v29_height", true}});
+        if (chest) {
+            storage[uid] = Variant{{"wood", i}, {"stone", 2 * i}, {"metal", 17}, {"food", 5}};
+        }
+    }
+    s["structures"] = structures;
+    Variant explored = Variant::object();
+    for (int era = 0; era < ERAS; ++era) {
+        Variant cells = Variant::array();
+        for (int i = 0; i < EXPLORED_PER_ERA; ++i) {
+            cells.push_back((i * 2 + era) % (85 * 82));
+        }
+        explored[std::to_string(era)] = cells;
+    }
+    s["explored"] = explored;
+    Variant dead = Variant::array();
+    for (int i = 0; i < DEAD; ++i) {
+        dead.push_back("e" + std::to_string(i % ERAS) + "_creature_" + std::to_string(i));
+    }
+    s["dead"] = dead;
+    s["visited"] = Variant::array({0, 3, 1, 5, 4, 2});
+    game.started = true;
+}
+
+struct LateGame {
+    BenchUserDir dir;
+    engine::SceneTree tree;
+    Game* game = nullptr;
+    LateGame() {
+        singletons::add_all(tree);
+        game = tree.autoload<Game>();
+        fill_late_game(*game);
+    }
+};
+
+void BM_SaveGameLate(benchmark::State& st) {
+    LateGame late;
+    for (auto _ : st) {
+        if (!late.game->save_game(false)) {
+            st.SkipWithError("save_game failed");
+            break;
+        }
+    }
+    st.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(engine::user_path(Game::SAVE))) / 1000.0;
+}
+BENCHMARK(BM_SaveGameLate)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGameLate(benchmark::State& st) {
+    LateGame late;
+    if (!late.game->save_game(false)) {
+        st.SkipWithError("save_game failed");
+        return;
+    }
+    for (auto _ : st) {
+        if (!late.game->load_game()) {
+            st.SkipWithError("load_game failed");
+            break;
+        }
+        benchmark::DoNotOptimize(late.game->state);
+    }
+    st.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(engine::user_path(Game::SAVE))) / 1000.0;
+}
+BENCHMARK(BM_LoadGameLate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

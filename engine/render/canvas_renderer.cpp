@@ -1,0 +1,712 @@
+// The GL back end's interface pass.
+#include "engine/render/canvas_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render_list.h"
+#include "engine/scene3d/label_3d.h"
+#include "engine/text/font_face.h"
+#include "engine/text/glyph_atlas.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/gui.h"
+
+namespace engine {
+
+namespace {
+
+// GPU copies of interface textures no frame has used for this long are released.
+constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
+constexpr GLuint ATTR_POSITION = 0, ATTR_UV = 1;
+
+enum Mode : GLint { MODE_COLOR = 0, MODE_STYLE_BOX = 1, MODE_TEXTURE = 2, MODE_GLYPHS = 3 };
+
+struct Vertex {
+    float x, y, u, v;
+};
+
+struct Vertex3D {
+    glm::vec3 position;
+    glm::vec2 uv;
+};
+
+// The label's axes in the world: x to the right of its text and y up, each one font pixel long.
+struct LabelAxes {
+    glm::vec3 origin;
+    glm::vec3 right;
+    glm::vec3 up;
+};
+
+LabelAxes label_axes(const Label3D& label, const glm::mat4& view) {
+    const Transform3D& t = label.global_transform();
+    const float sx = glm::length(t.basis[0]) * label.pixel_size;
+    const float sy = glm::length(t.basis[1]) * label.pixel_size;
+    const glm::vec3 camera_right(view[0][0], view[1][0], view[2][0]);
+    const glm::vec3 camera_up(view[0][1], view[1][1], view[2][1]);
+    switch (label.billboard) {
+    case BillboardMode::Enabled:
+        return {t.origin, camera_right * sx, camera_up * sy};
+    case BillboardMode::FixedY: {
+        glm::vec3 flat(camera_right.x, 0.0f, camera_right.z);
+        flat = glm::length(flat) > 1e-5f ? glm::normalize(flat) : glm::vec3(1, 0, 0);
+        return {t.origin, flat * sx, glm::vec3(0, 1, 0) * sy};
+    }
+    case BillboardMode::Disabled:
+        break;
+    }
+    return {t.origin, t.basis[0] * label.pixel_size, t.basis[1] * label.pixel_size};
+}
+
+std::string read_shader(const std::string& file, std::string* error) {
+    std::ifstream in(asset_path("shaders/" + file), std::ios::binary);
+    if (!in) {
+        *error = "cannot read shaders/" + file;
+        return "";
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+GLuint compile(GLenum kind, const std::string& source, std::string* error) {
+    const GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        *error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (vs == 0) {
+        return 0;
+    }
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, ATTR_POSITION, "a_position");
+    glBindAttribLocation(program, ATTR_UV, "a_uv");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        *error = log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+void quad(std::vector<Vertex>& out, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b) {
+    const Vertex v00{a.x, a.y, uv_a.x, uv_a.y};
+    const Vertex v10{b.x, a.y, uv_b.x, uv_a.y};
+    const Vertex v01{a.x, b.y, uv_a.x, uv_b.y};
+    const Vertex v11{b.x, b.y, uv_b.x, uv_b.y};
+    out.insert(out.end(), {v00, v10, v11, v00, v11, v01});
+}
+
+void set_color(GLint location, const Color& c) {
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
+
+} // namespace
+
+struct CanvasRenderer::Impl {
+    struct Base {
+        GLuint program = 0;
+        GLint output = -1, mode = -1, color = -1, texture = -1, rect = -1, radius = -1, border = -1;
+        GLint border_color = -1, shadow_color = -1, shadow = -1;
+    };
+    struct ShaderProgram {
+        GLuint program = 0;
+        GLint output = -1, modulate = -1;
+        std::unordered_map<std::string, GLint> uniforms;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        uint64_t last_used = 0;
+    };
+    struct AtlasPage {
+        GLuint id = 0;
+        uint64_t version = 0;
+    };
+
+    ~Impl();
+    bool init(std::string* error);
+    void begin(glm::ivec2 output);
+    void end();
+    void flush(const std::vector<Vertex>& vertices);
+    void scissor(const CanvasCommand& c);
+    Rect2 to_pixels(const Rect2& r) const { return {r.position * scale, r.size * scale}; }
+
+    void draw_rect(const CanvasCommand& c);
+    void draw_box(const CanvasCommand& c);
+    void draw_texture(const CanvasCommand& c);
+    void draw_text(const CanvasCommand& c);
+    void draw_shader(const CanvasCommand& c);
+    GLuint texture_for(const Texture2D& t);
+    GLuint atlas_page(size_t index);
+    ShaderProgram* program_for(const CanvasShader& shader);
+    void release_unused();
+
+    void draw_label(const Label3D& label, const glm::mat4& view);
+
+    Base base;
+    GLuint label_program = 0;
+    GLint label_view_projection = -1, label_color = -1, label_texture = -1;
+    GLuint label_vao = 0;
+    GLuint label_vbo = 0;
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    std::string shader_prelude;
+    std::string shader_main;
+    std::string vertex_source;
+    std::unordered_map<uint64_t, ShaderProgram> shaders;
+    std::unordered_set<uint64_t> broken_shaders;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::vector<AtlasPage> pages;
+    glm::ivec2 output{0};
+    glm::vec2 scale{1.0f};
+    uint64_t frame = 0;
+    int draw_calls = 0;
+};
+
+CanvasRenderer::Impl::~Impl() {
+    for (auto& [id, s] : shaders) {
+        glDeleteProgram(s.program);
+    }
+    for (auto& [id, t] : textures) {
+        glDeleteTextures(1, &t.id);
+    }
+    for (AtlasPage& p : pages) {
+        glDeleteTextures(1, &p.id);
+    }
+    glDeleteProgram(base.program);
+    glDeleteProgram(label_program);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &label_vbo);
+    glDeleteVertexArrays(1, &label_vao);
+}
+
+bool CanvasRenderer::Impl::init(std::string* error) {
+    vertex_source = read_shader("canvas.vert", error);
+    const std::string fragment = read_shader("canvas.frag", error);
+    shader_prelude = read_shader("canvas_shader_prelude.frag", error);
+    shader_main = read_shader("canvas_shader_main.frag", error);
+    const std::string label_vertex = read_shader("canvas_label3d.vert", error);
+    const std::string label_fragment = read_shader("canvas_label3d.frag", error);
+    if (vertex_source.empty() || fragment.empty() || shader_prelude.empty() || shader_main.empty() ||
+        label_vertex.empty() || label_fragment.empty()) {
+        return false;
+    }
+    label_program = link(label_vertex, label_fragment, error);
+    if (label_program == 0) {
+        *error = "3D label shader: " + *error;
+        return false;
+    }
+    label_view_projection = glGetUniformLocation(label_program, "u_view_projection");
+    label_color = glGetUniformLocation(label_program, "u_color");
+    label_texture = glGetUniformLocation(label_program, "u_texture");
+    glGenVertexArrays(1, &label_vao);
+    glGenBuffers(1, &label_vbo);
+    glBindVertexArray(label_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, label_vbo);
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex3D), nullptr);
+    glEnableVertexAttribArray(ATTR_UV);
+    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex3D),
+                          reinterpret_cast<const void*>(offsetof(Vertex3D, uv)));
+    glBindVertexArray(0);
+    base.program = link(vertex_source, fragment, error);
+    if (base.program == 0) {
+        *error = "canvas shader: " + *error;
+        return false;
+    }
+    const GLuint p = base.program;
+    base.output = glGetUniformLocation(p, "u_output");
+    base.mode = glGetUniformLocation(p, "u_mode");
+    base.color = glGetUniformLocation(p, "u_color");
+    base.texture = glGetUniformLocation(p, "u_texture");
+    base.rect = glGetUniformLocation(p, "u_rect");
+    base.radius = glGetUniformLocation(p, "u_radius");
+    base.border = glGetUniformLocation(p, "u_border");
+    base.border_color = glGetUniformLocation(p, "u_border_color");
+    base.shadow_color = glGetUniformLocation(p, "u_shadow_color");
+    base.shadow = glGetUniformLocation(p, "u_shadow");
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(ATTR_UV);
+    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void CanvasRenderer::Impl::begin(glm::ivec2 out) {
+    output = out;
+    ++frame;
+    draw_calls = 0;
+    glViewport(0, 0, out.x, out.y);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+}
+
+void CanvasRenderer::Impl::end() {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    release_unused();
+}
+
+void CanvasRenderer::Impl::flush(const std::vector<Vertex>& vertices) {
+    if (vertices.empty()) {
+        return;
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    ++draw_calls;
+}
+
+void CanvasRenderer::Impl::scissor(const CanvasCommand& c) {
+    if (c.clip.size.x < 0.0f) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect2 r = to_pixels(c.clip);
+    const glm::ivec2 a = glm::ivec2(glm::floor(r.position));
+    const glm::ivec2 b = glm::ivec2(glm::ceil(r.end()));
+    glEnable(GL_SCISSOR_TEST);
+    // GL counts rows from the bottom.
+    glScissor(a.x, output.y - b.y, std::max(0, b.x - a.x), std::max(0, b.y - a.y));
+}
+
+void CanvasRenderer::Impl::draw_rect(const CanvasCommand& c) {
+    const Rect2 r = to_pixels(c.rect);
+    std::vector<Vertex> v;
+    quad(v, r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f));
+    glUniform1i(base.mode, MODE_COLOR);
+    set_color(base.color, c.color);
+    flush(v);
+}
+
+void CanvasRenderer::Impl::draw_box(const CanvasCommand& c) {
+    const Rect2 r = to_pixels(c.rect);
+    const float s = scale.y;
+    // The quad reaches as far as the shadow does, plus a pixel for the smoothing.
+    const float reach =
+        c.shadow_size * s + std::max(std::abs(c.shadow_offset.x * scale.x), std::abs(c.shadow_offset.y * s)) + 1.0f;
+    std::vector<Vertex> v;
+    quad(v, r.position - reach, r.end() + reach, glm::vec2(0.0f), glm::vec2(1.0f));
+    glUniform1i(base.mode, MODE_STYLE_BOX);
+    set_color(base.color, c.color);
+    glUniform4f(base.rect, r.position.x, r.position.y, r.size.x, r.size.y);
+    glUniform4f(base.radius, c.radius[0] * s, c.radius[1] * s, c.radius[2] * s, c.radius[3] * s);
+    glUniform4f(base.border, c.border[SIDE_LEFT] * scale.x, c.border[SIDE_TOP] * s, c.border[SIDE_RIGHT] * scale.x,
+                c.border[SIDE_BOTTOM] * s);
+    set_color(base.border_color, c.border_color);
+    set_color(base.shadow_color, c.shadow_color);
+    glUniform3f(base.shadow, c.shadow_size * s, c.shadow_offset.x * scale.x, c.shadow_offset.y * s);
+    flush(v);
+}
+
+void CanvasRenderer::Impl::draw_texture(const CanvasCommand& c) {
+    const Rect2 r = to_pixels(c.rect);
+    std::vector<Vertex> v;
+    quad(v, r.position, r.end(), c.uv.position, c.uv.end());
+    glUniform1i(base.mode, MODE_TEXTURE);
+    set_color(base.color, c.color);
+    glBindTexture(GL_TEXTURE_2D, texture_for(*c.texture));
+    flush(v);
+}
+
+void CanvasRenderer::Impl::draw_text(const CanvasCommand& c) {
+    GlyphAtlas& atlas = GlyphAtlas::shared();
+    // Glyphs were shaped for the output's pixels: one shaped pixel is text_scale canvas units.
+    const glm::vec2 k = c.text_scale * scale;
+    const glm::vec2 pen = glm::round(c.rect.position * scale);
+    const auto pass = [&](int outline, const Color& color) {
+        std::map<int, std::vector<Vertex>> by_page;
+        for (const ShapedGlyph& g : c.shaped.glyphs) {
+            const AtlasGlyph& a = atlas.glyph(*g.face, g.glyph, c.shaped.size, outline);
+            if (a.page < 0) {
+                continue;
+            }
+            const glm::vec2 at = pen + glm::round(glm::vec2(g.x, g.y) * k) + a.offset * k;
+            const glm::vec2 size = glm::vec2(a.size) * k;
+            const glm::vec2 uv0 = glm::vec2(a.position) / static_cast<float>(GlyphAtlas::PAGE_SIZE);
+            const glm::vec2 uv1 = glm::vec2(a.position + a.size) / static_cast<float>(GlyphAtlas::PAGE_SIZE);
+            quad(by_page[a.page], at, at + size, uv0, uv1);
+        }
+        glUniform1i(base.mode, MODE_GLYPHS);
+        set_color(base.color, color);
+        for (auto& [page, vertices] : by_page) {
+            glBindTexture(GL_TEXTURE_2D, atlas_page(static_cast<size_t>(page)));
+            flush(vertices);
+        }
+    };
+    if (c.outline_size > 0 && c.outline_color.a > 0.0f) {
+        pass(c.outline_size, c.outline_color);
+    }
+    pass(0, c.color);
+}
+
+void CanvasRenderer::Impl::draw_shader(const CanvasCommand& c) {
+    ShaderProgram* s = program_for(*c.material->shader);
+    if (s == nullptr) {
+        return;
+    }
+    glUseProgram(s->program);
+    glUniform2f(s->output, static_cast<float>(output.x), static_cast<float>(output.y));
+    set_color(s->modulate, c.color);
+    for (const auto& [name, value] : c.material->parameters()) {
+        auto [it, added] = s->uniforms.try_emplace(name, -1);
+        if (added) {
+            it->second = glGetUniformLocation(s->program, name.c_str());
+        }
+        const GLint at = it->second;
+        if (at < 0) {
+            continue;
+        }
+        std::visit(
+            [at](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, float>) {
+                    glUniform1f(at, v);
+                } else if constexpr (std::is_same_v<T, int>) {
+                    glUniform1i(at, v);
+                } else if constexpr (std::is_same_v<T, glm::vec2>) {
+                    glUniform2f(at, v.x, v.y);
+                } else if constexpr (std::is_same_v<T, glm::vec3>) {
+                    glUniform3f(at, v.x, v.y, v.z);
+                } else if constexpr (std::is_same_v<T, glm::vec4>) {
+                    glUniform4f(at, v.x, v.y, v.z, v.w);
+                } else {
+                    glUniform4f(at, v.r, v.g, v.b, v.a);
+                }
+            },
+            value);
+    }
+    const Rect2 r = to_pixels(c.rect);
+    std::vector<Vertex> v;
+    quad(v, r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f));
+    flush(v);
+    glUseProgram(base.program);
+}
+
+CanvasRenderer::Impl::ShaderProgram* CanvasRenderer::Impl::program_for(const CanvasShader& shader) {
+    if (const auto it = shaders.find(shader.id()); it != shaders.end()) {
+        return &it->second;
+    }
+    if (broken_shaders.contains(shader.id())) {
+        return nullptr;
+    }
+    std::string error;
+    const std::string source = shader_prelude + "\n#line 1\n" + shader.source() + "\n" + shader_main;
+    const GLuint program = link(vertex_source, source, &error);
+    if (program == 0) {
+        log_error("2D shader " + shader.name() + ": " + error);
+        broken_shaders.insert(shader.id());
+        return nullptr;
+    }
+    ShaderProgram& s = shaders[shader.id()];
+    s.program = program;
+    s.output = glGetUniformLocation(program, "u_output");
+    s.modulate = glGetUniformLocation(program, "u_modulate");
+    return &s;
+}
+
+GLuint CanvasRenderer::Impl::texture_for(const Texture2D& t) {
+    auto [it, added] = textures.try_emplace(t.id());
+    it->second.last_used = frame;
+    if (added) {
+        glGenTextures(1, &it->second.id);
+        glBindTexture(GL_TEXTURE_2D, it->second.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Display colours, blended as they are: no sRGB decoding for the interface.
+        for (size_t level = 0; level < t.mip_count(); ++level) {
+            const Image& img = t.level(level);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, img.pixels.data());
+        }
+        const bool mips = t.mip_count() > 1;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
+                        static_cast<GLint>(std::max<size_t>(t.mip_count(), 1) - 1));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return it->second.id;
+}
+
+GLuint CanvasRenderer::Impl::atlas_page(size_t index) {
+    const GlyphAtlas& atlas = GlyphAtlas::shared();
+    if (pages.size() <= index) {
+        pages.resize(index + 1);
+    }
+    AtlasPage& p = pages[index];
+    if (p.id == 0) {
+        glGenTextures(1, &p.id);
+        glBindTexture(GL_TEXTURE_2D, p.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, p.id);
+    if (p.version != atlas.page_version(index) || p.version == 0) {
+        const Image& img = atlas.page(index);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img.pixels.data());
+        p.version = atlas.page_version(index);
+    }
+    return p.id;
+}
+
+void CanvasRenderer::Impl::release_unused() {
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.last_used > UNUSED_FRAMES_BEFORE_RELEASE) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CanvasRenderer::Impl::draw_label(const Label3D& label, const glm::mat4& view) {
+    const std::shared_ptr<const Font> font = label.font ? label.font : default_font();
+    if (!font || label.font_size <= 0) {
+        return;
+    }
+    const int size = label.font_size;
+    const LabelAxes axes = label_axes(label, view);
+    // Lines centred on the label's origin, both ways; positions in font pixels, y down.
+    const auto lines = font->break_lines(label.text, size, 0.0f, AutowrapMode::Off);
+    const float line_height = font->get_height(size);
+    const float ascent = font->get_ascent(size);
+    const float top = -line_height * static_cast<float>(lines.size()) * 0.5f;
+    GlyphAtlas& atlas = GlyphAtlas::shared();
+    const auto pass = [&](int outline, const Color& color) {
+        std::map<int, std::vector<Vertex3D>> by_page;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const TextLine& line = lines[i];
+            const ShapedText shaped =
+                font->shape(std::string_view(label.text).substr(line.begin, line.end - line.begin), size);
+            const glm::vec2 pen(-shaped.width * 0.5f, top + line_height * static_cast<float>(i) + ascent);
+            for (const ShapedGlyph& g : shaped.glyphs) {
+                const AtlasGlyph& a = atlas.glyph(*g.face, g.glyph, size, outline);
+                if (a.page < 0) {
+                    continue;
+                }
+                const glm::vec2 p0 = pen + glm::vec2(g.x, g.y) + a.offset;
+                const glm::vec2 p1 = p0 + glm::vec2(a.size);
+                const auto world = [&](glm::vec2 p) { return axes.origin + axes.right * p.x - axes.up * p.y; };
+                const glm::vec2 uv0 = glm::vec2(a.position) / static_cast<float>(GlyphAtlas::PAGE_SIZE);
+                const glm::vec2 uv1 = glm::vec2(a.position + a.size) / static_cast<float>(GlyphAtlas::PAGE_SIZE);
+                const Vertex3D v00{world(p0), uv0};
+                const Vertex3D v10{world({p1.x, p0.y}), {uv1.x, uv0.y}};
+                const Vertex3D v01{world({p0.x, p1.y}), {uv0.x, uv1.y}};
+                const Vertex3D v11{world(p1), uv1};
+                by_page[a.page].insert(by_page[a.page].end(), {v00, v10, v11, v00, v11, v01});
+            }
+        }
+        set_color(label_color, color);
+        for (auto& [page, vertices] : by_page) {
+            glBindTexture(GL_TEXTURE_2D, atlas_page(static_cast<size_t>(page)));
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex3D)), vertices.data(),
+                         GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        }
+    };
+    if (label.no_depth_test) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+    }
+    if (label.outline_size > 0 && label.outline_modulate.a > 0.0f) {
+        pass(label.outline_size, label.outline_modulate);
+    }
+    pass(0, label.modulate);
+}
+
+CanvasRenderer::CanvasRenderer() : impl_(std::make_unique<Impl>()) {}
+
+CanvasRenderer::~CanvasRenderer() = default;
+
+std::unique_ptr<CanvasRenderer> CanvasRenderer::create(std::string* error) {
+    std::unique_ptr<CanvasRenderer> r(new CanvasRenderer());
+    std::string why;
+    if (!r->impl_->init(&why)) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return nullptr;
+    }
+    return r;
+}
+
+int CanvasRenderer::draw_calls() const {
+    return impl_->draw_calls;
+}
+
+void CanvasRenderer::draw(const Canvas& canvas, glm::ivec2 output, glm::vec2 canvas_size) {
+    if (output.x <= 0 || output.y <= 0 || canvas_size.x <= 0.0f || canvas_size.y <= 0.0f) {
+        return;
+    }
+    Impl& d = *impl_;
+    d.scale = glm::vec2(output) / canvas_size;
+    d.begin(output);
+    glUseProgram(d.base.program);
+    glUniform2f(d.base.output, static_cast<float>(output.x), static_cast<float>(output.y));
+    glUniform1i(d.base.texture, 0);
+    for (const CanvasCommand& c : canvas.commands()) {
+        d.scissor(c);
+        switch (c.kind) {
+        case CanvasCommand::Kind::Rect:
+            d.draw_rect(c);
+            break;
+        case CanvasCommand::Kind::RoundedBox:
+            d.draw_box(c);
+            break;
+        case CanvasCommand::Kind::Texture:
+            d.draw_texture(c);
+            break;
+        case CanvasCommand::Kind::Text:
+            d.draw_text(c);
+            break;
+        case CanvasCommand::Kind::Shader:
+            d.draw_shader(c);
+            break;
+        }
+    }
+    d.end();
+}
+
+void CanvasRenderer::draw_labels(const FrameList& list, glm::ivec2 size) {
+    Impl& d = *impl_;
+    GLint program = 0;
+    GLint vao = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean cull = glIsEnabled(GL_CULL_FACE);
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    GLboolean depth_write = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_write);
+    GLint depth_func = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depth_func);
+
+    glViewport(0, 0, size.x, size.y);
+    glUseProgram(d.label_program);
+    const glm::mat4 view_projection = list.projection * list.view;
+    glUniformMatrix4fv(d.label_view_projection, 1, GL_FALSE, &view_projection[0][0]);
+    glUniform1i(d.label_texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindVertexArray(d.label_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.label_vbo);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Far to near, so nearer labels blend over farther ones.
+    std::vector<const Label3D*> labels = list.labels;
+    const auto depth = [&](const Label3D* l) { return (list.view * glm::vec4(l->global_transform().origin, 1.0f)).z; };
+    std::sort(labels.begin(), labels.end(), [&](const Label3D* a, const Label3D* b) { return depth(a) < depth(b); });
+    for (const Label3D* label : labels) {
+        d.draw_label(*label, list.view);
+    }
+
+    glUseProgram(static_cast<GLuint>(program));
+    glBindVertexArray(static_cast<GLuint>(vao));
+    glDepthMask(depth_write);
+    glDepthFunc(static_cast<GLenum>(depth_func));
+    (depth_test != 0U ? glEnable : glDisable)(GL_DEPTH_TEST);
+    (cull != 0U ? glEnable : glDisable)(GL_CULL_FACE);
+    (blend != 0U ? glEnable : glDisable)(GL_BLEND);
+}
+
+void CanvasRenderer::draw_tree(SceneTree& tree, glm::ivec2 output) {
+    Gui* gui = Gui::find(tree);
+    if (gui == nullptr || output.y <= 0) {
+        return;
+    }
+    const glm::vec2 canvas_size = gui->canvas_size();
+    Canvas canvas;
+    canvas.set_density(static_cast<float>(output.y) / std::max(1.0f, canvas_size.y));
+    gui->record(canvas);
+    draw(canvas, output, canvas_size);
+}
+
+void attach_canvas(Renderer& renderer, SceneTree& tree) {
+    auto* gl = dynamic_cast<GLRenderer*>(&renderer);
+    if (gl == nullptr) {
+        return;
+    }
+    std::string error;
+    std::shared_ptr<CanvasRenderer> canvas = CanvasRenderer::create(&error);
+    if (!canvas) {
+        log_error("no interface drawing: " + error);
+        return;
+    }
+    SceneTree* t = &tree;
+    gl->set_overlay_pass([canvas, t](int width, int height) { canvas->draw_tree(*t, {width, height}); });
+    gl->set_label_pass([canvas](const FrameList& list, int width, int height) {
+        canvas->draw_labels(list, {width, height});
+    });
+}
+
+} // namespace engine

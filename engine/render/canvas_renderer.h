@@ -1,0 +1,46 @@
+// The 2D passes of the GL back end: the tree's interface (style boxes, colour rectangles, textures, text from
+// the glyph atlas, 2D shaders) drawn over the 3D view, and the glyphs of the 3D labels.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace engine {
+
+class Canvas;
+class Renderer;
+class SceneTree;
+struct FrameList;
+
+class CanvasRenderer {
+public:
+    // Needs a current OpenGL 3.3 core context; null with the reason in error when the shaders do not build.
+    static std::unique_ptr<CanvasRenderer> create(std::string* error = nullptr);
+    ~CanvasRenderer();
+    CanvasRenderer(const CanvasRenderer&) = delete;
+    CanvasRenderer& operator=(const CanvasRenderer&) = delete;
+
+    // Draws the commands into the bound framebuffer of `output` pixels; the canvas spans canvas_size units.
+    void draw(const Canvas& canvas, glm::ivec2 output, glm::vec2 canvas_size);
+    // Records the tree's interface and draws it (nothing when the tree has none).
+    void draw_tree(SceneTree& tree, glm::ivec2 output);
+    // Draws the glyphs of the frame's 3D labels into the bound 3D view (depth tested unless a label says not).
+    void draw_labels(const FrameList& list, glm::ivec2 size);
+    // Draw calls of the last draw.
+    int draw_calls() const;
+
+    struct Impl;
+
+private:
+    CanvasRenderer();
+    std::unique_ptr<Impl> impl_;
+};
+
+// Makes a GL renderer draw the tree's interface after its 3D view (through its overlay pass) and the 3D labels
+// inside it (through its label pass); nothing for other back ends. Called when a render scene gets its
+// renderer.
+void attach_canvas(Renderer& renderer, SceneTree& tree);
+
+} // namespace engine

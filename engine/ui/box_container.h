@@ -1,0 +1,40 @@
+// Boxes: children in one row (HBox) or column (VBox), spaced by the theme constant "separation". Children
+// that expand share the spare room by their stretch ratios.
+#pragma once
+
+#include "engine/ui/container.h"
+
+namespace engine {
+
+enum class BoxAlignment : uint8_t { Begin, Center, End };
+
+class BoxContainer : public Container {
+public:
+    BoxContainer(std::string name, bool vertical);
+    std::string_view class_name() const override { return vertical_ ? "VBoxContainer" : "HBoxContainer"; }
+    std::string_view theme_type() const override { return vertical_ ? "VBoxContainer" : "HBoxContainer"; }
+    std::string_view theme_base_type() const override { return "BoxContainer"; }
+
+    bool is_vertical() const { return vertical_; }
+    // Where the children sit when none expands.
+    BoxAlignment alignment = BoxAlignment::Begin;
+    glm::vec2 get_minimum_size() override;
+
+protected:
+    void _sort_children() override;
+
+private:
+    bool vertical_;
+};
+
+class VBoxContainer : public BoxContainer {
+public:
+    explicit VBoxContainer(std::string name = "") : BoxContainer(std::move(name), true) {}
+};
+
+class HBoxContainer : public BoxContainer {
+public:
+    explicit HBoxContainer(std::string name = "") : BoxContainer(std::move(name), false) {}
+};
+
+} // namespace engine

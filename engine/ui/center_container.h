@@ -1,0 +1,22 @@
+// Children at their minimum size, centred in the container.
+#pragma once
+
+#include "engine/ui/container.h"
+
+namespace engine {
+
+class CenterContainer : public Container {
+public:
+    explicit CenterContainer(std::string name = "");
+    std::string_view class_name() const override { return "CenterContainer"; }
+    std::string_view theme_type() const override { return "CenterContainer"; }
+
+    // The minimum size is 0 instead of the children's: they may overflow.
+    bool use_top_left = false;
+    glm::vec2 get_minimum_size() override;
+
+protected:
+    void _sort_children() override;
+};
+
+} // namespace engine

@@ -1,0 +1,18 @@
+// A rectangle of one colour.
+#pragma once
+
+#include "engine/ui/control.h"
+
+namespace engine {
+
+class ColorRect : public Control {
+public:
+    explicit ColorRect(std::string name = "", Color c = Color::white());
+    std::string_view class_name() const override { return "ColorRect"; }
+    std::string_view theme_type() const override { return "ColorRect"; }
+
+    Color color = Color::white();
+    void draw_self(Canvas& canvas) override;
+};
+
+} // namespace engine

@@ -1,0 +1,53 @@
+// A text label: UTF-8 text in the theme's font, size ("font_size") and colour ("font_color"), with an
+// outline ("outline_size", "font_outline_color"), alignment, word wrap and clipping. It ignores the pointer
+// unless told otherwise.
+#pragma once
+
+#include <vector>
+
+#include "engine/ui/control.h"
+
+namespace engine {
+
+class Label : public Control {
+public:
+    explicit Label(std::string name = "", std::string text = "");
+    std::string_view class_name() const override { return "Label"; }
+    std::string_view theme_type() const override { return "Label"; }
+
+    const std::string& get_text() const { return text_; }
+    void set_text(std::string text);
+
+    HorizontalAlignment horizontal_alignment = HorizontalAlignment::Left;
+    VerticalAlignment vertical_alignment = VerticalAlignment::Top;
+    void set_horizontal_alignment(HorizontalAlignment a);
+    void set_vertical_alignment(VerticalAlignment a);
+
+    // With a wrap mode the label is as wide as its parent gives it and as tall as its lines.
+    AutowrapMode get_autowrap_mode() const { return autowrap_; }
+    void set_autowrap_mode(AutowrapMode mode);
+    // Clipped text takes no minimum width and is cut at the label's edges.
+    bool is_clipping_text() const { return clip_text_; }
+    void set_clip_text(bool on);
+
+    // Lines at the current width.
+    std::vector<std::string> get_lines();
+    int get_line_count();
+    // Height of one line at the current font and size.
+    float get_line_height();
+
+    glm::vec2 get_minimum_size() override;
+    void draw_self(Canvas& canvas) override;
+
+protected:
+    void _size_changing(glm::vec2 from, glm::vec2 to) override;
+
+private:
+    std::vector<TextLine> lines_for(float width);
+    float wrap_width_ = 0.0f;
+    std::string text_;
+    AutowrapMode autowrap_ = AutowrapMode::Off;
+    bool clip_text_ = false;
+};
+
+} // namespace engine

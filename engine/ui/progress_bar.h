@@ -1,0 +1,22 @@
+// A bar filled by its value's share of the range: style boxes "background" and "fill", and the percentage
+// as text unless switched off.
+#pragma once
+
+#include "engine/ui/range.h"
+
+namespace engine {
+
+class ProgressBar : public Range {
+public:
+    explicit ProgressBar(std::string name = "");
+    std::string_view class_name() const override { return "ProgressBar"; }
+    std::string_view theme_type() const override { return "ProgressBar"; }
+
+    bool show_percentage = true;
+    // The filled part's rectangle in local units.
+    Rect2 fill_rect();
+    glm::vec2 get_minimum_size() override;
+    void draw_self(Canvas& canvas) override;
+};
+
+} // namespace engine

@@ -1,0 +1,158 @@
+// Localization: every shown text passes through here as the source text the program writes, and comes out
+// in the current language. Watched controls keep their sources and are shown again when the language changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/regex.h"
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+
+#include "engine/scene3d/color.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+class Font;
+} // namespace engine
+
+// Finds plain catalogue keys inside a longer text, as one alternation of all keys (longest first) would: the
+// leftmost position where any key starts, the longest key there, no overlaps. A match glued to a word is
+// reported as such; the scan still resumes after it and never retries a shorter key there.
+class FragmentIndex {
+public:
+    struct Match {
+        size_t begin = 0;
+        size_t end = 0;
+        bool glued = false;
+    };
+
+    void add(std::string_view key);
+    bool empty() const { return keys_ == 0; }
+    std::vector<Match> scan(std::string_view text) const;
+
+    // A Unicode letter, a Unicode decimal digit or "_".
+    static bool word_char(char32_t c);
+
+private:
+    struct TrieNode {
+        int first_child = -1;
+        int next_sibling = -1;
+        unsigned char byte = 0;
+        bool terminal = false;
+    };
+    int child(int node, unsigned char byte) const;
+    // The end of the longest key starting at pos, or nothing.
+    std::optional<size_t> longest_at(std::string_view text, size_t pos) const;
+
+    std::vector<TrieNode> nodes_{TrieNode{}};
+    std::array<int, 256> root_children_{};
+    bool root_ready_ = false;
+    size_t keys_ = 0;
+};
+
+class Localization : public engine::Node {
+public:
+    using Variant = engine::Variant;
+
+    static constexpr std::array<const char*, 8> LANGUAGES{"en", "es", "fr", "de", "ru", "ro", "pt", "zh_CN"};
+    static constexpr const char* CONFIG = "language.cfg";
+    static constexpr size_t CACHE_LIMIT = 2048;
+    static constexpr int MIN_FIT_SIZE = 12;
+
+    Localization();
+    ~Localization() override;
+    std::string_view class_name() const override { return "Localization"; }
+    bool is_behaviour() const override { return true; }
+
+    static Localization* get();
+    static bool known_language(std::string_view code);
+
+    // The current language code.
+    std::string locale = "en";
+    // Where the packaged "data/localization_*.json" files are read from (the asset root unless a test says).
+    std::filesystem::path data_root;
+
+    Variant catalog = Variant::object();
+    std::unordered_map<std::string, std::string> aliases;
+    struct Template {
+        std::string source;
+        engine::Regex re;
+        std::vector<std::string> marks;
+    };
+    std::vector<Template> templates;
+    FragmentIndex fragments;
+    std::unordered_map<std::string, std::string> cache;
+    std::unordered_map<const engine::Node*, engine::NodeRef<engine::Node>> watched;
+    std::shared_ptr<const engine::Font> display_font;
+
+    engine::Signal<> language_changed;
+
+    // The translated text of a source.
+    std::string t(const Variant& source);
+    std::string t(const std::string& source);
+    std::string t(const char* source) { return t(std::string(source)); }
+    // Same as t, for callers that hold the translator as const (the 3D labels of the visual kit).
+    std::string translate(const std::string& source) const;
+
+    engine::Node* set_text(engine::Node* node, const std::string& source);
+    engine::Node* set_field(engine::Node* node, const std::string& key, const std::string& source);
+    std::string source_text(const engine::Node* node) const;
+    void add_option(engine::Node* node, const std::string& source);
+    std::string option_value(const engine::Node* node, int index) const;
+    engine::Node* user_text(engine::Node* node, const Variant& parts);
+
+    bool set_locale(const std::string& code);
+    bool load_profile_language(const std::string& code);
+
+    // Draws t(text) on a canvas item's canvas with the display font (the given font when there is none).
+    void draw(engine::Canvas& canvas, const std::shared_ptr<const engine::Font>& font, glm::vec2 pos,
+              const std::string& text, engine::HorizontalAlignment alignment = engine::HorizontalAlignment::Left,
+              float width = -1.0f, int font_size = 16, const engine::Color& color = engine::Color::white());
+
+    void watch(engine::Node* node);
+    void unwatch(engine::Node* node);
+    void scan(engine::Node* node);
+    void fit_text(engine::Node* node);
+
+    // The catalogue files in reading order, each with how it is merged.
+    enum class Merge { Replace, WholeRows, ByLanguage };
+    struct CatalogueFile {
+        const char* path;
+        Merge merge;
+    };
+    static const std::vector<CatalogueFile>& catalogue_files();
+    // Reads the catalogue files and builds the alias, template and fragment indexes.
+    void load_catalogue();
+
+protected:
+    void _enter_tree() override;
+    void _exit_tree() override;
+
+private:
+    std::string value(const std::string& source) const;
+    std::optional<std::string> row_value(const std::string& source) const;
+    std::string translate_uncached(const std::string& source);
+    std::optional<std::string> apply_template(const std::string& source);
+    std::string replace_fragments(const std::string& source) const;
+    bool is_player_name(const std::string& text) const;
+    void merge_file(const std::filesystem::path& path, Merge merge);
+    void build_indexes();
+    void index_key(const std::string& key);
+    void render_field(engine::Node* node, const std::string& key);
+    void update_node(engine::Node* node);
+    void show_user_parts(engine::Node* node);
+    void apply_display_font(engine::Node* node);
+
+    bool indexed_ = false;
+    engine::Signal<engine::Node*>::Id added_id_ = 0;
+    engine::Signal<engine::Node*>::Id removed_id_ = 0;
+};

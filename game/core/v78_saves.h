@@ -1,0 +1,55 @@
+// Save slots: up to three local adventures, each in its own slot file, with a small index saying which
+// slots are filled and which one the solo save file holds. Only slot 1 may go online.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/node.h"
+#include "engine/core/variant.h"
+
+class Game;
+
+class QNV78Saves : public engine::Node {
+public:
+    using Variant = engine::Variant;
+
+    static constexpr const char* INDEX = "v78_save_slots.json";
+    static constexpr int MAX_SLOTS = 3;
+    static constexpr size_t MAX_PHOTO_BYTES = 131072;
+
+    QNV78Saves() : Node("QNV78Saves") {}
+    std::string_view class_name() const override { return "QNV78Saves"; }
+    bool is_behaviour() const override { return true; }
+
+    // The slot reserved for the new game being started, 0 when none.
+    int pending = 0;
+    // Slot id (as text) to a copy of the state whose portrait is due.
+    Variant photos_pending = Variant::object();
+    // Successful captures since start (read by the save tests).
+    int captures = 0;
+
+    static std::filesystem::path path(int id);
+    static std::filesystem::path photo_path(int id);
+    static Variant read(const std::filesystem::path& path);
+    static bool valid(const Variant& value);
+    static bool atomic(const std::filesystem::path& path, const Variant& value);
+    static std::string photo_signature(const Variant& s);
+
+    Variant metadata(int id, const Variant& value, double saved_at = 0.0) const;
+    Variant ensure();
+    int current();
+    bool reserve_new();
+    bool capture();
+    bool prepare_active();
+    bool select(int id);
+    bool online_allowed();
+    void menu();
+    void clear_all();
+
+private:
+    Game* game() const;
+    bool connected() const;
+    void say(const std::string& message) const;
+    double now() const;
+};

@@ -1,0 +1,42 @@
+// Loading the game's surface shaders from shaders/.
+#include "game/geometry/surface_shaders.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace SurfaceShaders {
+
+namespace {
+
+// A missing shader must not take the scene down, as a missing texture draws white: the surface keeps the
+// engine's defaults and the material's parameters go unused.
+std::shared_ptr<engine::Shader> load(const char* file) {
+    std::string error;
+    auto shader = engine::Shader::load(file, &error);
+    if (!shader) {
+        engine::log_error(error);
+        shader = engine::Shader::from_source(file, "void surface(inout SurfaceData s) {}\n");
+    }
+    return shader;
+}
+
+} // namespace
+
+std::shared_ptr<engine::Shader> atlas() {
+    return load("atlas.glsl");
+}
+
+std::shared_ptr<engine::Shader> face() {
+    return load("face.glsl");
+}
+
+std::shared_ptr<engine::Shader> garment() {
+    return load("garment.glsl");
+}
+
+std::shared_ptr<engine::Shader> world_space() {
+    return load("world_space.glsl");
+}
+
+} // namespace SurfaceShaders

@@ -1,0 +1,18 @@
+// The game's own surface shaders: the atlas, the face, the garments and the world-space styles, read from
+// their GLSL files under shaders/ (atlas.glsl, face.glsl, garment.glsl, world_space.glsl).
+#pragma once
+
+#include <memory>
+
+#include "engine/scene3d/material.h"
+
+namespace SurfaceShaders {
+
+// Each call reads the file and makes a new shader; the material classes build theirs once and share it.
+// An unreadable file is logged and gives a plain surface, so the scene still draws.
+std::shared_ptr<engine::Shader> atlas();
+std::shared_ptr<engine::Shader> face();
+std::shared_ptr<engine::Shader> garment();
+std::shared_ptr<engine::Shader> world_space();
+
+} // namespace SurfaceShaders

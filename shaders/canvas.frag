@@ -1,0 +1,75 @@
+// The interface's looks in one program: plain colour, flat style boxes (rounded corners, a border per side,
+// a soft shadow), textures and glyph coverage. Colours are display colours, blended as they are.
+#version 330 core
+
+in vec2 v_pixel;
+in vec2 v_uv;
+
+uniform int u_mode; // 0 colour, 1 style box, 2 texture, 3 glyphs
+uniform vec4 u_color;
+uniform sampler2D u_texture;
+// Style box, in output pixels: rectangle (x, y, w, h), radii (top-left, top-right, bottom-right,
+// bottom-left), borders (left, top, right, bottom), border colour, shadow (size, offset x, offset y).
+uniform vec4 u_rect;
+uniform vec4 u_radius;
+uniform vec4 u_border;
+uniform vec4 u_border_color;
+uniform vec4 u_shadow_color;
+uniform vec3 u_shadow;
+
+out vec4 frag_color;
+
+// Signed distance to a rounded rectangle (negative inside), with the corner radius of p's quadrant.
+float rounded_box(vec2 p, vec4 rect, vec4 radius) {
+    vec2 half_size = rect.zw * 0.5;
+    vec2 q = p - (rect.xy + half_size);
+    float r = q.x < 0.0 ? (q.y < 0.0 ? radius.x : radius.w) : (q.y < 0.0 ? radius.y : radius.z);
+    vec2 d = abs(q) - half_size + r;
+    return min(max(d.x, d.y), 0.0) + length(max(d, 0.0)) - r;
+}
+
+// Straight-alpha "a over b".
+vec4 over(vec4 a, vec4 b) {
+    float alpha = a.a + b.a * (1.0 - a.a);
+    if (alpha <= 0.0) {
+        return vec4(0.0);
+    }
+    return vec4((a.rgb * a.a + b.rgb * b.a * (1.0 - a.a)) / alpha, alpha);
+}
+
+vec4 style_box() {
+    vec2 p = v_pixel;
+    float outer = rounded_box(p, u_rect, u_radius);
+    vec4 inner_rect = vec4(u_rect.xy + u_border.xy, max(u_rect.zw - u_border.xy - u_border.zw, vec2(0.0)));
+    vec4 inner_radius = max(u_radius - vec4(max(u_border.x, u_border.y), max(u_border.z, u_border.y),
+                                            max(u_border.z, u_border.w), max(u_border.x, u_border.w)),
+                            vec4(0.0));
+    float inner = rounded_box(p, inner_rect, inner_radius);
+    float cover = clamp(0.5 - outer, 0.0, 1.0);
+    float fill_part = clamp(0.5 - inner, 0.0, 1.0);
+    vec4 box = u_color;
+    if (u_border.x + u_border.y + u_border.z + u_border.w > 0.0) {
+        box = over(vec4(u_color.rgb, u_color.a * fill_part),
+                   vec4(u_border_color.rgb, u_border_color.a * (1.0 - fill_part)));
+    }
+    box.a *= cover;
+    vec4 result = box;
+    if (u_shadow.x > 0.0) {
+        float d = rounded_box(p - u_shadow.yz, u_rect, u_radius);
+        float shade = 1.0 - smoothstep(-1.0, u_shadow.x, d);
+        result = over(box, vec4(u_shadow_color.rgb, u_shadow_color.a * shade));
+    }
+    return result;
+}
+
+void main() {
+    if (u_mode == 1) {
+        frag_color = style_box();
+    } else if (u_mode == 2) {
+        frag_color = texture(u_texture, v_uv) * u_color;
+    } else if (u_mode == 3) {
+        frag_color = vec4(u_color.rgb, u_color.a * texture(u_texture, v_uv).a);
+    } else {
+        frag_color = u_color;
+    }
+}

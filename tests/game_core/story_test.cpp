@@ -1,0 +1,322 @@
+// The first chapter's story stages: gathering and building, the breach and its creatures, the kill rewards,
+// Mara's reward and the terminal.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/game.h"
+#include "game/core/singletons.h"
+#include "game/items/v47_progress.h"
+#include "game/online/v9_world_standin.h"
+#include "game/ui/standins.h"
+#include "game/world/standins.h"
+#include "tests/support/ports.h"
+#include "tests/support/test_env.h"
+
+using engine::Variant;
+
+namespace {
+
+class StoryTest : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    engine::SceneTree tree;
+    Game* game = nullptr;
+    QNWorld* world = nullptr;
+    QNUI* ui = nullptr;
+    std::vector<std::string> notices;
+    int changes = 0;
+
+    void SetUp() override {
+        singletons::add_all(tree);
+        game = tree.autoload<Game>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->data_error.empty()) << game->data_error;
+        // A game in play: only then does saving write.
+        game->started = true;
+        world = tree.root()->add_new<QNWorld>();
+        ui = tree.root()->add_new<QNUI>();
+        ASSERT_EQ(game->world.get(), world);
+        ASSERT_EQ(game->ui.get(), ui);
+        game->notice.connect(
+            [this](const std::string& text, const std::string& color) { notices.push_back(text + " #" + color); });
+        game->changed.connect([this] { ++changes; });
+    }
+
+    void go_online() {
+        auto* network = tree.autoload<V7Network>();
+        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
+            const int port = testing_env::free_udp_port();
+            ASSERT_GT(port, 0);
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
+            network->host_game(false);
+        }
+        ASSERT_TRUE(network->active());
+        tree.autoload<V9World>()->profile_ready = true;
+    }
+
+    int64_t stage() { return engine::int_field(game->state, "stage"); }
+    int64_t xp() { return engine::int_field(game->state, "xp"); }
+    int64_t coins() { return engine::int_field(game->state, "coins"); }
+    int64_t stat(const char* record, const char* counter) {
+        return engine::int_field(engine::field(game->state, record), counter);
+    }
+    void set_flag(const char* name) { game->state["flags"][name] = true; }
+    void forget_output() {
+        notices.clear();
+        changes = 0;
+    }
+    // A player high enough that only the endgame sources still pay XP.
+    void at_level_90() {
+        game->state["xp"] = QNV47Progress::threshold(90);
+        game->state["level"] = 90;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Gathering and building
+
+TEST_F(StoryTest, WoodFirstThenStoneRaisesStageOneOnTheFirstStone) {
+    game->add_item("wood", 3);
+    EXPECT_EQ(stage(), 0);
+    game->add_item("stone", 0);
+    EXPECT_EQ(stage(), 0) << "gathering nothing sets no flag";
+    game->add_item("stone", 1);
+    EXPECT_EQ(stage(), 1);
+    EXPECT_EQ(xp(), 25);
+    EXPECT_EQ(notices, std::vector<std::string>{"Deschide CONSTRUIRE. Ai nevoie de 14 lemn și 2 piatră. #83e4d8"});
+    EXPECT_EQ(world->tutorial_spawns, 0);
+
+    // The stage moves on only once.
+    game->add_item("stone", 1);
+    EXPECT_EQ(stage(), 1);
+    EXPECT_EQ(xp(), 25);
+}
+
+TEST_F(StoryTest, BuildingBeforeGatheringPassesBothStagesInOneCall) {
+    set_flag("foundation");
+    set_flag("wall");
+    game->add_item("stone", 2);
+    EXPECT_EQ(stage(), 0);
+    game->add_item("wood", 14);
+    EXPECT_EQ(stage(), 2);
+    EXPECT_EQ(xp(), 25 + 40);
+    EXPECT_EQ(notices, (std::vector<std::string>{"Deschide CONSTRUIRE. Ai nevoie de 14 lemn și 2 piatră. #83e4d8",
+                                                 "Un dinozaur se apropie! Luptă sau fugi spre peșteră. #ffd785"}));
+    EXPECT_EQ(world->tutorial_spawns, 1);
+    EXPECT_FALSE(game->has_save()) << "the caller saves";
+}
+
+TEST_F(StoryTest, StageOneWaitsForBothBuildings) {
+    game->state["stage"] = 1.0; // as a save brings it back
+    set_flag("foundation");
+    game->advance();
+    EXPECT_EQ(stage(), 1);
+    set_flag("wall");
+    game->advance();
+    EXPECT_EQ(stage(), 2);
+    EXPECT_EQ(xp(), 40);
+    game->advance();
+    EXPECT_EQ(world->tutorial_spawns, 1);
+}
+
+TEST_F(StoryTest, OnlineNeitherAdvancesNorCountsKills) {
+    set_flag("wood");
+    set_flag("stone");
+    game->state["stage"] = 5;
+    go_online();
+    game->advance();
+    game->defeated("breach_0", "dragon", 0);
+    game->defeated("breach_1", "dragon", 1);
+    EXPECT_EQ(stage(), 5);
+    EXPECT_TRUE(game->state["dead"].empty());
+    EXPECT_TRUE(game->state["event_kills"].empty());
+    EXPECT_EQ(coins(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The breach
+
+TEST_F(StoryTest, BreachBeginsOnlyAtStageFour) {
+    for (int at : {3, 5}) {
+        game->state["stage"] = at;
+        game->begin_breach();
+        EXPECT_EQ(stage(), at);
+    }
+    EXPECT_EQ(world->breach_spawns, 0);
+    EXPECT_FALSE(game->has_save());
+
+    game->state["stage"] = 4;
+    game->begin_breach();
+    EXPECT_EQ(stage(), 5);
+    EXPECT_EQ(world->breach_spawns, 1);
+    EXPECT_EQ(notices, std::vector<std::string>{"EROARE TEMPORALĂ • JURASSIC → DRAGON AGE • NIVEL 2 #ffb070"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(game->has_save());
+}
+
+TEST_F(StoryTest, EachEventCreatureCountsOnce) {
+    game->state["stage"] = 5;
+    game->defeated("breach_a", "raptor", 0);
+    EXPECT_EQ(game->state["event_kills"], Variant::array({0}));
+    EXPECT_EQ(coins(), 18);
+    EXPECT_TRUE(game->has_save());
+
+    // The same creature again is not counted at all.
+    const Variant after_first = game->state;
+    game->defeated("breach_a", "raptor", 0);
+    EXPECT_EQ(game->state, after_first);
+
+    // Another creature with the same event index pays, but the breach still needs its second creature.
+    game->defeated("breach_a_again", "raptor", 0);
+    EXPECT_EQ(game->state["event_kills"], Variant::array({0}));
+    EXPECT_EQ(stage(), 5);
+    EXPECT_EQ(world->breach_closes, 0);
+    EXPECT_EQ(coins(), 36);
+
+    const int64_t xp_before = xp();
+    game->defeated("breach_b", "raptor", 1);
+    EXPECT_EQ(game->state["event_kills"], Variant::array({0, 1}));
+    EXPECT_EQ(stage(), 6);
+    EXPECT_EQ(xp() - xp_before, 14 + 100);
+    EXPECT_EQ(world->breach_closes, 1);
+    EXPECT_EQ(notices.back(), "BREȘĂ STABILIZATĂ • Întoarce-te la Mara! #ffd785");
+}
+
+TEST_F(StoryTest, EventKillsOutsideTheBreachStageDoNotRaiseIt) {
+    game->state["stage"] = 4;
+    game->defeated("breach_a", "raptor", 0);
+    game->defeated("breach_b", "raptor", 1);
+    EXPECT_EQ(stage(), 4);
+    EXPECT_EQ(game->state["event_kills"], Variant::array({0, 1}));
+    EXPECT_EQ(world->breach_closes, 0);
+    // An event kill stored as a float (from a save) is the same index.
+    game->state["stage"] = 5;
+    game->state["event_kills"] = Variant::array({1.0});
+    game->defeated("breach_c", "raptor", 1);
+    EXPECT_EQ(game->state["event_kills"].size(), 1u);
+    EXPECT_EQ(stage(), 5);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Kill rewards
+
+TEST_F(StoryTest, KillXpFollowsTheEraTier) {
+    struct Case {
+        const char* kind;
+        int era;
+        int64_t xp;
+    };
+    // raptor 14 XP, bison 26 XP in the game data; factors 1.0, 1.3, 1.65, 2.1, 2.7 by tier.
+    const std::vector<Case> cases = {
+        {"raptor", 0, 14}, {"raptor", 3, 18}, {"raptor", 1, 23}, {"raptor", 5, 23},      {"raptor", 4, 29},
+        {"raptor", 2, 37}, {"bison", 1, 42},  {"bison", 2, 70},  {"no_such_kind", 2, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        game->reset();
+        game->state["era"] = c.era;
+        game->defeated("creature_" + std::to_string(++n), c.kind);
+        EXPECT_EQ(xp(), c.xp) << c.kind << " in era " << c.era;
+        EXPECT_EQ(coins(), 12) << c.kind;
+    }
+}
+
+TEST_F(StoryTest, AFutureDragonAwardsBossXpAndCountsTheBoss) {
+    game->state["era"] = 2;
+    game->defeated("dragon_1", "dragon");
+    EXPECT_EQ(xp(), 270);
+    EXPECT_EQ(coins(), 12);
+    EXPECT_EQ(stat("v47_stats", "bosses"), 1);
+    EXPECT_EQ(stat("v15_stats", "kills"), 1);
+    EXPECT_EQ(game->state["dead"], Variant::array({"dragon_1"}));
+    EXPECT_TRUE(game->has_save());
+}
+
+TEST_F(StoryTest, BossKindsPayAsBossesFromLevelNinety) {
+    struct Case {
+        const char* kind;
+        bool boss;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"trex", true}, Case{"dragon", true}, Case{"spider_boss", true},
+                          Case{"spider_queen", false}, Case{"raptor", false}}) {
+        game->reset();
+        at_level_90();
+        const int64_t before = xp();
+        game->defeated("kill_" + std::to_string(++n), c.kind);
+        EXPECT_EQ(xp() > before, c.boss) << c.kind;
+        EXPECT_EQ(stat("v47_stats", "bosses"), c.boss ? 1 : 0) << c.kind;
+    }
+}
+
+TEST_F(StoryTest, KillStatsCountHarmfulCreaturesAndTheSpiderQueen) {
+    game->defeated("deer_1", "deer");
+    EXPECT_EQ(stat("v15_stats", "kills"), 0) << "a deer does no damage";
+    game->defeated("wolf_1", "wolf");
+    EXPECT_EQ(stat("v15_stats", "kills"), 1);
+    game->defeated("v16_spider_queen", "spider_queen");
+    EXPECT_EQ(stat("v16_stats", "bosses"), 1);
+    EXPECT_EQ(stat("v47_stats", "bosses"), 0) << "not one of the three boss kinds";
+    game->defeated("v16_spider_queen", "spider_queen");
+    EXPECT_EQ(stat("v16_stats", "bosses"), 1) << "a defeated id is never counted again";
+    EXPECT_EQ(coins(), 36);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Mara and the terminal
+
+TEST_F(StoryTest, MaraRewardsOnceAtStageSix) {
+    game->state["stage"] = 5;
+    game->reward_quest();
+    EXPECT_EQ(stage(), 5);
+    EXPECT_EQ(coins(), 0);
+
+    game->state["stage"] = 6;
+    game->state["owned"] = Variant::array({"backpack"});
+    game->state["cosmetics"]["backpack"] = false;
+    game->reward_quest();
+    EXPECT_EQ(stage(), 7);
+    EXPECT_EQ(coins(), 120);
+    EXPECT_EQ(game->state["owned"], Variant::array({"backpack"}));
+    EXPECT_TRUE(engine::bool_field(game->state["cosmetics"], "backpack"));
+    EXPECT_EQ(xp(), 200);
+    EXPECT_EQ(notices.back(), "MISIUNE ÎNCHEIATĂ • +200 XP • +120 monede • Rucsac #ffd785");
+    EXPECT_TRUE(game->has_save());
+
+    game->reward_quest();
+    EXPECT_EQ(coins(), 120);
+}
+
+TEST_F(StoryTest, TerminalBeforeStageEightOpensTheSkillsPanel) {
+    game->state["stage"] = 7;
+    const Variant before = game->state;
+    game->terminal();
+    EXPECT_TRUE(ui->skills_visible);
+    EXPECT_FALSE(ui->ending_visible);
+    EXPECT_EQ(game->state, before);
+    EXPECT_EQ(world->robot_alerts, 0);
+    EXPECT_FALSE(game->has_save());
+}
+
+TEST_F(StoryTest, TerminalAtStageEightEndsTheChapter) {
+    game->state["stage"] = 8;
+    game->terminal();
+    EXPECT_EQ(stage(), 9);
+    EXPECT_EQ(xp(), 100);
+    EXPECT_EQ(world->robot_alerts, 1);
+    EXPECT_TRUE(ui->ending_visible);
+    EXPECT_FALSE(ui->skills_visible);
+    EXPECT_TRUE(game->has_save());
+
+    // After the ending the terminal is just the skills panel.
+    game->terminal();
+    EXPECT_EQ(stage(), 9);
+    EXPECT_TRUE(ui->skills_visible);
+    EXPECT_EQ(world->robot_alerts, 1);
+}
+
+} // namespace
