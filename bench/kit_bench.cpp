@@ -77,12 +77,7 @@ void BM_KitGLFrame(benchmark::State& state) {
     render_setup::gl_frames(state, state.range(1) != 0,
                             [&](engine::SceneTree& tree) { populate(tree, static_cast<int>(state.range(0))); });
 }
-BENCHMARK(BM_KitGLFrame)
-    ->ArgNames({"nodes", "shadows"})
-    ->Args({20000, 1})
-    ->Args({20000, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_KitGLFrame)->Apply(render_setup::gl_frame_args);
 
 } // namespace
 

@@ -51,12 +51,7 @@ void BM_GLFrame(benchmark::State& state) {
     render_setup::gl_frames(state, state.range(1) != 0,
                             [&](SceneTree& tree) { populate(tree, static_cast<int>(state.range(0))); });
 }
-BENCHMARK(BM_GLFrame)
-    ->ArgNames({"nodes", "shadows"})
-    ->Args({20000, 1})
-    ->Args({20000, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_GLFrame)->Apply(render_setup::gl_frame_args);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // What the frame benchmarks share: the 1280×720 offscreen window, the light, sky and camera over a square
-// grid of scenery, the frame loops for the draw list and for a whole GL frame, and the draw counters.
+// grid of scenery, the frame loops for the draw list and for a whole GL frame with their arguments, and the
+// draw counters.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -96,6 +97,16 @@ template <typename Populate> void gl_frames(benchmark::State& state, bool shadow
         glFinish(); // the software rasteriser's work belongs to the frame
     }
     report(state, scene.renderer().stats());
+}
+
+// The arguments of the whole-frame GL benchmarks: 20 000 nodes with and without shadows, timed on the wall
+// clock, as the rasteriser works outside the benchmark's thread.
+inline void gl_frame_args(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"nodes", "shadows"})
+        ->Args({20000, 1})
+        ->Args({20000, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 } // namespace render_setup

@@ -64,18 +64,21 @@ def smooth(t):
     return t * t * (3.0 - 2.0 * t)
 
 
-def value_noise(u, v, period, seed):
-    """Value noise over [0, 1)^2 with `period` lattice cells per side, repeating at 1."""
+def value_noise(u, v, period, seed, period_v=None):
+    """Value noise over [0, 1)^2 with `period` lattice cells across u (and `period_v` down v, the same when
+    not given), repeating at 1. Stretched grain takes fewer cells along one axis rather than a scaled
+    coordinate, which would break the repeat."""
+    period_v = period if period_v is None else period_v
     x = u * period
-    y = v * period
+    y = v * period_v
     ix = int(math.floor(x))
     iy = int(math.floor(y))
     fx = smooth(x - ix)
     fy = smooth(y - iy)
     x0 = ix % period
-    y0 = iy % period
+    y0 = iy % period_v
     x1 = (ix + 1) % period
-    y1 = (iy + 1) % period
+    y1 = (iy + 1) % period_v
     a = hash2(x0, y0, seed)
     b = hash2(x1, y0, seed)
     c = hash2(x0, y1, seed)
@@ -116,7 +119,7 @@ def foliage(u, v):
 
 
 def grass(u, v):
-    blades = value_noise(u * 0.25 % 1.0, v, 64, 21)
+    blades = value_noise(u, v, 16, 21, 64)
     n = fbm(u, v, 4, 22)
     return scale(mix((0.48, 0.62, 0.32), (0.66, 0.76, 0.45), n), 0.85 + 0.25 * blades)
 
@@ -129,7 +132,7 @@ def stone(u, v):
 
 
 def bark(u, v):
-    ridges = value_noise(u, v * 0.125 % 1.0, 16, 41)
+    ridges = value_noise(u, v, 16, 41, 2)
     n = fbm(u, v, 4, 42)
     groove = 0.65 + 0.35 * smooth(min(1.0, abs(math.sin(u * math.pi * 12.0 + 3.0 * n)) * 1.6))
     return scale(mix((0.50, 0.39, 0.29), (0.70, 0.58, 0.45), ridges), groove)
@@ -168,7 +171,7 @@ def canvas(u, v):
 
 
 def metal(u, v):
-    streak = value_noise(u * 0.0625 % 1.0, v, 128, 81)
+    streak = value_noise(u, v, 8, 81, 128)
     n = fbm(u, v, 2, 82)
     c = scale(mix((0.62, 0.64, 0.66), (0.80, 0.82, 0.84), n), 0.9 + 0.15 * streak)
     for cx, cy in ((0.1, 0.1), (0.9, 0.1), (0.1, 0.9), (0.9, 0.9)):
@@ -177,13 +180,19 @@ def metal(u, v):
     return c
 
 
-def masonry(u, v):
-    rows = 4
+def running_bond(u, v, rows, columns):
+    """Courses of pieces, every other course shifted by half a piece: the course, the place across it in
+    pieces and the height within it (0..1)."""
     row = int(v * rows)
-    fv = v * rows - row
-    fu = (u * 2 + (0.5 if row % 2 else 0.0)) % 1.0
+    across = u * columns + (0.5 if row % 2 else 0.0)
+    return row, across, v * rows - row
+
+
+def masonry(u, v):
+    row, across, fv = running_bond(u, v, 4, 2)
+    fu = across % 1.0
     n = fbm(u, v, 4, 91)
-    block = hash2(int(u * 2 + (0.5 if row % 2 else 0.0)) % 2, row, 92)
+    block = hash2(int(across) % 2, row, 92)
     c = mix((0.72, 0.69, 0.62), (0.86, 0.83, 0.76), 0.5 * n + 0.5 * block)
     if fv < 0.05 or fv > 0.95 or fu < 0.025 or fu > 0.975:
         c = (0.58, 0.56, 0.52)
@@ -191,10 +200,8 @@ def masonry(u, v):
 
 
 def roof_tiles(u, v):
-    rows = 8
-    row = int(v * rows)
-    fv = v * rows - row
-    fu = (u * 8 + (0.5 if row % 2 else 0.0)) % 1.0
+    _, across, fv = running_bond(u, v, 8, 8)
+    fu = across % 1.0
     edge = math.sqrt((fu - 0.5) ** 2 * 4 + (1.0 - fv) ** 2)
     shade = 0.7 + 0.3 * fv
     if edge > 1.0:
@@ -256,7 +263,7 @@ def flowers(u, v):
 
 
 def hair(u, v):
-    strands = value_noise(u, v * 0.0625 % 1.0, 128, 161)
+    strands = value_noise(u, v, 128, 161, 8)
     n = fbm(u, v, 4, 162)
     return scale(mix((0.56, 0.45, 0.36), (0.72, 0.60, 0.48), n), 0.8 + 0.3 * strands)
 

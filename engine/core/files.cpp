@@ -141,6 +141,11 @@ fs::path user_path(std::string_view name) {
     return user_data_dir() / fs::path(std::string(name));
 }
 
+bool file_exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
 bool read_file(const fs::path& path, std::string& out, size_t max_bytes) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

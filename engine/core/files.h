@@ -16,6 +16,8 @@ std::filesystem::path user_data_dir();
 // name (absolute, with separators, "." or "..").
 std::filesystem::path user_path(std::string_view name);
 
+// False as well when the file system cannot say (no exception).
+bool file_exists(const std::filesystem::path& path);
 // False (out cleared) when the file is missing, unreadable, not a regular file or larger than max_bytes.
 bool read_file(const std::filesystem::path& path, std::string& out, size_t max_bytes = size_t{64} << 20);
 // Writes "<path>.tmp", syncs it and renames it over path.

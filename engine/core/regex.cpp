@@ -13,6 +13,18 @@ struct MatchDataDeleter {
 };
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
+// The match block of the calling thread, grown to the most groups any pattern matched on it has needed.
+// PCRE2 also keeps its working frames in the block, so reusing it saves two allocations per match.
+pcre2_match_data* match_block(uint32_t pairs) {
+    thread_local MatchData data;
+    thread_local uint32_t capacity = 0;
+    if (!data || capacity < pairs) {
+        data.reset(pcre2_match_data_create(pairs, nullptr));
+        capacity = data ? pairs : 0;
+    }
+    return data.get();
+}
+
 std::string error_text(int code) {
     PCRE2_UCHAR buffer[256];
     return pcre2_get_error_message(code, buffer, sizeof(buffer)) < 0 ? "unknown error "
@@ -42,29 +54,41 @@ std::optional<Regex> Regex::compile(std::string_view pattern, std::string* error
         }
         return std::nullopt;
     }
-    return Regex(compiled);
+    // Machine code where this PCRE2 has it; the interpreter otherwise, with the same results.
+    pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE);
+    uint32_t groups = 0;
+    pcre2_pattern_info(compiled, PCRE2_INFO_CAPTURECOUNT, &groups);
+    return Regex(compiled, groups);
+}
+
+int Regex::run(std::string_view subject) const {
+    pcre2_match_data* data = match_block(groups_ + 1);
+    if (data == nullptr) {
+        return PCRE2_ERROR_NOMEMORY;
+    }
+    const int rc = pcre2_match(code_.get(), as_sptr(subject), subject.size(), 0, 0, data, nullptr);
+    // Compiled code backtracks on a small fixed stack; the interpreter's heap frames reach further.
+    return rc == PCRE2_ERROR_JIT_STACKLIMIT
+               ? pcre2_match(code_.get(), as_sptr(subject), subject.size(), 0, PCRE2_NO_JIT, data, nullptr)
+               : rc;
 }
 
 bool Regex::search(std::string_view subject) const {
-    return match(subject).has_value();
+    return run(subject) > 0;
 }
 
 std::optional<std::vector<std::string>> Regex::match(std::string_view subject) const {
-    MatchData data(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-    if (!data) {
-        return std::nullopt;
-    }
-    const int rc = pcre2_match(code_.get(), as_sptr(subject), subject.size(), 0, 0, data.get(), nullptr);
+    const int rc = run(subject);
     if (rc <= 0) {
         return std::nullopt;
     }
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const uint32_t pairs = pcre2_get_ovector_count(data.get());
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_block(groups_ + 1));
     std::vector<std::string> groups;
-    groups.reserve(pairs);
-    for (uint32_t i = 0; i < pairs; ++i) {
-        const PCRE2_SIZE start = ovector[2 * i];
-        const PCRE2_SIZE end = ovector[2 * i + 1];
+    groups.reserve(groups_ + 1);
+    for (uint32_t i = 0; i <= groups_; ++i) {
+        // Groups past the highest one set (rc - 1) took no part in the match.
+        const PCRE2_SIZE start = i < static_cast<uint32_t>(rc) ? ovector[2 * i] : PCRE2_UNSET;
+        const PCRE2_SIZE end = i < static_cast<uint32_t>(rc) ? ovector[2 * i + 1] : PCRE2_UNSET;
         // Unset groups, and \K tricks that end before they start, give "".
         groups.emplace_back(start == PCRE2_UNSET || end < start ? std::string_view()
                                                                 : subject.substr(start, end - start));
@@ -73,16 +97,21 @@ std::optional<std::vector<std::string>> Regex::match(std::string_view subject) c
 }
 
 std::string Regex::replace_all(std::string_view subject, std::string_view replacement) const {
-    const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
+    uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
+    pcre2_match_data* data = match_block(groups_ + 1);
     std::string out(subject.size() + replacement.size() + 16, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         PCRE2_SIZE length = out.size();
-        const int rc = pcre2_substitute(code_.get(), as_sptr(subject), subject.size(), 0, options, nullptr, nullptr,
+        const int rc = pcre2_substitute(code_.get(), as_sptr(subject), subject.size(), 0, options, data, nullptr,
                                         as_sptr(replacement), replacement.size(),
                                         reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
         if (rc >= 0) {
             out.resize(length);
             return out;
+        }
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT && (options & PCRE2_NO_JIT) == 0) {
+            options |= PCRE2_NO_JIT; // as in run: the interpreter reaches further
+            continue;
         }
         if (rc != PCRE2_ERROR_NOMEMORY) {
             break;

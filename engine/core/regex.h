@@ -1,6 +1,7 @@
 // Unicode regular expressions (PCRE2 in UTF mode: \p{L}, and \w, \d, \b by Unicode properties).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@ struct pcre2_real_code_8;
 
 namespace engine {
 
+// Patterns are compiled to machine code where PCRE2 supports it, and matched with one reusable match block
+// per thread, so that a match allocates nothing but its results. A Regex may be matched from any thread.
 class Regex {
 public:
     // Nothing (and the reason with its offset in error) for an invalid pattern.
@@ -28,9 +31,13 @@ private:
     struct CodeDeleter {
         void operator()(pcre2_real_code_8* code) const;
     };
-    explicit Regex(pcre2_real_code_8* code) : code_(code) {}
+    Regex(pcre2_real_code_8* code, uint32_t groups) : code_(code), groups_(groups) {}
+
+    // Runs the match into this thread's match block; the PCRE2 result code.
+    int run(std::string_view subject) const;
 
     std::unique_ptr<pcre2_real_code_8, CodeDeleter> code_;
+    uint32_t groups_ = 0; // capturing groups, without the whole match
 };
 
 } // namespace engine

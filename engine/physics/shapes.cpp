@@ -55,22 +55,12 @@ void SphereShape3D::set_radius(float radius) {
     changed();
 }
 
-void CapsuleShape3D::set_radius(float radius) {
+void UprightShape3D::set_radius(float radius) {
     radius_ = radius;
     changed();
 }
 
-void CapsuleShape3D::set_height(float height) {
-    height_ = height;
-    changed();
-}
-
-void CylinderShape3D::set_radius(float radius) {
-    radius_ = radius;
-    changed();
-}
-
-void CylinderShape3D::set_height(float height) {
+void UprightShape3D::set_height(float height) {
     height_ = height;
     changed();
 }

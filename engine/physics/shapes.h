@@ -74,34 +74,32 @@ private:
     float radius_;
 };
 
-// Upright along y; the height includes both caps.
-class CapsuleShape3D : public Shape3D {
+// A round shape upright along y, of a radius and a total height: what the capsule and the cylinder share.
+class UprightShape3D : public Shape3D {
 public:
-    explicit CapsuleShape3D(float radius = 0.5f, float height = 2.0f)
-        : Shape3D(Kind::Capsule), radius_(radius), height_(height) {}
     float get_radius() const { return radius_; }
     float get_height() const { return height_; }
     void set_radius(float radius);
     void set_height(float height);
+
+protected:
+    UprightShape3D(Kind kind, float radius, float height) : Shape3D(kind), radius_(radius), height_(height) {}
 
 private:
     float radius_;
     float height_;
 };
 
-// Upright along y.
-class CylinderShape3D : public Shape3D {
+// The height includes both caps.
+class CapsuleShape3D : public UprightShape3D {
+public:
+    explicit CapsuleShape3D(float radius = 0.5f, float height = 2.0f) : UprightShape3D(Kind::Capsule, radius, height) {}
+};
+
+class CylinderShape3D : public UprightShape3D {
 public:
     explicit CylinderShape3D(float radius = 0.5f, float height = 2.0f)
-        : Shape3D(Kind::Cylinder), radius_(radius), height_(height) {}
-    float get_radius() const { return radius_; }
-    float get_height() const { return height_; }
-    void set_radius(float radius);
-    void set_height(float height);
-
-private:
-    float radius_;
-    float height_;
+        : UprightShape3D(Kind::Cylinder, radius, height) {}
 };
 
 // The convex hull of the points.

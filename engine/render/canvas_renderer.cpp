@@ -3,18 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <epoxy/gl.h>
 
-#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/gpu_cache.h"
 #include "engine/render/render_list.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/text/font_face.h"
@@ -68,66 +67,9 @@ LabelAxes label_axes(const Label3D& label, const glm::mat4& view) {
     return {t.origin, t.basis[0] * label.pixel_size, t.basis[1] * label.pixel_size};
 }
 
-std::string read_shader(const std::string& file, std::string* error) {
-    std::ifstream in(asset_path("shaders/" + file), std::ios::binary);
-    if (!in) {
-        *error = "cannot read shaders/" + file;
-        return "";
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-GLuint compile(GLenum kind, const std::string& source, std::string* error) {
-    const GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        *error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
+// The interface's vertex arrays are set up with positions and uvs at fixed locations.
 GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-    if (vs == 0) {
-        return 0;
-    }
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, ATTR_POSITION, "a_position");
-    glBindAttribLocation(program, ATTR_UV, "a_uv");
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == 0) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-        *error = log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return link_gl_program(vertex, fragment, error, {{ATTR_POSITION, "a_position"}, {ATTR_UV, "a_uv"}});
 }
 
 void quad(std::vector<Vertex>& out, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b) {
@@ -154,10 +96,6 @@ struct CanvasRenderer::Impl {
         GLuint program = 0;
         GLint output = -1, modulate = -1;
         std::unordered_map<std::string, GLint> uniforms;
-    };
-    struct GpuTexture {
-        GLuint id = 0;
-        uint64_t last_used = 0;
     };
     struct AtlasPage {
         GLuint id = 0;
@@ -223,12 +161,12 @@ CanvasRenderer::Impl::~Impl() {
 }
 
 bool CanvasRenderer::Impl::init(std::string* error) {
-    vertex_source = read_shader("canvas.vert", error);
-    const std::string fragment = read_shader("canvas.frag", error);
-    shader_prelude = read_shader("canvas_shader_prelude.frag", error);
-    shader_main = read_shader("canvas_shader_main.frag", error);
-    const std::string label_vertex = read_shader("canvas_label3d.vert", error);
-    const std::string label_fragment = read_shader("canvas_label3d.frag", error);
+    vertex_source = read_gl_shader("canvas.vert", error);
+    const std::string fragment = read_gl_shader("canvas.frag", error);
+    shader_prelude = read_gl_shader("canvas_shader_prelude.frag", error);
+    shader_main = read_gl_shader("canvas_shader_main.frag", error);
+    const std::string label_vertex = read_gl_shader("canvas_label3d.vert", error);
+    const std::string label_fragment = read_gl_shader("canvas_label3d.frag", error);
     if (vertex_source.empty() || fragment.empty() || shader_prelude.empty() || shader_main.empty() ||
         label_vertex.empty() || label_fragment.empty()) {
         return false;
@@ -515,14 +453,7 @@ GLuint CanvasRenderer::Impl::atlas_page(size_t index) {
 }
 
 void CanvasRenderer::Impl::release_unused() {
-    for (auto it = textures.begin(); it != textures.end();) {
-        if (frame - it->second.last_used > UNUSED_FRAMES_BEFORE_RELEASE) {
-            glDeleteTextures(1, &it->second.id);
-            it = textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    release_idle(textures, frame, UNUSED_FRAMES_BEFORE_RELEASE, release_texture);
 }
 
 void CanvasRenderer::Impl::draw_label(const Label3D& label, const glm::mat4& view) {

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
 
@@ -13,8 +11,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/core/assets.h"
 #include "engine/core/log.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gpu_cache.h"
 #include "engine/render/render_list.h"
 #include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
@@ -37,66 +36,6 @@ constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
 constexpr GLuint ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_UV2 = 3, ATTR_COLOR = 4;
 constexpr GLuint ATTR_MODEL = 5, ATTR_INSTANCE_COLOR = 9, ATTR_CUSTOM = 10, ATTR_FADE = 11;
 constexpr GLsizei VERTEX_FLOATS = 14;
-
-std::string read_shader(const std::string& file, std::string* error) {
-    std::ifstream in(asset_path("shaders/" + file), std::ios::binary);
-    if (!in) {
-        *error = "cannot read shaders/" + file;
-        return "";
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-GLuint compile(GLenum kind, const std::string& source, std::string* error) {
-    const GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        *error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-    if (vs == 0) {
-        return 0;
-    }
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == 0) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-        *error = log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 struct Program {
     GLuint id = 0;
@@ -133,11 +72,6 @@ struct GpuSurface {
 struct GpuMesh {
     uint64_t revision = ~0ull;
     std::vector<GpuSurface> surfaces;
-    uint64_t last_used = 0;
-};
-
-struct GpuTexture {
-    GLuint id = 0;
     uint64_t last_used = 0;
 };
 
@@ -249,24 +183,24 @@ GLRenderer::Impl::~Impl() {
 }
 
 bool GLRenderer::Impl::init(std::string* error) {
-    vertex_source = read_shader("forward.vert", error);
-    prelude = read_shader("forward_prelude.frag", error);
-    main_part = read_shader("forward_main.frag", error);
-    const std::string standard_part = read_shader("standard.glsl", error);
-    const std::string shadow_vs = read_shader("shadow.vert", error);
-    const std::string shadow_fs = read_shader("shadow.frag", error);
-    const std::string sky_vs = read_shader("sky.vert", error);
-    const std::string sky_fs = read_shader("sky.frag", error);
+    vertex_source = read_gl_shader("forward.vert", error);
+    prelude = read_gl_shader("forward_prelude.frag", error);
+    main_part = read_gl_shader("forward_main.frag", error);
+    const std::string standard_part = read_gl_shader("standard.glsl", error);
+    const std::string shadow_vs = read_gl_shader("shadow.vert", error);
+    const std::string shadow_fs = read_gl_shader("shadow.frag", error);
+    const std::string sky_vs = read_gl_shader("sky.vert", error);
+    const std::string sky_fs = read_gl_shader("sky.frag", error);
     if (!error->empty()) {
         return false;
     }
-    standard.id = link(vertex_source, prelude + "\n#line 1\n" + standard_part + "\n" + main_part, error);
+    standard.id = link_gl_program(vertex_source, prelude + "\n#line 1\n" + standard_part + "\n" + main_part, error);
     if (standard.id == 0) {
         *error = "standard shader: " + *error;
         return false;
     }
-    shadow.id = link(shadow_vs, shadow_fs, error);
-    sky.id = link(sky_vs, sky_fs, error);
+    shadow.id = link_gl_program(shadow_vs, shadow_fs, error);
+    sky.id = link_gl_program(sky_vs, sky_fs, error);
     if (shadow.id == 0 || sky.id == 0) {
         *error = "shadow or sky shader: " + *error;
         return false;
@@ -304,7 +238,7 @@ Program* GLRenderer::Impl::program_for(const Material* material) {
     Program& p = it->second;
     if (added) {
         std::string error;
-        p.id = link(vertex_source, prelude + "\n#line 1\n" + shader.source() + "\n" + main_part, &error);
+        p.id = link_gl_program(vertex_source, prelude + "\n#line 1\n" + shader.source() + "\n" + main_part, &error);
         if (p.id == 0) {
             log_error("shader " + shader.name() + " does not build; drawn as the standard material: " + error);
         } else {
@@ -666,22 +600,8 @@ void GLRenderer::Impl::release_unused() {
     if (frame % 120 != 0) {
         return;
     }
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        if (frame - it->second.last_used > UNUSED_FRAMES_BEFORE_RELEASE) {
-            release(it->second);
-            it = meshes.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = textures.begin(); it != textures.end();) {
-        if (frame - it->second.last_used > UNUSED_FRAMES_BEFORE_RELEASE) {
-            glDeleteTextures(1, &it->second.id);
-            it = textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    release_idle(meshes, frame, UNUSED_FRAMES_BEFORE_RELEASE, release);
+    release_idle(textures, frame, UNUSED_FRAMES_BEFORE_RELEASE, release_texture);
 }
 
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}

@@ -2,11 +2,10 @@
 #include "engine/scene3d/material.h"
 
 #include <atomic>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "engine/core/assets.h"
+#include "engine/scene3d/shader_file.h"
 
 namespace engine {
 
@@ -68,17 +67,14 @@ std::shared_ptr<Material> StandardMaterial::duplicate() const { return copy(); }
 Shader::Shader() : id_(next_shader_id.fetch_add(1)) {}
 
 std::shared_ptr<Shader> Shader::load(const std::string& file, std::string* error) {
-    const auto path = asset_path("shaders/" + file);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!read_shader_file(file, text)) {
         if (error != nullptr) {
-            *error = "cannot read shader " + path.string();
+            *error = "cannot read shader " + asset_path("shaders/" + file).string();
         }
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return from_source(file, text.str());
+    return from_source(file, std::move(text));
 }
 
 std::shared_ptr<Shader> Shader::from_source(std::string name, std::string source) {

@@ -2,10 +2,8 @@
 #include "engine/ui/canvas_shader.h"
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
-#include "engine/core/assets.h"
+#include "engine/scene3d/shader_file.h"
 
 namespace engine {
 
@@ -14,16 +12,14 @@ std::atomic<uint64_t> next_shader_id{1};
 } // namespace
 
 std::shared_ptr<CanvasShader> CanvasShader::load(const std::string& file, std::string* error) {
-    std::ifstream in(asset_path("shaders/" + file), std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!read_shader_file(file, text)) {
         if (error != nullptr) {
             *error = "cannot read shaders/" + file;
         }
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return from_source(file, text.str());
+    return from_source(file, std::move(text));
 }
 
 std::shared_ptr<CanvasShader> CanvasShader::from_source(std::string name, std::string source) {

@@ -23,12 +23,12 @@
 
 using engine::Variant;
 using records::list_at;
+using records::MAX_SAVE_BYTES;
 using records::object_at;
+using records::SAVE_LIMITS;
+using records::solo_save_path;
 
 namespace {
-
-constexpr size_t MAX_SAVE_BYTES = 16u << 20;
-const engine::ParseLimits SAVE_LIMITS{.max_bytes = MAX_SAVE_BYTES, .max_depth = 64};
 
 constexpr const char* SAVED = "Progres salvat.";
 constexpr const char* SAVE_FAILED = "Salvarea nu a reușit.";
@@ -63,12 +63,6 @@ constexpr int64_t MAX_ERA = 5;
 constexpr int64_t MAX_STAGE = 9;
 constexpr int64_t MAX_ITEM_COUNT = 9999;
 constexpr int64_t LEGACY_TNT_GIFT = 3;
-
-std::filesystem::path save_path(const char* suffix = "") {
-    std::filesystem::path path = engine::user_path(Game::SAVE);
-    path += suffix;
-    return path;
-}
 
 // The schema versions a save may carry: the early ones, the rift update's and the current one.
 bool known_version(const Variant& version) {
@@ -169,8 +163,7 @@ bool three_numbers(const Variant& v) {
 } // namespace
 
 bool Game::has_save() const {
-    std::error_code ec;
-    return std::filesystem::exists(save_path(), ec);
+    return engine::file_exists(solo_save_path());
 }
 
 Game::SaveWrite Game::write_save_file(const Variant& record_state) {
@@ -195,7 +188,7 @@ Game::SaveWrite Game::write_save_file(const Variant& record_state) {
         moving = go && step == engine::WriteVerifiedStep::BeforeMove;
         return go;
     };
-    const std::string error = engine::write_verified(save_path(), text, options);
+    const std::string error = engine::write_verified(solo_save_path(), text, options);
     if (error.empty()) {
         return SaveWrite::Written;
     }
@@ -205,14 +198,14 @@ Game::SaveWrite Game::write_save_file(const Variant& record_state) {
 
 bool Game::_commit_solo_save() {
     std::string text;
-    if (!engine::read_file(save_path(".tmp"), text, MAX_SAVE_BYTES) || !readable(parse_save(text))) {
+    if (!engine::read_file(solo_save_path(".tmp"), text, MAX_SAVE_BYTES) || !readable(parse_save(text))) {
         return false;
     }
     std::string current;
-    if (!engine::read_file(save_path(), current, MAX_SAVE_BYTES) || !readable(parse_save(current))) {
+    if (!engine::read_file(solo_save_path(), current, MAX_SAVE_BYTES) || !readable(parse_save(current))) {
         return true; // no current file, or a damaged one that must not replace the backup
     }
-    return engine::write_atomic(save_path(".bak"), current);
+    return engine::write_atomic(solo_save_path(".bak"), current);
 }
 
 bool Game::save_game(bool announce) {
@@ -286,7 +279,7 @@ bool Game::load_game() {
         engine::log_warning("solo save: the active slot could not be prepared; reading the save file as it is");
     }
     for (const char* suffix : {"", ".bak"}) {
-        const Variant record = read_save(save_path(suffix));
+        const Variant record = read_save(solo_save_path(suffix));
         if (!record.is_null() && apply_save(record)) {
             apply_orientation();
             started = true;

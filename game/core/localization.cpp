@@ -130,6 +130,17 @@ bool ends_in_s(const std::string& mark) {
     return !mark.empty() && mark.back() == 's';
 }
 
+// The catalogue's rows as the vector the object keeps them in, for access by position.
+using RowList = Variant::object_t::Container;
+
+RowList& row_list(Variant& catalog) {
+    return catalog.get_ref<Variant::object_t&>();
+}
+
+const RowList& row_list(const Variant& catalog) {
+    return catalog.get_ref<const Variant::object_t&>();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -231,6 +242,37 @@ std::vector<FragmentIndex::Match> FragmentIndex::scan(std::string_view text) con
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Prefix index
+
+void PrefixIndex::add(std::string_view prefix, size_t id) {
+    uint32_t node = 0;
+    for (const char ch : prefix) {
+        const uint64_t edge = (uint64_t{node} << 8) | static_cast<unsigned char>(ch);
+        const auto [at, fresh] = edges_.try_emplace(edge, static_cast<uint32_t>(ids_.size()));
+        if (fresh) {
+            ids_.emplace_back();
+        }
+        node = at->second;
+    }
+    ids_[node].push_back(id);
+}
+
+std::vector<size_t> PrefixIndex::starting(std::string_view text) const {
+    std::vector<size_t> found = ids_.front();
+    uint32_t node = 0;
+    for (const char ch : text) {
+        const auto at = edges_.find((uint64_t{node} << 8) | static_cast<unsigned char>(ch));
+        if (at == edges_.end()) {
+            break;
+        }
+        node = at->second;
+        found.insert(found.end(), ids_[node].begin(), ids_[node].end());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Catalogue and indexes
 
 Localization::Localization() : Node("Localization"), data_root(engine::asset_root()) {}
@@ -281,23 +323,33 @@ void Localization::merge_file(const std::filesystem::path& path, Merge merge) {
     }
     if (merge == Merge::Replace) {
         catalog = Variant::object();
+        rows_.clear();
     }
+    RowList& rows = row_list(catalog);
     for (const auto& [key, row] : parsed.items()) {
         if (!row.is_object()) {
             continue; // a row is a map of language codes; anything else is no row
         }
-        if (merge != Merge::ByLanguage || !catalog.contains(key)) {
-            catalog[key] = row;
+        const auto [at, fresh] = rows_.try_emplace(key, rows.size());
+        if (fresh) {
+            // The index already says the key is new, so append without the object's own search.
+            rows.emplace_back(key, row);
+            continue;
+        }
+        Variant& existing = rows[at->second].second;
+        if (merge != Merge::ByLanguage) {
+            existing = row;
             continue;
         }
         for (const auto& [language, translated] : row.items()) {
-            catalog[key][language] = translated;
+            existing[language] = translated;
         }
     }
 }
 
 void Localization::load_catalogue() {
     catalog = Variant::object();
+    rows_.clear();
     for (const CatalogueFile& file : catalogue_files()) {
         merge_file(data_root / file.path, file.merge);
     }
@@ -307,6 +359,7 @@ void Localization::load_catalogue() {
 void Localization::build_indexes() {
     aliases.clear();
     templates.clear();
+    template_heads_ = PrefixIndex();
     fragments = FragmentIndex();
     cache.clear();
     std::vector<std::string> keys;
@@ -314,18 +367,22 @@ void Localization::build_indexes() {
         keys.push_back(key);
         const Variant& english = engine::field(row, "en");
         const std::string text = english.is_null() ? key : engine::to_text(english);
-        if (!catalog.contains(text) && !aliases.contains(text)) {
+        if (!rows_.contains(text) && !aliases.contains(text)) {
             aliases.emplace(text, key);
         }
     }
     for (const auto& [text, key] : aliases) {
         keys.push_back(text);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
-        return engine::utf8_length(a) > engine::utf8_length(b);
-    });
+    // Longest first, each length counted once rather than at every comparison.
+    std::vector<std::pair<size_t, const std::string*>> order;
+    order.reserve(keys.size());
     for (const std::string& key : keys) {
-        index_key(key);
+        order.emplace_back(engine::utf8_length(key), &key);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [length, key] : order) {
+        index_key(*key);
     }
     indexed_ = true;
 }
@@ -343,32 +400,56 @@ void Localization::index_key(const std::string& key) {
     std::string literal;
     std::string pattern = "^";
     std::vector<std::string> kept;
+    std::vector<std::string> pieces(1);
     size_t at = 0;
     for (const Placeholder& mark : marks) {
         const std::string_view piece = std::string_view(key).substr(at, mark.begin - at);
         literal += piece;
         pattern += escape_literal(piece);
+        pieces.back() += piece;
         at = mark.end;
         kept.push_back(mark.text);
         if (mark.text == "%%") {
             pattern += "%";
-        } else if (ends_in_s(mark.text)) {
-            pattern += "(.+?)";
-        } else {
-            pattern += "([+-]?\\d+(?:[.,]\\d+)?)";
+            pieces.back() += '%';
+            continue;
         }
+        pattern += ends_in_s(mark.text) ? "(.+?)" : "([+-]?\\d+(?:[.,]\\d+)?)";
+        pieces.emplace_back();
     }
     const std::string_view tail = std::string_view(key).substr(at);
     literal += tail;
     pattern += escape_literal(tail);
+    pieces.back() += tail;
     // \z rather than $: a text with a trailing line break is not the template's text.
     pattern += "\\z";
     if (!has_letter(literal)) {
         return; // a bare number layout such as "%d / %d" is neither a template nor a fragment
     }
     if (auto re = engine::Regex::compile(pattern)) {
-        templates.push_back({key, std::move(*re), std::move(kept)});
+        template_heads_.add(pieces.front(), templates.size());
+        templates.push_back({key, std::move(*re), std::move(kept), std::move(pieces)});
     }
+}
+
+bool Localization::Template::may_match(std::string_view text) const {
+    const std::string& head = pieces.front();
+    const std::string& tail = pieces.back();
+    if (text.size() < head.size() + tail.size() || !text.starts_with(head) || !text.ends_with(tail)) {
+        return false;
+    }
+    // Between head and tail, each inner piece found leftmost after the one before, with a byte of capture
+    // before it: when re matches, every piece sits at or after where this finds it.
+    const std::string_view middle = text.substr(0, text.size() - tail.size());
+    size_t at = head.size();
+    for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+        const size_t found = middle.find(pieces[i], at + 1);
+        if (found == std::string_view::npos) {
+            return false;
+        }
+        at = found + pieces[i].size();
+    }
+    return at < middle.size();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -377,8 +458,8 @@ void Localization::index_key(const std::string& key) {
 std::optional<std::string> Localization::row_value(const std::string& source) const {
     const auto alias = aliases.find(source);
     const std::string& key = alias != aliases.end() ? alias->second : source;
-    const auto row = catalog.find(key);
-    if (row == catalog.end()) {
+    const Variant* row = find_row(key);
+    if (row == nullptr) {
         return std::nullopt;
     }
     for (const std::string& language : {locale, std::string("en")}) {
@@ -389,6 +470,19 @@ std::optional<std::string> Localization::row_value(const std::string& source) co
         }
     }
     return source;
+}
+
+const Variant* Localization::find_row(const std::string& key) const {
+    const auto at = rows_.find(key);
+    if (at == rows_.end() || !catalog.is_object()) {
+        return nullptr;
+    }
+    if (const RowList& rows = row_list(catalog); at->second < rows.size() && rows[at->second].first == key) {
+        return &rows[at->second].second;
+    }
+    // Someone rewrote the catalogue after loading: its own search is still right.
+    const auto row = catalog.find(key);
+    return row != catalog.end() ? &*row : nullptr;
 }
 
 std::string Localization::value(const std::string& source) const {
@@ -448,7 +542,12 @@ std::string Localization::translate_uncached(const std::string& source) {
 }
 
 std::optional<std::string> Localization::apply_template(const std::string& source) {
-    for (const Template& entry : templates) {
+    // Only templates whose first piece starts the source can match; tried in index order all the same.
+    for (const size_t index : template_heads_.starting(source)) {
+        const Template& entry = templates[index];
+        if (!entry.may_match(source)) {
+            continue;
+        }
         const auto groups = entry.re.match(source);
         if (!groups) {
             continue;

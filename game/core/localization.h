@@ -59,6 +59,20 @@ private:
     size_t keys_ = 0;
 };
 
+// Which of a set of fixed beginnings a text starts with, so that templates whose literal start the text
+// lacks are never tried.
+class PrefixIndex {
+public:
+    void add(std::string_view prefix, size_t id);
+    // The ids of every added prefix that text starts with (the empty prefix included), ascending.
+    std::vector<size_t> starting(std::string_view text) const;
+
+private:
+    // (node << 8) | byte -> child node; node 0 is the empty prefix.
+    std::unordered_map<uint64_t, uint32_t> edges_;
+    std::vector<std::vector<size_t>> ids_{{}};
+};
+
 class Localization : public engine::Node {
 public:
     using Variant = engine::Variant;
@@ -81,12 +95,20 @@ public:
     // Where the packaged "data/localization_*.json" files are read from (the asset root unless a test says).
     std::filesystem::path data_root;
 
+    // Built by load_catalogue and only read afterwards: the row index points into it.
     Variant catalog = Variant::object();
     std::unordered_map<std::string, std::string> aliases;
     struct Template {
         std::string source;
         engine::Regex re;
         std::vector<std::string> marks;
+        // The literal text around the placeholders that take a value ("%%" already turned into "%"), one
+        // more piece than those placeholders; the first and last may be empty.
+        std::vector<std::string> pieces;
+
+        // False only when re cannot match text: text starts and ends with the outer pieces and holds the
+        // inner ones in order, with at least one byte for every placeholder. Cheaper than a match.
+        bool may_match(std::string_view text) const;
     };
     std::vector<Template> templates;
     FragmentIndex fragments;
@@ -138,6 +160,7 @@ protected:
     void _exit_tree() override;
 
 private:
+    const Variant* find_row(const std::string& key) const;
     std::string value(const std::string& source) const;
     std::optional<std::string> row_value(const std::string& source) const;
     std::string translate_uncached(const std::string& source);
@@ -152,6 +175,11 @@ private:
     void show_user_parts(engine::Node* node);
     void apply_display_font(engine::Node* node);
 
+    // The templates by their first piece.
+    PrefixIndex template_heads_;
+    // Catalogue key -> position of its row in catalog, kept while merging (the object's own lookup walks
+    // its keys one by one).
+    std::unordered_map<std::string, size_t> rows_;
     bool indexed_ = false;
     engine::Signal<engine::Node*>::Id added_id_ = 0;
     engine::Signal<engine::Node*>::Id removed_id_ = 0;

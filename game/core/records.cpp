@@ -1,11 +1,16 @@
-// Record repairs.
+// Record repairs, public ids and the solo save's place.
 #include "game/core/records.h"
 
 #include <algorithm>
 
+#include "engine/core/files.h"
+#include "game/core/game.h"
+
 namespace records {
 
 namespace {
+constexpr size_t ID_DIGITS = 32;
+
 bool same_kind(const engine::Variant& a, const engine::Variant& b) {
     if (a.is_number() && b.is_number()) {
         return true;
@@ -44,6 +49,16 @@ bool holds_number(const engine::Variant& list, int64_t value) {
     return list.is_array() && std::any_of(list.begin(), list.end(), [value](const engine::Variant& entry) {
                return engine::is_number(entry) && engine::to_int(entry) == value;
            });
+}
+
+std::string public_id(std::string_view identity) {
+    return "vmn_" + std::string(identity.substr(0, ID_DIGITS));
+}
+
+std::filesystem::path solo_save_path(std::string_view suffix) {
+    std::filesystem::path path = engine::user_path(Game::SAVE);
+    path += suffix;
+    return path;
 }
 
 } // namespace records

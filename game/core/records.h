@@ -1,9 +1,13 @@
-// Helpers for the additive repairs of save and account records.
+// Helpers for the additive repairs of save and account records, and what every reader of a save file shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
+#include "engine/core/json.h"
 #include "engine/core/variant.h"
 
 namespace records {
@@ -19,5 +23,15 @@ engine::Variant& object_at(engine::Variant& record, std::string_view key);
 // A list holds the text, or the integer (entries of any number kind compare by their integer value).
 bool holds(const engine::Variant& list, std::string_view text);
 bool holds_number(const engine::Variant& list, int64_t value);
+
+// The public id of a player: the prefix and the first digits of the identity.
+std::string public_id(std::string_view identity);
+
+// Save files (the solo save, its backups and keepsakes, the slot copies) are outside input, read within these.
+inline constexpr size_t MAX_SAVE_BYTES = 16u << 20;
+inline constexpr engine::ParseLimits SAVE_LIMITS{.max_bytes = MAX_SAVE_BYTES, .max_depth = 64};
+
+// The solo save in the per-user folder; a suffix names its temporary copy, backup or a keepsake beside it.
+std::filesystem::path solo_save_path(std::string_view suffix = "");
 
 } // namespace records

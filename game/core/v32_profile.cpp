@@ -29,7 +29,6 @@ namespace QNV32Profile {
 namespace {
 
 constexpr int64_t ERAS = 6;
-constexpr size_t ID_DIGITS = 32;
 constexpr int NEXUS_LAYOUT = 1;
 
 bool era(int64_t value) {
@@ -57,7 +56,7 @@ void give_player_id(Variant& s, std::string_view identity, const Context& ctx) {
     if (s.contains("player_id")) {
         return;
     }
-    s["player_id"] = identity.empty() ? ctx.public_id : "vmn_" + std::string(identity.substr(0, ID_DIGITS));
+    s["player_id"] = identity.empty() ? ctx.public_id : records::public_id(identity);
 }
 
 void add_defaults(Variant& s, const Context& ctx) {

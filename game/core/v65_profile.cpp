@@ -30,7 +30,6 @@ namespace QNV65Profile {
 namespace {
 
 constexpr size_t RECEIPT_BYTES = 32;
-constexpr size_t ID_DIGITS = 32;
 constexpr size_t CHARACTER_HASH_DIGITS = 12;
 constexpr int64_t MAX_POINTS = 300;
 constexpr int64_t MAX_COINS = 100000000;
@@ -38,7 +37,6 @@ constexpr int64_t MAX_BULLION = 99999;
 constexpr int64_t MAX_COUNT = 9999;
 constexpr int64_t MAX_GEAR_LEVEL = 3;
 constexpr int64_t MAX_LEARNED_SPELLS = 7;
-constexpr size_t MAX_SAVE_BYTES = 16u << 20;
 constexpr const char* DEFAULT_NAME = "Explorator";
 constexpr const char* CONFLICT_MARK = "v65_conflict_kept";
 constexpr const char* SIGNATURE_MARK = "v65_saved_signature";
@@ -78,10 +76,6 @@ bool counts_valid(const Variant& counts) {
                        [](const Variant& c) { return engine::is_number(c) && engine::to_float(c) >= 0.0; });
 }
 
-std::string public_id_of(std::string_view identity) {
-    return "vmn_" + std::string(identity.substr(0, ID_DIGITS));
-}
-
 bool unified(const Variant& a) {
     return engine::bool_field(a, "v65_unified");
 }
@@ -103,7 +97,7 @@ bool well_formed(const Variant& a, const Variant& source, std::string_view ident
         return false;
     }
     const Variant& device = engine::field(source, "device_player_id");
-    if (!device.is_string() || device.get_ref<const std::string&>() != public_id_of(identity)) {
+    if (!device.is_string() || device.get_ref<const std::string&>() != records::public_id(identity)) {
         return false;
     }
     if (unified(a) &&
@@ -201,20 +195,26 @@ void rebuild_inventory(Variant& a, const Variant& copy, const Variant& data) {
     a["inventory"] = std::move(inventory);
 }
 
+// The id the copy names under key, as text; the fallback only when it names none (a number names no item).
+std::string named(const Variant& copy, std::string_view key, std::string_view fallback) {
+    const Variant& value = engine::field(copy, key);
+    return value.is_null() ? std::string(fallback) : record_text::of(value);
+}
+
 void rebuild_arms(Variant& a, const Variant& copy, const Variant& data) {
     Variant weapons = known_ids(engine::field(copy, "weapons"),
                                 [&data](const std::string& id) { return table_has(data, "weapons", id); });
     if (weapons.empty()) {
         weapons = Variant::array({"sword"});
     }
-    const std::string weapon = engine::text_field(copy, "weapon", "sword");
+    const std::string weapon = named(copy, "weapon", "sword");
     a["weapon"] = records::holds(weapons, weapon) ? Variant(weapon) : weapons[0];
     a["weapons"] = std::move(weapons);
 
     const Variant armors_given =
         engine::has_field(copy, "armors") ? engine::field(copy, "armors") : Variant::array({"explorer"});
     Variant armors = known_ids(armors_given, [&data](const std::string& id) { return table_has(data, "armors", id); });
-    const std::string armor = engine::text_field(copy, "armor", "explorer");
+    const std::string armor = named(copy, "armor", "explorer");
     a["armor"] = records::holds(armors, armor) ? armor : std::string("explorer");
     a["armors"] = std::move(armors);
 }
@@ -300,20 +300,10 @@ void record_legacy(Variant& a, const Variant& source) {
     a["v65_legacy_online"] = std::move(online);
 }
 
-std::filesystem::path save_file(std::string_view suffix = "") {
-    std::filesystem::path path = engine::user_path(Game::SAVE);
-    path += std::string(suffix);
-    return path;
-}
-
 bool copy_save(const std::filesystem::path& to) {
     std::string text;
-    return engine::read_file(save_file(), text, MAX_SAVE_BYTES) && engine::write_atomic(to, text);
-}
-
-bool file_exists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
+    return engine::read_file(records::solo_save_path(), text, records::MAX_SAVE_BYTES) &&
+           engine::write_atomic(to, text);
 }
 
 } // namespace
@@ -443,16 +433,17 @@ void remember(QNOnline& online, const Variant& a, Game& game) {
     }
     if (game.has_save()) {
         const std::string character = engine::sha256_hex(record_text::of(engine::field(a, "player_id")));
-        const auto per_character = save_file(".v82-before-online-" + character.substr(0, CHARACTER_HASH_DIGITS));
-        if (!file_exists(per_character)) {
+        const auto per_character =
+            records::solo_save_path(".v82-before-online-" + character.substr(0, CHARACTER_HASH_DIGITS));
+        if (!engine::file_exists(per_character)) {
             copy_save(per_character);
         }
-        if (!file_exists(save_file(".before_v65"))) {
-            copy_save(save_file(".before_v65"));
+        if (!engine::file_exists(records::solo_save_path(".before_v65"))) {
+            copy_save(records::solo_save_path(".before_v65"));
         }
         if (engine::text_field(a, "v65_sync_notice").starts_with("The server has newer") &&
             !online.has_meta(CONFLICT_MARK)) {
-            copy_save(save_file(".v65-conflict"));
+            copy_save(records::solo_save_path(".v65-conflict"));
             online.set_meta(CONFLICT_MARK, true);
         }
     }

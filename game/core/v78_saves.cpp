@@ -13,14 +13,12 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/records.h"
 #include "game/ui/v78_slot_screen.h"
 
 using engine::Variant;
 
 namespace {
-
-constexpr size_t MAX_SLOT_BYTES = 16u << 20;
-const engine::ParseLimits SLOT_LIMITS{.max_bytes = MAX_SLOT_BYTES, .max_depth = 64};
 
 constexpr const char* LEAVE_BEFORE_NEW = "Leave ONLINE before creating another adventure.";
 constexpr const char* NOT_VERIFIED = "Save could not be verified.";
@@ -28,23 +26,12 @@ constexpr const char* SAVE_FAILED = "Save failed. Existing adventure kept.";
 constexpr const char* ALL_OCCUPIED = "All 3 save slots are occupied.";
 constexpr const char* LEAVE_BEFORE_SWITCH = "Leave ONLINE before changing adventures.";
 
-std::filesystem::path solo_path(const char* suffix = "") {
-    std::filesystem::path p = engine::user_path(Game::SAVE);
-    p += suffix;
-    return p;
-}
-
 std::string slot_key(int id) {
     return std::to_string(id);
 }
 
 bool slot_id_ok(int64_t id) {
     return id >= 1 && id <= QNV78Saves::MAX_SLOTS;
-}
-
-bool file_exists(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(p, ec);
 }
 
 void remove_file(const std::filesystem::path& p) {
@@ -85,8 +72,8 @@ std::filesystem::path QNV78Saves::photo_path(int id) {
 Variant QNV78Saves::read(const std::filesystem::path& file) {
     std::string text;
     Variant parsed;
-    if (!engine::read_file(file, text, MAX_SLOT_BYTES) || !engine::parse_json(text, parsed, SLOT_LIMITS) ||
-        !parsed.is_object()) {
+    if (!engine::read_file(file, text, records::MAX_SAVE_BYTES) ||
+        !engine::parse_json(text, parsed, records::SAVE_LIMITS) || !parsed.is_object()) {
         return Variant::object();
     }
     return parsed;
@@ -164,7 +151,7 @@ Variant QNV78Saves::metadata(int id, const Variant& value, double saved_at) cons
     const Variant index = read(engine::user_path(INDEX));
     const Variant& previous = engine::field(engine::field(index, "slots"), slot_key(id));
     const std::string kept = engine::text_field(previous, "photo_signature");
-    if (!kept.empty() && kept == photo_signature(s) && file_exists(photo_path(id))) {
+    if (!kept.empty() && kept == photo_signature(s) && engine::file_exists(photo_path(id))) {
         row["photo_signature"] = kept;
     }
     return row;
@@ -183,10 +170,10 @@ Variant QNV78Saves::ensure() {
     }
     // The solo save holds the newest adventure; its backup only fills a slot that has nothing better, so
     // an older backup never replaces a newer valid slot file.
-    Variant solo = read(solo_path());
+    Variant solo = read(records::solo_save_path());
     bool from_backup = false;
     if (!valid(solo)) {
-        solo = read(solo_path(".bak"));
+        solo = read(records::solo_save_path(".bak"));
         from_backup = true;
     }
     if (valid(solo)) {
@@ -242,7 +229,7 @@ bool QNV78Saves::reserve_new() {
 }
 
 bool QNV78Saves::capture() {
-    const Variant solo = read(solo_path());
+    const Variant solo = read(records::solo_save_path());
     if (!valid(solo)) {
         return false;
     }
@@ -258,7 +245,7 @@ bool QNV78Saves::capture() {
     if (!atomic(path(id), solo)) {
         return false;
     }
-    const Variant row = metadata(id, solo, modified_at(solo_path()).value_or(now()));
+    const Variant row = metadata(id, solo, modified_at(records::solo_save_path()).value_or(now()));
     index["active"] = id;
     index["slots"][slot_key(id)] = row;
     if (!atomic(engine::user_path(INDEX), index)) {
@@ -279,22 +266,24 @@ bool QNV78Saves::prepare_active() {
     }
     pending = 0;
     const int active = static_cast<int>(engine::int_field(index, "active", 1));
-    if (const Variant solo = read(solo_path()); valid(solo) && slot_of(solo, 1) == active) {
+    if (const Variant solo = read(records::solo_save_path()); valid(solo) && slot_of(solo, 1) == active) {
         return true;
     }
     if (const Variant slot = read(path(active)); valid(slot)) {
-        return atomic(solo_path(), slot);
+        return atomic(records::solo_save_path(), slot);
     }
-    // The active slot is damaged: fall back to the newest slot that still reads.
+    // The active slot is damaged: fall back to the newest slot that still reads. A row belongs to the slot
+    // it is filed under, whatever its own `id` says.
     std::vector<std::pair<double, int>> rows;
-    for (const auto& [key, row] : engine::field(index, "slots").items()) {
-        if (const int64_t id = engine::int_field(row, "id", -1); slot_id_ok(id) && id != active) {
-            rows.emplace_back(engine::float_field(row, "saved_at"), static_cast<int>(id));
+    for (int id = 1; id <= MAX_SLOTS; ++id) {
+        if (const Variant& row = engine::field(engine::field(index, "slots"), slot_key(id));
+            !row.is_null() && id != active) {
+            rows.emplace_back(engine::float_field(row, "saved_at"), id);
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [saved_at, id] : rows) {
-        if (const Variant slot = read(path(id)); valid(slot) && atomic(solo_path(), slot)) {
+        if (const Variant slot = read(path(id)); valid(slot) && atomic(records::solo_save_path(), slot)) {
             index["active"] = id;
             return atomic(engine::user_path(INDEX), index);
         }
@@ -316,7 +305,7 @@ bool QNV78Saves::select(int id) {
     if (index.empty() || !engine::field(index, "slots").contains(slot_key(id)) || !valid(slot)) {
         return false;
     }
-    if (!atomic(solo_path(), slot)) {
+    if (!atomic(records::solo_save_path(), slot)) {
         return false;
     }
     index["active"] = id;
@@ -333,7 +322,7 @@ bool QNV78Saves::online_allowed() {
 
 void QNV78Saves::menu() {
     Variant index = ensure();
-    const Variant solo = read(solo_path());
+    const Variant solo = read(records::solo_save_path());
     if (pending == 0 && valid(solo) && !index.empty()) {
         const int64_t active = engine::int_field(index, "active", 1);
         if (slot_of(solo, active) == active && read(path(static_cast<int>(active))) != solo) {
@@ -353,7 +342,7 @@ void QNV78Saves::clear_all() {
         tmp += ".tmp";
         remove_file(tmp);
     }
-    std::vector<std::filesystem::path> family{engine::user_path(INDEX), solo_path()};
+    std::vector<std::filesystem::path> family{engine::user_path(INDEX), records::solo_save_path()};
     for (int id = 1; id <= MAX_SLOTS; ++id) {
         family.push_back(path(id));
     }

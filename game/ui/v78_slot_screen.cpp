@@ -35,10 +35,13 @@ std::string era_name(Localization* localization, int64_t era) {
     return localization != nullptr ? localization->t(name) : name;
 }
 
-std::string utc_stamp(double unix_seconds) {
-    const auto seconds = static_cast<std::time_t>(unix_seconds);
+// The index is read from disk: its time goes through the safe integer reader, never a raw float cast, and
+// a time that no save can have shows nothing.
+std::string utc_stamp(const Variant& unix_seconds) {
+    const int64_t whole = engine::to_int(unix_seconds, -1);
+    const auto seconds = static_cast<std::time_t>(whole);
     std::tm parts{};
-    if (gmtime_r(&seconds, &parts) == nullptr) {
+    if (whole < 0 || gmtime_r(&seconds, &parts) == nullptr) {
         return "";
     }
     char text[32];
@@ -120,7 +123,7 @@ void add_row(engine::Node* column, QNV78Saves& saves, QNUI& ui, int id, const Va
                   engine::text_field(row, "name").c_str(), static_cast<int>(engine::int_field(row, "level", 1)),
                   era_name(localization, engine::int_field(row, "era")).c_str());
     own_line(text, localization, summary, 20, is_active ? GOLD : engine::Color::white());
-    own_line(text, localization, utc_stamp(engine::float_field(row, "saved_at")), 15, MUTED);
+    own_line(text, localization, utc_stamp(engine::field(row, "saved_at")), 15, MUTED);
     auto* load = text->add_new<engine::Button>("Load");
     show_text(localization, load, "LOAD / CONTINUE");
     load->set_meta("primary", is_active);

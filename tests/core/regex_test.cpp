@@ -1,6 +1,10 @@
 // Unicode regular expressions over PCRE2.
 #include "engine/core/regex.h"
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -63,6 +67,45 @@ TEST(Regex, IllFormedSubjectStillMatchesItsValidParts) {
     EXPECT_EQ(re.match("\xC3"
                        "bb"),
               (std::vector<std::string>{"bb"}));
+}
+
+TEST(Regex, EachMatchGivesOnlyItsOwnGroups) {
+    // Matches share one block per thread: a pattern with more groups must leave nothing behind.
+    const Regex four = compiled("(x)(y)(z)(w)");
+    const Regex optional = compiled("(a)(b)?(c)?");
+    ASSERT_TRUE(four.match("xyzw").has_value());
+    EXPECT_EQ(optional.match("a"), (std::vector<std::string>{"a", "a", "", ""}));
+    EXPECT_EQ(compiled("a").match("a"), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(four.match("-xyzw-"), (std::vector<std::string>{"xyzw", "x", "y", "z", "w"}));
+}
+
+TEST(Regex, LongSubjectsMatchBeyondTheCompiledCodesStack) {
+    // Each repetition of the group takes backtracking room; compiled code runs out long before the
+    // interpreter does, and the answer must not depend on which one ran.
+    const std::string subject(100000, 'a');
+    const Regex repeated = compiled("^(a|b)*$");
+    EXPECT_EQ(repeated.match(subject), (std::vector<std::string>{subject, "a"}));
+    EXPECT_TRUE(repeated.search(subject));
+    EXPECT_EQ(repeated.replace_all(subject, "x"), "x");
+}
+
+TEST(Regex, MatchesFromSeveralThreadsKeepTheirOwnResults) {
+    const Regex pair = compiled("(\\p{L}+)-(\\d+)");
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const std::string number = std::to_string(t * 10000 + i);
+                const auto groups = pair.match("ș" + std::string(static_cast<size_t>(t + 1), 'a') + "-" + number);
+                wrong[static_cast<size_t>(t)] += !groups || (*groups)[2] != number;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 } // namespace

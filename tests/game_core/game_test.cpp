@@ -7,25 +7,15 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/world/standins.h"
+#include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;
 
 namespace {
 
-class GameTest : public ::testing::Test {
+class GameTest : public testing_env::GameTreeTest {
 protected:
-    testing_env::UserDir user_dir;
-    engine::SceneTree tree;
-    Game* game = nullptr;
-
-    void SetUp() override {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->data_error.empty()) << game->data_error;
-    }
-
     // Frames of 1/60 s until the save file appears; returns how many ran (0 when none within the limit).
     int frames_until_save(int limit) {
         for (int frame = 1; frame <= limit; ++frame) {

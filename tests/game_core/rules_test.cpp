@@ -14,14 +14,13 @@
 #include "engine/core/scene_tree.h"
 #include "game/arena/standins.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/standins.h"
 #include "game/online/v9_world_standin.h"
 #include "game/player/standins.h"
 #include "game/world/standins.h"
-#include "tests/support/ports.h"
+#include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;
@@ -44,11 +43,8 @@ std::ostream& operator<<(std::ostream& out, const Notice& n) {
     return out << '"' << n.text << "\" #" << n.color;
 }
 
-class RulesTest : public ::testing::Test {
+class RulesTest : public testing_env::GameTreeTest {
 protected:
-    testing_env::UserDir user_dir;
-    engine::SceneTree tree;
-    Game* game = nullptr;
     V9World* online_world = nullptr;
     V10Arena* arena = nullptr;
     V7Network* network = nullptr;
@@ -56,10 +52,7 @@ protected:
     int changes = 0;
 
     void SetUp() override {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->data_error.empty()) << game->data_error;
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         // A game in play: only then does saving write.
         game->started = true;
         online_world = tree.autoload<V9World>();
@@ -69,18 +62,6 @@ protected:
             notices.push_back({text, color});
         });
         game->changed.connect([this] { ++changes; });
-    }
-
-    // A personal host: the add-on's session is up, so the rules treat the player as online.
-    void go_online(bool profile_ready = true) {
-        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-            const int port = testing_env::free_udp_port();
-            ASSERT_GT(port, 0);
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            network->host_game(false);
-        }
-        ASSERT_TRUE(network->active());
-        online_world->profile_ready = profile_ready;
     }
 
     QNWorld* add_world(const std::string& map = "world") {
@@ -128,8 +109,7 @@ TEST_F(RulesTest, MaximumHealthAddsTheEraTierOnlySolo) {
         {"vitality only in force solo", 0, {0}, {"health", "vitality_2"}, false, 145, 125},
         {"local arena match drops tier and vitality", 4, {4}, {"vitality_2"}, true, 100, 100},
     };
-    std::vector<std::pair<const Case*, double>> solo_results;
-    for (const Case& c : cases) {
+    const auto play = [this](const Case& c) {
         game->state["era"] = c.era;
         game->state["visited"] = Variant::array();
         for (int era : c.visited) {
@@ -140,20 +120,14 @@ TEST_F(RulesTest, MaximumHealthAddsTheEraTierOnlySolo) {
             game->state["skills"].push_back(skill);
         }
         arena->local_active = c.arena_match;
+    };
+    for (const Case& c : cases) {
+        play(c);
         EXPECT_EQ(game->max_hp(), c.solo) << c.what;
     }
     go_online();
     for (const Case& c : cases) {
-        game->state["era"] = c.era;
-        game->state["visited"] = Variant::array();
-        for (int era : c.visited) {
-            game->state["visited"].push_back(era);
-        }
-        game->state["skills"] = Variant::array();
-        for (const char* skill : c.skills) {
-            game->state["skills"].push_back(skill);
-        }
-        arena->local_active = c.arena_match;
+        play(c);
         EXPECT_EQ(game->max_hp(), c.online) << c.what << " (online)";
     }
 }

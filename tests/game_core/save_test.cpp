@@ -1,10 +1,8 @@
 // The solo save file: crash safety of the write, the backup fallback, the readable versions, the migrations
 // of old saves, malformed files, the display name and the platform notifications.
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -23,22 +21,14 @@
 #include "game/world/standins.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
+#include "tests/support/text_file.h"
 
 using engine::Variant;
 using engine::WriteVerifiedStep;
+using testing_env::read_text;
+using testing_env::write_text;
 
 namespace {
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // The smallest state the loader accepts (with a level, as the save slots want one), with the given keys
 // laid over it.
@@ -460,6 +450,8 @@ TEST_F(SaveTest, LoadedValuesAreRepaired) {
          {{"event_kills", Variant::array({1.0, "x", 0.0})}},
          "event_kills",
          Variant::array({1, 0})},
+        {"old XP curve migrated", {{"level", 10}, {"xp", 7'000}}, "xp", 7'966},
+        {"current XP curve kept", {{"level", 10}, {"xp", 7'000}, {"v47_progress_schema", 1}}, "xp", 7'000},
         {"learned spells", {{"learned_spells", 40}}, "learned_spells", 7},
         {"learned spells absent", Variant::object(), "learned_spells", 0},
         {"mana below 0", {{"mana", -3.5}}, "mana", 0.0},

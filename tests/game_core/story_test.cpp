@@ -5,36 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/items/v47_progress.h"
-#include "game/online/v9_world_standin.h"
 #include "game/ui/standins.h"
 #include "game/world/standins.h"
-#include "tests/support/ports.h"
-#include "tests/support/test_env.h"
+#include "tests/support/game_tree.h"
 
 using engine::Variant;
 
 namespace {
 
-class StoryTest : public ::testing::Test {
+class StoryTest : public testing_env::GameTreeTest {
 protected:
-    testing_env::UserDir user_dir;
-    engine::SceneTree tree;
-    Game* game = nullptr;
     QNWorld* world = nullptr;
     QNUI* ui = nullptr;
     std::vector<std::string> notices;
     int changes = 0;
 
     void SetUp() override {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->data_error.empty()) << game->data_error;
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         // A game in play: only then does saving write.
         game->started = true;
         world = tree.root()->add_new<QNWorld>();
@@ -44,18 +34,6 @@ protected:
         game->notice.connect(
             [this](const std::string& text, const std::string& color) { notices.push_back(text + " #" + color); });
         game->changed.connect([this] { ++changes; });
-    }
-
-    void go_online() {
-        auto* network = tree.autoload<V7Network>();
-        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-            const int port = testing_env::free_udp_port();
-            ASSERT_GT(port, 0);
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            network->host_game(false);
-        }
-        ASSERT_TRUE(network->active());
-        tree.autoload<V9World>()->profile_ready = true;
     }
 
     int64_t stage() { return engine::int_field(game->state, "stage"); }

@@ -1,6 +1,8 @@
 // Atlas, face, garment and world-space materials, their caches, and the generated images behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include "engine/core/assets.h"
@@ -164,6 +166,35 @@ TEST_F(Materials, AtlasImageKeepsEveryTilesMeanAtTheDeepestSampledLevel) {
         EXPECT_NEAR(texels.r, full.r, 2.0f / 255);
         EXPECT_NEAR(texels.g, full.g, 2.0f / 255);
         EXPECT_NEAR(texels.b, full.b, 2.0f / 255);
+    }
+}
+
+// Surfaces repeat a tile through fract(), so its last column must run on into its first (and its last row
+// into its first) as smoothly as any two neighbouring columns inside it; a jump there shows as a seam
+// line at every repeat.
+TEST_F(Materials, EveryAtlasTileRepeatsWithoutASeam) {
+    const engine::Image& img = QNMaterials::atlas()->level(0);
+    const int tile = img.width / 4;
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const int x0 = (i % 4) * tile;
+        const int y0 = (i / 4) * tile;
+        const auto at = [&](int x, int y) { return mean_channel(img.pixel(x0 + x, y0 + y)); };
+        // Mean step between column a and b (across) or row a and b (down).
+        const auto step = [&](int a, int b, bool across) {
+            float sum = 0.0f;
+            for (int k = 0; k < tile; ++k) {
+                sum += std::abs(across ? at(a, k) - at(b, k) : at(k, a) - at(k, b));
+            }
+            return sum / static_cast<float>(tile);
+        };
+        for (const bool across : {true, false}) {
+            float inner = 0.0f;
+            for (int a = 0; a + 1 < tile; ++a) {
+                inner = std::max(inner, step(a, a + 1, across));
+            }
+            EXPECT_LE(step(tile - 1, 0, across), inner * 1.05f + 1.0f / 255) << (across ? "across" : "down");
+        }
     }
 }
 

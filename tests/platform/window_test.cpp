@@ -2,7 +2,6 @@
 // tree's input events.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include <SDL.h>
@@ -11,10 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/offscreen_gl.h"
 
 namespace {
 
@@ -29,24 +25,11 @@ protected:
 
 class OffscreenWindow : public ::testing::Test {
 protected:
-    OffscreenWindow() {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software GL driver keeps a few allocations past its unloading; they are not ours.
-        __lsan_disable();
-#endif
-    }
-    ~OffscreenWindow() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = engine::Window::open({.title = "test", .width = 320, .height = 200}, &error);
+        window = testing_env::open_offscreen_window({.title = "test", .width = 320, .height = 200}, &error);
         if (!window) {
-            GTEST_SKIP() << "the offscreen driver gives no OpenGL 3.3 core context here: " << error;
+            GTEST_SKIP() << error;
         }
         engine::SceneTreeOptions options;
         options.headless = false;
@@ -60,6 +43,7 @@ protected:
         window.reset();
     }
 
+    testing_env::GlDriverLeaksIgnored ignore_gl_driver_leaks;
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::SceneTree> tree;
     engine::Input* input = nullptr;

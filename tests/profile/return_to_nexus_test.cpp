@@ -11,23 +11,18 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/colosseum/v83_modes_standin.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/core/v32_profile.h"
 #include "game/online/v9_world_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/world/standins.h"
-#include "tests/support/ports.h"
-#include "tests/support/test_env.h"
+#include "tests/support/game_tree.h"
 
 using engine::Variant;
 
 namespace {
 
-class ReturnToNexus : public ::testing::Test {
+class ReturnToNexus : public testing_env::GameTreeTest {
 protected:
-    testing_env::UserDir user_dir;
-    engine::SceneTree tree;
-    Game* game = nullptr;
     V9World* ledger = nullptr;
     V83Colosseum* colosseum = nullptr;
     V83Siege* siege = nullptr;
@@ -37,9 +32,7 @@ protected:
     std::vector<int> travels;
 
     void SetUp() override {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        ASSERT_NE(game, nullptr);
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         ledger = tree.autoload<V9World>();
         colosseum = tree.add_autoload(std::make_unique<V83Colosseum>());
         siege = tree.add_autoload(std::make_unique<V83Siege>());
@@ -50,14 +43,9 @@ protected:
         game->started = true;
     }
     // Online with this profile confirmed.
-    bool go_online(const Variant& profile) {
-        testing_env::ScopedEnv port("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-        if (tree.autoload<V7Network>()->host_game(false) != V7Network::OK) {
-            return false;
-        }
+    void go_online(const Variant& profile) {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::go_online());
         ledger->profile = profile;
-        ledger->profile_ready = true;
-        return true;
     }
     size_t sent_total() const {
         return colosseum->sent.size() + siege->sent.size() + battle->sent.size() + escape->sent.size() +
@@ -82,7 +70,7 @@ TEST_F(ReturnToNexus, OnlineEachModeIsLeftThroughItsOwnRequest) {
         {"open world", Variant{{"v32_map", "world"}}, nullptr, "v32_nexus"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(go_online(c.profile)) << c.name;
+        ASSERT_NO_FATAL_FAILURE(go_online(c.profile)) << c.name;
         const size_t before = sent_total();
         QNV32Profile::return_to_nexus(*game);
         EXPECT_EQ(sent_total(), before + 1) << c.name << ": one request and nothing else";
@@ -99,6 +87,17 @@ TEST_F(ReturnToNexus, NothingHappensDuringARiftTransition) {
     QNV32Profile::return_to_nexus(*game);
     EXPECT_EQ(game->state, before);
     EXPECT_TRUE(travels.empty());
+}
+
+TEST_F(ReturnToNexus, OnlineARiftTransitionHoldsBackOnlyTheLedgerRequest) {
+    tree.autoload<V47Rifts>()->transition_in_progress = true;
+    ASSERT_NO_FATAL_FAILURE(go_online(Variant{{"v32_map", "world"}}));
+    QNV32Profile::return_to_nexus(*game);
+    EXPECT_TRUE(ledger->sent.empty());
+    ledger->profile = Variant{{"v83_colosseum", {{"instance", "c"}}}};
+    QNV32Profile::return_to_nexus(*game);
+    EXPECT_EQ(colosseum->sent, std::vector<std::string>{"leave"}) << "a mode is still left through its own request";
+    EXPECT_TRUE(ledger->sent.empty());
 }
 
 TEST_F(ReturnToNexus, SoloMovesTheSaveToTheHubAndSavesIt) {

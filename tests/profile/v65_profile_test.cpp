@@ -1,10 +1,8 @@
 // The unified character: snapshot, the server's import (limits, identity, revision check, older accounts,
 // clamps and the checks on counts from the device), the fingerprint and the write-back into the solo save.
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,15 +14,17 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/core/v65_profile.h"
 #include "game/core/v78_saves.h"
 #include "game/items/standins.h"
 #include "game/items/v47_progress.h"
 #include "game/online/standins.h"
-#include "tests/support/test_env.h"
+#include "tests/support/game_tree.h"
+#include "tests/support/text_file.h"
 
 using engine::Variant;
+using testing_env::read_text;
+using testing_env::write_text;
 
 namespace {
 
@@ -220,6 +220,12 @@ TEST(ImportCampaign, OlderAccountWithMoreExperienceKeepsItsCharacter) {
     EXPECT_EQ(a["v65_legacy_online"]["coins"], 900);
 }
 
+TEST(ImportCampaign, OlderAccountTakesASnapshotOfEqualExperience) {
+    Variant a = account(6000);
+    EXPECT_TRUE(import(a, snapshot_of()));
+    EXPECT_EQ(a["coins"], 50) << "at least the account's XP is enough";
+}
+
 TEST(ImportCampaign, OlderAccountTakesAStrongerSnapshotAndKeepsGearOnlyItHad) {
     Variant a = account(5000);
     EXPECT_TRUE(import(a, snapshot_of()));
@@ -322,6 +328,34 @@ TEST(ImportCampaign, EquipmentWeaponsArmoursFormsAndSkillsKeepOnlyWhatIsKnown) {
     EXPECT_EQ(a["skills"], Variant::array({"parry"}));
 }
 
+TEST(ImportCampaign, TheWieldedWeaponIsTheCopysWhenKeptElseTheFirstKept) {
+    struct Case {
+        const char* name;
+        Variant weapons;
+        Variant weapon;
+        const char* wielded;
+    };
+    const Case cases[] = {
+        {"kept", Variant::array({"bow", "sword"}), "sword", "sword"},
+        {"none named wields the sword", Variant::array({"bow", "sword"}), nullptr, "sword"},
+        {"unknown weapon", Variant::array({"bow", "sword"}), "laser", "bow"},
+        {"a number names no weapon", Variant::array({"bow", "sword"}), 7, "bow"},
+        {"no sword kept", Variant::array({"bow"}), nullptr, "bow"},
+    };
+    for (const auto& c : cases) {
+        Variant snap = snapshot_of();
+        snap["weapons"] = c.weapons;
+        snap.erase("weapon");
+        if (!c.weapon.is_null()) {
+            snap["weapon"] = c.weapon;
+        }
+        Variant a = account(0);
+        ASSERT_TRUE(import(a, snap)) << c.name;
+        EXPECT_EQ(a["weapon"], c.wielded) << c.name;
+        EXPECT_EQ(a["weapons"], c.weapons) << c.name;
+    }
+}
+
 TEST(ImportCampaign, CountsInStorageAndQuestItemsAreKeptSound) {
     Variant snap = snapshot_of();
     snap["personal_storage"] = Variant{{"wood", 12000}, {"stone", -3}, {"metal", "7"}, {"herb", 2}, {"x", nullptr}};
@@ -419,30 +453,14 @@ TEST(ApplyConfirmed, CopiesTheServersCharacterIntoAState) {
     EXPECT_EQ(s["position"], Variant::array({1, 2, 3}));
 }
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
 // A client with an offline solo save that goes online.
-class Remember : public ::testing::Test {
+class Remember : public testing_env::GameTreeTest {
 protected:
-    testing_env::UserDir user_dir;
-    engine::SceneTree tree;
-    Game* game = nullptr;
     QNOnline online;
     std::string offline;
 
     void SetUp() override {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        ASSERT_NE(game, nullptr);
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         game->state["coins"] = 77;
         ASSERT_TRUE(game->write_solo_record(game->state));
         offline = read_text(save());
@@ -471,6 +489,24 @@ TEST_F(Remember, BacksUpTheOfflineSaveAndWritesTheServersCharacter) {
     EXPECT_EQ(saved_state()["coins"], 900);
     EXPECT_EQ(saved_state()["v65_unified"], true);
     EXPECT_EQ(online.saved_state["coins"], 900);
+}
+
+TEST_F(Remember, EachCharacterIsBackedUpOnceBeforeItsFirstWrite) {
+    const auto backup_of = [this](const Variant& a) {
+        return save(".v82-before-online-" + engine::sha256_hex(a["player_id"].get<std::string>()).substr(0, 12));
+    };
+    const Variant first = profile();
+    QNV65Profile::remember(online, first, *game);
+    Variant changed = first;
+    changed["coins"] = 901;
+    QNV65Profile::remember(online, changed, *game);
+    EXPECT_EQ(read_text(backup_of(first)), offline) << "made once, never replaced";
+
+    Variant other = profile();
+    other["player_id"] = "vmn_" + std::string(32, '9');
+    const std::string before_other = read_text(save());
+    QNV65Profile::remember(online, other, *game);
+    EXPECT_EQ(read_text(backup_of(other)), before_other) << "another character gets a backup of its own";
 }
 
 TEST_F(Remember, WritesTheConflictBackupOncePerRun) {
@@ -517,12 +553,11 @@ TEST_F(Remember, AProfileThatIsNotUnifiedChangesNothing) {
     EXPECT_EQ(online.saved_state["coins"], 77);
 }
 
-TEST(ContextOfAGame, ReadsTheGameDataAndTheProductionSettings) {
-    testing_env::UserDir user_dir;
-    engine::SceneTree tree;
-    singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
-    ASSERT_NE(game, nullptr);
+// A game's tree and nothing more.
+using ContextOfAGame = testing_env::GameTreeTest;
+using GameReset = testing_env::GameTreeTest;
+
+TEST_F(ContextOfAGame, ReadsTheGameDataAndTheProductionSettings) {
     game->player_name = "Dora";
     const QNV65Profile::Context ctx = QNV65Profile::context(*game);
     EXPECT_EQ(ctx.data, &game->data);
@@ -532,12 +567,7 @@ TEST(ContextOfAGame, ReadsTheGameDataAndTheProductionSettings) {
     EXPECT_FALSE(ctx.equipment->empty());
 }
 
-TEST(GameReset, TheSoloStateIsOnSchema32) {
-    testing_env::UserDir user_dir;
-    engine::SceneTree tree;
-    singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
-    ASSERT_NE(game, nullptr);
+TEST_F(GameReset, TheSoloStateIsOnSchema32) {
     game->player_name = "Dora";
     game->reset();
     EXPECT_EQ(game->state["v32_schema"], 32);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,10 +14,7 @@
 #include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/color.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/offscreen_gl.h"
 
 namespace render_test {
 
@@ -32,25 +28,12 @@ protected:
     static constexpr int WIDTH = 320;
     static constexpr int HEIGHT = 240;
 
-    OffscreenRender() {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa's software GL driver keeps a few allocations past its unloading; they are not ours.
-        __lsan_disable();
-#endif
-    }
-    ~OffscreenRender() override {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = engine::Window::open(
+        window = testing_env::open_offscreen_window(
             {.title = "render test", .width = WIDTH, .height = HEIGHT, .resizable = false, .vsync = false}, &error);
         if (!window) {
-            GTEST_SKIP() << "no OpenGL 3.3 core context on the offscreen driver here: " << error;
+            GTEST_SKIP() << error;
         }
         engine::SceneTreeOptions options;
         options.headless = false;
@@ -86,6 +69,7 @@ protected:
         return {static_cast<int>(p.x), static_cast<int>(p.y)};
     }
 
+    testing_env::GlDriverLeaksIgnored ignore_gl_driver_leaks;
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::SceneTree> tree;
     engine::RenderScene* scene = nullptr;

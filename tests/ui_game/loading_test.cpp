@@ -6,7 +6,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/renderer.h"
+#include "engine/input/input.h"
 #include "engine/text/font.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/gui.h"
 #include "game/core/game.h"
@@ -170,6 +172,68 @@ TEST_F(LoadingTest, TheArrivingProfileOrASignInFailureEndsTheWait) {
     EXPECT_TRUE(notices.empty()) << "only the time-out shows the stored failure";
     screen->begin("Connecting…");
     EXPECT_TRUE(screen->last_authentication_error.empty()) << "forgotten by a begin without the era flag";
+}
+
+TEST_F(LoadingTest, AnEraLoadNeverTimesOutButItsTimeCountsTowardsTheConnectionWait) {
+    network->set_meta("connecting", true);
+    screen->begin("Loading era…", true);
+    run_ms(30000);
+    EXPECT_TRUE(shown()) << "a long era load keeps its screen";
+    EXPECT_TRUE(notices.empty());
+    screen->finish_era();
+    EXPECT_TRUE(shown());
+    run_ms(50);
+    EXPECT_FALSE(shown()) << "the twenty seconds were used up by the era load";
+    EXPECT_EQ(notices, std::vector<std::string>{V46Loading::TIMED_OUT});
+}
+
+TEST_F(LoadingTest, TheConnectionWaitLastsMoreThanTwentySecondsNotExactlyTwenty) {
+    screen->begin("Connecting…");
+    const int64_t started = screen->started_ms;
+    clock->advance_usec(20'000'000);
+    tree->step(0.016);
+    ASSERT_EQ(now() - started, 20000);
+    EXPECT_TRUE(shown());
+    clock->advance_usec(1'000);
+    tree->step(0.016);
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(LoadingTest, ATimedOutWaitHeldByARiftTransferSaysItsMessageOnceWhenItCloses) {
+    screen->begin("Connecting…");
+    rifts->transition_in_progress = true;
+    run_ms(21000);
+    EXPECT_TRUE(shown()) << "the transfer holds the screen";
+    EXPECT_TRUE(notices.empty()) << "nothing is said while the screen cannot close";
+    rifts->transition_in_progress = false;
+    run_ms(500);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(notices, std::vector<std::string>{V46Loading::TIMED_OUT});
+}
+
+TEST_F(LoadingTest, TheShownScreenKeepsClicksFromTheGameBeneath) {
+    engine::Gui& gui = engine::Gui::of(*tree);
+    auto* button = tree->root()->add_new<engine::Button>("GameButton", "Play");
+    button->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
+    int presses = 0;
+    button->pressed.connect([&presses] { ++presses; });
+    auto click = [&] {
+        engine::InputEvent e;
+        e.kind = engine::InputKind::MouseButton;
+        e.index = engine::MOUSE_LEFT;
+        e.position = glm::vec2(gui.window_size()) * 0.05f; // clear of the column: only the backdrop
+        for (const bool pressed : {true, false}) {
+            e.pressed = pressed;
+            tree->push_input(e);
+        }
+        tree->step(0.016);
+    };
+    screen->begin("Connecting…");
+    click();
+    EXPECT_EQ(presses, 0);
+    screen->finish();
+    click();
+    EXPECT_EQ(presses, 1) << "the hidden screen lets the click through";
 }
 
 TEST_F(LoadingTest, ThePulseRedrawsAtMostEveryHundredMillisecondsAndNeverHeadless) {

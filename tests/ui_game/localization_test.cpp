@@ -211,6 +211,128 @@ TEST(FragmentIndexTest, FindsWhatTheAlternationFinds) {
     }
 }
 
+TEST(PrefixIndexTest, GivesEveryPrefixTheTextStartsWithInIdOrder) {
+    const std::vector<std::string> prefixes = {"ab", "", "a", "abc", "ab", "ș", "șa", "b", "abcab", ""};
+    PrefixIndex index;
+    for (size_t id = 0; id < prefixes.size(); ++id) {
+        index.add(prefixes[id], id);
+    }
+    const std::vector<std::string> alphabet = {"a", "b", "c", "ș", " "};
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int i = static_cast<int>(random() % 7); i > 0; --i) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        std::vector<size_t> expected;
+        for (size_t id = 0; id < prefixes.size(); ++id) {
+            if (text.starts_with(prefixes[id])) {
+                expected.push_back(id);
+            }
+        }
+        EXPECT_EQ(index.starting(text), expected) << text;
+    }
+}
+
+// Templates whose pieces repeat, overlap, sit side by side or hold "%%" and multi-byte letters. Each row's
+// English form is tagged, so that the output tells which row's template won.
+Variant template_catalogue() {
+    const std::vector<std::string> keys = {"A%sB%sC",
+                                           "Ai %d monede și %d cristale",
+                                           "%s a intrat în arenă.",
+                                           "Reducere %d%%",
+                                           "%d%% din %s",
+                                           "ab%sab%sab",
+                                           "x%d%dy",
+                                           "NIVEL %d   •   %d / %d HP",
+                                           "Misiune: %s (%d/%d)",
+                                           "%s și %s",
+                                           "Ai %s",
+                                           "Ai %s și %s",
+                                           "Aici %d",
+                                           "Timp: %d:%02d",
+                                           "Viteză %5.2f km/h",
+                                           "ă%sș",
+                                           "%s%%",
+                                           "a%s",
+                                           "%sa"};
+    Variant rows = Variant::object();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        rows[keys[i]] = Variant{{"en", "[" + std::to_string(i) + "] " + keys[i]}};
+    }
+    return rows;
+}
+
+// A text made from a template source: each placeholder filled with a filler that may or may not fit it,
+// then now and then a byte dropped or a filler put in anywhere, so that near misses come up as often as
+// matches.
+std::string near_text(const std::string& source, std::mt19937& random) {
+    static const std::vector<std::string> fillers = {"",    "7",  "-3", "80,5", "1.25", "\u0663", "Lemn",
+                                                     "a b", "\n", "%",  "A",    "B",    "ab",     "și",
+                                                     "x",   "ș",  "  ", "+4",   ":",    "(2/5)",  "ă"};
+    std::string text;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] != '%' || i + 1 >= source.size()) {
+            text += source[i];
+            continue;
+        }
+        if (source[i + 1] == '%') {
+            text += random() % 4 == 0 ? "" : "%";
+            ++i;
+            continue;
+        }
+        const size_t end = source.find_first_of("sdf", i + 1);
+        text += fillers[random() % fillers.size()];
+        i = end;
+    }
+    const unsigned change = random() % 4;
+    if (change == 0 && !text.empty()) {
+        text.erase(random() % text.size(), 1);
+    } else if (change == 1) {
+        text.insert(random() % (text.size() + 1), fillers[random() % fillers.size()]);
+    }
+    return text;
+}
+
+TEST_F(LocalizationTest, TheTemplateThatWinsIsTheFirstWhosePatternMatches) {
+    // The fast path skips templates by their literal pieces; it has to pick what trying every pattern in
+    // index order picks.
+    write_json(file("data/localization_v44.json"), template_catalogue());
+    start();
+    ASSERT_FALSE(loc->templates.empty());
+    std::mt19937 random(5);
+    int matched = 0;
+    int unmatched = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const auto& from = loc->templates[random() % loc->templates.size()];
+        const std::string text = near_text(from.source, random);
+        const Localization::Template* winner = nullptr;
+        for (const auto& entry : loc->templates) {
+            const bool matches = entry.re.search(text);
+            EXPECT_TRUE(!matches || entry.may_match(text)) << entry.source << " skipped for " << text;
+            if (matches && winner == nullptr) {
+                winner = &entry;
+            }
+        }
+        loc->cache.clear();
+        const std::string shown = loc->t(text);
+        if (winner == nullptr) {
+            ++unmatched;
+            EXPECT_EQ(shown, text);
+            continue;
+        }
+        ++matched;
+        // The winner is a key or the English alias of one; either way its row's tag leads the output.
+        const auto alias = loc->aliases.find(winner->source);
+        const std::string& key = alias != loc->aliases.end() ? alias->second : winner->source;
+        const std::string english = engine::text_field(loc->catalog.at(key), "en");
+        const std::string tag = english.substr(0, english.find(' ') + 1);
+        EXPECT_TRUE(shown.starts_with(tag)) << text << " -> " << shown << ", expected " << winner->source;
+    }
+    EXPECT_GT(matched, 300);
+    EXPECT_GT(unmatched, 300);
+}
+
 TEST_F(LocalizationTest, PlayerNamesAreNeverTranslatedNorCached) {
     start();
     auto* network = tree->add_autoload(std::make_unique<V7Network>());

@@ -1,6 +1,6 @@
 // Save slots: the slot files and the index, moving an old save into a slot, new games, switching, the look
 // signature, erasing everything, the slot screen and PLAY ONLINE.
-#include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,12 @@
 #include "game/ui/v78_ui.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
+#include "tests/support/text_file.h"
 
 using engine::Variant;
+using testing_env::write_text;
 
 namespace {
-
-void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A save file record the slots accept, with the given keys laid over its state.
 Variant record(const Variant& extra = Variant::object()) {
@@ -140,6 +138,40 @@ TEST_F(SavesTest, ARebuildLeavesOutInvalidSlotsAndNeverLetsTheBackupOverwriteANe
     EXPECT_EQ(engine::int_field(built, "active"), 2);
 }
 
+TEST_F(SavesTest, OnlyAnIndexWithSlotsAndAnActiveSlotIsKept) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> text; // nothing: no index file
+        bool rebuilt;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, true},
+        {"unparsable", "{\"schema\": 1,", true},
+        {"active above 3", R"({"schema": 1, "active": 4, "slots": {}})", true},
+        {"active 0", R"({"schema": 1, "active": 0, "slots": {}})", true},
+        {"no active", R"({"schema": 1, "slots": {}})", true},
+        {"slots not a map", R"({"schema": 1, "active": 1, "slots": []})", true},
+        {"a list", "[1]", true},
+        {"sound", R"({"schema": 1, "active": 3, "slots": {}})", false},
+        {"active as a float", R"({"schema": 1, "active": 2.0, "slots": {}})", false},
+    };
+    for (const Case& c : cases) {
+        saves->clear_all();
+        put(QNV78Saves::path(2), record({{"v78_slot_id", 2}}));
+        if (c.text) {
+            write_text(file(QNV78Saves::INDEX), *c.text);
+        }
+        const Variant built = saves->ensure();
+        if (c.rebuilt) {
+            EXPECT_EQ(engine::int_field(built, "active"), 1) << c.what;
+            EXPECT_EQ(engine::int_field(engine::field(engine::field(built, "slots"), "2"), "id"), 2) << c.what;
+            EXPECT_EQ(index(), built) << c.what;
+        } else {
+            EXPECT_EQ(built, engine::parse_json_or(*c.text, Variant())) << c.what;
+        }
+    }
+}
+
 TEST_F(SavesTest, ANewGameTakesTheLowestFreeSlotAndItsFirstSaveFillsIt) {
     put(QNV78Saves::path(1), record());
     put(QNV78Saves::path(3), record());
@@ -176,6 +208,18 @@ TEST_F(SavesTest, OnlineNoAdventureIsCreatedOrSwitchedAndPlayOnlineOpensTheOnlin
     EXPECT_FALSE(saves->select(1));
     EXPECT_EQ(notices, (std::vector<std::string>{"Leave ONLINE before creating another adventure.",
                                                  "Leave ONLINE before changing adventures."}));
+    // Online no 3D preview is built: the portrait waits for the portrait service.
+    put(QNV78Saves::path(1), record({{"v78_slot_id", 1}}));
+    saves->menu();
+    ASSERT_EQ(ui->modal_id, "v78_save_slots");
+    engine::Node* row = ui->modal->find_child("Slot1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->find_child_of_type<QNItemPreview>(true), nullptr);
+    auto* waiting = dynamic_cast<engine::Label*>(row->find_child("PortraitPending"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->get_text(), "Saved portrait will update when you are still.");
+    EXPECT_TRUE(saves->photos_pending.contains("1"));
+
     ui->open_modal("PAUZĂ", "", "pause");
     QNV78UI::play(*ui);
     EXPECT_EQ(QNV44OnlineUI::opened(*ui), 1);
@@ -232,6 +276,98 @@ TEST_F(SavesTest, ADamagedActiveSlotFallsBackToTheNewestValidOne) {
     ASSERT_TRUE(game->load_game());
     EXPECT_EQ(engine::int_field(index(), "active"), 2);
     EXPECT_EQ(engine::int_field(game->state, "coins"), 2);
+}
+
+TEST_F(SavesTest, ALoadStartsFromTheAdventureOfTheActiveSlot) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, Variant>> slot_files; // null: a damaged file
+        Variant rows;
+        int active;
+        Variant solo; // null: no solo save
+        int64_t coins;
+        int64_t active_after;
+    };
+    const Variant damaged;
+    const auto slot = [](int id, int coins) { return record({{"coins", coins}, {"v78_slot_id", id}}); };
+    const std::vector<Case> cases = {
+        {"the solo save is ahead of its slot (an award)",
+         {{1, slot(1, 1)}},
+         Variant{{"1", {{"id", 1}, {"saved_at", 10.0}}}},
+         1,
+         slot(1, 500),
+         500,
+         1},
+        {"the solo save holds another slot's adventure",
+         {{1, slot(1, 1)}, {2, slot(2, 2)}},
+         Variant{{"1", {{"id", 1}, {"saved_at", 10.0}}}, {"2", {{"id", 2}, {"saved_at", 20.0}}}},
+         1,
+         slot(2, 2),
+         1,
+         1},
+        {"a damaged active slot and a row without its id",
+         {{1, damaged}, {2, slot(2, 2)}},
+         Variant{{"1", {{"id", 1}, {"saved_at", 10.0}}}, {"2", {{"saved_at", 5.0}}}},
+         1,
+         Variant(),
+         2,
+         2},
+        {"a damaged active slot and a row naming a slot without a row",
+         {{1, damaged}, {2, slot(2, 2)}, {3, slot(3, 3)}},
+         Variant{{"1", {{"id", 1}, {"saved_at", 10.0}}}, {"2", {{"id", 3}, {"saved_at", 5.0}}}},
+         1,
+         Variant(),
+         2,
+         2},
+    };
+    for (const Case& c : cases) {
+        saves->clear_all();
+        for (const auto& [id, value] : c.slot_files) {
+            if (value.is_null()) {
+                write_text(QNV78Saves::path(id), "{damaged");
+            } else {
+                put(QNV78Saves::path(id), value);
+            }
+        }
+        put(file(QNV78Saves::INDEX), Variant{{"schema", 1}, {"active", c.active}, {"slots", c.rows}});
+        if (!c.solo.is_null()) {
+            put(solo(), c.solo);
+        }
+        ASSERT_TRUE(game->load_game()) << c.what;
+        EXPECT_EQ(engine::int_field(game->state, "coins"), c.coins) << c.what;
+        EXPECT_EQ(engine::int_field(index(), "active"), c.active_after) << c.what;
+    }
+}
+
+TEST_F(SavesTest, AnAdventureThatCannotBeKeptSafeIsNotLeft) {
+    // The index cannot be written: no new game, and the slot screen says why.
+    QNUI* ui = add_ui();
+    std::filesystem::create_directory(file(std::string(QNV78Saves::INDEX) + ".tmp"));
+    EXPECT_FALSE(game->new_game());
+    EXPECT_EQ(notices, std::vector<std::string>{"Save could not be verified."});
+    EXPECT_FALSE(game->started);
+    saves->menu();
+    ASSERT_EQ(ui->modal_id, "v78_save_slots");
+    auto* note = dynamic_cast<engine::Label*>(ui->modal->find_child("Unverified"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->get_text(), "Save could not be verified.");
+    ui->close_modal();
+    std::filesystem::remove(file(std::string(QNV78Saves::INDEX) + ".tmp"));
+
+    // The running adventure cannot be saved: neither a new game nor a switch leaves it.
+    put(QNV78Saves::path(2), record({{"coins", 2}, {"v78_slot_id", 2}}));
+    ASSERT_TRUE(game->new_game());
+    ASSERT_TRUE(game->save_game(false));
+    game->state["coins"] = 9;
+    std::filesystem::create_directory(solo(".tmp"));
+    notices.clear();
+    EXPECT_FALSE(game->new_game());
+    EXPECT_EQ(notices, std::vector<std::string>{"Save failed. Existing adventure kept."});
+    EXPECT_EQ(saves->pending, 0);
+    EXPECT_FALSE(saves->select(2));
+    EXPECT_EQ(engine::int_field(game->state, "coins"), 9);
+    EXPECT_EQ(engine::int_field(index(), "active"), 1);
+    EXPECT_EQ(engine::int_field(QNV78Saves::read(solo())["state"], "v78_slot_id"), 1);
 }
 
 TEST_F(SavesTest, SwitchingSlotsDecidesWhetherOnlinePlayIsOpen) {
@@ -309,6 +445,39 @@ TEST_F(SavesTest, TheSlotScreenListsTheSlotsAndLoadsTheChosenOne) {
     EXPECT_TRUE(ui->modal_id.empty());
     EXPECT_TRUE(ui->hud_visible);
     EXPECT_FALSE(saves->online_allowed());
+}
+
+TEST_F(SavesTest, TheSlotScreenShowsWhenEachSlotWasSavedInUtc) {
+    struct Case {
+        Variant saved_at;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {1700000000, "2023-11-14T22:13:20"},
+        {1700000000.75, "2023-11-14T22:13:20"},
+        {0.0, "1970-01-01T00:00:00"},
+        {1e300, ""}, // a damaged index: no time to show, and no overflowing cast
+        {-5, ""},
+        {"yesterday", ""},
+    };
+    QNUI* ui = add_ui();
+    for (const Case& c : cases) {
+        put(QNV78Saves::path(1), record({{"v78_slot_id", 1}}));
+        put(file(QNV78Saves::INDEX),
+            Variant{
+                {"schema", 1},
+                {"active", 1},
+                {"slots", {{"1", {{"id", 1}, {"name", "Mara"}, {"level", 4}, {"era", 1}, {"saved_at", c.saved_at}}}}}});
+        saves->menu();
+        engine::Node* row = ui->modal->find_child("Slot1");
+        ASSERT_NE(row, nullptr);
+        engine::Node* text = row->find_child("Text");
+        ASSERT_NE(text, nullptr);
+        auto* when = dynamic_cast<engine::Label*>(text->get_child(1));
+        ASSERT_NE(when, nullptr);
+        EXPECT_EQ(when->get_text(), c.shown) << c.saved_at.dump();
+        ui->close_modal();
+    }
 }
 
 TEST_F(SavesTest, OpeningTheSlotScreenRefreshesAnActiveSlotThatFellBehind) {

@@ -1,0 +1,48 @@
+// Test helper for the game's suites: a fresh per-user folder and a scene tree with every autoload of the game.
+// Header only, as the engine's suites link no game code.
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/game.h"
+#include "game/core/singletons.h"
+#include "game/online/v9_world_standin.h"
+#include "tests/support/ports.h"
+#include "tests/support/test_env.h"
+
+namespace testing_env {
+
+class GameTreeTest : public ::testing::Test {
+protected:
+    UserDir user_dir;
+    engine::SceneTree tree;
+    Game* game = nullptr;
+
+    // Fixtures that build on this one call it first, through ASSERT_NO_FATAL_FAILURE.
+    void SetUp() override {
+        singletons::add_all(tree);
+        game = tree.autoload<Game>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->data_error.empty()) << game->data_error;
+    }
+
+    // A personal host: the add-on's session is up, so the rules treat the player as online. A few ports are
+    // tried, as another process may take a free one before the host binds it.
+    void go_online(bool profile_ready = true) {
+        auto* network = tree.autoload<V7Network>();
+        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
+            const int port = free_udp_port();
+            ASSERT_GT(port, 0);
+            ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
+            network->host_game(false);
+        }
+        ASSERT_TRUE(network->active());
+        tree.autoload<V9World>()->profile_ready = profile_ready;
+    }
+};
+
+} // namespace testing_env
