@@ -367,7 +367,8 @@ void Localization::build_indexes() {
         keys.push_back(key);
         const Variant& english = engine::field(row, "en");
         const std::string text = english.is_null() ? key : engine::to_text(english);
-        if (!rows_.contains(text) && !aliases.contains(text)) {
+        // An empty English entry is no English form: as an alias it would translate every empty field.
+        if (!text.empty() && !rows_.contains(text) && !aliases.contains(text)) {
             aliases.emplace(text, key);
         }
     }

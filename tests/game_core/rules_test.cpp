@@ -11,6 +11,7 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/files.h"
+#include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/standins.h"
 #include "game/core/game.h"
@@ -22,6 +23,7 @@
 #include "game/world/standins.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
+#include "tests/support/text_file.h"
 
 using engine::Variant;
 
@@ -72,6 +74,11 @@ protected:
     }
 
     Variant& inventory() { return game->state["inventory"]; }
+    // The state held by the solo save file, or null without one.
+    Variant saved_state() {
+        const Variant file = engine::parse_json_or(testing_env::read_text(user_dir.file(Game::SAVE)), Variant());
+        return engine::field(file, "state");
+    }
     int64_t count(const std::string& id) { return engine::int_field(game->state["inventory"], id, -1); }
     int64_t xp() { return engine::int_field(game->state, "xp"); }
     void forget_output() {
@@ -197,6 +204,25 @@ TEST_F(RulesTest, XpOnlineDoesNothing) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(RulesTest, XpFromLevelNinetyCountsOnlyEndgameSources) {
+    struct Case {
+        std::optional<const char*> source; // none: the default source
+        bool pays;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{"boss", true}, Case{"mob", false}}) {
+        game->reset();
+        game->state["xp"] = QNV47Progress::threshold(90);
+        game->state["level"] = 90;
+        const int64_t before = xp();
+        if (c.source) {
+            game->award_xp(50, *c.source);
+        } else {
+            game->award_xp(50);
+        }
+        EXPECT_EQ(xp() > before, c.pays) << c.source.value_or("(default)");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Inventory, costs and payment
 
@@ -313,6 +339,21 @@ TEST_F(RulesTest, UnlockSpendsAPointAndHealthRefills) {
     EXPECT_EQ(game->state, before);
 }
 
+TEST_F(RulesTest, UnlockOfAHealthSkillRefillsToTheNewMaximum) {
+    struct Case {
+        const char* id;
+        double hp_after;
+    };
+    for (const Case& c : {Case{"health", 125}, Case{"vitality_2", 120}, Case{"athlete", 40}}) {
+        game->reset();
+        game->state["points"] = 1;
+        game->state["hp"] = 40.0;
+        game->unlock(c.id);
+        EXPECT_TRUE(holds("skills", c.id)) << c.id;
+        EXPECT_EQ(engine::float_field(game->state, "hp"), c.hp_after) << c.id;
+    }
+}
+
 TEST_F(RulesTest, UnlockRefusesUnknownDisabledAndKnownSkills) {
     for (auto& row : game->data["skills"]) {
         if (engine::text_field(row, "id") == "parry") {
@@ -367,6 +408,22 @@ TEST_F(RulesTest, ShopTakesCoinsAndShowsTheCosmetic) {
     game->buy("blade");
     EXPECT_FALSE(game->state["cosmetics"].contains("blade")) << "not a piece of the look";
     EXPECT_EQ(game->damage(), 39);
+}
+
+TEST_F(RulesTest, ShopShowsEveryPieceOfTheLook) {
+    struct Case {
+        const char* id;
+        bool cosmetic;
+    };
+    for (const Case& c : {Case{"shirt", true}, Case{"backpack", true}, Case{"helmet", true}, Case{"blade", false}}) {
+        game->reset();
+        game->state["coins"] = 1000;
+        game->state["owned"] = Variant::array();
+        game->state["cosmetics"] = Variant::object();
+        game->buy(c.id);
+        EXPECT_TRUE(holds("owned", c.id)) << c.id;
+        EXPECT_EQ(engine::bool_field(game->state["cosmetics"], c.id), c.cosmetic) << c.id;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -502,6 +559,17 @@ TEST_F(RulesTest, EquipWeaponReleasesTheArenaWeaponOnlyOnTheBattleMapOnline) {
     EXPECT_EQ(game->state["weapons"], Variant::array({"sword", "bow"}));
 }
 
+TEST_F(RulesTest, EquipWeaponRefusedByTheLevelKeepsTheArenaWeapon) {
+    game->data["weapons"]["arena_blade"] = Variant{{"name", "Arena blade"}, {"arena_only", true}};
+    add_world("battle");
+    go_online();
+    game->state["weapons"] = Variant::array({"sword", "arena_blade", "v61_astral_blade_70"});
+    game->state["weapon"] = "arena_blade";
+    EXPECT_FALSE(game->equip_weapon("v61_astral_blade_70"));
+    EXPECT_TRUE(holds("weapons", "arena_blade"));
+    EXPECT_EQ(engine::text_field(game->state, "weapon"), "arena_blade");
+}
+
 TEST_F(RulesTest, CycleWeaponWrapsAndNamesTheEquippedWeapon) {
     struct Case {
         const char* current;
@@ -578,6 +646,28 @@ TEST_F(RulesTest, CraftingGrantsByKind) {
     EXPECT_TRUE(game->has_save());
 }
 
+TEST_F(RulesTest, CraftingAnItemAddsTheRecipeAmountOrOne) {
+    struct Case {
+        const char* id;
+        bool drop_amount;
+        int64_t gained;
+    };
+    for (const Case& c : {Case{"small_axes", false, 6}, Case{"antidote", false, 1}, Case{"small_axes", true, 1}}) {
+        game->reset();
+        for (const char* material : {"wood", "stone", "herb"}) {
+            inventory()[material] = 100;
+        }
+        for (auto& recipe : game->data["equipment_recipes"]) {
+            if (c.drop_amount && engine::text_field(recipe, "id") == c.id) {
+                recipe.erase("amount");
+            }
+        }
+        const int64_t before = count(c.id);
+        ASSERT_TRUE(game->craft_equipment(c.id)) << c.id;
+        EXPECT_EQ(count(c.id) - before, c.gained) << c.id << (c.drop_amount ? " without an amount" : "");
+    }
+}
+
 TEST_F(RulesTest, CraftingRefusesOwnedClosedUnknownAndUnaffordable) {
     for (const char* id : {"wood", "stone", "metal"}) {
         inventory()[id] = 100;
@@ -618,6 +708,10 @@ TEST_F(RulesTest, CraftingOnlineSendsSupplyAndFirearmRequests) {
     EXPECT_EQ(online_world->sent[0].data, (Variant{{"id", "ammo"}}));
     EXPECT_EQ(online_world->sent[1].kind, "v25_weapon");
     EXPECT_EQ(online_world->sent[1].data, (Variant{{"id", "v25_revolver"}}));
+    EXPECT_TRUE(game->craft_equipment("cell"));
+    ASSERT_EQ(online_world->sent.size(), 3u);
+    EXPECT_EQ(online_world->sent[2].kind, "v25_supply");
+    EXPECT_EQ(online_world->sent[2].data, (Variant{{"id", "cell"}}));
 
     // Any other recipe ends at the payment's online refusal.
     forget_output();
@@ -625,7 +719,7 @@ TEST_F(RulesTest, CraftingOnlineSendsSupplyAndFirearmRequests) {
     EXPECT_EQ(notices,
               (std::vector<Notice>{{ONLINE_PAY, "83e4d8"}, {"Lipsesc materialele pentru 12 × Săgeți", "83e4d8"}}));
     EXPECT_EQ(count("wood"), 100);
-    EXPECT_EQ(online_world->sent.size(), 2u);
+    EXPECT_EQ(online_world->sent.size(), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -670,6 +764,7 @@ TEST_F(ArenaAwardTest, AwardAppliesOnceAndIsWrittenAtOnce) {
     EXPECT_EQ(xp(), 1000) << "the XP is capped at 1000";
     EXPECT_EQ(engine::int_field(game->state, "version"), 160);
     EXPECT_TRUE(game->has_save());
+    EXPECT_EQ(saved_state(), game->state) << "the save file holds the award";
     EXPECT_EQ(notices, (std::vector<Notice>{{AWARD_SAVED, "ffd176"}}));
     EXPECT_EQ(changes, 1);
 
@@ -744,6 +839,7 @@ TEST_F(ArenaAwardTest, DuringOnlinePlayTheSetAsideSoloStateIsChanged) {
     EXPECT_EQ(kept["weapons"].back(), "era1_legendary");
     EXPECT_EQ(engine::int_field(kept, "xp"), 300);
     EXPECT_TRUE(game->has_save());
+    EXPECT_EQ(saved_state(), kept) << "the save file holds the solo state with the award";
 
     // The receipt lives in the solo state, so the same award is refused there too.
     EXPECT_FALSE(game->apply_arena_award(award("m_online_rank", "laser", "", "", 300)));

@@ -179,6 +179,14 @@ TEST_F(StoryTest, EventKillsOutsideTheBreachStageDoNotRaiseIt) {
     EXPECT_EQ(stage(), 5);
 }
 
+TEST_F(StoryTest, AnyKillClosesABreachThatAlreadyHasTwoEventKills) {
+    game->state["stage"] = 5;
+    game->state["event_kills"] = Variant::array({0, 1});
+    game->defeated("wolf_1", "wolf");
+    EXPECT_EQ(stage(), 6);
+    EXPECT_EQ(world->breach_closes, 1);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Kill rewards
 
@@ -267,6 +275,15 @@ TEST_F(StoryTest, MaraRewardsOnceAtStageSix) {
 
     game->reward_quest();
     EXPECT_EQ(coins(), 120);
+}
+
+TEST_F(StoryTest, MaraGivesTheBackpackWhenItIsMissing) {
+    game->state["stage"] = 6;
+    game->state["owned"] = Variant::array({"shirt"});
+    game->state["cosmetics"]["backpack"] = false;
+    game->reward_quest();
+    EXPECT_EQ(game->state["owned"], Variant::array({"shirt", "backpack"}));
+    EXPECT_TRUE(engine::bool_field(game->state["cosmetics"], "backpack"));
 }
 
 TEST_F(StoryTest, TerminalBeforeStageEightOpensTheSkillsPanel) {

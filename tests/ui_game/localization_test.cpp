@@ -10,6 +10,7 @@
 #include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/scene3d/texture.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -91,6 +92,37 @@ TEST_F(LocalizationTest, CatalogueFilesMergeInTheirOrderAndBadFilesAreSkipped) {
     EXPECT_EQ(loc->t("Salvează"), "Salvează") << "a row without an English entry shows the source";
 }
 
+TEST_F(LocalizationTest, EveryCatalogueFileMergesAfterTheOneBeforeItAndInItsOwnWay) {
+    // The reading order, and whether each file after the first merges by language (true) or by whole rows.
+    const std::vector<std::pair<std::string, bool>> order = {
+        {"v44", false}, {"v45_operations", false}, {"v46", false}, {"v50", false}, {"v49", false},
+        {"v48", false}, {"v47", false}, {"v51", false}, {"v52", false}, {"v55", false},
+        {"v56", false}, {"v57", true}, {"v57_languages", true}, {"v59", true}, {"v60", true},
+        {"v61", true}, {"v62", false}, {"v63", false}, {"v77", false}, {"v80", false}};
+    // Each file writes the row it shares with the file before and the one it shares with the file after.
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Variant row{{"en", order[i].first}, {"x" + order[i].first, "1"}};
+        Variant rows = Variant::object();
+        if (i > 0) {
+            rows["pair " + std::to_string(i - 1)] = row;
+        }
+        rows["pair " + std::to_string(i)] = row;
+        write_json(file("data/localization_" + order[i].first + ".json"), rows);
+    }
+    start();
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        const std::string& before = order[i].first;
+        const std::string& after = order[i + 1].first;
+        // A language merge keeps the earlier entries in place and appends the new one.
+        Variant expected{{"en", after}};
+        if (order[i + 1].second) {
+            expected["x" + before] = "1";
+        }
+        expected["x" + after] = "1";
+        EXPECT_EQ(loc->catalog["pair " + std::to_string(i)], expected) << before << " then " << after;
+    }
+}
+
 TEST_F(LocalizationTest, RowValuesFallBackToEnglishAndEnglishSourcesFindTheirRow) {
     start();
     struct Case {
@@ -111,6 +143,16 @@ TEST_F(LocalizationTest, RowValuesFallBackToEnglishAndEnglishSourcesFindTheirRow
         ASSERT_TRUE(loc->load_profile_language(c.locale));
         EXPECT_EQ(loc->t(c.source), c.shown) << c.locale << " " << c.source;
     }
+}
+
+TEST_F(LocalizationTest, AnEmptyEnglishEntryIsNoAliasOfTheEmptyText) {
+    write_json(file("data/localization_v45_operations.json"), Variant{{"Piatră", {{"en", ""}, {"de", "Stein"}}}});
+    start();
+    ASSERT_TRUE(loc->load_profile_language("de"));
+    EXPECT_EQ(loc->t(""), "");
+    auto* label = add<engine::Label>("Lemn");
+    EXPECT_EQ(label->tooltip_text, "") << "an empty tooltip stays empty";
+    EXPECT_EQ(loc->t("Piatră"), "Stein");
 }
 
 TEST_F(LocalizationTest, TemplatesKeepTheirNumbersAndTranslateTextCaptures) {
@@ -489,6 +531,54 @@ TEST_F(LocalizationTest, ButtonsShrinkToTheLargestSizeThatFitsButNotBelowTwelve)
     button->set_size({width + 1000.0f, 40.0f});
     loc->fit_text(button);
     EXPECT_EQ(button->get_theme_font_size("font_size"), 20) << "never above the base size";
+}
+
+TEST_F(LocalizationTest, LabelsShrinkOnlyWhenTheyClipWithoutWrapping) {
+    start();
+    if (!engine::default_font()) {
+        GTEST_SKIP() << "no system font";
+    }
+    struct Case {
+        bool clip;
+        engine::AutowrapMode wrap;
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {true, engine::AutowrapMode::Off, 16},
+        {false, engine::AutowrapMode::Off, 20},
+        {true, engine::AutowrapMode::WordSmart, 20},
+    };
+    for (const Case& c : cases) {
+        auto* label = add<engine::Label>();
+        label->set_clip_text(c.clip);
+        label->set_autowrap_mode(c.wrap);
+        label->add_theme_font_size_override("font_size", 20);
+        // A label keeps 2 pixels of margin.
+        label->set_size({engine::default_font()->get_string_size("Tip: press E", 16).x + 2.0f, 30.0f});
+        loc->set_text(label, "Sfat: apasă E");
+        EXPECT_EQ(label->get_theme_font_size("font_size"), c.shown) << c.clip << " " << static_cast<int>(c.wrap);
+    }
+}
+
+TEST_F(LocalizationTest, AnIconTakesItsRoomAndASizeSetElsewhereIsTheNewBase) {
+    start();
+    if (!engine::default_font()) {
+        GTEST_SKIP() << "no system font";
+    }
+    auto* button = add<engine::Button>();
+    button->set_clip_text(true);
+    button->set_icon(engine::Texture2D::from_image(engine::Image::filled(8, 8, engine::Color::white()), false));
+    button->add_theme_font_size_override("font_size", 20);
+    const float margins = button->get_theme_stylebox("normal")->get_minimum_size().x;
+    const float width = engine::default_font()->get_string_size("Tip: press E", 16).x + margins + 26.0f;
+    button->set_size({width, 40.0f});
+    loc->set_text(button, "Sfat: apasă E");
+    EXPECT_EQ(button->get_theme_font_size("font_size"), 16);
+
+    button->add_theme_font_size_override("font_size", 18);
+    button->set_size({width + 1000.0f, 40.0f});
+    loc->fit_text(button);
+    EXPECT_EQ(button->get_theme_font_size("font_size"), 18) << "the size someone else set is the new base";
 }
 
 TEST_F(LocalizationTest, DrawShowsTheTranslationInTheDisplayFont) {
