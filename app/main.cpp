@@ -1,4 +1,5 @@
 // The quarnel executable: the game client, or with --server the dedicated server.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
+#include "game/core/v73_platform.h"
 #include "game/world/standins.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
@@ -149,5 +151,50 @@ TEST(GameData, MissingOrBrokenFileStopsStartWithItsOwnCode) {
         EXPECT_EQ(tree.exit_code(), Game::EXIT_GAME_DATA);
         ASSERT_NE(tree.autoload<Game>(), nullptr);
         EXPECT_NE(tree.autoload<Game>()->data_error.find("game.json"), std::string::npos);
+    }
+}
+
+TEST_F(GameTest, FreshGameHoldsTheDefaultNameAndSettings) {
+    EXPECT_EQ(game->player_name, "Explorator");
+    const Variant expected{
+        {"server_address", "127.0.0.1:7777"},
+        {"central_api_url", "http://127.0.0.1:18800"},
+        {"music", true},
+        {"sfx", true},
+        {"quality", 1},
+        {"auto_quality", true},
+        {"orientation", 6},
+        {"fps", 30},
+        {"compact", true},
+        {"control_scale", 1.0},
+        {"left_handed", false},
+        {"look_sensitivity", 1.0},
+    };
+    EXPECT_EQ(game->settings, expected);
+    EXPECT_FALSE(game->started);
+    EXPECT_FALSE(game->paused);
+    EXPECT_EQ(game->save_clock, 0.0);
+}
+
+// Phones and tablets start at medium quality with the frame cap of the settings; desktops keep both.
+TEST(GameStart, MobileDevicesTakeTheQualityAndFrameCapAtStart) {
+    struct Case {
+        const char* os;
+        int64_t quality;
+        int max_fps;
+    };
+    for (const Case& c : {Case{"android", 1, 45}, Case{"linux", 2, 0}}) {
+        testing_env::UserDir user_dir;
+        engine::SceneTree tree;
+        tree.add_autoload(std::make_unique<engine::Input>());
+        tree.add_autoload(std::make_unique<V73Platform>(PlatformFacts{.os = c.os}));
+        auto game = std::make_unique<Game>();
+        game->settings["quality"] = 2;
+        game->settings["fps"] = 45;
+        Game* started = tree.add_autoload(std::move(game));
+        ASSERT_TRUE(started->data_error.empty()) << started->data_error;
+        EXPECT_EQ(engine::int_field(started->settings, "quality"), c.quality) << c.os;
+        EXPECT_EQ(tree.max_fps(), c.max_fps) << c.os;
+        EXPECT_EQ(started->mobile, std::string(c.os) == "android") << c.os;
     }
 }
