@@ -51,10 +51,10 @@ vec3 light_term(vec3 n, vec3 v, vec3 l, vec3 radiance, SurfaceData s) {
     }
     vec3 h = normalize(l + v);
     float shininess = exp2(10.0 * (1.0 - s.roughness) + 1.0);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    float specular = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
     vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
     vec3 diffuse = s.albedo * (1.0 - s.metallic);
-    return (diffuse + f0 * spec * (1.0 - s.roughness * 0.7)) * radiance * ndl;
+    return (diffuse + f0 * specular * (1.0 - s.roughness * 0.7)) * radiance * ndl;
 }
 
 float fog_amount(float distance, float y) {
