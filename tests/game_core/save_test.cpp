@@ -749,6 +749,7 @@ TEST_F(SaveTest, SetPlayerNameCleansStoresAndApplies) {
         {"spaces and controls only", "  \t\x01\x7f  ", nullptr},
         {"empty", "", nullptr},
         {"trimmed", "   Mara   ", "Mara"},
+        {"cut on a space", "ABCDEFGHIJKLMNOPQRS TUV", "ABCDEFGHIJKLMNOPQRS"},
     };
     int changed = 0;
     game->changed.connect([&] { ++changed; });
@@ -774,6 +775,26 @@ TEST_F(SaveTest, SetPlayerNameCleansStoresAndApplies) {
     engine::SceneTree other;
     singletons::add_all(other);
     EXPECT_EQ(other.autoload<Game>()->player_name, current);
+}
+
+TEST_F(SaveTest, TheNameIsReadFromTheLinesOfTheProfileThatParse) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"a malformed line before the name", "[player]\nthis is no key\nname=\"Mara\"\n", "Mara"},
+        {"a malformed value elsewhere", "[player]\nname=\"Ion\"\nvolume={broken\n[broken\n", "Ion"},
+        {"nothing parses", "garbage\n", "Explorator"},
+        {"the name is malformed", "[player]\nname=\"Ana\n", "Explorator"},
+    };
+    for (const Case& c : cases) {
+        write_text(user_dir.file(Game::PROFILE), c.text);
+        engine::SceneTree other;
+        singletons::add_all(other);
+        EXPECT_EQ(other.autoload<Game>()->player_name, c.name) << c.what;
+    }
 }
 
 TEST_F(SaveTest, AFailedProfileWriteChangesNothing) {
