@@ -200,7 +200,6 @@ Game::SaveWrite Game::write_save_file(const Variant& record_state) {
     return moving ? SaveWrite::MoveFailed : SaveWrite::NotWritten;
 }
 
-
 bool Game::save_game(bool announce) {
     if (transition_in_progress() && !v47_save_transition) {
         return false;

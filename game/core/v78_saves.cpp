@@ -273,8 +273,7 @@ bool QNV78Saves::prepare_active() {
     pending = 0;
     const int active = static_cast<int>(engine::int_field(index, "active", 1));
     // A save the loader reads is never replaced by its own slot's copy, which can only be older.
-    if (const Variant solo = read(records::solo_save_path());
-        Game::readable_save(solo) && slot_of(solo, 1) == active) {
+    if (const Variant solo = read(records::solo_save_path()); Game::readable_save(solo) && slot_of(solo, 1) == active) {
         return true;
     }
     if (const Variant slot = read(path(active)); valid(slot)) {
