@@ -156,6 +156,20 @@ TEST_F(SaveTest, AStopBeforeTheFirstSaveIsAboutNothingAndAFailedTempWriteKeepsTh
     EXPECT_EQ(coins_on_disk(), 5);
 }
 
+TEST_F(SaveTest, AMainFileTooLargeToReadIsNotBackedUpAndDoesNotBlockTheSave) {
+    ASSERT_TRUE(game->new_game());
+    game->state["coins"] = 5;
+    ASSERT_TRUE(game->save_game(false));
+    ASSERT_TRUE(game->save_game(false));
+    const std::string backup = read_text(file(".bak"));
+    std::filesystem::resize_file(file(), size_t{65} << 20); // sparse, so cheap
+    game->state["coins"] = 6;
+    EXPECT_TRUE(game->save_game(true));
+    EXPECT_EQ(notices, std::vector<std::string>{"Progres salvat."});
+    EXPECT_EQ(read_text(file(".bak")), backup);
+    EXPECT_EQ(coins_on_disk(), 6);
+}
+
 TEST_F(SaveTest, AnAnnouncedSaveReportsOnlyAFailedMove) {
     ASSERT_TRUE(game->new_game());
     ASSERT_TRUE(game->save_game(false));
