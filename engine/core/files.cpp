@@ -102,15 +102,10 @@ std::string step_stopped(WriteVerifiedStep step) {
 }
 
 std::string backup_current(const fs::path& file, const WriteVerifiedOptions& options) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return "";
-    }
+    // A current file that is missing or cannot be read (too large, not a regular file) is no good file to
+    // keep: it is simply not copied, and the write goes on.
     std::string current;
-    if (!read_file(file, current)) {
-        return "cannot read the current " + file.string();
-    }
-    if (options.backup_if && !options.backup_if(current)) {
+    if (!read_file(file, current) || (options.backup_if && !options.backup_if(current))) {
         return "";
     }
     const fs::path bak = with_suffix(file, ".bak");

@@ -39,8 +39,9 @@ struct WriteVerifiedOptions {
 };
 
 // How every persister writes: "<file>.tmp" is written, synced, read back and compared; the current file (if
-// accepted by backup_if) goes to "<file>.bak" through "<file>.bak.tmp"; then the temporary copy is renamed
-// over the file and the folder synced. Returns "" or the reason; on failure the old file is untouched.
+// it reads within read_file's default cap and backup_if accepts it) goes to "<file>.bak" through
+// "<file>.bak.tmp"; then the temporary copy is renamed over the file and the folder synced. Returns "" or the
+// reason; on failure the old file is untouched.
 std::string write_verified(const std::filesystem::path& file, std::string_view data,
                            const WriteVerifiedOptions& options = {});
 

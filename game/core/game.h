@@ -74,8 +74,10 @@ public:
     bool has_save() const;
     bool save_game(bool announce = true);
     bool write_character(const Variant& character);
-    bool _commit_solo_save();
-    // Writes a save state with the current settings as the solo save at once: temporary file, commit, rename.
+    // Whether a save file record is one the loader reads (the rule every other part defers to).
+    static bool readable_save(const Variant& record);
+    // Writes a save state with the current settings as the solo save at once: temporary copy, check, backup,
+    // rename.
     bool write_solo_record(const Variant& state);
     bool load_game();
     void load_profile();

@@ -162,6 +162,10 @@ bool three_numbers(const Variant& v) {
 
 } // namespace
 
+bool Game::readable_save(const Variant& record) {
+    return readable(record);
+}
+
 bool Game::has_save() const {
     return engine::file_exists(solo_save_path());
 }
@@ -194,18 +198,6 @@ Game::SaveWrite Game::write_save_file(const Variant& record_state) {
     }
     engine::log_warning("solo save not written: " + error);
     return moving ? SaveWrite::MoveFailed : SaveWrite::NotWritten;
-}
-
-bool Game::_commit_solo_save() {
-    std::string text;
-    if (!engine::read_file(solo_save_path(".tmp"), text, MAX_SAVE_BYTES) || !readable(parse_save(text))) {
-        return false;
-    }
-    std::string current;
-    if (!engine::read_file(solo_save_path(), current, MAX_SAVE_BYTES) || !readable(parse_save(current))) {
-        return true; // no current file, or a damaged one that must not replace the backup
-    }
-    return engine::write_atomic(solo_save_path(".bak"), current);
 }
 
 bool Game::save_game(bool announce) {

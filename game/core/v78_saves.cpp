@@ -168,23 +168,24 @@ Variant QNV78Saves::ensure() {
             index["slots"][slot_key(id)] = metadata(id, slot);
         }
     }
-    // The solo save holds the newest adventure; its backup only fills a slot that has nothing better, so
-    // an older backup never replaces a newer valid slot file.
+    // The solo save holds the newest adventure and stands whenever the loader reads it, even when it is too
+    // old for a slot (no level or settings yet: its next save fills the slot). Only a save the loader cannot
+    // read gives way to its backup, and the backup only fills a slot that has nothing better, so an older
+    // backup never replaces a newer valid slot file. Either way its slot is the one being played.
     Variant solo = read(records::solo_save_path());
-    bool from_backup = false;
-    if (!valid(solo)) {
+    const bool main_stands = Game::readable_save(solo);
+    if (!main_stands) {
         solo = read(records::solo_save_path(".bak"));
-        from_backup = true;
     }
-    if (valid(solo)) {
+    if (main_stands || valid(solo)) {
         const int id = static_cast<int>(std::clamp<int64_t>(slot_of(solo, 1), 1, MAX_SLOTS));
-        if (!from_backup || !valid(read(path(id)))) {
+        if (valid(solo) && (main_stands || !valid(read(path(id))))) {
             if (!atomic(path(id), solo)) {
                 return Variant::object();
             }
-            index["active"] = id;
             index["slots"][slot_key(id)] = metadata(id, solo);
         }
+        index["active"] = id;
     }
     if (!atomic(engine::user_path(INDEX), index)) {
         return Variant::object();
@@ -213,7 +214,12 @@ bool QNV78Saves::reserve_new() {
         say(SAVE_FAILED);
         return false;
     }
+    // An index that cannot be read or rebuilt now says nothing about which slots are free.
     const Variant index = ensure();
+    if (index.empty()) {
+        say(NOT_VERIFIED);
+        return false;
+    }
     const Variant& slots = engine::field(index, "slots");
     for (int id = 1; id <= MAX_SLOTS; ++id) {
         if (!slots.contains(slot_key(id))) {
@@ -266,7 +272,8 @@ bool QNV78Saves::prepare_active() {
     }
     pending = 0;
     const int active = static_cast<int>(engine::int_field(index, "active", 1));
-    if (const Variant solo = read(records::solo_save_path()); valid(solo) && slot_of(solo, 1) == active) {
+    // A save the loader reads is never replaced by its own slot's copy, which can only be older.
+    if (const Variant solo = read(records::solo_save_path()); Game::readable_save(solo) && slot_of(solo, 1) == active) {
         return true;
     }
     if (const Variant slot = read(path(active)); valid(slot)) {

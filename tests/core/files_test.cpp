@@ -137,6 +137,17 @@ TEST_F(FilesTest, DamagedCurrentFileDoesNotReplaceAGoodBackup) {
     EXPECT_EQ(contents(file("save.json.bak")), "{\"good\":1}");
 }
 
+TEST_F(FilesTest, ACurrentFileThatCannotBeReadIsNotBackedUpAndTheWriteGoesOn) {
+    const fs::path save = file("save.json");
+    put(file("save.json.bak"), "good");
+    put(save, "x");
+    fs::resize_file(save, (size_t{65} << 20)); // over the read cap (sparse, so cheap)
+    EXPECT_EQ(write_verified(save, "new"), "");
+    EXPECT_EQ(contents(save), "new");
+    EXPECT_EQ(contents(file("save.json.bak")), "good");
+    EXPECT_FALSE(fs::exists(file("save.json.bak.tmp")));
+}
+
 TEST_F(FilesTest, AnInterruptedWriteLeavesTheOldFile) {
     for (const auto step : {WriteVerifiedStep::AfterTempWrite, WriteVerifiedStep::AfterReadBack,
                             WriteVerifiedStep::AfterBackup, WriteVerifiedStep::BeforeMove}) {

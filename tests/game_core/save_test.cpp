@@ -91,6 +91,13 @@ protected:
         return game->load_game();
     }
 
+    // Leaves the save file and its backup on their own: no slot index, and none can be written, so the slot
+    // service has no copy to put back over a damaged file.
+    void without_slots() {
+        std::filesystem::remove(user_dir.file(QNV78Saves::INDEX));
+        std::filesystem::create_directories(user_dir.file(std::string(QNV78Saves::INDEX) + ".tmp"));
+    }
+
     int64_t coins() const { return engine::int_field(game->state, "coins", -1); }
 
     // The coins of the save that a fresh load finds now, or -1 when nothing loads.
@@ -113,6 +120,7 @@ TEST_F(SaveTest, AStopAtAnyStepOfTheWriteLeavesTheOldOrTheNewSave) {
         std::filesystem::remove_all(user_dir.path());
         std::filesystem::create_directories(user_dir.path());
         ASSERT_TRUE(game->new_game());
+        without_slots();
         game->state["coins"] = 1;
         ASSERT_TRUE(game->save_game(false));
         game->state["coins"] = 2;
@@ -146,6 +154,20 @@ TEST_F(SaveTest, AStopBeforeTheFirstSaveIsAboutNothingAndAFailedTempWriteKeepsTh
     EXPECT_FALSE(game->save_game(true));
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(coins_on_disk(), 5);
+}
+
+TEST_F(SaveTest, AMainFileTooLargeToReadIsNotBackedUpAndDoesNotBlockTheSave) {
+    ASSERT_TRUE(game->new_game());
+    game->state["coins"] = 5;
+    ASSERT_TRUE(game->save_game(false));
+    ASSERT_TRUE(game->save_game(false));
+    const std::string backup = read_text(file(".bak"));
+    std::filesystem::resize_file(file(), size_t{65} << 20); // sparse, so cheap
+    game->state["coins"] = 6;
+    EXPECT_TRUE(game->save_game(true));
+    EXPECT_EQ(notices, std::vector<std::string>{"Progres salvat."});
+    EXPECT_EQ(read_text(file(".bak")), backup);
+    EXPECT_EQ(coins_on_disk(), 6);
 }
 
 TEST_F(SaveTest, AnAnnouncedSaveReportsOnlyAFailedMove) {
@@ -270,25 +292,41 @@ TEST_F(SaveTest, WriteCharacterStoresTheGivenRecordAndCapturesIt) {
     EXPECT_EQ(saves->captures, 1) << "the arena award's write leaves the slot to the next save";
 }
 
-TEST_F(SaveTest, CommitVerifiesTheTemporaryCopyAndKeepsAGoodBackup) {
-    const std::string good = save_text(minimal_state({{"coins", 1}}));
-    write_text(file(".tmp"), "{\"state\": 3}");
-    EXPECT_FALSE(game->_commit_solo_save());
-    write_text(file(".tmp"), save_text(minimal_state({{"coins", 2}})));
-    EXPECT_TRUE(game->_commit_solo_save()) << "no current file";
+TEST_F(SaveTest, TheWriteVerifiesTheTemporaryCopyAndKeepsAGoodBackup) {
+    ASSERT_TRUE(game->write_character(minimal_state({{"coins", 1}})));
+    EXPECT_FALSE(std::filesystem::exists(file(".bak"))) << "no current file to keep";
+    const std::string good = read_text(file());
+    // A temporary copy that does not read back as written is not moved in, and the backup is not turned.
+    game->save_faults.at_step = [this](WriteVerifiedStep step) {
+        if (step == WriteVerifiedStep::AfterTempWrite) {
+            write_text(file(".tmp"), "{\"state\": 3}");
+        }
+        return true;
+    };
+    EXPECT_FALSE(game->write_character(minimal_state({{"coins", 2}})));
+    game->save_faults.at_step = nullptr;
+    EXPECT_EQ(read_text(file()), good);
     EXPECT_FALSE(std::filesystem::exists(file(".bak")));
-    write_text(file(), good);
-    EXPECT_TRUE(game->_commit_solo_save());
+    ASSERT_TRUE(game->write_character(minimal_state({{"coins", 3}})));
     EXPECT_EQ(read_text(file(".bak")), good);
     write_text(file(), "{\"state\": {\"inventory\": ");
-    EXPECT_TRUE(game->_commit_solo_save());
+    ASSERT_TRUE(game->write_character(minimal_state({{"coins", 4}})));
     EXPECT_EQ(read_text(file(".bak")), good) << "a damaged current file is not copied";
+}
+
+TEST_F(SaveTest, AMainFileDamagedDuringPlayNeverBecomesTheBackup) {
+    const std::string backup = save_text(minimal_state({{"coins", 5}}));
+    ASSERT_TRUE(load(save_text(minimal_state({{"coins", 6}})), backup));
+    write_text(file(), "{\"state\": {\"version\": 160, ");
+    ASSERT_TRUE(game->save_game(false));
+    EXPECT_EQ(read_text(file(".bak")), backup);
 }
 
 // ---- Reading ---------------------------------------------------------------------------------------------
 
 TEST_F(SaveTest, ADamagedMainFileLoadsTheBackupAndTheNextSaveKeepsIt) {
     const std::string backup = save_text(minimal_state({{"coins", 7}}));
+    without_slots();
     ASSERT_TRUE(load("{\"state\": {\"version\": 160, ", backup));
     EXPECT_EQ(coins(), 7);
     EXPECT_TRUE(notices.empty());
@@ -725,6 +763,7 @@ TEST_F(SaveTest, SetPlayerNameCleansStoresAndApplies) {
         {"spaces and controls only", "  \t\x01\x7f  ", nullptr},
         {"empty", "", nullptr},
         {"trimmed", "   Mara   ", "Mara"},
+        {"cut on a space", "ABCDEFGHIJKLMNOPQRS TUV", "ABCDEFGHIJKLMNOPQRS"},
     };
     int changed = 0;
     game->changed.connect([&] { ++changed; });
@@ -750,6 +789,26 @@ TEST_F(SaveTest, SetPlayerNameCleansStoresAndApplies) {
     engine::SceneTree other;
     singletons::add_all(other);
     EXPECT_EQ(other.autoload<Game>()->player_name, current);
+}
+
+TEST_F(SaveTest, TheNameIsReadFromTheLinesOfTheProfileThatParse) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"a malformed line before the name", "[player]\nthis is no key\nname=\"Mara\"\n", "Mara"},
+        {"a malformed value elsewhere", "[player]\nname=\"Ion\"\nvolume={broken\n[broken\n", "Ion"},
+        {"nothing parses", "garbage\n", "Explorator"},
+        {"the name is malformed", "[player]\nname=\"Ana\n", "Explorator"},
+    };
+    for (const Case& c : cases) {
+        write_text(user_dir.file(Game::PROFILE), c.text);
+        engine::SceneTree other;
+        singletons::add_all(other);
+        EXPECT_EQ(other.autoload<Game>()->player_name, c.name) << c.what;
+    }
 }
 
 TEST_F(SaveTest, AFailedProfileWriteChangesNothing) {

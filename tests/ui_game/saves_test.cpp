@@ -138,6 +138,50 @@ TEST_F(SavesTest, ARebuildLeavesOutInvalidSlotsAndNeverLetsTheBackupOverwriteANe
     EXPECT_EQ(engine::int_field(built, "active"), 2);
 }
 
+TEST_F(SavesTest, AMainSaveTheLoaderReadsIsNeverReplacedByAnOlderFile) {
+    struct Case {
+        const char* what;
+        Variant main;
+        bool index; // an index whose active slot 1 holds an older copy
+    };
+    Variant no_level = record({{"coins", 9}});
+    no_level["state"].erase("level");
+    const Variant no_settings{{"state", record({{"coins", 9}})["state"]}};
+    const std::vector<Case> cases = {
+        {"from before levels, no index", no_level, false},
+        {"without settings, no index", no_settings, false},
+        {"from before levels, an older slot copy", no_level, true},
+        {"without settings, an older slot copy", no_settings, true},
+    };
+    for (const Case& c : cases) {
+        saves->clear_all();
+        put(solo(), c.main);
+        put(solo(".bak"), record({{"coins", 5}}));
+        if (c.index) {
+            put(QNV78Saves::path(1), record({{"coins", 3}}));
+            put(file(QNV78Saves::INDEX),
+                Variant{{"schema", 1}, {"active", 1}, {"slots", {{"1", {{"id", 1}, {"saved_at", 10.0}}}}}});
+        }
+        ASSERT_TRUE(game->load_game()) << c.what;
+        EXPECT_EQ(engine::int_field(game->state, "coins"), 9) << c.what;
+        EXPECT_EQ(QNV78Saves::read(solo()), c.main) << c.what << ": the main file stays as it was";
+        EXPECT_NE(coins_in(QNV78Saves::path(1)), 5) << c.what << ": the backup is not filed as the adventure";
+        // Its next save fills the slot.
+        ASSERT_TRUE(game->save_game(false)) << c.what;
+        EXPECT_EQ(coins_in(QNV78Saves::path(1)), 9) << c.what;
+    }
+}
+
+TEST_F(SavesTest, ARebuildFromTheBackupMakesTheBackupsSlotActive) {
+    put(QNV78Saves::path(1), record({{"coins", 1}, {"v78_slot_id", 1}}));
+    put(QNV78Saves::path(2), record({{"coins", 2}, {"v78_slot_id", 2}}));
+    write_text(solo(), "{damaged");
+    put(solo(".bak"), record({{"coins", 20}, {"v78_slot_id", 2}}));
+    ASSERT_TRUE(game->load_game());
+    EXPECT_EQ(engine::int_field(index(), "active"), 2);
+    EXPECT_EQ(engine::int_field(game->state, "coins"), 2) << "the slot file is newer than the backup";
+}
+
 TEST_F(SavesTest, OnlyAnIndexWithSlotsAndAnActiveSlotIsKept) {
     struct Case {
         const char* what;
@@ -183,6 +227,23 @@ TEST_F(SavesTest, ANewGameTakesTheLowestFreeSlotAndItsFirstSaveFillsIt) {
     EXPECT_EQ(engine::int_field(index(), "active"), 2);
     EXPECT_EQ(engine::int_field(QNV78Saves::read(QNV78Saves::path(2))["state"], "v78_slot_id"), 2);
     EXPECT_EQ(saves->photos_pending.size(), 1u) << "a new look waits for its portrait";
+}
+
+TEST_F(SavesTest, AnIndexThatCannotBeReadAfterTheSaveReservesNoSlot) {
+    ASSERT_TRUE(game->new_game());
+    ASSERT_TRUE(game->save_game(false));
+    // While the running adventure is saved first, the index is damaged and can no longer be rewritten.
+    game->save_faults.at_step = [this](engine::WriteVerifiedStep step) {
+        if (step == engine::WriteVerifiedStep::AfterTempWrite) {
+            write_text(file(QNV78Saves::INDEX), "{damaged");
+            std::filesystem::create_directories(file(std::string(QNV78Saves::INDEX) + ".tmp"));
+        }
+        return true;
+    };
+    notices.clear();
+    EXPECT_FALSE(saves->reserve_new());
+    EXPECT_EQ(notices, std::vector<std::string>{"Save could not be verified."});
+    EXPECT_EQ(saves->pending, 0) << "slot 1 holds the running adventure";
 }
 
 TEST_F(SavesTest, WithThreeRowsANewGameIsRefusedAndTheSlotScreenOpens) {
@@ -308,6 +369,24 @@ TEST_F(SavesTest, ALoadStartsFromTheAdventureOfTheActiveSlot) {
         {"a damaged active slot and a row without its id",
          {{1, damaged}, {2, slot(2, 2)}},
          Variant{{"1", {{"id", 1}, {"saved_at", 10.0}}}, {"2", {{"saved_at", 5.0}}}},
+         1,
+         Variant(),
+         2,
+         2},
+        {"a damaged active slot and two valid others: the newer wins",
+         {{1, damaged}, {2, slot(2, 2)}, {3, slot(3, 3)}},
+         Variant{{"1", {{"id", 1}, {"saved_at", 30.0}}},
+                 {"2", {{"id", 2}, {"saved_at", 5.0}}},
+                 {"3", {{"id", 3}, {"saved_at", 20.0}}}},
+         1,
+         Variant(),
+         3,
+         3},
+        {"a damaged active slot and two valid others: the newer wins, whatever its id",
+         {{1, damaged}, {2, slot(2, 2)}, {3, slot(3, 3)}},
+         Variant{{"1", {{"id", 1}, {"saved_at", 30.0}}},
+                 {"2", {{"id", 2}, {"saved_at", 20.0}}},
+                 {"3", {{"id", 3}, {"saved_at", 5.0}}}},
          1,
          Variant(),
          2,
