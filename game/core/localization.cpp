@@ -7,9 +7,9 @@
 #include "engine/core/assets.h"
 #include "engine/core/config_file.h"
 #include "engine/core/files.h"
-#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
@@ -23,44 +23,6 @@ using engine::Variant;
 namespace {
 
 constexpr size_t MAX_CATALOGUE_BYTES = 8u << 20;
-
-// Decodes the code point starting at pos (U+FFFD for a broken sequence) and says how many bytes it took.
-char32_t decode_at(std::string_view s, size_t pos, size_t* length) {
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || pos + n > s.size()) {
-        *length = 1;
-        return 0xFFFD;
-    }
-    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        const auto next = static_cast<unsigned char>(s[pos + i]);
-        if ((next >> 6) != 0x2) {
-            *length = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    *length = n;
-    return c;
-}
-
-// The code point that ends just before pos.
-char32_t decode_before(std::string_view s, size_t pos) {
-    size_t start = pos - 1;
-    while (start > 0 && pos - start < 4 && (static_cast<unsigned char>(s[start]) >> 6) == 0x2) {
-        --start;
-    }
-    size_t length = 0;
-    const char32_t c = decode_at(s, start, &length);
-    return start + length == pos ? c : 0xFFFD;
-}
-
-size_t next_boundary(std::string_view s, size_t pos) {
-    size_t length = 1;
-    decode_at(s, pos, &length);
-    return pos + length;
-}
 
 // A printf-style placeholder: "%" with optional flags, width and precision and one of s d i f u x X o,
 // or "%%". Scanned by hand; taking flags, digits and precision greedily gives what the regular
@@ -154,7 +116,7 @@ bool FragmentIndex::word_char(char32_t c) {
         return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
     }
     static const auto word = engine::Regex::compile("^[\\p{L}\\p{Nd}]$");
-    return word && word->search(engine::code_points_to_utf8(std::u32string(1, c)));
+    return word && word->search(engine::utf8::from_code_points(std::u32string(1, c)));
 }
 
 int FragmentIndex::child(int node, unsigned char byte) const {
@@ -226,15 +188,13 @@ std::vector<FragmentIndex::Match> FragmentIndex::scan(std::string_view text) con
     while (pos < text.size()) {
         const std::optional<size_t> end = longest_at(text, pos);
         if (!end) {
-            pos = next_boundary(text, pos);
+            pos += engine::utf8::at(text, pos).length;
             continue;
         }
-        size_t first_length = 0;
-        const bool first_word = word_char(decode_at(text, pos, &first_length));
-        const bool last_word = word_char(decode_before(text, *end));
-        size_t after_length = 0;
-        const bool glued = (first_word && pos > 0 && word_char(decode_before(text, pos))) ||
-                           (last_word && *end < text.size() && word_char(decode_at(text, *end, &after_length)));
+        const bool first_word = word_char(engine::utf8::at(text, pos).value);
+        const bool last_word = word_char(engine::utf8::before(text, *end).value);
+        const bool glued = (first_word && pos > 0 && word_char(engine::utf8::before(text, pos).value)) ||
+                           (last_word && *end < text.size() && word_char(engine::utf8::at(text, *end).value));
         matches.push_back({pos, *end, glued});
         pos = *end;
     }
@@ -379,7 +339,7 @@ void Localization::build_indexes() {
     std::vector<std::pair<size_t, const std::string*>> order;
     order.reserve(keys.size());
     for (const std::string& key : keys) {
-        order.emplace_back(engine::utf8_length(key), &key);
+        order.emplace_back(engine::utf8::length(key), &key);
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [length, key] : order) {
@@ -393,7 +353,7 @@ void Localization::index_key(const std::string& key) {
     const bool fills_values =
         std::any_of(marks.begin(), marks.end(), [](const Placeholder& p) { return p.text != "%%"; });
     if (!fills_values) {
-        if (marks.empty() && engine::utf8_length(key) >= 2 && !blank(key)) {
+        if (marks.empty() && engine::utf8::length(key) >= 2 && !blank(key)) {
             fragments.add(key);
         }
         return;

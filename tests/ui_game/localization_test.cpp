@@ -7,9 +7,9 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/config_file.h"
-#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "engine/scene3d/texture.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
@@ -208,7 +208,7 @@ TEST_F(LocalizationTest, FragmentsTranslateOnlyWhereTheyStandApart) {
 std::vector<FragmentIndex::Match> regex_form(const std::vector<std::string>& keys, const std::string& text) {
     std::vector<std::string> sorted = keys;
     std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-        return engine::utf8_length(a) > engine::utf8_length(b);
+        return engine::utf8::length(a) > engine::utf8::length(b);
     });
     std::string alternation;
     for (const std::string& key : sorted) {
