@@ -349,7 +349,11 @@ std::string Localization::t(const std::string& source) {
     if (is_player_name(source)) {
         return source;
     }
-    std::string output = translate_uncached(source);
+    Pass pass;
+    std::string output = translate_within(source, pass);
+    if (pass.exhausted) {
+        output = source; // a text the rules cannot finish stays as it is
+    }
     if (cache.size() > CACHE_LIMIT) {
         cache.clear();
     }
@@ -357,20 +361,31 @@ std::string Localization::t(const std::string& source) {
     return output;
 }
 
-std::string Localization::translate_uncached(const std::string& source) {
+std::string Localization::translate_within(const std::string& source, Pass& pass) {
+    if (source.size() > MAX_TRANSLATED_BYTES - pass.bytes) {
+        pass.exhausted = true;
+    }
+    if (pass.exhausted) {
+        return source;
+    }
+    pass.bytes += source.size();
+    return translate_uncached(source, pass);
+}
+
+std::string Localization::translate_uncached(const std::string& source, Pass& pass) {
     if (!indexed_) {
         return source;
     }
     if (auto direct = row_value(source)) {
         return *direct;
     }
-    if (auto filled = apply_template(source)) {
+    if (auto filled = apply_template(source, pass)) {
         return *filled;
     }
-    return replace_fragments(source);
+    return pass.exhausted ? source : replace_fragments(source);
 }
 
-std::optional<std::string> Localization::apply_template(const std::string& source) {
+std::optional<std::string> Localization::apply_template(const std::string& source, Pass& pass) {
     // Only templates whose first piece starts the source can match; tried in index order all the same.
     for (const size_t index : template_heads_.starting(source)) {
         const Template& entry = templates[index];
@@ -381,6 +396,10 @@ std::optional<std::string> Localization::apply_template(const std::string& sourc
         if (!groups) {
             continue;
         }
+        if (pass.depth == MAX_NESTED_TEMPLATES) {
+            pass.exhausted = true;
+            return std::nullopt;
+        }
         std::vector<std::string> captures;
         for (size_t mark = 0, group = 1; mark < entry.marks.size(); ++mark) {
             if (entry.marks[mark] == "%%") {
@@ -388,8 +407,13 @@ std::optional<std::string> Localization::apply_template(const std::string& sourc
             }
             std::string capture = group < groups->size() ? (*groups)[group] : "";
             ++group;
-            if (ends_in_s(entry.marks[mark]) && capture.size() < source.size()) {
-                capture = t(capture);
+            if (ends_in_s(entry.marks[mark]) && capture.size() < source.size() && !is_player_name(capture)) {
+                ++pass.depth;
+                capture = translate_within(capture, pass);
+                --pass.depth;
+                if (pass.exhausted) {
+                    return std::nullopt;
+                }
             }
             captures.push_back(std::move(capture));
         }

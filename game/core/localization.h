@@ -35,6 +35,10 @@ public:
     static constexpr const char* CONFIG = "language.cfg";
     static constexpr size_t CACHE_LIMIT = 2048;
     static constexpr int MIN_FIT_SIZE = 12;
+    // Bounds on one shown text's translation: templates filled inside the captures of other templates, and
+    // the bytes the rules take in, captures included. A text past either stays as it is.
+    static constexpr size_t MAX_NESTED_TEMPLATES = 8;
+    static constexpr size_t MAX_TRANSLATED_BYTES = 16u << 10;
 
     Localization();
     ~Localization() override;
@@ -117,8 +121,15 @@ private:
     const Variant* find_row(const std::string& key) const;
     std::string value(const std::string& source) const;
     std::optional<std::string> row_value(const std::string& source) const;
-    std::string translate_uncached(const std::string& source);
-    std::optional<std::string> apply_template(const std::string& source);
+    // How far the translation of one shown text has gone.
+    struct Pass {
+        size_t depth = 0;
+        size_t bytes = 0;
+        bool exhausted = false;
+    };
+    std::string translate_within(const std::string& source, Pass& pass);
+    std::string translate_uncached(const std::string& source, Pass& pass);
+    std::optional<std::string> apply_template(const std::string& source, Pass& pass);
     std::string replace_fragments(const std::string& source) const;
     bool is_player_name(const std::string& text) const;
     void merge_file(const std::filesystem::path& path, Merge merge);

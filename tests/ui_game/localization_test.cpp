@@ -182,6 +182,48 @@ TEST_F(LocalizationTest, TemplatesKeepTheirNumbersAndTranslateTextCaptures) {
     }
 }
 
+// "Ai primit " taken `times` times around "Lemn": each one a template filled inside the one before.
+std::string nested_gift(size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) {
+        text += "Ai primit ";
+    }
+    return text + "Lemn";
+}
+
+TEST_F(LocalizationTest, TemplatesNestOnlySoDeepAndADeeperTextStaysAsItIs) {
+    start();
+    ASSERT_TRUE(loc->load_profile_language("de"));
+    const size_t deepest = Localization::MAX_NESTED_TEMPLATES;
+    std::string shown = "Holz";
+    for (size_t i = 0; i < deepest; ++i) {
+        shown = "Du hast " + shown + " erhalten";
+    }
+    EXPECT_EQ(loc->t(nested_gift(deepest)), shown);
+    EXPECT_EQ(loc->t(nested_gift(deepest + 1)), nested_gift(deepest + 1));
+    // The inner text alone is within the bound, cached or not.
+    EXPECT_EQ(loc->t(nested_gift(deepest - 1)), shown.substr(8, shown.size() - 8 - 9));
+    EXPECT_EQ(loc->t(nested_gift(deepest + 1)), nested_gift(deepest + 1));
+}
+
+TEST_F(LocalizationTest, ATextLongerThanTheRulesTakeInStaysAsItIs) {
+    start();
+    ASSERT_TRUE(loc->load_profile_language("de"));
+    // A text like this once recursed once per "Ai primit " and overflowed the stack.
+    const std::string huge = nested_gift(45'000);
+    ASSERT_GT(huge.size(), 450'000u);
+    EXPECT_EQ(loc->t(huge), huge);
+
+    std::string longest;
+    std::string longest_shown;
+    while (longest.size() + 5 <= Localization::MAX_TRANSLATED_BYTES) {
+        longest += "Lemn ";
+        longest_shown += "Holz ";
+    }
+    EXPECT_EQ(loc->t(longest), longest_shown) << "fragments translate up to the bound";
+    EXPECT_EQ(loc->t(longest + "Lemn "), longest + "Lemn ");
+}
+
 TEST_F(LocalizationTest, FragmentsTranslateOnlyWhereTheyStandApart) {
     start();
     struct Case {
