@@ -182,6 +182,17 @@ TEST_F(LocalizationTest, TemplatesKeepTheirNumbersAndTranslateTextCaptures) {
     }
 }
 
+TEST_F(LocalizationTest, WhenTwoTemplatesMatchTheLongerWins) {
+    // The shorter row comes first, and its "%s" would take "3 din 10" whole.
+    write_json(file("data/localization_v44.json"),
+               Variant{{"Nivel %s", {{"en", "Level %s"}, {"de", "Stufe %s"}}},
+                       {"Nivel %s din %s", {{"en", "Level %s of %s"}, {"de", "Stufe %s von %s"}}}});
+    start();
+    ASSERT_TRUE(loc->load_profile_language("de"));
+    EXPECT_EQ(loc->t("Nivel 3 din 10"), "Stufe 3 von 10");
+    EXPECT_EQ(loc->t("Nivel 3"), "Stufe 3");
+}
+
 // "Ai primit " taken `times` times around "Lemn": each one a template filled inside the one before.
 std::string nested_gift(size_t times) {
     std::string text;
