@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/core/hash.h"
+#include "engine/core/utf8.h"
 #include "game/arena/standins.h"
 #include "game/arena/v68_arena.h"
 #include "game/core/game.h"
@@ -423,7 +423,7 @@ bool Game::craft_equipment(const std::string& id) {
 
 bool Game::apply_arena_award(const Variant& reward) {
     const std::string receipt = receipt_id(engine::field(reward, "match"));
-    if (engine::utf8_length(receipt) < MIN_RECEIPT_LENGTH) {
+    if (engine::utf8::length(receipt) < MIN_RECEIPT_LENGTH) {
         return false;
     }
     // During online play the award goes to the solo state set aside, so it outlives the online session.

@@ -8,9 +8,9 @@
 
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
-#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "game/core/game.h"
 #include "game/core/record_text.h"
 #include "game/core/records.h"
@@ -93,7 +93,7 @@ void unify(Variant& a, const Context& ctx) {
 // Malformed, oversized and foreign snapshots are turned away before anything changes.
 bool well_formed(const Variant& a, const Variant& source, std::string_view identity) {
     if (!source.is_object() || engine::to_float(engine::field(source, "schema"), -1.0) != SCHEMA ||
-        engine::utf8_length(engine::canonical_json(source)) > MAX_SNAPSHOT) {
+        engine::utf8::length(engine::canonical_json(source)) > MAX_SNAPSHOT) {
         return false;
     }
     const Variant& device = engine::field(source, "device_player_id");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include <glm/geometric.hpp>
@@ -16,6 +17,8 @@
 #include "game/core/localization.h"
 #include "game/geometry/visual.h"
 #include "game/ui/v46_loading.h"
+#include "tests/support/test_env.h"
+#include "tests/support/text_file.h"
 
 using engine::Color;
 
@@ -347,11 +350,23 @@ TEST_F(Kit, LabelIsABillboardCulledBeyondFortyMetres) {
     EXPECT_EQ(QNVisual::label(root(), "x", {}, Color::white(), 40)->font_size, 40);
 }
 
-TEST_F(Kit, LabelTextGoesThroughTheTranslatorWhichKeepsItsSource) {
-    auto* localization = tree.add_autoload(std::make_unique<Localization>());
+TEST_F(Kit, ALabelKeepsItsSourceAndFollowsALanguageChange) {
+    // A tree without a window gets no watching from the translator itself, so only the kit's own call can
+    // make the label follow the language.
+    const testing_env::TempDir assets;
+    std::filesystem::create_directories(assets.path() / "data");
+    testing_env::write_text(assets.path() / "data/localization_v44.json",
+                            R"({"SCARĂ • ACȚIUNE": {"en": "LADDER • ACTION", "de": "LEITER • AKTION"}})");
+    auto service = std::make_unique<Localization>();
+    service->data_root = assets.path();
+    auto* localization = tree.add_autoload(std::move(service));
+    localization->load_catalogue();
+
     auto* label = QNVisual::label(root(), "SCARĂ • ACȚIUNE", {0, 2, 0});
+    EXPECT_EQ(label->text, "LADDER • ACTION");
+    ASSERT_TRUE(localization->load_profile_language("de"));
+    EXPECT_EQ(label->text, "LEITER • AKTION");
     EXPECT_EQ(localization->source_text(label), "SCARĂ • ACȚIUNE");
-    EXPECT_EQ(label->text, localization->t("SCARĂ • ACȚIUNE"));
 }
 
 TEST_F(Kit, CreatureRigsHaveTheirLegsWingsAndJawPerKind) {

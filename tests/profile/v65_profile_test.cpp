@@ -9,9 +9,9 @@
 
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
-#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
 #include "game/core/v65_profile.h"
@@ -133,7 +133,7 @@ TEST(Snapshot, CarriesTheCharacterUnderTheAccountsNames) {
 // Pads the snapshot so that its canonical JSON text is exactly `length` code points long.
 Variant padded(Variant snap, size_t length) {
     snap["flags"]["pad"] = "";
-    const size_t base = engine::utf8_length(engine::canonical_json(snap));
+    const size_t base = engine::utf8::length(engine::canonical_json(snap));
     std::string pad;
     for (size_t i = base; i < length; ++i) {
         pad += "ă"; // two bytes, one code point
@@ -146,7 +146,7 @@ TEST(ImportCampaign, SizeLimitCountsCodePointsOfTheCanonicalText) {
     for (const auto& [length, accepted] :
          {std::pair{QNV65Profile::MAX_SNAPSHOT, true}, std::pair{QNV65Profile::MAX_SNAPSHOT + 1, false}}) {
         const Variant snap = padded(snapshot_of(), length);
-        ASSERT_EQ(engine::utf8_length(engine::canonical_json(snap)), length);
+        ASSERT_EQ(engine::utf8::length(engine::canonical_json(snap)), length);
         ASSERT_GT(engine::canonical_json(snap).size(), QNV65Profile::MAX_SNAPSHOT + 1) << "bytes exceed the limit";
         Variant a = account(0);
         EXPECT_EQ(import(a, snap), accepted) << length;

@@ -7,9 +7,9 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/config_file.h"
-#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "engine/scene3d/texture.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
@@ -182,6 +182,59 @@ TEST_F(LocalizationTest, TemplatesKeepTheirNumbersAndTranslateTextCaptures) {
     }
 }
 
+TEST_F(LocalizationTest, WhenTwoTemplatesMatchTheLongerWins) {
+    // The shorter row comes first, and its "%s" would take "3 din 10" whole.
+    write_json(file("data/localization_v44.json"),
+               Variant{{"Nivel %s", {{"en", "Level %s"}, {"de", "Stufe %s"}}},
+                       {"Nivel %s din %s", {{"en", "Level %s of %s"}, {"de", "Stufe %s von %s"}}}});
+    start();
+    ASSERT_TRUE(loc->load_profile_language("de"));
+    EXPECT_EQ(loc->t("Nivel 3 din 10"), "Stufe 3 von 10");
+    EXPECT_EQ(loc->t("Nivel 3"), "Stufe 3");
+}
+
+// "Ai primit " taken `times` times around "Lemn": each one a template filled inside the one before.
+std::string nested_gift(size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) {
+        text += "Ai primit ";
+    }
+    return text + "Lemn";
+}
+
+TEST_F(LocalizationTest, TemplatesNestOnlySoDeepAndADeeperTextStaysAsItIs) {
+    start();
+    ASSERT_TRUE(loc->load_profile_language("de"));
+    const size_t deepest = Localization::MAX_NESTED_TEMPLATES;
+    std::string shown = "Holz";
+    for (size_t i = 0; i < deepest; ++i) {
+        shown = "Du hast " + shown + " erhalten";
+    }
+    EXPECT_EQ(loc->t(nested_gift(deepest)), shown);
+    EXPECT_EQ(loc->t(nested_gift(deepest + 1)), nested_gift(deepest + 1));
+    // The inner text alone is within the bound, cached or not.
+    EXPECT_EQ(loc->t(nested_gift(deepest - 1)), shown.substr(8, shown.size() - 8 - 9));
+    EXPECT_EQ(loc->t(nested_gift(deepest + 1)), nested_gift(deepest + 1));
+}
+
+TEST_F(LocalizationTest, ATextLongerThanTheRulesTakeInStaysAsItIs) {
+    start();
+    ASSERT_TRUE(loc->load_profile_language("de"));
+    // A text like this once recursed once per "Ai primit " and overflowed the stack.
+    const std::string huge = nested_gift(45'000);
+    ASSERT_GT(huge.size(), 450'000u);
+    EXPECT_EQ(loc->t(huge), huge);
+
+    std::string longest;
+    std::string longest_shown;
+    while (longest.size() + 5 <= Localization::MAX_TRANSLATED_BYTES) {
+        longest += "Lemn ";
+        longest_shown += "Holz ";
+    }
+    EXPECT_EQ(loc->t(longest), longest_shown) << "fragments translate up to the bound";
+    EXPECT_EQ(loc->t(longest + "Lemn "), longest + "Lemn ");
+}
+
 TEST_F(LocalizationTest, FragmentsTranslateOnlyWhereTheyStandApart) {
     start();
     struct Case {
@@ -208,7 +261,7 @@ TEST_F(LocalizationTest, FragmentsTranslateOnlyWhereTheyStandApart) {
 std::vector<FragmentIndex::Match> regex_form(const std::vector<std::string>& keys, const std::string& text) {
     std::vector<std::string> sorted = keys;
     std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-        return engine::utf8_length(a) > engine::utf8_length(b);
+        return engine::utf8::length(a) > engine::utf8::length(b);
     });
     std::string alternation;
     for (const std::string& key : sorted) {
