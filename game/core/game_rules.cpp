@@ -6,21 +6,21 @@
 #include <cmath>
 
 #include "engine/core/hash.h"
-#include "game/arena/standins.h"
-#include "game/arena/v68_arena.h"
+#include "game/arena/v10_arena_standin.h"
+#include "game/arena/v68_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/items/standins.h"
-#include "game/items/v19_progress.h"
-#include "game/items/v25_weapons.h"
+#include "game/items/progression.h"
+#include "game/items/v19_progress_standin.h"
+#include "game/items/v25_weapons_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/items/v61_gear.h"
-#include "game/items/v61_skills.h"
+#include "game/items/v61_gear_standin.h"
+#include "game/items/v61_skills_standin.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/standins.h"
+#include "game/world/world_standin.h"
 
 using engine::Variant;
 using game_context::connected;

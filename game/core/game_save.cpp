@@ -14,12 +14,12 @@
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v78_saves.h"
-#include "game/creatures/standins.h"
-#include "game/items/standins.h"
+#include "game/creatures/magic_standin.h"
+#include "game/items/progression.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/standins.h"
+#include "game/world/world_standin.h"
 
 using engine::Variant;
 using records::list_at;

@@ -5,9 +5,9 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/items/standins.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/items/progression.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/world_standin.h"
 
 using engine::Variant;
 using game_context::connected;

@@ -5,7 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/scene_tree.h"
-#include "game/arena/standins.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/online/v9_world_standin.h"
 

@@ -15,11 +15,11 @@
 #include "game/core/record_text.h"
 #include "game/core/records.h"
 #include "game/creatures/v22_progress_standin.h"
-#include "game/items/standins.h"
+#include "game/items/progression.h"
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v20_progress_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v45_production.h"
 

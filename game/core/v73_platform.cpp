@@ -3,7 +3,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/platform/window.h"
-#include "game/server_ops/standins.h"
+#include "game/server_ops/v43_release_standin.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>

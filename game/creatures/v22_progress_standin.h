@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/variant.h"
-#include "game/creatures/standins.h"
+#include "game/creatures/magic_standin.h"
 
 namespace QNV22Progress {
 inline const engine::Variant FORMS{

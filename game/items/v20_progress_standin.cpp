@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/world/standins.h"
+#include "game/world/world_standin.h"
 
 using engine::Variant;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/variant.h"
-#include "game/items/standins.h"
+#include "game/items/progression.h"
 
 namespace QNV20Progress {
 // An online account may enter an era when its place in ORDER is within the account's stored tier.

@@ -9,7 +9,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
-#include "game/ui/standins.h"
+#include "game/ui/ui_standin.h"
 
 namespace {
 

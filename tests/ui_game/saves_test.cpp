@@ -13,7 +13,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/core/v78_saves.h"
-#include "game/ui/standins.h"
+#include "game/ui/ui_standin.h"
 #include "game/ui/v78_ui.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"

@@ -1,5 +1,5 @@
 // Stand-in hooks of the item and progression services.
-#include "game/items/standins.h"
+#include "game/items/progression.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/items/v25_weapons.h"
+#include "game/items/v25_weapons_standin.h"
 #include "game/online/v9_world_standin.h"
 
 using engine::Variant;

@@ -1,5 +1,5 @@
 // Stand-in online node and the last solo place.
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 
 #include <cmath>
 #include <string>

@@ -1,5 +1,5 @@
 // Stand-in spell and form keys.
-#include "game/creatures/standins.h"
+#include "game/creatures/magic_standin.h"
 
 #include "game/core/game.h"
 #include "game/core/records.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
-#include "game/player/standins.h"
+#include "game/player/player_standin.h"
 
 // Stand-in: registers itself as the world of Game; builds nothing yet and counts the story's calls.
 class QNWorld : public engine::Node {

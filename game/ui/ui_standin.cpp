@@ -1,5 +1,5 @@
 // Stand-in interface.
-#include "game/ui/standins.h"
+#include "game/ui/ui_standin.h"
 
 #include "engine/core/scene_tree.h"
 #include "engine/ui/box_container.h"
@@ -7,7 +7,7 @@
 #include "engine/ui/panel.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/world/standins.h"
+#include "game/world/world_standin.h"
 
 void QNUI::_enter_tree() {
     if (Game* game = Game::get()) {

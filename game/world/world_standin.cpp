@@ -1,5 +1,5 @@
 // Stand-in world root and rift service.
-#include "game/world/standins.h"
+#include "game/world/world_standin.h"
 
 #include "game/core/game.h"
 #include "game/core/records.h"

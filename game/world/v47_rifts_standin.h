@@ -7,7 +7,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
-#include "game/world/standins.h"
+#include "game/world/world_standin.h"
 
 namespace V47RiftsSlice {
 

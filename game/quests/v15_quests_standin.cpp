@@ -1,5 +1,5 @@
 // Stand-in quest hooks.
-#include "game/quests/standins.h"
+#include "game/quests/v15_quests_standin.h"
 
 #include "game/core/game.h"
 #include "game/core/records.h"

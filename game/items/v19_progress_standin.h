@@ -5,9 +5,9 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
-#include "game/arena/standins.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
-#include "game/items/v61_skills.h"
+#include "game/items/v61_skills_standin.h"
 
 namespace QNV19Progress {
 
