@@ -1,4 +1,4 @@
-// Stand-in until the arena weapons are built: leaving the temporary arena weapon slot when a regular weapon
+// Stand-in: V68Arena — arena special weapons: leaving the temporary arena weapon slot when a regular weapon
 // is taken up.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Stand-in for the arena weapon table installed at start (none yet).
+// Stand-in: QNV68ArenaWeapons — the arena weapon table installed into the game data at start (none yet).
 #pragma once
 
 #include "engine/core/variant.h"

@@ -1,5 +1,4 @@
-// Stand-in until the Colosseum and the Castle Siege are built: their command senders, which only record
-// the commands asked for.
+// Stand-in: V83Colosseum — the hourly Colosseum's command sender, which only records the commands asked for.
 #pragma once
 
 #include <string>
@@ -12,11 +11,4 @@ class V83Colosseum : public engine::Node {
 
     std::vector<std::string> sent;
     void request(const std::string& action) { sent.push_back(action); }
-};
-
-class V83Siege : public engine::Node {
-    BEHAVIOUR_CLASS(V83Siege, engine::Node)
-
-    std::vector<std::string> sent;
-    void request(const std::string& action, const std::string& = "") { sent.push_back(action); }
 };

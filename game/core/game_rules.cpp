@@ -20,6 +20,7 @@
 #include "game/items/v68_consumables.h"
 #include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
+#include "game/world/v47_rifts_standin.h"
 #include "game/world/world_standin.h"
 
 using engine::Variant;

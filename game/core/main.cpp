@@ -7,6 +7,7 @@
 #include "engine/core/files.h"
 #include "engine/core/scene_tree.h"
 #include "game/battle/v54_battle_layout_standin.h"
+#include "game/battle/v55_bots_standin.h"
 #include "game/core/game.h"
 #include "game/online/online_standin.h"
 #include "game/server_ops/v45_production.h"

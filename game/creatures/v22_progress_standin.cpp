@@ -1,5 +1,5 @@
-// Stand-in spell and form keys.
-#include "game/creatures/magic_standin.h"
+// Stand-in: QNV22Progress — the save hook's form and spell keys.
+#include "game/creatures/v22_progress_standin.h"
 
 #include "game/core/game.h"
 #include "game/core/records.h"

@@ -1,4 +1,4 @@
-// Stand-in until the skill tree service is built: whether a skill is in force now and whether it exists.
+// Stand-in: QNV19Progress — the skill tree, as far as whether a skill is in force now and whether it exists.
 #pragma once
 
 #include <string>

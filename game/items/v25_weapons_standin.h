@@ -1,4 +1,4 @@
-// Stand-in until the Industrial firearms are built: the ids of the firearm family.
+// Stand-in: QNV25Weapons — the Industrial firearms, as far as the ids of the firearm family.
 #pragma once
 
 #include <array>

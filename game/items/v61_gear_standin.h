@@ -1,4 +1,4 @@
-// Stand-in until the level-gated gear is built: the player level a weapon needs before it can be held.
+// Stand-in: QNV61Gear — astral gear and level gates: the player level a weapon needs before it can be held.
 #pragma once
 
 #include <charconv>

@@ -1,4 +1,4 @@
-// Stand-in until the skill service is built: whether a record holds a skill, and the herbalist's heal bonus.
+// Stand-in: QNV61Skills — skills: whether a record holds a skill, and the herbalist's heal bonus.
 #pragma once
 
 #include <string>

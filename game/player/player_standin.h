@@ -1,4 +1,4 @@
-// Stand-in for the local player's body, as far as saving and the solo rules read it.
+// Stand-in: QNPlayer — the local player's body, as far as saving and the solo rules read it.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -6,10 +6,7 @@
 #include "engine/core/node.h"
 
 class QNPlayer : public engine::Node {
-public:
-    QNPlayer() : Node("QNPlayer") {}
-    std::string_view class_name() const override { return "QNPlayer"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(QNPlayer, engine::Node)
 
     glm::vec3 position{0.0f};
     int cosmetics_refreshes = 0;

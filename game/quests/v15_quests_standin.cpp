@@ -1,4 +1,4 @@
-// Stand-in quest hooks.
+// Stand-in: QNV15Quests — the save hook's quest keys.
 #include "game/quests/v15_quests_standin.h"
 
 #include "game/core/game.h"
@@ -15,10 +15,3 @@ void ensure(Game& game) {
     ensure_key(game.state, "v15_tracking", "");
 }
 } // namespace QNV15Quests
-
-namespace QNV18Content {
-void ensure(Game& game) {
-    ensure_key(game.state, "v18_quests", Variant::object());
-    ensure_key(game.state, "v18_tracking", "");
-}
-} // namespace QNV18Content

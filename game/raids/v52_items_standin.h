@@ -1,4 +1,4 @@
-// Stand-ins for the raid weapon tables installed at start (none yet).
+// Stand-in: QNV52Items — the Flooded City reward weapons added to the game data at start (none yet).
 #pragma once
 
 #include "engine/core/variant.h"
@@ -6,6 +6,3 @@
 namespace QNV52Items {
 inline void install(engine::Variant&) {}
 } // namespace QNV52Items
-namespace QNV55Items {
-inline void install(engine::Variant&) {}
-} // namespace QNV55Items

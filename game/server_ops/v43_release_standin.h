@@ -1,4 +1,4 @@
-// Stand-in until the release gate is built: the client build and protocol numbers the release gate owns.
+// Stand-in: QNV43Release — the release gate, as far as the client build and protocol numbers it owns.
 #pragma once
 
 namespace QNV43Release {

@@ -1,4 +1,4 @@
-// Stand-in interface.
+// Stand-in: QNUI — registration with Game, the title/HUD switch and the one modal frame.
 #include "game/ui/ui_standin.h"
 
 #include "engine/core/scene_tree.h"
@@ -7,7 +7,7 @@
 #include "engine/ui/panel.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/world/world_standin.h"
+#include "game/world/v47_rifts_standin.h"
 
 void QNUI::_enter_tree() {
     if (Game* game = Game::get()) {
@@ -57,15 +57,3 @@ void QNUI::close_modal() {
     modal.reset();
     modal_id.clear();
 }
-
-namespace QNV44OnlineUI {
-
-void menu(QNUI& u) {
-    u.set_meta("v44_online_menu_opened", opened(u) + 1);
-}
-
-int opened(const QNUI& u) {
-    return static_cast<int>(engine::to_int(u.get_meta("v44_online_menu_opened")));
-}
-
-} // namespace QNV44OnlineUI

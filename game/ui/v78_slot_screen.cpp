@@ -16,6 +16,7 @@
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
 #include "game/core/v78_saves.h"
+#include "game/ui/item_preview_standin.h"
 #include "game/ui/ui_standin.h"
 
 using engine::Variant;

@@ -9,6 +9,8 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
+#include "game/online/v44_online_ui_standin.h"
+#include "game/online/v44_rooms_standin.h"
 #include "game/ui/ui_standin.h"
 
 namespace {

@@ -1,14 +1,36 @@
-// Stand-in for `slice` of V47Rifts until the rift transfers are built: lets long builders yield a frame once
-// 8 ms of the frame are used, and answers whether their loading ticket still lives.
+// Stand-in: V47Rifts — rift transfers and loading tickets: records the eras Game asks to travel to and the travel
+// requests (no transition ever runs), and lets long builders yield a frame once 8 ms of the frame are used.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
-#include "game/world/world_standin.h"
 
+class V47Rifts : public engine::Node {
+    BEHAVIOUR_CLASS(V47Rifts, engine::Node)
+
+    bool transition_in_progress = false;
+    std::vector<int> requested_eras;
+
+    std::vector<int> travel_requests;
+
+    void from_state(int era) { requested_eras.push_back(era); }
+    // Asks for a transfer to the era; the stand-in accepts every era 0..5.
+    bool request(int era) {
+        travel_requests.push_back(era);
+        return era >= 0 && era <= 5;
+    }
+
+protected:
+    void _enter_tree() override;
+};
+
+// `slice` of V47Rifts, kept beside the class until the rift service has a field for the slice start: answers
+// whether a loading ticket still lives and yields a frame once the slice is used up.
 namespace V47RiftsSlice {
 
 constexpr int64_t SLICE_US = 8000;

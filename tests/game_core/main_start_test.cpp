@@ -10,6 +10,7 @@
 #include "game/core/singletons.h"
 #include "game/online/online_standin.h"
 #include "game/ui/ui_standin.h"
+#include "game/world/v47_rifts_standin.h"
 #include "game/world/world_standin.h"
 #include "tests/support/test_env.h"
 
