@@ -92,7 +92,7 @@ Variant fresh_state() {
 
 } // namespace
 
-Game::Game() : Node("Game"), mobile(V73Platform::is_mobile()), settings(default_settings()) {}
+Game::Game() : Node(std::string(CLASS_NAME)), mobile(V73Platform::is_mobile()), settings(default_settings()) {}
 
 Game::~Game() = default;
 

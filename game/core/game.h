@@ -31,7 +31,7 @@ public:
 
     Game();
     ~Game() override;
-    std::string_view class_name() const override { return "Game"; }
+    NODE_CLASS(Game)
     bool is_behaviour() const override { return true; }
 
     // The Game of the current scene tree.

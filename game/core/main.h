@@ -10,9 +10,7 @@ public:
     static constexpr int SERVER_FPS = 60;
     static constexpr int SERVER_SLEEP_USEC = 8000;
 
-    Main() : Node("Main") {}
-    std::string_view class_name() const override { return "Main"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(Main, engine::Node)
 
     // Continues an existing solo save once the world, interface and online node are in the tree.
     void v78_auto_continue();

@@ -30,9 +30,7 @@ public:
     }};
     static constexpr double TRACK_VOLUME_DB = -18.0;
 
-    V27Audio() : Node("V27Audio") {}
-    std::string_view class_name() const override { return "V27Audio"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(V27Audio, engine::Node)
 
     // The context whose track the music player holds; "" until the first refresh.
     std::string current;

@@ -41,7 +41,7 @@ PlatformFacts PlatformFacts::detect() {
 
 V73Platform::V73Platform() : V73Platform(PlatformFacts::detect()) {}
 
-V73Platform::V73Platform(PlatformFacts device) : Node("V73Platform"), facts(std::move(device)) {}
+V73Platform::V73Platform(PlatformFacts device) : Node(std::string(CLASS_NAME)), facts(std::move(device)) {}
 
 void V73Platform::_enter_tree() {
     ensure_input_map();

@@ -47,7 +47,7 @@ public:
 
     V73Platform();
     explicit V73Platform(PlatformFacts facts);
-    std::string_view class_name() const override { return "V73Platform"; }
+    NODE_CLASS(V73Platform)
     bool is_behaviour() const override { return true; }
 
     PlatformFacts facts;

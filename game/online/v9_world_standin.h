@@ -11,10 +11,7 @@
 #include "engine/core/variant.h"
 
 class V9World : public engine::Node {
-public:
-    V9World() : Node("V9World") {}
-    std::string_view class_name() const override { return "V9World"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(V9World, engine::Node)
 
     engine::Variant profile = engine::Variant::object();
     bool profile_ready = false;

@@ -13,9 +13,7 @@ public:
     static constexpr int HEALTH_DEADLINE_MS = 3000;
     static constexpr int EXIT_STORAGE_NOT_READY = 2;
 
-    V45Production() : Node("V45Production") {}
-    std::string_view class_name() const override { return "V45Production"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(V45Production, engine::Node)
 
     // True when started with --production.
     bool production = false;

@@ -27,7 +27,7 @@ public:
 
     V46Loading();
     ~V46Loading() override;
-    std::string_view class_name() const override { return "V46Loading"; }
+    NODE_CLASS(V46Loading)
     bool is_behaviour() const override { return true; }
 
     bool active = false;
