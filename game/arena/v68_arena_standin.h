@@ -1,5 +1,4 @@
-// Stand-in: V68Arena — arena special weapons: leaving the temporary arena weapon slot when a regular weapon
-// is taken up.
+// Stand-in: V68Arena — arena special weapons: a regular weapon taken up drops the temporary arena ones.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The Game singleton: start sequence, reset, new game and the frame tick.
+// Game — the start sequence, reset, new game and the frame tick.
 #include "game/core/game.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-// Game: the process-wide holder of the solo game — save state, settings, game data, the world and interface
-// references, the running and paused flags — with its start sequence, reset, new game and frame tick.
+// Game — the solo game's state singleton: save state, settings, game data, and the world and interface it runs.
+// It holds the running and paused flags and runs the start sequence, reset, new game and frame tick.
 #pragma once
 
 #include <filesystem>

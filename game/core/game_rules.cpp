@@ -1,6 +1,6 @@
-// The solo game's rules: derived values, XP, inventory, costs and payment, skills, the coin shop, food,
-// travel, equipment, crafting and arena award receipts. Online, the server owns these values, so each
-// rule does nothing, refuses, or sends a request instead.
+// Game — the solo game's rules: values, XP, inventory, payment, skills, shop, food, travel, gear and crafting.
+// Arena award receipts too. Online, the server owns these values, so each rule does nothing, refuses, or sends a
+// request instead.
 #include <algorithm>
 #include <array>
 #include <cmath>

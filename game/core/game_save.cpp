@@ -1,4 +1,4 @@
-// The solo save file: every write goes through a verified temporary copy and keeps the last good file as a
+// Game — the solo save file: every write goes through a verified temporary copy and keeps the last good file as a
 // backup; loading falls back to that backup, lays the saved record over a fresh state and migrates it.
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-// The first chapter's story stages: gathering and building, the tutorial dinosaur, the breach in the
+// Game — the first chapter's story stages: gathering and building, the tutorial dinosaur, the breach in the
 // village, Mara's reward and the terminal. Stages only ever move forward, one given stage to the next.
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// Start-up of the client and of the dedicated server.
+// Main — start-up of the client and of the dedicated server.
 #include "game/core/main.h"
 
 #include <cstdio>

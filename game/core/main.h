@@ -1,4 +1,4 @@
-// The main scene's root: decides the role and starts the client or the dedicated server.
+// Main — the main scene's root: decides the role and starts the client or the dedicated server.
 #pragma once
 
 #include "engine/core/node.h"

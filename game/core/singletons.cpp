@@ -1,5 +1,6 @@
-// Singleton creation order: the platform answers before Game exists, Game exists before the rift service
-// connects to it, and the production checks finish before the main scene starts.
+// singletons — the creation order, so each service finds what it asks for.
+// The platform answers before Game exists, Game exists before the rift service connects to it, and the production
+// checks finish before the main scene starts.
 #include "game/core/singletons.h"
 
 #include "addons/network/v7_network.h"

@@ -1,4 +1,4 @@
-// The music choice: the context from the game's state and the track it puts on the music player.
+// V27Audio — the music context from the game's state and the track it puts on the music player.
 #include "game/core/v27_audio.h"
 
 #include "addons/network/v7_network.h"

@@ -1,5 +1,5 @@
-// V27Audio: chooses the music track for what the player is doing (title menu, era, course or arena) and puts it
-// on Game's music player.
+// V27Audio — the music: chooses the track for what the player is doing and puts it on Game's music player.
+// The context is the title menu, an era, a course or an arena.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// Profile schema 32: player id, schema keys with their defaults, discovered rifts, legendary weapons and the
+// QNV32Profile — schema 32: player id, schema keys with their defaults, discovered rifts, legendary weapons and the
 // one-time relocation of hub records to the division layout.
 #include "game/core/v32_profile.h"
 

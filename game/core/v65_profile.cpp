@@ -1,4 +1,4 @@
-// The unified character: the login snapshot, the server's import with its revision check and limits, the
+// QNV65Profile — the login snapshot, the server's import with its revision check and limits, the
 // revision record of every profile, and the client's write-back into the solo save.
 #include "game/core/v65_profile.h"
 

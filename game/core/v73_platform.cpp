@@ -1,4 +1,4 @@
-// The platform service: device queries answered from the platform facts, and the default input map.
+// V73Platform — device queries answered from the platform facts, and the default input map.
 #include "game/core/v73_platform.h"
 
 #include "engine/core/scene_tree.h"

@@ -1,5 +1,5 @@
-// Save slots: up to three local adventures, each in its own slot file, with a small index saying which
-// slots are filled and which one the solo save file holds. Only slot 1 may go online.
+// QNV78Saves — save slots: up to three local adventures, each in its own slot file.
+// A small index says which slots are filled and which one the solo save file holds. Only slot 1 may go online.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,4 @@
-// Stand-in: QNMagic — the classic staff spells taught at the academy, only their ids and names (all a save check
-// reads yet).
+// Stand-in: QNMagic — the classic staff spells taught at the academy, by id and name (all a save check reads).
 #pragma once
 
 #include "engine/core/variant.h"

@@ -1,5 +1,5 @@
-// Stand-in: QNV22Progress — shape-shift and spell progress: the keys its save hook adds and the form table by id
-// (only membership is read yet).
+// Stand-in: QNV22Progress — shape-shift and spell progress: its save keys and the form table by id.
+// Only membership in the form table is read yet.
 #pragma once
 
 #include "engine/core/variant.h"

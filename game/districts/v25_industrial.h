@@ -1,5 +1,4 @@
-// QNV25Industrial — the Industrial town, as far as it is built: the one-time migration that marks its chapter
-// complete on saves that already went past it.
+// QNV25Industrial — the Industrial town; built so far: the migration marking its chapter done on older saves.
 #pragma once
 
 #include "engine/core/variant.h"

@@ -1,4 +1,4 @@
-// The completion pass and its two-sided atlas copies.
+// QNTextures — the completion pass and its two-sided atlas copies.
 #include "game/geometry/textures.h"
 
 #include <algorithm>

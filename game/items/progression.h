@@ -1,5 +1,4 @@
-// QNProgression — era tiers: the five-step ladder of the eras, the tier of every item and whether the player
-// may obtain an item now.
+// QNProgression — era tiers: the ladder of the eras, the tier of every item and whether the player may obtain it.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// Stand-in: QNV15Equipment — the equipment catalogue: the slots, a catalogue of the gear id scheme and the keys
-// the fresh save needs.
+// Stand-in: QNV15Equipment — the equipment catalogue: the slots, the gear id scheme and the save keys.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// Stand-in: QNV15Scorecard — the solo scorecard: the achievement list is kept as it is and no scorecard file is
-// written yet.
+// Stand-in: QNV15Scorecard — the solo scorecard: the achievement list as it is; no scorecard file is written.
 #pragma once
 
 #include "engine/core/variant.h"

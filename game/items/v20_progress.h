@@ -1,5 +1,5 @@
-// QNV20Progress — the campaign passport and era access: the milestones of a save condensed into a passport,
-// its strict check, the era tier it earns and which eras a save or an account may enter.
+// QNV20Progress — the campaign passport and era access: which eras a save or an account may enter.
+// The milestones of a save are condensed into a passport, checked strictly and turned into an era tier.
 #pragma once
 
 #include <array>

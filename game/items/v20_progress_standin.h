@@ -1,5 +1,5 @@
-// Stand-in: QNV20Progress — the passport import into an online account, until the account side is built (the
-// passport itself and the era access tests are in v20_progress.h).
+// Stand-in: QNV20Progress — the passport import into an online account, until the account side is built.
+// The passport itself and the era access tests are in v20_progress.h.
 #pragma once
 
 #include "engine/core/variant.h"

@@ -1,5 +1,5 @@
-// Stand-in: QNOnline — the client's online node: registers with Game and holds the set-aside solo state; online
-// play is not built yet.
+// Stand-in: QNOnline — the client's online node: registers with Game and holds the set-aside solo state.
+// Online play is not built yet.
 #pragma once
 
 #include "engine/core/node.h"

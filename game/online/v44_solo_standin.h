@@ -1,5 +1,4 @@
-// Stand-in: QNV44Solo — the solo and online split, as far as the last solo place goes: kept so that online play
-// can return there.
+// Stand-in: QNV44Solo — the solo and online split, as far as the last solo place that online play returns to.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Stand-in until the online world is built: the client's copy of its online profile, whether it has
-// arrived, and the requests the client would send (kept here, answered by nobody); on the server side the
-// signed-in peers' account ids and the shared-world constructions.
+// Stand-in: V9World — the online world ledger: the client's online profile and requests, the server's accounts.
+// On the client: its copy of the online profile, whether it has arrived, and the requests it would send (kept
+// here, answered by nobody); on the server: the signed-in peers' account ids and the shared-world constructions.
 #pragma once
 
 #include <map>

@@ -1,5 +1,4 @@
-// Stand-in: V52Flood — the Flooded City co-op map: whether a record is in a run, and its request sender, which
-// only records the requests.
+// Stand-in: V52Flood — the Flooded City co-op map: whether a record is in a run, and a request recorder.
 #pragma once
 
 #include <string>

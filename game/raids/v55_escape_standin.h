@@ -1,5 +1,4 @@
-// Stand-in: V55Escape — the Temporal Prison co-op map: whether a record is in a run, and its request sender,
-// which only records the requests.
+// Stand-in: V55Escape — the Temporal Prison co-op map: whether a record is in a run, and a request recorder.
 #pragma once
 
 #include <string>

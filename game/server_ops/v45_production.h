@@ -1,5 +1,4 @@
-// The production operation layer, as far as start-up needs it: the production switch, its configuration
-// and the storage service's health check.
+// V45Production — production operation at start-up: the production switch, its configuration, storage health.
 #pragma once
 
 #include <string>

@@ -1,5 +1,4 @@
-// Stand-in: QNUI — the interface shell: registers with Game, keeps the title/HUD switch that start-up drives and
-// one modal frame.
+// Stand-in: QNUI — the interface shell: registers with Game, the title/HUD switch and one modal frame.
 #pragma once
 
 #include <string>

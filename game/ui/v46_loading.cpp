@@ -1,4 +1,4 @@
-// The loading screen's nodes, its show and hide rules and the ring's animation.
+// V46Loading — the loading screen's nodes, its show and hide rules and the ring's animation.
 #include "game/ui/v46_loading.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The SAVE SLOTS screen, built into the interface's modal frame.
+// QNV78SlotScreen — the SAVE SLOTS screen, built into the interface's modal frame.
 #include "game/ui/v78_slot_screen.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-// PLAY ONLINE.
+// QNV78UI — the PLAY ONLINE button and what it starts.
 #include "game/ui/v78_ui.h"
 
 #include <memory>

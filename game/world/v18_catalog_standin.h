@@ -1,5 +1,4 @@
-// Stand-in: QNV18Catalog — supply nodes and placement rules, as far as the ground point goes: every era's ground
-// is flat at height 0.
+// Stand-in: QNV18Catalog — supply nodes and placement, as far as the ground point: every era is flat at 0.
 #pragma once
 
 #include <cstdint>

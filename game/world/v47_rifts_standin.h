@@ -1,5 +1,5 @@
-// Stand-in: V47Rifts — rift transfers and loading tickets: records the eras Game asks to travel to and the travel
-// requests (no transition ever runs), and lets long builders yield a frame once 8 ms of the frame are used.
+// Stand-in: V47Rifts — rift transfers and loading tickets: records travel requests; no transition ever runs.
+// Its frame slice lets long builders yield a frame once 8 ms of the frame are used.
 #pragma once
 
 #include <cstdint>

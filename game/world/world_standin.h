@@ -1,5 +1,4 @@
-// Stand-in: QNWorld — the world root: registers itself as the world of Game; builds nothing yet and counts the
-// story's calls.
+// Stand-in: QNWorld — the world root: registers as the world of Game, builds nothing and counts the story's calls.
 #pragma once
 
 #include <string>
