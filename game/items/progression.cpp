@@ -8,6 +8,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
+#include "game/items/v15_equipment_standin.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/online/v9_world_standin.h"
@@ -93,7 +94,12 @@ bool is_firearm(const std::string& id) {
 } // namespace
 
 void ensure(Game& game) {
-    records::ensure_key(game.state, "bank", Variant{{"coins", 0}, {"items", Variant::object()}});
+    Variant& bank = records::ensure_key(game.state, "bank", Variant{{"coins", 0}, {"items", Variant::object()}});
+    records::object_at(bank, "items");
+    // A negative or non-finite balance reads below zero here and is set to 0.
+    if (Variant& coins = records::ensure_key(bank, "coins", 0); engine::to_float(coins, -1.0) < 0.0) {
+        coins = 0;
+    }
     records::ensure_key(game.state, "temple_spells", Variant::array());
 }
 
@@ -114,6 +120,9 @@ int unlocked_tier(const Variant& s) {
 }
 
 int item_tier(const Game& game, const std::string& id) {
+    if (const Variant& piece = engine::field(QNV15Equipment::catalog(), id); piece.is_object()) {
+        return static_cast<int>(engine::int_field(piece, "tier"));
+    }
     for (const char* table : {"weapons", "armors"}) {
         if (const Variant& row = engine::field(engine::field(game.data, table), id); row.is_object()) {
             return static_cast<int>(engine::int_field(row, "tier"));

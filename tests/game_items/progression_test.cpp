@@ -1,4 +1,5 @@
 // Era tiers: the ladder of the eras, the tier of an item and whether the player may obtain it, solo and online.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,19 @@ protected:
 
 TEST_F(ProgressionTest, ItemTiersComeFromTheGameDataThenTheBuiltInTable) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"sword", 0}, {"mace", 1}, {"laser", 4}, {"bronze", 1}, {"exo_armor", 4},    {"blade", 1},
-        {"fury", 2},  {"ammo", 3}, {"cell", 4},  {"helmet", 4}, {"no_such_item", 0},
+        {"gear_3_boots_Epic", 3},
+        {"gear_0_shield_Common", 0},
+        {"sword", 0},
+        {"mace", 1},
+        {"laser", 4},
+        {"bronze", 1},
+        {"exo_armor", 4},
+        {"blade", 1},
+        {"fury", 2},
+        {"ammo", 3},
+        {"cell", 4},
+        {"helmet", 4},
+        {"no_such_item", 0},
     };
     for (const auto& [id, tier] : cases) {
         EXPECT_EQ(P::item_tier(*game, id), tier) << id;
@@ -99,5 +111,35 @@ TEST_F(ProgressionTest, OnlineTheAccountsEraAccessDecidesFirearmsAndAmmunition) 
     for (const auto& c : cases) {
         world->profile["v20_progress"] = Variant{{"tier", c.account_tier}};
         EXPECT_EQ(P::can_acquire(*game, c.id), c.open) << c.name;
+    }
+}
+
+TEST_F(ProgressionTest, TheBankIsRepairedWithoutLosingWhatItHolds) {
+    const Variant potions{{"potion", 2}};
+    const struct {
+        const char* name;
+        Variant bank;
+        Variant expected;
+    } cases[] = {
+        {"missing", Variant(), Variant{{"coins", 0}, {"items", Variant::object()}}},
+        {"not a record", Variant::array({5}), Variant{{"coins", 0}, {"items", Variant::object()}}},
+        {"negative coins", Variant{{"coins", -40}, {"items", potions}}, Variant{{"coins", 0}, {"items", potions}}},
+        {"coins as text", Variant{{"coins", "9"}, {"items", potions}}, Variant{{"coins", 0}, {"items", potions}}},
+        {"coins not finite", Variant{{"coins", std::numeric_limits<double>::quiet_NaN()}, {"items", potions}},
+         Variant{{"coins", 0}, {"items", potions}}},
+        {"items missing", Variant{{"coins", 12}}, Variant{{"coins", 12}, {"items", Variant::object()}}},
+        {"sound", Variant{{"coins", 12}, {"items", potions}}, Variant{{"coins", 12}, {"items", potions}}},
+    };
+    for (const auto& c : cases) {
+        game->state.erase("bank");
+        if (!c.bank.is_null()) {
+            game->state["bank"] = c.bank;
+        }
+        game->state["temple_spells"] = Variant::array({"aegis"});
+        P::ensure(*game);
+        EXPECT_EQ(engine::int_field(game->state["bank"], "coins", -1), engine::int_field(c.expected, "coins"))
+            << c.name;
+        EXPECT_EQ(game->state["bank"]["items"], c.expected["items"]) << c.name;
+        EXPECT_EQ(game->state["temple_spells"], Variant::array({"aegis"})) << c.name;
     }
 }
