@@ -1,4 +1,4 @@
-// The unified character: the login snapshot, the server's import with its revision check and limits, the
+// QNV65Profile — the login snapshot, the server's import with its revision check and limits, the
 // revision record of every profile, and the client's write-back into the solo save.
 #include "game/core/v65_profile.h"
 
@@ -15,11 +15,12 @@
 #include "game/core/record_text.h"
 #include "game/core/records.h"
 #include "game/creatures/v22_progress_standin.h"
-#include "game/items/standins.h"
+#include "game/creatures/v22_spells_standin.h"
 #include "game/items/v15_equipment_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v20_progress_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v45_production.h"
 

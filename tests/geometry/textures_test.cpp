@@ -12,7 +12,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/textures.h"
 #include "game/geometry/visual.h"
-#include "game/world/standins.h"
+#include "game/world/v47_rifts_standin.h"
 
 using engine::Color;
 

@@ -19,11 +19,11 @@
 #include "engine/core/assets.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
-#include "game/arena/standins.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
-#include "game/core/v78_saves.h"
 #include "game/core/v27_audio.h"
 #include "game/core/v73_platform.h"
+#include "game/core/v78_saves.h"
 #include "game/online/v9_world_standin.h"
 
 using engine::AudioDevice;

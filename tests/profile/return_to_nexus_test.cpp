@@ -7,14 +7,16 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
-#include "game/arena/standins.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
-#include "game/colosseum/v83_modes_standin.h"
+#include "game/colosseum/v83_colosseum_standin.h"
+#include "game/colosseum/v83_siege_standin.h"
 #include "game/core/game.h"
 #include "game/core/v32_profile.h"
 #include "game/online/v9_world_standin.h"
+#include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/world/standins.h"
+#include "game/world/v47_rifts_standin.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;

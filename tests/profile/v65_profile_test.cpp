@@ -16,9 +16,9 @@
 #include "game/core/game.h"
 #include "game/core/v65_profile.h"
 #include "game/core/v78_saves.h"
-#include "game/items/standins.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/text_file.h"
 

@@ -4,9 +4,9 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/renderer.h"
-#include "engine/input/input.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -14,7 +14,7 @@
 #include "game/core/game.h"
 #include "game/online/v9_world_standin.h"
 #include "game/ui/v46_loading.h"
-#include "game/world/standins.h"
+#include "game/world/v47_rifts_standin.h"
 #include "tests/support/test_env.h"
 
 namespace {
