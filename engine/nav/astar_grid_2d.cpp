@@ -248,12 +248,13 @@ int32_t AStarGrid2D::nearest_in_component(int32_t component, GridCell target) co
     return best;
 }
 
-// A* with the open cells kept in buckets of their estimate f = g + h, each bucket a heap with the full
-// order, so cells leave in the same order as from one heap, without its cost on a large open list. The
-// estimate is consistent, so the smallest open f never decreases (rounding aside: an f just below the
-// current bucket joins the current bucket, where it comes first as it would from one heap); a cell opened
-// from one with estimate f has at most f + 2√2 (g and h each grow by at most one step). So the open
-// estimates span less than 3 units, and the ring of buckets (4 units) never wraps onto itself.
+// A* with the open cells kept in narrow buckets of their estimate f = g + h. A bucket is sorted in the full
+// order when it becomes the lowest one, and cells opened into it afterwards are inserted in order, so cells
+// leave exactly as from one heap, without its cost on a large open list. The estimate is consistent, so the
+// lowest open f never decreases (rounding aside: an f just below the lowest bucket joins that bucket, where
+// it comes first as it would from one heap); a cell opened from one with estimate f has at most f + 2√2 (g
+// and h each grow by at most one step). So the open estimates span less than 3 units, and the ring of
+// buckets (4 units) never wraps onto itself.
 bool AStarGrid2D::search(int32_t start, int32_t goal) {
     if (visit_stamp_ >= std::numeric_limits<uint32_t>::max() - 2) {
         for (Visit& v : visits_) {
@@ -271,14 +272,19 @@ bool AStarGrid2D::search(int32_t start, int32_t goal) {
     }
     size_t open_count = 0;
     int64_t current = 0;
+    bool current_sorted = false;
     const auto push = [&](int32_t cell, int x, int z, double g) {
         const double dx = x - goal_x;
         const double dz = z - goal_z;
         const double h = std::sqrt(dx * dx + dz * dz);
         const int64_t slot = std::max(current, static_cast<int64_t>((g + h) * BUCKETS_PER_UNIT));
         auto& bucket = open_[static_cast<size_t>(slot % BUCKETS)];
-        bucket.push_back({g + h, static_cast<float>(h), cell});
-        std::push_heap(bucket.begin(), bucket.end(), LaterInOpen{});
+        const OpenEntry entry{g + h, static_cast<float>(h), cell};
+        if (slot == current && current_sorted) {
+            bucket.insert(std::upper_bound(bucket.begin(), bucket.end(), entry, LaterInOpen{}), entry);
+        } else {
+            bucket.push_back(entry);
+        }
         ++open_count;
     };
 
@@ -291,8 +297,12 @@ bool AStarGrid2D::search(int32_t start, int32_t goal) {
         auto* bucket = &open_[static_cast<size_t>(current % BUCKETS)];
         while (bucket->empty()) {
             bucket = &open_[static_cast<size_t>(++current % BUCKETS)];
+            current_sorted = false;
         }
-        std::pop_heap(bucket->begin(), bucket->end(), LaterInOpen{});
+        if (!current_sorted) {
+            std::sort(bucket->begin(), bucket->end(), LaterInOpen{});
+            current_sorted = true;
+        }
         const int32_t cell = bucket->back().index;
         bucket->pop_back();
         --open_count;

@@ -102,7 +102,7 @@ private:
     };
     uint32_t visit_stamp_ = 0;
     std::vector<Visit> visits_;
-    // The open cells, in buckets of 1/256 of a unit of estimate, each bucket a heap: see search().
+    // The open cells, in buckets of 1/256 of a unit of estimate: see search().
     static constexpr int BUCKETS = 1024;
     static constexpr double BUCKETS_PER_UNIT = 256.0;
     std::array<std::vector<OpenEntry>, BUCKETS> open_;

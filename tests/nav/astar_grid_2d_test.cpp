@@ -359,36 +359,49 @@ std::vector<double> distances(const AStarGrid2D& grid, GridCell start) {
 
 // Random grids against the plain search: the path ends where the 8-way moves can get nearest to the goal
 // (which also shows that components over orthogonal neighbours decide reachability exactly), and it is as
-// short as the plain search's.
-TEST(AStarGrid2D, MatchesAPlainSearchOnRandomGrids) {
-    const GridCell size{11, 8};
-    for (uint64_t seed = 1; seed <= 400; ++seed) {
+// short as the plain search's. Large grids give long paths whose alternatives differ by tiny amounts (as
+// 577 and 408√2 do), which only an exact order of the open cells tells apart.
+void expect_plain_search_answers(GridCell size, uint64_t first_seed, uint64_t seeds) {
+    for (uint64_t seed = first_seed; seed < first_seed + seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
         AStarGrid2D grid;
         scatter(grid, seed, size, 20 + static_cast<int>(seed % 4) * 10);
         Rng rng(seed + 1000);
-        const GridCell start{static_cast<int>(rng.range_int(-3, 7)), static_cast<int>(rng.range_int(5, 12))};
-        const GridCell goal{static_cast<int>(rng.range_int(-3, 7)), static_cast<int>(rng.range_int(5, 12))};
+        const auto any_cell = [&] {
+            return GridCell{static_cast<int>(rng.range_int(-3, size.x - 4)),
+                            static_cast<int>(rng.range_int(5, size.z + 4))};
+        };
+        const GridCell start = any_cell();
+        const GridCell goal = any_cell();
         const std::vector<GridCell> path = grid.get_id_path(start, goal);
         if (grid.is_point_solid(start.x, start.z) || grid.is_point_solid(goal.x, goal.z)) {
-            EXPECT_TRUE(path.empty()) << "seed " << seed;
+            EXPECT_TRUE(path.empty());
             continue;
         }
         const std::vector<double> dist = distances(grid, start);
+        const auto dist_at = [&](GridCell c) { return dist[static_cast<size_t>((c.z - 5) * size.x + c.x + 3)]; };
         std::optional<GridCell> nearest;
         long best = LONG_MAX;
         for (int z = 5; z < 5 + size.z; ++z) { // z, then x: the tie-break's order
             for (int x = -3; x < -3 + size.x; ++x) {
                 const long d2 = long(x - goal.x) * (x - goal.x) + long(z - goal.z) * (z - goal.z);
-                if (std::isfinite(dist[static_cast<size_t>((z - 5) * size.x + x + 3)]) && d2 < best) {
+                if (std::isfinite(dist_at({x, z})) && d2 < best) {
                     best = d2;
                     nearest = GridCell{x, z};
                 }
             }
         }
         ASSERT_TRUE(nearest.has_value());
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        expect_path(grid, path, start, *nearest, dist[static_cast<size_t>((nearest->z - 5) * size.x + nearest->x + 3)]);
+        expect_path(grid, path, start, *nearest, dist_at(*nearest));
     }
+}
+
+TEST(AStarGrid2D, MatchesAPlainSearchOnSmallRandomGrids) {
+    expect_plain_search_answers({11, 8}, 1, 400);
+}
+
+TEST(AStarGrid2D, MatchesAPlainSearchOnLargeRandomGrids) {
+    expect_plain_search_answers({400, 300}, 1, 16);
 }
 
 } // namespace
