@@ -11,8 +11,8 @@ namespace {
 
 constexpr double DIAGONAL_COST = 1.4142135623730951;
 
-// Pops the lowest estimate first; of equal estimates the one nearer the goal, then the lowest index, so that
-// ties never depend on the heap's order.
+// True when a leaves the open list after b: the lowest estimate first; of equal estimates the one nearer the
+// goal, then the lowest index. A total order, so that no tie depends on how the list is kept.
 struct LaterInOpen {
     template <typename Entry> bool operator()(const Entry& a, const Entry& b) const {
         if (a.f != b.f) {
