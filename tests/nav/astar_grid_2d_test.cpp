@@ -299,6 +299,25 @@ TEST(AStarGrid2D, WholeMapCornerToCornerAndAnEnclosedGoal) {
     expect_path(grid, grid.get_id_path({-336, -320}, {300, 280}), {-336, -320}, {300, 269}, 47 + 589 * SQRT2);
 }
 
+// Every machine must pick the same one of several equally short paths, so the choice is pinned: around a
+// wall the side of smaller z, and on open ground these particular cells (which also depend on the order in
+// which cells opened at the same estimate leave the open list).
+TEST(AStarGrid2D, AmongEqualPathsTheChoiceIsFixed) {
+    AStarGrid2D walled;
+    ASSERT_EQ(walled.set_region({0, 0}, {9, 5}), "");
+    walled.fill_solid_region({4, 1}, {4, 3});
+    EXPECT_EQ(walled.get_id_path({0, 2}, {8, 2}),
+              (std::vector<GridCell>{{0, 2}, {1, 2}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 1}, {7, 2}, {8, 2}}));
+    AStarGrid2D open;
+    ASSERT_EQ(open.set_region({0, 0}, {7, 4}), "");
+    EXPECT_EQ(open.get_id_path({0, 0}, {6, 3}),
+              (std::vector<GridCell>{{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 3}}));
+    AStarGrid2D wide;
+    ASSERT_EQ(wide.set_region({0, 0}, {12, 7}), "");
+    EXPECT_EQ(wide.get_id_path({0, 6}, {9, 3}),
+              (std::vector<GridCell>{{0, 6}, {1, 6}, {2, 6}, {3, 6}, {4, 5}, {5, 4}, {6, 3}, {7, 3}, {8, 3}, {9, 3}}));
+}
+
 // One grid filled from a seed.
 void scatter(AStarGrid2D& grid, uint64_t seed, GridCell size, int percent_solid) {
     Rng rng(seed);
