@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -152,14 +153,16 @@ void AStarGrid2D::update_components() {
         const uint8_t* row = &solid_[static_cast<size_t>(z * stride_)];
         const size_t row_begin = runs.size();
         size_t above = above_begin;
-        for (int x = 1; x <= width_; ++x) {
-            if (row[x] != 0) {
-                continue;
+        const uint8_t* const row_end = row + width_ + 1; // the right border, solid
+        for (const uint8_t* at = row + 1; at < row_end;) {
+            at = static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<size_t>(row_end - at)));
+            if (at == nullptr) {
+                break;
             }
-            const int x0 = x;
-            while (row[x + 1] == 0) { // the border is solid
-                ++x;
-            }
+            const auto* after = static_cast<const uint8_t*>(std::memchr(at, 1, static_cast<size_t>(row_end + 1 - at)));
+            const auto x0 = static_cast<int>(at - row);
+            const auto x = static_cast<int>(after - row) - 1;
+            at = after;
             const auto id = static_cast<int32_t>(runs.size());
             runs.push_back({z, x0, x});
             parent.push_back(id);
