@@ -1,6 +1,6 @@
 // 3D labels drawn by the GL back end: billboard glyphs in the world, hidden behind geometry unless they ignore
 // depth, with their outline.
-#include "tests/render/render_harness.h"
+#include "tests/support/render_harness.h"
 
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/material.h"

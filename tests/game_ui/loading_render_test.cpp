@@ -6,7 +6,7 @@
 #include "engine/ui/gui.h"
 #include "game/core/localization.h"
 #include "game/ui/v46_loading.h"
-#include "tests/render/render_harness.h"
+#include "tests/support/render_harness.h"
 #include "tests/support/test_env.h"
 
 namespace {

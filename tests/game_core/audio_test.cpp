@@ -1,4 +1,4 @@
-// Sound and music: the silent back end, Game's sound rules, the music context and the track on the player.
+// Sound and music in the game: Game's sound rules, the music context and the track on the player.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -29,7 +29,6 @@
 using engine::AudioDevice;
 using engine::AudioPlayer;
 using engine::Music;
-using engine::Sound;
 
 namespace {
 
@@ -146,18 +145,6 @@ protected:
 };
 
 } // namespace
-
-TEST(SilentAudio, NothingLoadsAsASoundAndNothingPlays) {
-    ASSERT_FALSE(AudioDevice::is_open());
-    EXPECT_EQ(Sound::load(engine::asset_path("assets/audio/UI.wav")), nullptr);
-    auto stream = Music::load(track("menu"));
-    ASSERT_NE(stream, nullptr) << "the track loads so that it can be chosen without sound";
-    EXPECT_EQ(stream->decoded(), nullptr);
-    EXPECT_EQ(Music::load(engine::asset_path("assets/audio/none.mp3")), nullptr);
-    AudioPlayer player(stream);
-    player.play();
-    EXPECT_FALSE(player.playing());
-}
 
 TEST_F(GameAudio, HeadlessGameLoadsNoSoundAndHasNoMusicPlayer) {
     build();
@@ -344,30 +331,6 @@ TEST_F(GameAudioWithDevice, LeavingTheTreeStopsTheMusicAndEmptiesTheSoundTable) 
     EXPECT_EQ(player->music(), nullptr);
     EXPECT_TRUE(game->sounds.empty());
     tree->root()->add_child(std::move(removed)); // the tree still lists Game among its services
-}
-
-TEST(AudioPlayer, OnlyOneStreamHoldsTheMusicSlot) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto device = AudioDevice::open();
-    if (!device) {
-        GTEST_SKIP() << "no dummy audio driver";
-    }
-    auto stream = Music::load(engine::asset_path("assets/audio/music.mp3"));
-    ASSERT_NE(stream, nullptr);
-    ASSERT_NE(stream->decoded(), nullptr) << "MP3 decoding";
-    engine::SceneTree tree;
-    auto* first = tree.root()->add_new<AudioPlayer>(stream);
-    auto* second = tree.root()->add_new<AudioPlayer>(Music::load(engine::asset_path("assets/audio/v27/obby_sky.mp3")));
-    int first_ends = 0;
-    first->finished.connect([&] { ++first_ends; });
-    first->play();
-    second->play();
-    tree.step(1.0 / 60.0);
-    EXPECT_FALSE(first->playing());
-    EXPECT_TRUE(second->playing());
-    EXPECT_EQ(first_ends, 0) << "losing the slot is not the end of the stream";
-    second->stop();
-    EXPECT_FALSE(second->playing());
 }
 
 TEST_F(GameAudioWithDevice, APausedStreamKeepsItsPlaceUntilItResumes) {

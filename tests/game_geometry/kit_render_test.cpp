@@ -4,12 +4,12 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "../render/render_harness.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/world_environment.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
+#include "tests/support/render_harness.h"
 
 using engine::Color;
 using render_test::color_near;

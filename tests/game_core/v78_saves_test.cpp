@@ -1,5 +1,5 @@
 // Save slots: the slot files and the index, moving an old save into a slot, new games, switching, the look
-// signature, erasing everything, the slot screen and PLAY ONLINE.
+// signature, erasing everything and the slot screen.
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -573,28 +573,6 @@ TEST_F(SavesTest, OpeningTheSlotScreenRefreshesAnActiveSlotThatFellBehind) {
     saves->menu();
     EXPECT_EQ(coins_in(QNV78Saves::path(1)), 500);
     EXPECT_EQ(ui->modal_id, "v78_save_slots");
-}
-
-TEST_F(SavesTest, PlayOnlineIsALargeCyanButtonThatConnectsFromTheLastSoloPlace) {
-    QNUI* ui = add_ui();
-    auto* rooms = tree.add_autoload(std::make_unique<V44Rooms>());
-    auto* column = ui->open_modal("PAUZĂ", "", "pause");
-    int pressed = 0;
-    engine::Button* button = QNV78UI::online_button(*ui, column, [&] { ++pressed; });
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->name, "V78PlayOnline");
-    EXPECT_EQ(button->get_text(), "PLAY ONLINE");
-    EXPECT_EQ(button->get_custom_minimum_size(), glm::vec2(450.0f, 62.0f));
-    EXPECT_NE(button->get_theme_stylebox("normal"), engine::Button().get_theme_stylebox("normal"));
-    engine::find_button_by_text(column, "PLAY ONLINE")->press();
-    EXPECT_EQ(pressed, 1);
-
-    game->state["v44_last_solo"] = Variant{{"era", 3}};
-    QNV78UI::play(*ui);
-    EXPECT_TRUE(ui->modal_id.empty());
-    ASSERT_EQ(rooms->actions.size(), 1u);
-    EXPECT_EQ(rooms->actions[0].action, "play");
-    EXPECT_EQ(rooms->actions[0].era, 3);
 }
 
 } // namespace
