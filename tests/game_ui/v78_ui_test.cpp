@@ -8,7 +8,8 @@
 #include "engine/ui/button.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
-#include "game/ui/standins.h"
+#include "game/online/v44_rooms_standin.h"
+#include "game/ui/ui_standin.h"
 #include "game/ui/v78_ui.h"
 #include "tests/support/test_env.h"
 
