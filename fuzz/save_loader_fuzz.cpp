@@ -16,6 +16,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/core/singletons.h"
 
 namespace fs = std::filesystem;
@@ -25,11 +26,19 @@ namespace {
 
 constexpr std::string_view BACKUP_SEPARATOR = "\n--bak--\n";
 
+// A folder in memory where there is one: the load writes through the same synced, verified paths as the
+// game, and on a memory file system those syncs cost nothing, so the fuzzer spends its time in the loader.
+fs::path scratch_root() {
+    std::error_code ec;
+    const fs::path memory = "/dev/shm";
+    return fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0 ? memory : fs::temp_directory_path();
+}
+
 // One private per-user folder per process, removed at exit.
 struct UserFolder {
     fs::path path;
     UserFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quarnel-fuzz-XXXXXX").string();
+        std::string pattern = (scratch_root() / "quarnel-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
@@ -57,7 +66,8 @@ UserFolder& user_folder() {
 }
 
 // Building the tree reads and prepares the whole game data file, which is most of the time of one input, so
-// one tree serves the process and Game goes back to its just-started form before each input. A finding is
+// one tree serves the process and Game goes back to its just-started form before each input: the state a reset
+// makes, kept from the first one (a reset runs every ensure hook, and the load runs its own). A finding is
 // confirmed by running the binary on that one file, where it is the first input again.
 class Loader {
 public:
@@ -68,20 +78,32 @@ public:
             std::fprintf(stderr, "save_loader_fuzz: the game did not start\n");
             std::abort();
         }
+        game_->reset();
+        fresh_state_ = game_->state;
+        fresh_settings_ = Game::default_settings();
+        fresh_state_text_ = engine::to_json(fresh_state_);
+        fresh_settings_text_ = engine::to_json(fresh_settings_);
     }
     Game* next() {
-        game_->reset();
-        game_->settings = Game::default_settings();
+        game_->state = fresh_state_;
+        game_->settings = fresh_settings_;
         game_->player_name = "Explorator";
         game_->started = false;
         game_->paused = false;
         game_->save_clock = 0.0;
         return game_;
     }
+    // The JSON texts of what next() starts from, for telling whether a failed load changed anything.
+    const std::string& fresh_state_text() const { return fresh_state_text_; }
+    const std::string& fresh_settings_text() const { return fresh_settings_text_; }
 
 private:
     engine::SceneTree tree_;
     Game* game_ = nullptr;
+    Variant fresh_state_;
+    Variant fresh_settings_;
+    std::string fresh_state_text_;
+    std::string fresh_settings_text_;
 };
 
 Loader& loader() {
@@ -140,8 +162,11 @@ void check_loaded(const Game& game) {
     if (!integer_in(engine::field(s, "era"), 0, 5)) {
         fail("era is not an integer 0..5", s);
     }
-    if (!integer_in(engine::field(s, "stage"), 0, 9)) {
+    if (!integer_in(engine::field(s, "stage"), 0, records::MAX_STAGE)) {
         fail("stage is not an integer 0..9", s);
+    }
+    if (!integer_in(engine::field(s, "coins"), 0, records::MAX_COINS)) {
+        fail("coins are not an integer 0..MAX_COINS", s);
     }
 }
 
@@ -166,13 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     Game* game = loader().next();
-    const std::string state_before = engine::to_json(game->state);
-    const std::string settings_before = engine::to_json(game->settings);
     if (game->load_game()) {
         check_loaded(*game);
-    } else if (engine::to_json(game->state) != state_before) {
+    } else if (engine::to_json(game->state) != loader().fresh_state_text()) {
         fail("a failed load changed the state", game->state);
-    } else if (engine::to_json(game->settings) != settings_before) {
+    } else if (engine::to_json(game->settings) != loader().fresh_settings_text()) {
         fail("a failed load changed the settings", game->settings);
     }
     return 0;
