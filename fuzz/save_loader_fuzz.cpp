@@ -1,6 +1,7 @@
 // Fuzzes loading the solo save. The input becomes the save file and, after a "\n--bak--\n" line, its backup
 // (nothing before that line: no save file, only the backup); then the game loads it. A successful load must
 // leave a state the game can play from, a failed one the state and settings as they were.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -81,8 +82,6 @@ public:
         game_->reset();
         fresh_state_ = game_->state;
         fresh_settings_ = Game::default_settings();
-        fresh_state_text_ = engine::to_json(fresh_state_);
-        fresh_settings_text_ = engine::to_json(fresh_settings_);
     }
     Game* next() {
         game_->state = fresh_state_;
@@ -93,17 +92,15 @@ public:
         game_->save_clock = 0.0;
         return game_;
     }
-    // The JSON texts of what next() starts from, for telling whether a failed load changed anything.
-    const std::string& fresh_state_text() const { return fresh_state_text_; }
-    const std::string& fresh_settings_text() const { return fresh_settings_text_; }
+    // What next() starts from, for telling whether a failed load changed anything.
+    const Variant& fresh_state() const { return fresh_state_; }
+    const Variant& fresh_settings() const { return fresh_settings_; }
 
 private:
     engine::SceneTree tree_;
     Game* game_ = nullptr;
     Variant fresh_state_;
     Variant fresh_settings_;
-    std::string fresh_state_text_;
-    std::string fresh_settings_text_;
 };
 
 Loader& loader() {
@@ -119,6 +116,23 @@ void write_file(const fs::path& file, std::string_view bytes) {
 [[noreturn]] void fail(const char* what, const Variant& value) {
     std::fprintf(stderr, "save_loader_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
     std::abort();
+}
+
+// The same value, kind for kind and key order for key order, as their JSON texts would be; Variant's own
+// equality takes 1 and 1.0 as one value.
+bool identical(const Variant& a, const Variant& b) {
+    if (a.type() != b.type() || a.size() != b.size()) {
+        return false;
+    }
+    if (a.is_object()) {
+        return std::equal(a.items().begin(), a.items().end(), b.items().begin(), [](const auto& x, const auto& y) {
+            return x.key() == y.key() && identical(x.value(), y.value());
+        });
+    }
+    if (a.is_array()) {
+        return std::equal(a.begin(), a.end(), b.begin(), identical);
+    }
+    return a == b;
 }
 
 bool integer_in(const Variant& v, int64_t low, int64_t high) {
@@ -193,9 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game* game = loader().next();
     if (game->load_game()) {
         check_loaded(*game);
-    } else if (engine::to_json(game->state) != loader().fresh_state_text()) {
+    } else if (!identical(game->state, loader().fresh_state())) {
         fail("a failed load changed the state", game->state);
-    } else if (engine::to_json(game->settings) != loader().fresh_settings_text()) {
+    } else if (!identical(game->settings, loader().fresh_settings())) {
         fail("a failed load changed the settings", game->settings);
     }
     return 0;
