@@ -13,6 +13,7 @@
 #include "game/ui/standins.h"
 #include "game/world/standins.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/text_file.h"
 
 using engine::Variant;
 
@@ -311,6 +312,31 @@ TEST_F(StoryTest, RewardsAndCountersSaturateOnTamperedNumbers) {
         game->state["stage"] = 6;
         game->reward_quest();
         EXPECT_EQ(game->state["coins"], c.coins_after_reward) << c.name;
+    }
+}
+
+// The rewards start from the coins of the loaded save, which the load holds inside 0..MAX_COINS.
+TEST_F(StoryTest, ASavesTamperedCoinsAreBoundedWhenItLoads) {
+    struct Case {
+        const char* name;
+        const char* coins;
+        int64_t loaded;
+    };
+    const Case cases[] = {
+        {.name = "int64 maximum", .coins = "9223372036854775807", .loaded = records::MAX_COINS},
+        {.name = "past uint64", .coins = "18446744073709551616", .loaded = records::MAX_COINS},
+        {.name = "negative", .coins = "-9223372036854775808", .loaded = 0},
+        {.name = "float", .coins = "7.9", .loaded = 7},
+        {.name = "huge float", .coins = "1e300", .loaded = records::MAX_COINS},
+        {.name = "text", .coins = "\"500\"", .loaded = 0},
+        {.name = "inside", .coins = "48210", .loaded = 48210},
+    };
+    for (const Case& c : cases) {
+        testing_env::write_text(records::solo_save_path(),
+                                std::string(R"({"state": {"version": 160, "inventory": {}, "position": [0, 1, 0], )") +
+                                    R"("coins": )" + c.coins + R"(}, "settings": {}})");
+        ASSERT_TRUE(game->load_game()) << c.name;
+        EXPECT_EQ(game->state["coins"], c.loaded) << c.name;
     }
 }
 
