@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/scene3d/geometry_instance_3d.h"
 #include "engine/text/font.h"
 

@@ -1,7 +1,7 @@
 // Lights: the sun (a directional light with an optional shadow map) and omni lights with a range.
 #pragma once
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
 
 namespace engine {

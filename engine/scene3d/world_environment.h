@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine/scene3d/color.h"
 #include "engine/core/node.h"
+#include "engine/image/color.h"
 
 namespace engine {
 

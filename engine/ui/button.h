@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 #include "engine/ui/base_button.h"
 
 namespace engine {

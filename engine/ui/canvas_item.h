@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/node.h"
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 #include "engine/ui/control.h"
 
 namespace engine {

@@ -17,7 +17,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {

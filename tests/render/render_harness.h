@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/core/scene_tree.h"
+#include "engine/image/color.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
-#include "engine/scene3d/color.h"
 #include "tests/support/offscreen_gl.h"
 
 namespace render_test {
