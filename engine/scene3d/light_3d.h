@@ -3,14 +3,12 @@
 
 #include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/render_link.h"
 
 namespace engine {
 
-class RenderScene;
-
 class Light3D : public Node3D {
 public:
-    ~Light3D() override;
     std::string_view class_name() const override { return "Light3D"; }
 
     Color light_color = Color::white();
@@ -23,7 +21,7 @@ protected:
 
 private:
     friend class RenderScene;
-    RenderScene* scene_ = nullptr;
+    RenderLink render_link_{*this, RenderLink::Kind::Light};
 };
 
 // Shines along its -z axis over the whole world.

@@ -7,7 +7,6 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
-#include "engine/render/render_scene.h"
 #include "engine/ui/canvas_layer.h"
 
 namespace engine {
@@ -83,10 +82,7 @@ Gui::~Gui() = default;
 
 // Sizes.
 
-glm::ivec2 Gui::window_size() const {
-    const RenderScene* scene = RenderScene::find(*tree_);
-    return scene != nullptr ? scene->viewport_size() : glm::ivec2(1280, 720);
-}
+glm::ivec2 Gui::window_size() const { return tree_->view_size(); }
 
 void Gui::set_content_scale_size(glm::ivec2 size) {
     if (size == content_scale_size_) {

@@ -29,7 +29,7 @@ public:
 
     SceneTree& tree() const { return *tree_; }
 
-    // The window's size in pixels: the render scene's viewport size (1280×720 until a display sets it).
+    // The window's size in pixels: the tree's view size (1280×720 until a display sets it).
     glm::ivec2 window_size() const;
     // The logical canvas size the interface is laid out in; (0, 0) means the window's size.
     void set_content_scale_size(glm::ivec2 size);

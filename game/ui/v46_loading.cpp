@@ -7,7 +7,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/scene_tree.h"
 #include "engine/image/texture.h"
-#include "engine/render/render_scene.h"
+#include "engine/scene3d/render_scene.h"
 #include "engine/ui/box_container.h"
 #include "engine/ui/canvas_shader.h"
 #include "engine/ui/center_container.h"

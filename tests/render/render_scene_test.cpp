@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_list.h"
-#include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
+#include "engine/scene3d/null_renderer.h"
+#include "engine/scene3d/render_list.h"
+#include "engine/scene3d/render_scene.h"
 #include "engine/scene3d/scene_walk.h"
 #include "engine/scene3d/world_environment.h"
 

@@ -4,9 +4,9 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
-#include "engine/render/render_scene.h"
-#include "engine/render/renderer.h"
 #include "engine/input/input.h"
+#include "engine/scene3d/render_scene.h"
+#include "engine/scene3d/renderer.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
