@@ -13,7 +13,7 @@ class Camera3D : public Node3D {
 public:
     Camera3D();
     explicit Camera3D(std::string name);
-    std::string_view class_name() const override { return "Camera3D"; }
+    NODE_CLASS(Camera3D)
 
     // Vertical field of view in degrees.
     float fov = 75.0f;

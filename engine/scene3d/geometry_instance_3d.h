@@ -21,7 +21,7 @@ class GeometryInstance3D : public Node3D {
 public:
     GeometryInstance3D();
     explicit GeometryInstance3D(std::string name);
-    std::string_view class_name() const override { return "GeometryInstance3D"; }
+    NODE_CLASS(GeometryInstance3D)
 
     // Used instead of every surface's own material.
     std::shared_ptr<Material> material_override;

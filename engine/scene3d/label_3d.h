@@ -16,7 +16,7 @@ class Label3D : public GeometryInstance3D {
 public:
     Label3D() = default;
     explicit Label3D(std::string name) : GeometryInstance3D(std::move(name)) {}
-    std::string_view class_name() const override { return "Label3D"; }
+    NODE_CLASS(Label3D)
 
     std::string text;
     // Null: the default font.

@@ -9,7 +9,7 @@ namespace engine {
 
 class Light3D : public Node3D {
 public:
-    std::string_view class_name() const override { return "Light3D"; }
+    NODE_CLASS(Light3D)
 
     Color light_color = Color::white();
     float light_energy = 1.0f;
@@ -29,7 +29,7 @@ class DirectionalLight3D : public Light3D {
 public:
     DirectionalLight3D() : Light3D("") {}
     explicit DirectionalLight3D(std::string name) : Light3D(std::move(name)) {}
-    std::string_view class_name() const override { return "DirectionalLight3D"; }
+    NODE_CLASS(DirectionalLight3D)
 
     // The shadow map covers this far from the camera.
     float directional_shadow_max_distance = 100.0f;
@@ -41,7 +41,7 @@ class OmniLight3D : public Light3D {
 public:
     OmniLight3D() : Light3D("") {}
     explicit OmniLight3D(std::string name) : Light3D(std::move(name)) {}
-    std::string_view class_name() const override { return "OmniLight3D"; }
+    NODE_CLASS(OmniLight3D)
 
     float omni_range = 5.0f;
     float omni_attenuation = 1.0f;

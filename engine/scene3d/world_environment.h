@@ -47,7 +47,7 @@ class WorldEnvironment : public Node {
 public:
     WorldEnvironment();
     explicit WorldEnvironment(std::string name);
-    std::string_view class_name() const override { return "WorldEnvironment"; }
+    NODE_CLASS(WorldEnvironment)
 
     std::shared_ptr<Environment> environment;
 

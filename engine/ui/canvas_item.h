@@ -13,7 +13,7 @@ class CanvasItem : public Node {
 public:
     CanvasItem() = default;
     explicit CanvasItem(std::string name) : Node(std::move(name)) {}
-    std::string_view class_name() const override { return "CanvasItem"; }
+    NODE_CLASS(CanvasItem)
 
     void set_visible(bool on);
     bool is_visible() const { return visible_; }
