@@ -609,7 +609,9 @@ GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
 
 GLRenderer::~GLRenderer() = default;
 
-void GLRenderer::attach(SceneTree& tree) { attach_canvas(*this, tree); }
+void GLRenderer::attach(SceneTree& tree) {
+    attach_canvas(*this, tree);
+}
 
 std::unique_ptr<GLRenderer> GLRenderer::create(std::string* error) {
     std::string reason;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 namespace engine {
 
 GeometryInstance3D::GeometryInstance3D() : GeometryInstance3D(std::string()) {}

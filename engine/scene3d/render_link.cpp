@@ -12,7 +12,9 @@ RenderLink::RenderLink(Node& owner, Kind kind) : owner_(owner), kind_(kind) {
     owner.tree_exiting.connect([this] { leave(); });
 }
 
-RenderLink::~RenderLink() { leave(); }
+RenderLink::~RenderLink() {
+    leave();
+}
 
 void RenderLink::leave() {
     if (scene_ != nullptr) {

@@ -30,13 +30,15 @@ RenderScene& RenderScene::of(SceneTree& tree) {
     return *tree.add_autoload(std::unique_ptr<RenderScene>(new RenderScene(tree)));
 }
 
-RenderScene* RenderScene::find(const SceneTree& tree) { return tree.autoload<RenderScene>(); }
+RenderScene* RenderScene::find(const SceneTree& tree) {
+    return tree.autoload<RenderScene>();
+}
 
 RenderScene::RenderScene(SceneTree& tree)
     : Node(std::string(CLASS_NAME)), scene_tree_(&tree), renderer_(std::make_unique<NullRenderer>()) {}
 
 RenderScene::~RenderScene() {
-    // Nodes still registered (destroyed after this scene, as the tree goes) must not point here any more.
+    // Nodes still registered should this scene go before them must not point here any more.
     for (GeometryInstance3D* g : geometry_) {
         g->render_link_.scene_ = nullptr;
     }

@@ -53,9 +53,11 @@ enum class LayoutPreset : uint8_t {
 };
 
 // A control class's identity: NODE_CLASS, and the theme reads its looks under the same name.
-#define CONTROL_CLASS(Class)                                                                                \
-    NODE_CLASS(Class)                                                                                      \
-    std::string_view theme_type() const override { return CLASS_NAME; }
+#define CONTROL_CLASS(Class)                                                                                           \
+    NODE_CLASS(Class)                                                                                                  \
+    std::string_view theme_type() const override {                                                                     \
+        return CLASS_NAME;                                                                                             \
+    }
 
 class Control : public CanvasItem {
 public:

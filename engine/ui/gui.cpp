@@ -42,13 +42,17 @@ Gui& Gui::of(SceneTree& tree) {
     return *tree.add_autoload(std::unique_ptr<Gui>(new Gui(tree)));
 }
 
-Gui* Gui::find(const SceneTree& tree) { return tree.autoload<Gui>(); }
+Gui* Gui::find(const SceneTree& tree) {
+    return tree.autoload<Gui>();
+}
 
 Gui::Gui(SceneTree& tree) : Node(std::string(CLASS_NAME)), scene_tree_(&tree) {}
 
 // Sizes.
 
-glm::ivec2 Gui::window_size() const { return scene_tree_->view_size(); }
+glm::ivec2 Gui::window_size() const {
+    return scene_tree_->view_size();
+}
 
 void Gui::set_content_scale_size(glm::ivec2 size) {
     if (size == content_scale_size_) {
