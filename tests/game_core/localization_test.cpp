@@ -10,7 +10,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/utf8.h"
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
