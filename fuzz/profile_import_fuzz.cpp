@@ -14,7 +14,6 @@
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v65_profile.h"
-#include "game/items/standins.h"
 
 using engine::Variant;
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/core/utf8.h"
+
 namespace engine {
 
 AABB Label3D::local_aabb() const {
@@ -10,11 +12,10 @@ AABB Label3D::local_aabb() const {
     size_t chars = 0;
     size_t line = 0;
     size_t lines = 1;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) == 0x80) {
-            continue;
-        }
-        if (c == '\n') {
+    for (size_t pos = 0; pos < text.size();) {
+        const utf8::CodePoint cp = utf8::at(text, pos);
+        pos += cp.length;
+        if (cp.value == U'\n') {
             ++lines;
             line = 0;
             continue;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/text/utf8.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 

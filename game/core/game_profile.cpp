@@ -1,9 +1,9 @@
-// The player-profile file holding the display name, and the cleaning of display names.
+// Game — the player-profile file holding the display name, and the cleaning of display names.
 #include <algorithm>
 
 #include "engine/core/config_file.h"
 #include "engine/core/files.h"
-#include "engine/core/hash.h"
+#include "engine/core/utf8.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 
@@ -35,13 +35,13 @@ std::u32string trimmed(std::u32string s) {
 } // namespace
 
 std::string Game::clean_player_name(const std::string& value) {
-    std::u32string points = engine::utf8_to_code_points(value);
+    std::u32string points = engine::utf8::to_code_points(value);
     std::erase_if(points, is_dropped);
     points = trimmed(std::move(points));
     if (points.size() > MAX_NAME_CODE_POINTS) {
         points.resize(MAX_NAME_CODE_POINTS);
     }
-    return engine::code_points_to_utf8(trimmed(std::move(points)));
+    return engine::utf8::from_code_points(trimmed(std::move(points)));
 }
 
 void Game::load_profile() {

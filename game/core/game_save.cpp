@@ -1,4 +1,4 @@
-// The solo save file: every write goes through a verified temporary copy and keeps the last good file as a
+// Game — the solo save file: every write goes through a verified temporary copy and keeps the last good file as a
 // backup; loading falls back to that backup, lays the saved record over a fresh state and migrates it.
 #include <algorithm>
 #include <array>
@@ -14,12 +14,20 @@
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v78_saves.h"
-#include "game/creatures/standins.h"
-#include "game/items/standins.h"
+#include "game/creatures/magic_standin.h"
+#include "game/creatures/temple_magic_standin.h"
+#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v22_spells_standin.h"
+#include "game/districts/v25_industrial.h"
+#include "game/items/v15_scorecard_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
+#include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/standins.h"
+#include "game/server_ops/v67_release_standin.h"
+#include "game/world/v18_catalog_standin.h"
+#include "game/world/world_standin.h"
 
 using engine::Variant;
 using records::list_at;

@@ -1,13 +1,13 @@
-// The first chapter's story stages: gathering and building, the tutorial dinosaur, the breach in the
+// Game — the first chapter's story stages: gathering and building, the tutorial dinosaur, the breach in the
 // village, Mara's reward and the terminal. Stages only ever move forward, one given stage to the next.
 #include <algorithm>
 
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/items/standins.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/items/progression.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/world_standin.h"
 
 using engine::Variant;
 using game_context::connected;

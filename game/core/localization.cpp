@@ -1,4 +1,4 @@
-// The translator: catalogue files, the alias, template and fragment indexes, the cache and the language.
+// Localization — the translator: catalogue files, the alias and template indexes, the cache and the language.
 #include "game/core/localization.h"
 
 #include <algorithm>
@@ -7,15 +7,10 @@
 #include "engine/core/assets.h"
 #include "engine/core/config_file.h"
 #include "engine/core/files.h"
-#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
-#include "engine/scene3d/label_3d.h"
+#include "engine/core/utf8.h"
 #include "engine/text/font.h"
-#include "engine/ui/button.h"
-#include "engine/ui/label.h"
-#include "engine/ui/line_edit.h"
-#include "engine/ui/option_button.h"
 #include "game/core/game.h"
 
 using engine::Variant;
@@ -23,44 +18,6 @@ using engine::Variant;
 namespace {
 
 constexpr size_t MAX_CATALOGUE_BYTES = 8u << 20;
-
-// Decodes the code point starting at pos (U+FFFD for a broken sequence) and says how many bytes it took.
-char32_t decode_at(std::string_view s, size_t pos, size_t* length) {
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || pos + n > s.size()) {
-        *length = 1;
-        return 0xFFFD;
-    }
-    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        const auto next = static_cast<unsigned char>(s[pos + i]);
-        if ((next >> 6) != 0x2) {
-            *length = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    *length = n;
-    return c;
-}
-
-// The code point that ends just before pos.
-char32_t decode_before(std::string_view s, size_t pos) {
-    size_t start = pos - 1;
-    while (start > 0 && pos - start < 4 && (static_cast<unsigned char>(s[start]) >> 6) == 0x2) {
-        --start;
-    }
-    size_t length = 0;
-    const char32_t c = decode_at(s, start, &length);
-    return start + length == pos ? c : 0xFFFD;
-}
-
-size_t next_boundary(std::string_view s, size_t pos) {
-    size_t length = 1;
-    decode_at(s, pos, &length);
-    return pos + length;
-}
 
 // A printf-style placeholder: "%" with optional flags, width and precision and one of s d i f u x X o,
 // or "%%". Scanned by hand; taking flags, digits and precision greedily gives what the regular
@@ -142,135 +99,6 @@ const RowList& row_list(const Variant& catalog) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------------------
-// Fragment index
-
-bool FragmentIndex::word_char(char32_t c) {
-    if (c == U'_') {
-        return true;
-    }
-    if (c < 0x80) {
-        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
-    }
-    static const auto word = engine::Regex::compile("^[\\p{L}\\p{Nd}]$");
-    return word && word->search(engine::code_points_to_utf8(std::u32string(1, c)));
-}
-
-int FragmentIndex::child(int node, unsigned char byte) const {
-    if (node == 0) {
-        return root_ready_ ? root_children_[byte] : -1;
-    }
-    for (int c = nodes_[static_cast<size_t>(node)].first_child; c >= 0;
-         c = nodes_[static_cast<size_t>(c)].next_sibling) {
-        if (nodes_[static_cast<size_t>(c)].byte == byte) {
-            return c;
-        }
-    }
-    return -1;
-}
-
-void FragmentIndex::add(std::string_view key) {
-    if (key.empty()) {
-        return;
-    }
-    if (!root_ready_) {
-        root_children_.fill(-1);
-        root_ready_ = true;
-    }
-    int node = 0;
-    for (const char ch : key) {
-        const auto byte = static_cast<unsigned char>(ch);
-        int next = child(node, byte);
-        if (next < 0) {
-            next = static_cast<int>(nodes_.size());
-            TrieNode fresh;
-            fresh.byte = byte;
-            if (node == 0) {
-                root_children_[byte] = next;
-            } else {
-                fresh.next_sibling = nodes_[static_cast<size_t>(node)].first_child;
-                nodes_[static_cast<size_t>(node)].first_child = next;
-            }
-            nodes_.push_back(fresh);
-        }
-        node = next;
-    }
-    if (!nodes_[static_cast<size_t>(node)].terminal) {
-        nodes_[static_cast<size_t>(node)].terminal = true;
-        ++keys_;
-    }
-}
-
-std::optional<size_t> FragmentIndex::longest_at(std::string_view text, size_t pos) const {
-    std::optional<size_t> end;
-    int node = 0;
-    for (size_t i = pos; i < text.size(); ++i) {
-        node = child(node, static_cast<unsigned char>(text[i]));
-        if (node < 0) {
-            break;
-        }
-        if (nodes_[static_cast<size_t>(node)].terminal) {
-            end = i + 1;
-        }
-    }
-    return end;
-}
-
-std::vector<FragmentIndex::Match> FragmentIndex::scan(std::string_view text) const {
-    std::vector<Match> matches;
-    if (empty()) {
-        return matches;
-    }
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const std::optional<size_t> end = longest_at(text, pos);
-        if (!end) {
-            pos = next_boundary(text, pos);
-            continue;
-        }
-        size_t first_length = 0;
-        const bool first_word = word_char(decode_at(text, pos, &first_length));
-        const bool last_word = word_char(decode_before(text, *end));
-        size_t after_length = 0;
-        const bool glued = (first_word && pos > 0 && word_char(decode_before(text, pos))) ||
-                           (last_word && *end < text.size() && word_char(decode_at(text, *end, &after_length)));
-        matches.push_back({pos, *end, glued});
-        pos = *end;
-    }
-    return matches;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Prefix index
-
-void PrefixIndex::add(std::string_view prefix, size_t id) {
-    uint32_t node = 0;
-    for (const char ch : prefix) {
-        const uint64_t edge = (uint64_t{node} << 8) | static_cast<unsigned char>(ch);
-        const auto [at, fresh] = edges_.try_emplace(edge, static_cast<uint32_t>(ids_.size()));
-        if (fresh) {
-            ids_.emplace_back();
-        }
-        node = at->second;
-    }
-    ids_[node].push_back(id);
-}
-
-std::vector<size_t> PrefixIndex::starting(std::string_view text) const {
-    std::vector<size_t> found = ids_.front();
-    uint32_t node = 0;
-    for (const char ch : text) {
-        const auto at = edges_.find((uint64_t{node} << 8) | static_cast<unsigned char>(ch));
-        if (at == edges_.end()) {
-            break;
-        }
-        node = at->second;
-        found.insert(found.end(), ids_[node].begin(), ids_[node].end());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Catalogue and indexes
@@ -379,7 +207,7 @@ void Localization::build_indexes() {
     std::vector<std::pair<size_t, const std::string*>> order;
     order.reserve(keys.size());
     for (const std::string& key : keys) {
-        order.emplace_back(engine::utf8_length(key), &key);
+        order.emplace_back(engine::utf8::length(key), &key);
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [length, key] : order) {
@@ -393,7 +221,7 @@ void Localization::index_key(const std::string& key) {
     const bool fills_values =
         std::any_of(marks.begin(), marks.end(), [](const Placeholder& p) { return p.text != "%%"; });
     if (!fills_values) {
-        if (marks.empty() && engine::utf8_length(key) >= 2 && !blank(key)) {
+        if (marks.empty() && engine::utf8::length(key) >= 2 && !blank(key)) {
             fragments.add(key);
         }
         return;
@@ -521,7 +349,11 @@ std::string Localization::t(const std::string& source) {
     if (is_player_name(source)) {
         return source;
     }
-    std::string output = translate_uncached(source);
+    Pass pass;
+    std::string output = translate_within(source, pass);
+    if (pass.exhausted) {
+        output = source; // a text the rules cannot finish stays as it is
+    }
     if (cache.size() > CACHE_LIMIT) {
         cache.clear();
     }
@@ -529,20 +361,31 @@ std::string Localization::t(const std::string& source) {
     return output;
 }
 
-std::string Localization::translate_uncached(const std::string& source) {
+std::string Localization::translate_within(const std::string& source, Pass& pass) {
+    if (source.size() > MAX_TRANSLATED_BYTES - pass.bytes) {
+        pass.exhausted = true;
+    }
+    if (pass.exhausted) {
+        return source;
+    }
+    pass.bytes += source.size();
+    return translate_uncached(source, pass);
+}
+
+std::string Localization::translate_uncached(const std::string& source, Pass& pass) {
     if (!indexed_) {
         return source;
     }
     if (auto direct = row_value(source)) {
         return *direct;
     }
-    if (auto filled = apply_template(source)) {
+    if (auto filled = apply_template(source, pass)) {
         return *filled;
     }
-    return replace_fragments(source);
+    return pass.exhausted ? source : replace_fragments(source);
 }
 
-std::optional<std::string> Localization::apply_template(const std::string& source) {
+std::optional<std::string> Localization::apply_template(const std::string& source, Pass& pass) {
     // Only templates whose first piece starts the source can match; tried in index order all the same.
     for (const size_t index : template_heads_.starting(source)) {
         const Template& entry = templates[index];
@@ -553,6 +396,10 @@ std::optional<std::string> Localization::apply_template(const std::string& sourc
         if (!groups) {
             continue;
         }
+        if (pass.depth == MAX_NESTED_TEMPLATES) {
+            pass.exhausted = true;
+            return std::nullopt;
+        }
         std::vector<std::string> captures;
         for (size_t mark = 0, group = 1; mark < entry.marks.size(); ++mark) {
             if (entry.marks[mark] == "%%") {
@@ -560,8 +407,13 @@ std::optional<std::string> Localization::apply_template(const std::string& sourc
             }
             std::string capture = group < groups->size() ? (*groups)[group] : "";
             ++group;
-            if (ends_in_s(entry.marks[mark]) && capture.size() < source.size()) {
-                capture = t(capture);
+            if (ends_in_s(entry.marks[mark]) && capture.size() < source.size() && !is_player_name(capture)) {
+                ++pass.depth;
+                capture = translate_within(capture, pass);
+                --pass.depth;
+                if (pass.exhausted) {
+                    return std::nullopt;
+                }
             }
             captures.push_back(std::move(capture));
         }
@@ -666,268 +518,4 @@ void Localization::_exit_tree() {
         added_id_ = removed_id_ = 0;
     }
     watched.clear();
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Controls
-
-namespace {
-
-bool watchable(const engine::Node* node) {
-    return node->is<engine::Label>() || node->is<engine::Button>() || node->is<engine::LineEdit>() ||
-           node->is<engine::Label3D>();
-}
-
-// The current value of a text field of a control; nothing for a field the control does not have.
-std::optional<std::string> read_field(const engine::Node* node, std::string_view key) {
-    const auto* control = dynamic_cast<const engine::Control*>(node);
-    if (key == "tooltip_text") {
-        return control != nullptr ? std::optional(control->tooltip_text) : std::nullopt;
-    }
-    if (const auto* line = dynamic_cast<const engine::LineEdit*>(node)) {
-        return key == "text"               ? std::optional(line->get_text())
-               : key == "placeholder_text" ? std::optional(line->placeholder_text)
-                                           : std::nullopt;
-    }
-    if (key != "text") {
-        return std::nullopt;
-    }
-    if (const auto* label = dynamic_cast<const engine::Label*>(node)) {
-        return label->get_text();
-    }
-    if (const auto* button = dynamic_cast<const engine::Button*>(node)) {
-        return button->get_text();
-    }
-    if (const auto* label = dynamic_cast<const engine::Label3D*>(node)) {
-        return label->text;
-    }
-    return std::nullopt;
-}
-
-void write_field(engine::Node* node, std::string_view key, const std::string& value) {
-    auto* control = dynamic_cast<engine::Control*>(node);
-    if (key == "tooltip_text") {
-        if (control != nullptr) {
-            control->tooltip_text = value;
-        }
-    } else if (auto* line = dynamic_cast<engine::LineEdit*>(node)) {
-        key == "text" ? line->set_text(value) : line->set_placeholder(value);
-    } else if (key != "text") {
-        return;
-    } else if (auto* label = dynamic_cast<engine::Label*>(node)) {
-        label->set_text(value);
-    } else if (auto* button = dynamic_cast<engine::Button*>(node)) {
-        button->set_text(value);
-    } else if (auto* label3d = dynamic_cast<engine::Label3D*>(node)) {
-        label3d->text = value;
-    }
-}
-
-bool shows_user_text(const engine::Node* node) {
-    return engine::to_bool(node->get_meta("v40_user_text"));
-}
-
-} // namespace
-
-engine::Node* Localization::set_text(engine::Node* node, const std::string& source) {
-    return set_field(node, "text", source);
-}
-
-engine::Node* Localization::set_field(engine::Node* node, const std::string& key, const std::string& source) {
-    if (node == nullptr) {
-        return node;
-    }
-    if (key == "text" && (node->is<engine::LineEdit>() || shows_user_text(node))) {
-        node->set_meta("v59_source_text", source);
-        if (read_field(node, key) != source) {
-            write_field(node, key, source);
-        }
-        return node;
-    }
-    const std::string source_key = "v59_source_" + key;
-    const std::string language_key = "v59_language_" + key;
-    if (node->get_meta(source_key) == source && node->get_meta(language_key) == locale) {
-        return node;
-    }
-    node->set_meta(source_key, source);
-    watch(node);
-    render_field(node, key);
-    fit_text(node);
-    return node;
-}
-
-std::string Localization::source_text(const engine::Node* node) const {
-    if (node == nullptr) {
-        return "";
-    }
-    if (const Variant& source = node->get_meta("v59_source_text"); source.is_string()) {
-        return source.get<std::string>();
-    }
-    return read_field(node, "text").value_or("");
-}
-
-void Localization::add_option(engine::Node* node, const std::string& source) {
-    auto* list = dynamic_cast<engine::OptionButton*>(node);
-    if (list == nullptr) {
-        return;
-    }
-    list->add_item(t(source));
-    list->set_item_metadata(list->get_item_count() - 1, source);
-    watch(list);
-}
-
-std::string Localization::option_value(const engine::Node* node, int index) const {
-    const auto* list = dynamic_cast<const engine::OptionButton*>(node);
-    if (list == nullptr || index < 0 || index >= list->get_item_count()) {
-        return "";
-    }
-    const Variant& source = list->get_item_metadata(index);
-    return source.is_string() ? source.get<std::string>() : list->get_item_text(index);
-}
-
-engine::Node* Localization::user_text(engine::Node* node, const Variant& parts) {
-    if (node == nullptr) {
-        return node;
-    }
-    node->set_meta("v40_user_text", true);
-    node->set_meta("v40_user_parts", parts.is_array() ? parts : Variant::array());
-    watch(node);
-    show_user_parts(node);
-    return node;
-}
-
-void Localization::show_user_parts(engine::Node* node) {
-    std::string joined;
-    for (const Variant& part : node->get_meta("v40_user_parts")) {
-        if (engine::has_field(part, "user")) {
-            joined += engine::to_text(part["user"], part["user"].dump());
-        } else if (engine::has_field(part, "text")) {
-            joined += t(part["text"]);
-        }
-    }
-    write_field(node, "text", joined);
-}
-
-void Localization::draw(engine::Canvas& canvas, const std::shared_ptr<const engine::Font>& font, glm::vec2 pos,
-                        const std::string& text, engine::HorizontalAlignment alignment, float width, int font_size,
-                        const engine::Color& color) {
-    canvas.draw_string(display_font ? display_font : font, pos, t(text), alignment, width, font_size, color);
-}
-
-void Localization::watch(engine::Node* node) {
-    if (node == nullptr || !indexed_ || !watchable(node)) {
-        return;
-    }
-    // An entry whose node was freed outside the tree may share the address of a new node.
-    if (const auto it = watched.find(node); it != watched.end() && it->second.get() == node) {
-        return;
-    }
-    node->set_meta("v59_watched", true);
-    watched.insert_or_assign(node, engine::NodeRef<engine::Node>(node));
-    apply_display_font(node);
-    update_node(node);
-}
-
-void Localization::unwatch(engine::Node* node) {
-    if (node == nullptr || watched.erase(node) == 0) {
-        return;
-    }
-    node->remove_meta("v59_watched");
-}
-
-void Localization::scan(engine::Node* node) {
-    if (node == nullptr) {
-        return;
-    }
-    watch(node);
-    for (const auto& child : node->get_children()) {
-        scan(child.get());
-    }
-}
-
-void Localization::apply_display_font(engine::Node* node) {
-    // 3D labels draw with the text engine's default font, which already carries the Chinese fallback.
-    if (auto* control = dynamic_cast<engine::Control*>(node); control != nullptr && display_font) {
-        control->add_theme_font_override("font", display_font);
-    }
-}
-
-void Localization::render_field(engine::Node* node, const std::string& key) {
-    const std::optional<std::string> current = read_field(node, key);
-    if (!current) {
-        return;
-    }
-    const std::string source_key = "v59_source_" + key;
-    if (!node->get_meta(source_key).is_string()) {
-        node->set_meta(source_key, *current);
-    }
-    const std::string shown = t(node->get_meta(source_key));
-    if (shown != *current) {
-        write_field(node, key, shown);
-    }
-    node->set_meta("v59_language_" + key, locale);
-}
-
-void Localization::update_node(engine::Node* node) {
-    if (node->get_meta("v40_user_parts").is_array() && !node->get_meta("v40_user_parts").empty()) {
-        show_user_parts(node);
-        return;
-    }
-    if (shows_user_text(node)) {
-        return;
-    }
-    if (auto* list = dynamic_cast<engine::OptionButton*>(node)) {
-        for (int i = 0; i < list->get_item_count(); ++i) {
-            if (const Variant& source = list->get_item_metadata(i); source.is_string()) {
-                list->set_item_text(i, t(source));
-            }
-        }
-    } else if (node->is<engine::LineEdit>()) {
-        render_field(node, "placeholder_text");
-    } else {
-        render_field(node, "text");
-    }
-    if (node->is<engine::Control>()) {
-        render_field(node, "tooltip_text");
-    }
-    fit_text(node);
-}
-
-void Localization::fit_text(engine::Node* node) {
-    auto* button = dynamic_cast<engine::Button*>(node);
-    auto* label = dynamic_cast<engine::Label*>(node);
-    const bool fits_button = button != nullptr && !node->is<engine::OptionButton>();
-    const bool fits_label =
-        label != nullptr && label->is_clipping_text() && label->get_autowrap_mode() == engine::AutowrapMode::Off;
-    if (!fits_button && !fits_label) {
-        return;
-    }
-    auto* control = static_cast<engine::Control*>(node);
-    const float width = control->get_size().x;
-    const std::shared_ptr<const engine::Font> font = control->get_theme_font("font");
-    if (width <= 0.0f || !font) {
-        return;
-    }
-    const int current = control->get_theme_font_size("font_size");
-    const Variant& base_mark = node->get_meta("v40_base_font");
-    const bool ours = engine::is_number(base_mark) && engine::to_int(node->get_meta("v40_fit_font"), -1) == current;
-    const int base = ours ? static_cast<int>(engine::to_int(base_mark)) : current;
-    const std::string text = fits_button ? button->get_text() : label->get_text();
-    const bool icon = fits_button && button->get_icon() != nullptr;
-    const Variant signature = Variant::array(
-        {text, width, base, locale, icon ? Variant(reinterpret_cast<uintptr_t>(button->get_icon().get())) : Variant()});
-    node->set_meta("v40_base_font", base);
-    if (node->get_meta("v57_fit_signature") == signature) {
-        return;
-    }
-    node->set_meta("v57_fit_signature", signature);
-    const float margins =
-        fits_button ? control->get_theme_stylebox("normal")->get_minimum_size().x + (icon ? 26.0f : 0.0f) : 2.0f;
-    const float available = width - margins;
-    int size = base;
-    while (size > MIN_FIT_SIZE && font->get_string_size(text, size).x > available) {
-        --size;
-    }
-    control->add_theme_font_size_override("font_size", size);
-    node->set_meta("v40_fit_font", size);
 }

@@ -1,5 +1,6 @@
-// Localization: every shown text passes through here as the source text the program writes, and comes out
-// in the current language. Watched controls keep their sources and are shown again when the language changes.
+// Localization — the translator: every shown text passes through here as the source text the program writes,
+// and comes out in the current language. Watched controls keep their sources and are shown again when the
+// language changes.
 #pragma once
 
 #include <array>
@@ -19,59 +20,12 @@
 
 #include "engine/scene3d/color.h"
 #include "engine/ui/canvas.h"
+#include "game/core/fragment_index.h"
+#include "game/core/prefix_index.h"
 
 namespace engine {
 class Font;
 } // namespace engine
-
-// Finds plain catalogue keys inside a longer text, as one alternation of all keys (longest first) would: the
-// leftmost position where any key starts, the longest key there, no overlaps. A match glued to a word is
-// reported as such; the scan still resumes after it and never retries a shorter key there.
-class FragmentIndex {
-public:
-    struct Match {
-        size_t begin = 0;
-        size_t end = 0;
-        bool glued = false;
-    };
-
-    void add(std::string_view key);
-    bool empty() const { return keys_ == 0; }
-    std::vector<Match> scan(std::string_view text) const;
-
-    // A Unicode letter, a Unicode decimal digit or "_".
-    static bool word_char(char32_t c);
-
-private:
-    struct TrieNode {
-        int first_child = -1;
-        int next_sibling = -1;
-        unsigned char byte = 0;
-        bool terminal = false;
-    };
-    int child(int node, unsigned char byte) const;
-    // The end of the longest key starting at pos, or nothing.
-    std::optional<size_t> longest_at(std::string_view text, size_t pos) const;
-
-    std::vector<TrieNode> nodes_{TrieNode{}};
-    std::array<int, 256> root_children_{};
-    bool root_ready_ = false;
-    size_t keys_ = 0;
-};
-
-// Which of a set of fixed beginnings a text starts with, so that templates whose literal start the text
-// lacks are never tried.
-class PrefixIndex {
-public:
-    void add(std::string_view prefix, size_t id);
-    // The ids of every added prefix that text starts with (the empty prefix included), ascending.
-    std::vector<size_t> starting(std::string_view text) const;
-
-private:
-    // (node << 8) | byte -> child node; node 0 is the empty prefix.
-    std::unordered_map<uint64_t, uint32_t> edges_;
-    std::vector<std::vector<size_t>> ids_{{}};
-};
 
 class Localization : public engine::Node {
 public:
@@ -81,6 +35,10 @@ public:
     static constexpr const char* CONFIG = "language.cfg";
     static constexpr size_t CACHE_LIMIT = 2048;
     static constexpr int MIN_FIT_SIZE = 12;
+    // Bounds on one shown text's translation: templates filled inside the captures of other templates, and
+    // the bytes the rules take in, captures included. A text past either stays as it is.
+    static constexpr size_t MAX_NESTED_TEMPLATES = 8;
+    static constexpr size_t MAX_TRANSLATED_BYTES = 16u << 10;
 
     Localization();
     ~Localization() override;
@@ -163,8 +121,15 @@ private:
     const Variant* find_row(const std::string& key) const;
     std::string value(const std::string& source) const;
     std::optional<std::string> row_value(const std::string& source) const;
-    std::string translate_uncached(const std::string& source);
-    std::optional<std::string> apply_template(const std::string& source);
+    // How far the translation of one shown text has gone.
+    struct Pass {
+        size_t depth = 0;
+        size_t bytes = 0;
+        bool exhausted = false;
+    };
+    std::string translate_within(const std::string& source, Pass& pass);
+    std::string translate_uncached(const std::string& source, Pass& pass);
+    std::optional<std::string> apply_template(const std::string& source, Pass& pass);
     std::string replace_fragments(const std::string& source) const;
     bool is_player_name(const std::string& text) const;
     void merge_file(const std::filesystem::path& path, Merge merge);

@@ -1,4 +1,4 @@
-// Helpers for the additive repairs of save and account records, and what every reader of a save file shares.
+// records — the additive repairs of save and account records, and what every reader of a save file shares.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The unified character: the login snapshot, the server's import with its revision check and limits, the
+// QNV65Profile — the login snapshot, the server's import with its revision check and limits, the
 // revision record of every profile, and the client's write-back into the solo save.
 #include "game/core/v65_profile.h"
 
@@ -8,18 +8,19 @@
 
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
-#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "game/core/game.h"
 #include "game/core/record_text.h"
 #include "game/core/records.h"
 #include "game/creatures/v22_progress_standin.h"
-#include "game/items/standins.h"
+#include "game/creatures/v22_spells_standin.h"
 #include "game/items/v15_equipment_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v20_progress_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v45_production.h"
 
@@ -93,7 +94,7 @@ void unify(Variant& a, const Context& ctx) {
 // Malformed, oversized and foreign snapshots are turned away before anything changes.
 bool well_formed(const Variant& a, const Variant& source, std::string_view identity) {
     if (!source.is_object() || engine::to_float(engine::field(source, "schema"), -1.0) != SCHEMA ||
-        engine::utf8_length(engine::canonical_json(source)) > MAX_SNAPSHOT) {
+        engine::utf8::length(engine::canonical_json(source)) > MAX_SNAPSHOT) {
         return false;
     }
     const Variant& device = engine::field(source, "device_player_id");

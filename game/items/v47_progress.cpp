@@ -1,4 +1,4 @@
-// The XP curve, built once from the anchors, and the record operations over level, xp and skill points.
+// QNV47Progress — the XP curve, built once from the anchors, and the operations over level, xp and points.
 #include "game/items/v47_progress.h"
 
 #include <algorithm>

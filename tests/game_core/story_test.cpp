@@ -8,8 +8,8 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/items/v47_progress.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/world_standin.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;

@@ -1,9 +1,8 @@
-// Text engine: UTF-8, shaping with the CJK fallback, measurement and line breaking.
+// Text engine: shaping with the CJK fallback, measurement and line breaking.
 #include <gtest/gtest.h>
 
 #include "engine/text/font.h"
 #include "engine/text/font_face.h"
-#include "engine/text/utf8.h"
 
 using namespace engine;
 
@@ -24,30 +23,6 @@ std::vector<std::string> line_texts(std::string_view text, const std::vector<Tex
 }
 
 } // namespace
-
-TEST(Utf8, DecodesMultiByteCharactersAndReplacesEachBadByte) {
-    const auto cps = utf8::decode("aș✓\xff\xc3");
-    ASSERT_EQ(cps.size(), 5u);
-    EXPECT_EQ(cps[1].value, U'ș');
-    EXPECT_EQ(cps[1].length, 2u);
-    EXPECT_EQ(cps[2].value, U'✓');
-    EXPECT_EQ(cps[2].byte, 3u);
-    EXPECT_EQ(cps[3].value, utf8::REPLACEMENT);
-    EXPECT_EQ(cps[4].value, utf8::REPLACEMENT); // a lead byte cut off at the end
-    EXPECT_EQ(utf8::length("VIAȚĂ"), 5u);
-    EXPECT_EQ(utf8::prefix("ȘȚab", 2), "ȘȚ");
-    std::string out;
-    utf8::append(out, U'♥');
-    EXPECT_EQ(out, "♥");
-}
-
-TEST(Utf8, RejectsOverlongAndSurrogateForms) {
-    for (const char* bad : {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
-        for (const auto& cp : utf8::decode(bad)) {
-            EXPECT_EQ(cp.value, utf8::REPLACEMENT) << bad;
-        }
-    }
-}
 
 TEST(Font, DisplayFontCoversRomanianAndSymbols) {
     const auto f = font();
