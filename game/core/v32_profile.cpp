@@ -106,8 +106,8 @@ void discover_passport(Variant& s) {
     if (!progress.is_object()) {
         return;
     }
-    const int64_t count = std::clamp<int64_t>(engine::int_field(progress, "tier") + 1, 1, ERAS);
-    for (int64_t i = 0; i < count; ++i) {
+    const int64_t tier = engine::clamped_int(engine::field(progress, "tier"), 0, ERAS - 1, 0);
+    for (int64_t i = 0; i <= tier; ++i) {
         discover(s, QNV20Progress::ORDER[static_cast<size_t>(i)]);
     }
 }

@@ -1,6 +1,7 @@
 // Profile schema 32 on account records: the player id forms, the schema keys, discovered rifts, legendary
 // weapons, the one-time hub relocation, and the hub and era rules built on them.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,28 @@ TEST(ProfileSchema, VisitedErasAndThePassportAreDiscovered) {
     };
     for (const auto& [tier, expected] : tiers) {
         EXPECT_EQ(ensured(Variant{{"v20_progress", passport_tier(tier)}})["discovered_rifts"], expected) << tier;
+    }
+}
+
+TEST(ProfileSchema, ATamperedPassportTierOpensAtMostEveryEra) {
+    const Variant all = Variant::array({0, 3, 1, 5, 4, 2});
+    struct Case {
+        const char* name;
+        Variant tier;
+        Variant discovered;
+    };
+    const Case cases[] = {
+        {.name = "int64 maximum", .tier = std::numeric_limits<int64_t>::max(), .discovered = all},
+        {.name = "int64 minimum", .tier = std::numeric_limits<int64_t>::min(), .discovered = Variant::array({0})},
+        {.name = "unsigned past int64", .tier = std::numeric_limits<uint64_t>::max(), .discovered = all},
+        {.name = "huge float", .tier = 1e300, .discovered = all},
+        {.name = "float truncates", .tier = 1.9, .discovered = Variant::array({0, 3})},
+        {.name = "text", .tier = "5", .discovered = Variant::array({0})},
+        {.name = "infinity", .tier = std::numeric_limits<double>::infinity(), .discovered = Variant::array({0})},
+    };
+    for (const Case& c : cases) {
+        const Variant s{{"v20_progress", {{"tier", c.tier}, {"source", "test"}}}};
+        EXPECT_EQ(ensured(s)["discovered_rifts"], c.discovered) << c.name;
     }
 }
 

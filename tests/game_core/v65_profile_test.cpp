@@ -2,6 +2,7 @@
 // clamps and the checks on counts from the device), the fingerprint and the write-back into the solo save.
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "engine/core/utf8.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/core/v65_profile.h"
 #include "game/core/v78_saves.h"
 #include "game/items/v20_progress.h"
@@ -368,6 +370,68 @@ TEST(ImportCampaign, CountsInStorageAndQuestItemsAreKeptSound) {
     EXPECT_EQ(a["personal_storage"], Variant({{"wood", 9999}, {"stone", 0}, {"herb", 2}}));
     EXPECT_EQ(a["quest_items"], Variant({{"relic", 1}, {"orb", 9999}}));
     EXPECT_EQ(a["storage"], Variant({{"box_1", {{"wood", 25000}, {"stone", 0}, {"herb", 3}}}, {"box_3", NONE}}));
+}
+
+// The server trusts nothing of the character a device sends: each field keeps only what play can make.
+TEST(ImportCampaign, StagePetLevelsStatsAndFlagsAreBoundedToWhatPlayMakes) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kCount = records::MAX_COUNTER;
+    struct Case {
+        const char* name;
+        const char* field;
+        Variant sent;
+        Variant kept;
+    };
+    const Case cases[] = {
+        {.name = "a stage of the story", .field = "stage", .sent = 4, .kept = 4},
+        {.name = "stage at int64 maximum", .field = "stage", .sent = kMax, .kept = 9},
+        {.name = "negative stage", .field = "stage", .sent = -3, .kept = 0},
+        {.name = "fractional stage", .field = "stage", .sent = 4.7, .kept = 4},
+        {.name = "huge stage", .field = "stage", .sent = 1e300, .kept = 9},
+        {.name = "pet levels",
+         .field = "v16_pet_levels",
+         .sent = {{"dog", 9}, {"robot", 0}, {"raptor", 3.6}, {"dragon", "5"}, {"cat", nullptr}, {"owl", kMax}},
+         .kept = {{"dog", 5}, {"robot", 1}, {"raptor", 3}, {"owl", 5}}},
+        {.name = "pet levels of no map", .field = "v16_pet_levels", .sent = Variant::array({5}), .kept = NONE},
+        {.name = "mentor counters",
+         .field = "v15_stats",
+         .sent = {{"kills", kMax}, {"crafted", -4}, {"upgrades", "3"}, {"swims", 2.5}, {"x", NONE}},
+         .kept = {{"kills", kCount}, {"crafted", 0}, {"swims", 2}}},
+        {.name = "combat counters",
+         .field = "v16_stats",
+         .sent = {{"parries", -1e300}, {"blocks", 7}},
+         .kept = {{"parries", 0}, {"blocks", 7}}},
+        {.name = "mentor counters of no map", .field = "v15_stats", .sent = "junk", .kept = NONE},
+        {.name = "flags",
+         .field = "flags",
+         .sent = {{"wood", true},
+                  {"v7_rebirth", false},
+                  {"ancient_step", 4},
+                  {"v29_tracking", "q1"},
+                  {"pickup_1", 12.5},
+                  {"negative", -3},
+                  {"huge", 1e300},
+                  {"int64", kMax},
+                  {"nothing", nullptr},
+                  {"map", NONE},
+                  {"v30_titanic_surprises", Variant::array({"a", 3, "b"})}},
+         .kept = {{"wood", true},
+                  {"v7_rebirth", false},
+                  {"ancient_step", 4},
+                  {"v29_tracking", "q1"},
+                  {"pickup_1", 12.5},
+                  {"negative", 0},
+                  {"huge", static_cast<double>(kCount)},
+                  {"int64", kCount},
+                  {"v30_titanic_surprises", Variant::array({"a", "b"})}}},
+    };
+    for (const Case& c : cases) {
+        Variant snap = snapshot_of();
+        snap[c.field] = c.sent;
+        Variant a = account(0);
+        ASSERT_TRUE(import(a, snap)) << c.name;
+        EXPECT_EQ(a[c.field], c.kept) << c.name;
+    }
 }
 
 TEST(ImportCampaign, ProductionWithoutPermissionUnifiesOnceAndImportsNothing) {
