@@ -1,4 +1,4 @@
-// Stand-ins for the world root and the rift service, enough for start-up and the frame tick.
+// Stand-ins for the rift service, the era ground and the Industrial migration; the world root is in world.h.
 #pragma once
 
 #include <cstdint>
@@ -10,30 +10,7 @@
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
 #include "game/player/standins.h"
-
-// Stand-in: registers itself as the world of Game; builds nothing yet and counts the story's calls.
-class QNWorld : public engine::Node {
-public:
-    QNWorld() : Node("QNWorld") {}
-    std::string_view class_name() const override { return "QNWorld"; }
-    bool is_behaviour() const override { return true; }
-
-    engine::NodeRef<QNPlayer> player;
-    // The map key of what the world shows ("world" for the open world).
-    std::string map = "world";
-    int tutorial_spawns = 0;
-    int breach_spawns = 0;
-    int breach_closes = 0;
-    int robot_alerts = 0;
-
-    void spawn_tutorial() { ++tutorial_spawns; }
-    void spawn_breach() { ++breach_spawns; }
-    void close_breach() { ++breach_closes; }
-    void alert_robots() { ++robot_alerts; }
-
-protected:
-    void _enter_tree() override;
-};
+#include "game/world/world.h"
 
 // Stand-in: records the eras Game asks to travel to and the travel requests; no transition ever runs.
 class V47Rifts : public engine::Node {
