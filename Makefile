@@ -1,5 +1,5 @@
 # Entry points: `make run` plays, `make test` checks everything, `make server` hosts.
-.PHONY: all deps build run server test test-dev test-asan fuzz bench assets clean
+.PHONY: all deps build run server test test-dev test-asan fuzz bench format assets clean
 
 all: build
 
@@ -34,6 +34,10 @@ fuzz: deps
 
 bench: build
 	@for b in build/dev/*_bench; do $$b; done
+
+# Lays out every tracked C++ file as .clang-format says (what the check_format test asks for).
+format: deps
+	@git ls-files -z -- '*.h' '*.cpp' | xargs -0 -r clang-format-14 -i
 
 assets:
 	@tools/make-audio.sh

@@ -14,7 +14,6 @@
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v65_profile.h"
-#include "game/items/standins.h"
 
 using engine::Variant;
 
@@ -51,6 +50,12 @@ const QNV65Profile::Context& context() {
 bool whole_in(const Variant& v, double lo, double hi) {
     return engine::is_number(v) && engine::to_float(v) == std::trunc(engine::to_float(v)) &&
            engine::to_float(v) >= lo && engine::to_float(v) <= hi;
+}
+
+// A quest step or a world time: a finite number from 0 up to the counter bound.
+bool whole_or_time(const Variant& v) {
+    return engine::is_number(v) && engine::to_float(v) >= 0.0 &&
+           engine::to_float(v) <= static_cast<double>(records::MAX_COUNTER);
 }
 
 void check_schema(const Variant& a) {
@@ -123,6 +128,37 @@ void check_imported(const Variant& a) {
     }
 }
 
+// The fields the device sent, as the account now holds them: each within what play can make.
+void check_sent(const Variant& a, const Variant& source) {
+    for (const char* key : {"v15_stats", "v16_stats", "v16_pet_levels", "flags"}) {
+        if (engine::has_field(source, key) && !engine::field(a, key).is_object()) {
+            fail("a map the device sent is no map", a);
+        }
+    }
+    for (const char* key : {"v15_stats", "v16_stats"}) {
+        if (engine::has_field(source, key)) {
+            check_counts(a, key, records::MAX_COUNTER);
+        }
+    }
+    if (engine::has_field(source, "v16_pet_levels")) {
+        for (const auto& [kind, level] : engine::field(a, "v16_pet_levels").items()) {
+            if (!whole_in(level, 1, 5)) {
+                fail("a pet level is outside 1..5", a);
+            }
+        }
+    }
+    if (engine::has_field(source, "stage") && !whole_in(engine::field(a, "stage"), 0, records::MAX_STAGE)) {
+        fail("the stage is no stage of the story", a);
+    }
+    if (engine::has_field(source, "flags")) {
+        for (const auto& [id, flag] : engine::field(a, "flags").items()) {
+            if (flag.is_null() || flag.is_object() || (flag.is_number() && !whole_or_time(flag))) {
+                fail("a flag is of a kind play never makes", a);
+            }
+        }
+    }
+}
+
 Variant base_snapshot() {
     Variant s{{"player_id", "vmn_" + IDENTITY.substr(0, 32)},
               {"xp", 100},
@@ -172,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_schema(account);
         if ((mode & 4) == 0 || engine::bool_field(before, "v65_unified")) {
             check_imported(account);
+            check_sent(account, source);
         }
     } else if (account.is_object()) {
         Variant unchanged = account;

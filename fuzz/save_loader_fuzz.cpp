@@ -1,6 +1,7 @@
 // Fuzzes loading the solo save. The input becomes the save file and, after a "\n--bak--\n" line, its backup
 // (nothing before that line: no save file, only the backup); then the game loads it. A successful load must
 // leave a state the game can play from, a failed one the state and settings as they were.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/core/singletons.h"
 
 namespace fs = std::filesystem;
@@ -25,11 +27,19 @@ namespace {
 
 constexpr std::string_view BACKUP_SEPARATOR = "\n--bak--\n";
 
+// A folder in memory where there is one: the load writes through the same synced, verified paths as the
+// game, and on a memory file system those syncs cost nothing, so the fuzzer spends its time in the loader.
+fs::path scratch_root() {
+    std::error_code ec;
+    const fs::path memory = "/dev/shm";
+    return fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0 ? memory : fs::temp_directory_path();
+}
+
 // One private per-user folder per process, removed at exit.
 struct UserFolder {
     fs::path path;
     UserFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quarnel-fuzz-XXXXXX").string();
+        std::string pattern = (scratch_root() / "quarnel-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
@@ -57,7 +67,8 @@ UserFolder& user_folder() {
 }
 
 // Building the tree reads and prepares the whole game data file, which is most of the time of one input, so
-// one tree serves the process and Game goes back to its just-started form before each input. A finding is
+// one tree serves the process and Game goes back to its just-started form before each input: the state a reset
+// makes, kept from the first one (a reset runs every ensure hook, and the load runs its own). A finding is
 // confirmed by running the binary on that one file, where it is the first input again.
 class Loader {
 public:
@@ -68,20 +79,28 @@ public:
             std::fprintf(stderr, "save_loader_fuzz: the game did not start\n");
             std::abort();
         }
+        game_->reset();
+        fresh_state_ = game_->state;
+        fresh_settings_ = Game::default_settings();
     }
     Game* next() {
-        game_->reset();
-        game_->settings = Game::default_settings();
+        game_->state = fresh_state_;
+        game_->settings = fresh_settings_;
         game_->player_name = "Explorator";
         game_->started = false;
         game_->paused = false;
         game_->save_clock = 0.0;
         return game_;
     }
+    // What next() starts from, for telling whether a failed load changed anything.
+    const Variant& fresh_state() const { return fresh_state_; }
+    const Variant& fresh_settings() const { return fresh_settings_; }
 
 private:
     engine::SceneTree tree_;
     Game* game_ = nullptr;
+    Variant fresh_state_;
+    Variant fresh_settings_;
 };
 
 Loader& loader() {
@@ -97,6 +116,23 @@ void write_file(const fs::path& file, std::string_view bytes) {
 [[noreturn]] void fail(const char* what, const Variant& value) {
     std::fprintf(stderr, "save_loader_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
     std::abort();
+}
+
+// The same value, kind for kind and key order for key order, as their JSON texts would be; Variant's own
+// equality takes 1 and 1.0 as one value.
+bool identical(const Variant& a, const Variant& b) {
+    if (a.type() != b.type() || a.size() != b.size()) {
+        return false;
+    }
+    if (a.is_object()) {
+        return std::equal(a.items().begin(), a.items().end(), b.items().begin(), [](const auto& x, const auto& y) {
+            return x.key() == y.key() && identical(x.value(), y.value());
+        });
+    }
+    if (a.is_array()) {
+        return std::equal(a.begin(), a.end(), b.begin(), identical);
+    }
+    return a == b;
 }
 
 bool integer_in(const Variant& v, int64_t low, int64_t high) {
@@ -140,8 +176,11 @@ void check_loaded(const Game& game) {
     if (!integer_in(engine::field(s, "era"), 0, 5)) {
         fail("era is not an integer 0..5", s);
     }
-    if (!integer_in(engine::field(s, "stage"), 0, 9)) {
+    if (!integer_in(engine::field(s, "stage"), 0, records::MAX_STAGE)) {
         fail("stage is not an integer 0..9", s);
+    }
+    if (!integer_in(engine::field(s, "coins"), 0, records::MAX_COINS)) {
+        fail("coins are not an integer 0..MAX_COINS", s);
     }
 }
 
@@ -166,13 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     Game* game = loader().next();
-    const std::string state_before = engine::to_json(game->state);
-    const std::string settings_before = engine::to_json(game->settings);
     if (game->load_game()) {
         check_loaded(*game);
-    } else if (engine::to_json(game->state) != state_before) {
+    } else if (!identical(game->state, loader().fresh_state())) {
         fail("a failed load changed the state", game->state);
-    } else if (engine::to_json(game->settings) != settings_before) {
+    } else if (!identical(game->settings, loader().fresh_settings())) {
         fail("a failed load changed the settings", game->settings);
     }
     return 0;

@@ -10,7 +10,7 @@ PACKAGES=(
   libpcre2-dev libfreetype-dev libharfbuzz-dev libsqlite3-dev libtinygltf-dev
   librsvg2-dev libstb-dev libzstd-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   sox lame
   fonts-dejavu-core fonts-noto-cjk-extra
 )

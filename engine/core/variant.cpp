@@ -1,6 +1,7 @@
 // Safe readers over Variant.
 #include "engine/core/variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,46 @@ bool is_number(const Variant& v) {
         return true;
     }
     return v.is_number_float() && std::isfinite(v.get<double>());
+}
+
+int64_t clamped_int(const Variant& v, int64_t lo, int64_t hi, int64_t fallback) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<uint64_t>();
+        return hi < 0 || u > static_cast<uint64_t>(hi) ? hi : std::max(lo, static_cast<int64_t>(u));
+    }
+    if (v.is_number_integer() || v.is_boolean()) {
+        return std::clamp(to_int(v), lo, hi);
+    }
+    if (!v.is_number_float() || !std::isfinite(v.get<double>())) {
+        return fallback;
+    }
+    // 2^63 is exact as a double; anything at or past it would be undefined behaviour in the cast.
+    constexpr double limit = 0x1p63;
+    const double d = v.get<double>();
+    if (d >= limit) {
+        return hi;
+    }
+    if (d < -limit) {
+        return lo;
+    }
+    return std::clamp(static_cast<int64_t>(d), lo, hi);
+}
+
+int64_t saturating_add(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    return sum;
+}
+
+int64_t add_clamped(Variant& record, std::string_view key, int64_t amount, int64_t lo, int64_t hi) {
+    if (!record.is_object()) {
+        record = Variant::object();
+    }
+    const int64_t value = std::clamp(saturating_add(clamped_int(field(record, key), lo, hi, lo), amount), lo, hi);
+    record[std::string(key)] = value;
+    return value;
 }
 
 int64_t to_int(const Variant& v, int64_t fallback) {

@@ -44,4 +44,13 @@ inline bool bool_field(const Variant& v, std::string_view key, bool fallback = f
 // True for a number (integer or finite float); bools are not numbers here.
 bool is_number(const Variant& v);
 
+// Numbers from saves, accounts and clients: a number of any kind (a bool as 0 or 1) truncated toward zero
+// into lo..hi, huge values landing on a bound; anything else, NaN and the infinities read as the fallback.
+int64_t clamped_int(const Variant& v, int64_t lo, int64_t hi, int64_t fallback);
+// a + b held at the int64 limits instead of overflowing.
+int64_t saturating_add(int64_t a, int64_t b);
+// Adds amount to the number under key (read as clamped_int with fallback lo), keeps it inside lo..hi and
+// returns it; record becomes an object when it is none.
+int64_t add_clamped(Variant& record, std::string_view key, int64_t amount, int64_t lo, int64_t hi);
+
 } // namespace engine

@@ -1,4 +1,4 @@
-// Stand-in until the battle arena is built: its request sender, which only records the requests.
+// Stand-in: V49Battle — the battle arena's request sender, which only records the requests.
 #pragma once
 
 #include <string>
@@ -8,10 +8,7 @@
 #include "engine/core/variant.h"
 
 class V49Battle : public engine::Node {
-public:
-    V49Battle() : Node("V49Battle") {}
-    std::string_view class_name() const override { return "V49Battle"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(V49Battle, engine::Node)
 
     std::vector<std::string> sent;
     bool request(const std::string& kind, const engine::Variant& = engine::Variant::object()) {

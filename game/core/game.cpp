@@ -1,4 +1,4 @@
-// The Game singleton: start sequence, reset, new game and the frame tick.
+// Game — the start sequence, reset, new game and the frame tick.
 #include "game/core/game.h"
 
 #include <cstdio>
@@ -7,19 +7,26 @@
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
-#include "game/arena/v68_arena_weapons.h"
+#include "game/arena/v68_arena_weapons_standin.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
-#include "game/creatures/standins.h"
-#include "game/items/standins.h"
+#include "game/creatures/v22_progress_standin.h"
+#include "game/items/economy_standin.h"
+#include "game/items/progression.h"
+#include "game/items/v151_progress_standin.h"
+#include "game/items/v15_equipment_standin.h"
+#include "game/items/v16_progress_standin.h"
+#include "game/items/v38_items_standin.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/v9_world_standin.h"
-#include "game/quests/standins.h"
-#include "game/raids/standins.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/quests/v15_quests_standin.h"
+#include "game/quests/v18_content_standin.h"
+#include "game/raids/v52_items_standin.h"
+#include "game/raids/v55_items_standin.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/v47_rifts_standin.h"
 
 using engine::Variant;
 
@@ -85,7 +92,7 @@ Variant fresh_state() {
 
 } // namespace
 
-Game::Game() : Node("Game"), mobile(V73Platform::is_mobile()), settings(default_settings()) {}
+Game::Game() : Node(std::string(CLASS_NAME)), mobile(V73Platform::is_mobile()), settings(default_settings()) {}
 
 Game::~Game() = default;
 

@@ -1,5 +1,5 @@
-// Game: the process-wide holder of the solo game — save state, settings, game data, the world and interface
-// references, the running and paused flags — with its start sequence, reset, new game and frame tick.
+// Game — the solo game's state singleton: save state, settings, game data, and the world and interface it runs.
+// It holds the running and paused flags and runs the start sequence, reset, new game and frame tick.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +31,7 @@ public:
 
     Game();
     ~Game() override;
-    std::string_view class_name() const override { return "Game"; }
+    NODE_CLASS(Game)
     bool is_behaviour() const override { return true; }
 
     // The Game of the current scene tree.

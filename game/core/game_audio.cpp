@@ -1,4 +1,4 @@
-// Game's sounds and music: the sound table, one-shot effect players and the music player.
+// Game — its sounds and music: the sound table, one-shot effect players and the music player.
 #include <array>
 
 #include "engine/audio/audio.h"

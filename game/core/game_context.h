@@ -1,4 +1,4 @@
-// What the game core's rule files ask of the running tree: its services and whether play is online.
+// game_context — what the game core's rule files ask of the running tree: its services and whether play is online.
 #pragma once
 
 #include "addons/network/v7_network.h"

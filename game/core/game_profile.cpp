@@ -1,4 +1,4 @@
-// The player-profile file holding the display name, and the cleaning of display names.
+// Game — the player-profile file holding the display name, and the cleaning of display names.
 #include <algorithm>
 
 #include "engine/core/config_file.h"

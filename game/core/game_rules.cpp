@@ -1,26 +1,27 @@
-// The solo game's rules: derived values, XP, inventory, costs and payment, skills, the coin shop, food,
-// travel, equipment, crafting and arena award receipts. Online, the server owns these values, so each
-// rule does nothing, refuses, or sends a request instead.
+// Game — the solo game's rules: values, XP, inventory, payment, skills, shop, food, travel, gear and crafting.
+// Arena award receipts too. Online, the server owns these values, so each rule does nothing, refuses, or sends a
+// request instead.
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "engine/core/utf8.h"
-#include "game/arena/standins.h"
-#include "game/arena/v68_arena.h"
+#include "game/arena/v10_arena_standin.h"
+#include "game/arena/v68_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/items/standins.h"
-#include "game/items/v19_progress.h"
-#include "game/items/v25_weapons.h"
+#include "game/items/progression.h"
+#include "game/items/v19_progress_standin.h"
+#include "game/items/v25_weapons_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/items/v61_gear.h"
-#include "game/items/v61_skills.h"
+#include "game/items/v61_gear_standin.h"
+#include "game/items/v61_skills_standin.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/standins.h"
+#include "game/world/v47_rifts_standin.h"
+#include "game/world/world.h"
 
 using engine::Variant;
 using game_context::connected;

@@ -1,4 +1,4 @@
-// The solo save file: every write goes through a verified temporary copy and keeps the last good file as a
+// Game — the solo save file: every write goes through a verified temporary copy and keeps the last good file as a
 // backup; loading falls back to that backup, lays the saved record over a fresh state and migrates it.
 #include <algorithm>
 #include <array>
@@ -14,13 +14,22 @@
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v78_saves.h"
-#include "game/creatures/standins.h"
-#include "game/items/standins.h"
+#include "game/creatures/magic_standin.h"
+#include "game/creatures/temple_magic_standin.h"
+#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v22_spells_standin.h"
+#include "game/districts/v25_industrial.h"
+#include "game/items/v15_scorecard_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
+#include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/standins.h"
+#include "game/server_ops/v67_release_standin.h"
+#include "game/world/v18_catalog_standin.h"
+#include "game/world/world.h"
 
+using engine::clamped_int;
 using engine::Variant;
 using records::list_at;
 using records::MAX_SAVE_BYTES;
@@ -60,7 +69,6 @@ constexpr int CURRENT_MAP_SCHEMA = 7;
 constexpr int64_t MAX_LEARNED_SPELLS = 7;
 constexpr double MAX_MANA = 100.0;
 constexpr int64_t MAX_ERA = 5;
-constexpr int64_t MAX_STAGE = 9;
 constexpr int64_t MAX_ITEM_COUNT = 9999;
 constexpr int64_t LEGACY_TNT_GIFT = 3;
 
@@ -92,12 +100,6 @@ Variant read_save(const std::filesystem::path& path) {
     }
     Variant record = parse_save(text);
     return readable(record) ? record : Variant();
-}
-
-// A number of any kind truncated into lo..hi (huge values land on a bound); anything else is the fallback.
-int64_t clamped_int(const Variant& v, int64_t lo, int64_t hi, int64_t fallback) {
-    const double d = engine::to_float(v, static_cast<double>(fallback));
-    return static_cast<int64_t>(std::clamp(std::trunc(d), static_cast<double>(lo), static_cast<double>(hi)));
 }
 
 // A list of whole numbers from any list: numbers are truncated, entries that are no number in range dropped.
@@ -386,7 +388,8 @@ void Game::migrate_loaded(const Variant& loaded) {
 
     QNV25Industrial::migrate(state);
     state["era"] = clamped_int(engine::field(state, "era"), 0, MAX_ERA, 0);
-    state["stage"] = clamped_int(engine::field(state, "stage"), 0, MAX_STAGE, 0);
+    state["stage"] = clamped_int(engine::field(state, "stage"), 0, records::MAX_STAGE, 0);
+    state["coins"] = clamped_int(engine::field(state, "coins"), 0, records::MAX_COINS, 0);
 
     // An era the campaign does not open (any more) is left for the furthest one it does open.
     if (const int64_t era = engine::int_field(state, "era"); !QNV20Progress::solo_allows(state, era)) {

@@ -1,13 +1,14 @@
-// The first chapter's story stages: gathering and building, the tutorial dinosaur, the breach in the
+// Game — the first chapter's story stages: gathering and building, the tutorial dinosaur, the breach in the
 // village, Mara's reward and the terminal. Stages only ever move forward, one given stage to the next.
 #include <algorithm>
+#include <cmath>
 
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/items/standins.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/items/progression.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/world.h"
 
 using engine::Variant;
 using game_context::connected;
@@ -20,6 +21,7 @@ namespace {
 constexpr int EVENT_KILLS_TO_CLOSE_BREACH = 2;
 constexpr int COINS_PER_KILL = 12;
 constexpr int COINS_PER_EVENT_KILL = 18;
+constexpr int QUEST_COINS = 120;
 
 QNWorld* world_root(const Game& game) {
     return dynamic_cast<QNWorld*>(game.world.get());
@@ -36,10 +38,13 @@ bool flag(const Game& game, const char* name) {
     return engine::bool_field(engine::field(game.state, "flags"), name);
 }
 
-// Adds one to a counter inside a stats record of the state.
+// Adds one to a counter inside a stats record of the state; a tampered counter is read within its bounds.
 void count_up(Variant& state, const char* stats, const char* counter) {
-    Variant& record = records::object_at(state, stats);
-    record[counter] = engine::int_field(record, counter) + 1;
+    engine::add_clamped(records::object_at(state, stats), counter, 1, 0, records::MAX_COUNTER);
+}
+
+void earn_coins(Variant& state, int64_t coins) {
+    engine::add_clamped(state, "coins", coins, 0, records::MAX_COINS);
 }
 
 bool boss_kind(const std::string& kind) {
@@ -96,12 +101,11 @@ void Game::defeated(const std::string& id, const std::string& kind, int event_id
     }
     const int tier = QNProgression::tier(engine::int_field(state, "era"));
     const double factor = QNProgression::XP[static_cast<size_t>(tier)];
-    award_xp(static_cast<double>(static_cast<int64_t>(engine::float_field(creature, "xp") * factor)),
-             boss_kind(kind) ? "boss" : "mob");
+    award_xp(std::trunc(engine::float_field(creature, "xp") * factor), boss_kind(kind) ? "boss" : "mob");
     if (boss_kind(kind)) {
         count_up(state, "v47_stats", "bosses");
     }
-    state["coins"] = engine::int_field(state, "coins") + (event_id >= 0 ? COINS_PER_EVENT_KILL : COINS_PER_KILL);
+    earn_coins(state, event_id >= 0 ? COINS_PER_EVENT_KILL : COINS_PER_KILL);
     Variant& event_kills = list_at(state, "event_kills");
     if (event_id >= 0 && !holds_number(event_kills, event_id)) {
         event_kills.push_back(event_id);
@@ -124,7 +128,7 @@ void Game::reward_quest() {
         return;
     }
     state["stage"] = 7;
-    state["coins"] = engine::int_field(state, "coins") + 120;
+    earn_coins(state, QUEST_COINS);
     if (Variant& owned = list_at(state, "owned"); !holds(owned, "backpack")) {
         owned.push_back("backpack");
     }

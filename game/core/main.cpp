@@ -1,4 +1,4 @@
-// Start-up of the client and of the dedicated server.
+// Main — start-up of the client and of the dedicated server.
 #include "game/core/main.h"
 
 #include <cstdio>
@@ -6,12 +6,13 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/files.h"
 #include "engine/core/scene_tree.h"
-#include "game/battle/standins.h"
+#include "game/battle/v54_battle_layout_standin.h"
+#include "game/battle/v55_bots_standin.h"
 #include "game/core/game.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/server_ops/v45_production.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/world.h"
 
 void Main::_enter_tree() {
     if (get_tree()->has_user_arg("--server")) {

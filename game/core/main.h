@@ -1,4 +1,4 @@
-// The main scene's root: decides the role and starts the client or the dedicated server.
+// Main — the main scene's root: decides the role and starts the client or the dedicated server.
 #pragma once
 
 #include "engine/core/node.h"
@@ -10,9 +10,7 @@ public:
     static constexpr int SERVER_FPS = 60;
     static constexpr int SERVER_SLEEP_USEC = 8000;
 
-    Main() : Node("Main") {}
-    std::string_view class_name() const override { return "Main"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(Main, engine::Node)
 
     // Continues an existing solo save once the world, interface and online node are in the tree.
     void v78_auto_continue();

@@ -1,4 +1,4 @@
-// The text of any record value, for keys and ids that outside data may carry as numbers.
+// record_text — the text of any record value, for keys and ids that outside data may carry as numbers.
 #pragma once
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Record repairs, public ids and the solo save's place.
+// records — record repairs, public ids and the solo save's place.
 #include "game/core/records.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Helpers for the additive repairs of save and account records, and what every reader of a save file shares.
+// records — the additive repairs of save and account records, and what every reader of a save file shares.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,13 @@ engine::Variant& object_at(engine::Variant& record, std::string_view key);
 // A list holds the text, or the integer (entries of any number kind compare by their integer value).
 bool holds(const engine::Variant& list, std::string_view text);
 bool holds_number(const engine::Variant& list, int64_t value);
+
+// The most coins a character holds: rewards stop there, and saves and imports are read within it.
+inline constexpr int64_t MAX_COINS = 100'000'000;
+// The story's stages run from 0 (the first gathering) to 9 (the terminal's ending).
+inline constexpr int64_t MAX_STAGE = 9;
+// A statistics counter (kills, bosses) counts no further than this.
+inline constexpr int64_t MAX_COUNTER = 1'000'000'000;
 
 // The public id of a player: the prefix and the first digits of the identity.
 std::string public_id(std::string_view identity);

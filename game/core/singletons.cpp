@@ -1,19 +1,20 @@
-// Singleton creation order: the platform answers before Game exists, Game exists before the rift service
-// connects to it, and the production checks finish before the main scene starts.
+// singletons — the creation order, so each service finds what it asks for.
+// The platform answers before Game exists, Game exists before the rift service connects to it, and the production
+// checks finish before the main scene starts.
 #include "game/core/singletons.h"
 
 #include "addons/network/v7_network.h"
 #include "engine/input/input.h"
-#include "game/arena/standins.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/core/v78_saves.h"
 #include "game/core/v27_audio.h"
 #include "game/core/v73_platform.h"
+#include "game/core/v78_saves.h"
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
-#include "game/world/standins.h"
+#include "game/world/v47_rifts_standin.h"
 
 namespace singletons {
 

@@ -1,4 +1,4 @@
-// The process-wide singletons, created in the same order in both roles before the main scene.
+// singletons — the process-wide services, created in the same order in both roles before the main scene.
 #pragma once
 
 #include "engine/core/scene_tree.h"

@@ -1,5 +1,5 @@
-// Map and instance keys: the precedence of the mode records, peers seen through the ledger on the server and
-// through the add-on's rows on a client.
+// QNV26Maps — the precedence of the mode records, and peers seen through the ledger or the add-on's rows.
+// The server sees peers through the ledger, a client through the add-on's rows.
 #include "game/core/v26_maps.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-// QNV26Maps: which map and which instance of it a player is in, for account records, connected peers and the
-// local player. The same rules run on clients, on a personal host and on the dedicated server.
+// QNV26Maps — map and instance keys: which map and which instance of it a player is in.
+// They are read for account records, connected peers and the local player; the same rules run on clients, on a
+// personal host and on the dedicated server.
 #pragma once
 
 #include <map>

@@ -1,11 +1,11 @@
-// The music choice: the context from the game's state and the track it puts on the music player.
+// V27Audio — the music context from the game's state and the track it puts on the music player.
 #include "game/core/v27_audio.h"
 
 #include "addons/network/v7_network.h"
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/scene_tree.h"
-#include "game/arena/standins.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/online/v9_world_standin.h"
 

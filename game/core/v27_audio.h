@@ -1,5 +1,5 @@
-// V27Audio: chooses the music track for what the player is doing (title menu, era, course or arena) and puts it
-// on Game's music player.
+// V27Audio — the music: chooses the track for what the player is doing and puts it on Game's music player.
+// The context is the title menu, an era, a course or an arena.
 #pragma once
 
 #include <array>
@@ -30,9 +30,7 @@ public:
     }};
     static constexpr double TRACK_VOLUME_DB = -18.0;
 
-    V27Audio() : Node("V27Audio") {}
-    std::string_view class_name() const override { return "V27Audio"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(V27Audio, engine::Node)
 
     // The context whose track the music player holds; "" until the first refresh.
     std::string current;

@@ -1,4 +1,4 @@
-// Profile schema 32: player id, schema keys with their defaults, discovered rifts, legendary weapons and the
+// QNV32Profile — schema 32: player id, schema keys with their defaults, discovered rifts, legendary weapons and the
 // one-time relocation of hub records to the division layout.
 #include "game/core/v32_profile.h"
 
@@ -8,19 +8,21 @@
 #include <optional>
 
 #include "engine/core/scene_tree.h"
-#include "game/arena/standins.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
-#include "game/colosseum/v83_modes_standin.h"
+#include "game/colosseum/v83_colosseum_standin.h"
+#include "game/colosseum/v83_siege_standin.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
-#include "game/items/standins.h"
-#include "game/items/v20_progress_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v9_world_standin.h"
+#include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
+#include "game/scenery/v32_nexus_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/server_ops/v43_identity_standin.h"
-#include "game/world/standins.h"
+#include "game/world/v47_rifts_standin.h"
 
 using engine::Variant;
 
@@ -104,8 +106,8 @@ void discover_passport(Variant& s) {
     if (!progress.is_object()) {
         return;
     }
-    const int64_t count = std::clamp<int64_t>(engine::int_field(progress, "tier") + 1, 1, ERAS);
-    for (int64_t i = 0; i < count; ++i) {
+    const int64_t tier = engine::clamped_int(engine::field(progress, "tier"), 0, ERAS - 1, 0);
+    for (int64_t i = 0; i <= tier; ++i) {
         discover(s, QNV20Progress::ORDER[static_cast<size_t>(i)]);
     }
 }

@@ -1,5 +1,6 @@
-// QNV32Profile: brings any account record (solo state, server account, a client's copy) to profile schema 32,
-// and answers whether a record may enter an era and whether a peer stands in the hub's safe zone.
+// QNV32Profile — profile schema 32: player id, schema keys, era permission and the hub's safe zone.
+// It brings any account record (solo state, server account, a client's copy) to the schema, and answers whether a
+// record may enter an era and whether a peer stands in the hub's safe zone.
 #pragma once
 
 #include <cstdint>

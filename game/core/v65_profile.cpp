@@ -1,10 +1,11 @@
-// The unified character: the login snapshot, the server's import with its revision check and limits, the
+// QNV65Profile — the login snapshot, the server's import with its revision check and limits, the
 // revision record of every profile, and the client's write-back into the solo save.
 #include "game/core/v65_profile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
@@ -15,11 +16,12 @@
 #include "game/core/record_text.h"
 #include "game/core/records.h"
 #include "game/creatures/v22_progress_standin.h"
-#include "game/items/standins.h"
+#include "game/creatures/v22_spells_standin.h"
 #include "game/items/v15_equipment_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v20_progress_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/standins.h"
+#include "game/online/online_standin.h"
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v45_production.h"
 
@@ -32,11 +34,12 @@ namespace {
 constexpr size_t RECEIPT_BYTES = 32;
 constexpr size_t CHARACTER_HASH_DIGITS = 12;
 constexpr int64_t MAX_POINTS = 300;
-constexpr int64_t MAX_COINS = 100000000;
 constexpr int64_t MAX_BULLION = 99999;
 constexpr int64_t MAX_COUNT = 9999;
 constexpr int64_t MAX_GEAR_LEVEL = 3;
 constexpr int64_t MAX_LEARNED_SPELLS = 7;
+constexpr int64_t MIN_PET_LEVEL = 1;
+constexpr int64_t MAX_PET_LEVEL = 5;
 constexpr const char* DEFAULT_NAME = "Explorator";
 constexpr const char* CONFLICT_MARK = "v65_conflict_kept";
 constexpr const char* SIGNATURE_MARK = "v65_saved_signature";
@@ -51,12 +54,6 @@ constexpr std::array<std::string_view, 11> OBJECT_FIELDS{
     "storage", "personal_storage", "spell_practice", "quest_items"};
 constexpr std::array<std::string_view, 7> NUMBER_FIELDS{"xp",      "level",          "points", "coins",
                                                         "bullion", "learned_spells", "stage"};
-
-// A number of any kind truncated into lo..hi; anything else is the fallback.
-int64_t clamped(const Variant& v, int64_t lo, int64_t hi, int64_t fallback) {
-    const double d = engine::to_float(v, static_cast<double>(fallback));
-    return static_cast<int64_t>(std::clamp(std::trunc(d), static_cast<double>(lo), static_cast<double>(hi)));
-}
 
 bool absent_or(const Variant& source, std::string_view key, bool (*shape)(const Variant&)) {
     return !engine::has_field(source, key) || shape(engine::field(source, key));
@@ -156,12 +153,58 @@ template <typename Known> Variant known_ids(const Variant& list, Known known) {
     return kept;
 }
 
-// Personal storage holds at most 9999 of an item, and a quest item counts the same way.
-Variant capped_counts(const Variant& counts) {
+// The numbers of a map, each bounded to lo..hi; entries that are no number are dropped, a non-map is {}.
+Variant capped_counts(const Variant& counts, int64_t lo, int64_t hi) {
     Variant kept = Variant::object();
+    if (!counts.is_object()) {
+        return kept;
+    }
     for (const auto& [id, count] : counts.items()) {
         if (engine::is_number(count)) {
-            kept[id] = clamped(count, 0, MAX_COUNT, 0);
+            kept[id] = engine::clamped_int(count, lo, hi, lo);
+        }
+    }
+    return kept;
+}
+
+struct CountRule {
+    const char* key;
+    int64_t lo;
+    int64_t hi;
+};
+// Maps of numbers that the device sends: personal storage and quest items hold at most 9999 of an item,
+// companions reach level 5, and statistics only ever count up from 0.
+constexpr std::array<CountRule, 5> COUNT_RULES{{
+    {.key = "personal_storage", .lo = 0, .hi = MAX_COUNT},
+    {.key = "quest_items", .lo = 0, .hi = MAX_COUNT},
+    {.key = "v16_pet_levels", .lo = MIN_PET_LEVEL, .hi = MAX_PET_LEVEL},
+    {.key = "v15_stats", .lo = 0, .hi = records::MAX_COUNTER},
+    {.key = "v16_stats", .lo = 0, .hi = records::MAX_COUNTER},
+}};
+
+// What play puts into flags: marks (true or false), quest steps and world times (numbers from 0), the
+// tracked quest's id and the list of opened surprises (texts). Anything else is dropped.
+std::optional<Variant> checked_flag(const Variant& value) {
+    if (value.is_boolean() || value.is_string()) {
+        return value;
+    }
+    if (value.is_number_float() && std::isfinite(value.get<double>())) {
+        return std::clamp(value.get<double>(), 0.0, static_cast<double>(records::MAX_COUNTER));
+    }
+    if (value.is_number()) {
+        return engine::clamped_int(value, 0, records::MAX_COUNTER, 0);
+    }
+    if (value.is_array()) {
+        return known_ids(value, [](const std::string&) { return true; });
+    }
+    return std::nullopt;
+}
+
+Variant checked_flags(const Variant& flags) {
+    Variant kept = Variant::object();
+    for (const auto& [id, value] : flags.items()) {
+        if (auto flag = checked_flag(value)) {
+            kept[id] = std::move(*flag);
         }
     }
     return kept;
@@ -189,7 +232,7 @@ void rebuild_inventory(Variant& a, const Variant& copy, const Variant& data) {
     if (const Variant& items = engine::field(data, "items"); items.is_object()) {
         const Variant& from = engine::field(copy, "inventory");
         for (const auto& [id, row] : items.items()) {
-            inventory[id] = clamped(engine::field(from, id), 0, MAX_COUNT, 0);
+            inventory[id] = engine::clamped_int(engine::field(from, id), 0, MAX_COUNT, 0);
         }
     }
     a["inventory"] = std::move(inventory);
@@ -223,7 +266,7 @@ void rebuild_gear(Variant& a, const Variant& copy, const Variant& catalog) {
     Variant gear = Variant::object();
     for (const auto& [id, level] : engine::field(copy, "gear").items()) {
         if (engine::field(catalog, id).is_object()) {
-            gear[id] = clamped(level, 0, MAX_GEAR_LEVEL, 0);
+            gear[id] = engine::clamped_int(level, 0, MAX_GEAR_LEVEL, 0);
         }
     }
     Variant equipped = Variant::object();
@@ -240,7 +283,7 @@ void rebuild_gear(Variant& a, const Variant& copy, const Variant& catalog) {
 
 void rebuild_magic(Variant& a, const Variant& copy, const Variant& data) {
     if (engine::has_field(a, "learned_spells")) {
-        a["learned_spells"] = clamped(a["learned_spells"], 0, MAX_LEARNED_SPELLS, 0);
+        a["learned_spells"] = engine::clamped_int(a["learned_spells"], 0, MAX_LEARNED_SPELLS, 0);
     }
     Variant forms = known_ids(engine::field(copy, "v22_forms"),
                               [](const std::string& id) { return QNV22Progress::FORMS.contains(id); });
@@ -263,28 +306,35 @@ void take_character(Variant& a, const Variant& copy, const Context& ctx) {
             a[std::string(key)] = copy_value(engine::field(copy, key));
         }
     }
-    const int64_t xp = clamped(engine::field(copy, "xp"), 0, QNV47Progress::threshold(QNV47Progress::MAX_LEVEL), 0);
+    const int64_t xp =
+        engine::clamped_int(engine::field(copy, "xp"), 0, QNV47Progress::threshold(QNV47Progress::MAX_LEVEL), 0);
     a["xp"] = xp;
     a["level"] = QNV47Progress::level_at(xp);
     a["v47_progress_schema"] = 1;
-    a["points"] = clamped(engine::field(copy, "points"), 0, MAX_POINTS, 0);
-    a["coins"] = clamped(engine::field(copy, "coins"), 0, MAX_COINS, 0);
-    a["bullion"] = clamped(engine::field(copy, "bullion"), 0, MAX_BULLION, 0);
+    a["points"] = engine::clamped_int(engine::field(copy, "points"), 0, MAX_POINTS, 0);
+    a["coins"] = engine::clamped_int(engine::field(copy, "coins"), 0, records::MAX_COINS, 0);
+    a["bullion"] = engine::clamped_int(engine::field(copy, "bullion"), 0, MAX_BULLION, 0);
     rebuild_inventory(a, copy, data);
     rebuild_arms(a, copy, data);
     rebuild_gear(a, copy, catalog);
     rebuild_magic(a, copy, data);
     Variant levels = Variant::object();
     for (const auto& [id, level] : engine::field(copy, "gear_levels").items()) {
-        levels[id] = clamped(level, 0, MAX_GEAR_LEVEL, 0);
+        levels[id] = engine::clamped_int(level, 0, MAX_GEAR_LEVEL, 0);
     }
     a["gear_levels"] = std::move(levels);
     a["v8"] = engine::field(copy, "v8").is_object() ? engine::field(copy, "v8") : Variant::object();
-    // The counts copied over came from the device: the server keeps them within what play can make.
-    for (const char* key : {"personal_storage", "quest_items"}) {
-        if (engine::has_field(a, key)) {
-            a[key] = capped_counts(a[key]);
+    // What was copied over came from the device: the server keeps it within what play can make.
+    for (const CountRule& rule : COUNT_RULES) {
+        if (engine::has_field(a, rule.key)) {
+            a[rule.key] = capped_counts(a[rule.key], rule.lo, rule.hi);
         }
+    }
+    if (engine::has_field(a, "stage")) {
+        a["stage"] = engine::clamped_int(a["stage"], 0, records::MAX_STAGE, 0);
+    }
+    if (engine::has_field(a, "flags")) {
+        a["flags"] = checked_flags(a["flags"]);
     }
     if (engine::has_field(a, "storage")) {
         a["storage"] = storage_boxes(a["storage"]);

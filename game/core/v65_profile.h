@@ -1,6 +1,6 @@
-// QNV65Profile: one character shared by the solo save and the online account. The client sends a snapshot of
-// its solo state at login, the server imports it only when the account has not changed since the device last
-// saw it, and every confirmed profile is written back into the solo save.
+// QNV65Profile — the unified character: one character shared by the solo save and the online account.
+// The client sends a snapshot of its solo state at login, the server imports it only when the account has not
+// changed since the device last saw it, and every confirmed profile is written back into the solo save.
 #pragma once
 
 #include <array>

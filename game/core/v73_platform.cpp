@@ -1,9 +1,9 @@
-// The platform service: device queries answered from the platform facts, and the default input map.
+// V73Platform — device queries answered from the platform facts, and the default input map.
 #include "game/core/v73_platform.h"
 
 #include "engine/core/scene_tree.h"
 #include "engine/platform/window.h"
-#include "game/server_ops/standins.h"
+#include "game/server_ops/v43_release_standin.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -41,7 +41,7 @@ PlatformFacts PlatformFacts::detect() {
 
 V73Platform::V73Platform() : V73Platform(PlatformFacts::detect()) {}
 
-V73Platform::V73Platform(PlatformFacts device) : Node("V73Platform"), facts(std::move(device)) {}
+V73Platform::V73Platform(PlatformFacts device) : Node(std::string(CLASS_NAME)), facts(std::move(device)) {}
 
 void V73Platform::_enter_tree() {
     ensure_input_map();

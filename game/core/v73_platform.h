@@ -1,5 +1,6 @@
-// V73Platform: what the device is (platform, touch, mouse), which interface layout suits it, the default key
-// bindings of the input actions and the keyboard's movement vector.
+// V73Platform — platform capabilities: what the device is, the interface layout that suits it and the input map.
+// The device facts are platform, touch and mouse; the input map gives the default key bindings of the actions and
+// the keyboard's movement vector.
 #pragma once
 
 #include <array>
@@ -47,7 +48,7 @@ public:
 
     V73Platform();
     explicit V73Platform(PlatformFacts facts);
-    std::string_view class_name() const override { return "V73Platform"; }
+    NODE_CLASS(V73Platform)
     bool is_behaviour() const override { return true; }
 
     PlatformFacts facts;

@@ -1,4 +1,4 @@
-// Save slots: the slot files, the index and how the solo save moves in and out of its slot.
+// QNV78Saves — the slot files, the index and how the solo save moves in and out of its slot.
 #include "game/core/v78_saves.h"
 
 #include <algorithm>

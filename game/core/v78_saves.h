@@ -1,5 +1,5 @@
-// Save slots: up to three local adventures, each in its own slot file, with a small index saying which
-// slots are filled and which one the solo save file holds. Only slot 1 may go online.
+// QNV78Saves — save slots: up to three local adventures, each in its own slot file.
+// A small index says which slots are filled and which one the solo save file holds. Only slot 1 may go online.
 #pragma once
 
 #include <filesystem>
@@ -18,9 +18,7 @@ public:
     static constexpr int MAX_SLOTS = 3;
     static constexpr size_t MAX_PHOTO_BYTES = 131072;
 
-    QNV78Saves() : Node("QNV78Saves") {}
-    std::string_view class_name() const override { return "QNV78Saves"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(QNV78Saves, engine::Node)
 
     // The slot reserved for the new game being started, 0 when none.
     int pending = 0;

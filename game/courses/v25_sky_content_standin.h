@@ -1,4 +1,4 @@
-// Stand-in until the sky course is built: the ids of its three bosses.
+// Stand-in: QNV25SkyContent — the sky obstacle course, as far as the ids of its three bosses.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// Atlas, face and garment materials with their caches.
+// QNMaterials — atlas, face and garment materials with their caches.
 #include "game/geometry/materials.h"
 
 #include <map>

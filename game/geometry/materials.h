@@ -1,5 +1,5 @@
-// Materials over the 4 × 4 texture atlas (projected by texture coordinates or in world space), and the face
-// and garment materials drawn from the character design sheet.
+// QNMaterials — the atlas materials and the face and garment materials of the character design sheet.
+// Atlas materials sample the 4 × 4 texture atlas, projected by texture coordinates or in world space.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// Loading the game's surface shaders from shaders/.
+// SurfaceShaders — loading the game's surface shaders from shaders/.
 #include "game/geometry/surface_shaders.h"
 
 #include <string>

@@ -1,5 +1,5 @@
-// The game's own surface shaders: the atlas, the face, the garments and the world-space styles, read from
-// their GLSL files under shaders/ (atlas.glsl, face.glsl, garment.glsl, world_space.glsl).
+// SurfaceShaders — the game's own surface shaders: atlas, face, garments and the world-space styles.
+// They are read from their GLSL files under shaders/ (atlas.glsl, face.glsl, garment.glsl, world_space.glsl).
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// The completion pass and its two-sided atlas copies.
+// QNTextures — the completion pass and its two-sided atlas copies.
 #include "game/geometry/textures.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "game/geometry/materials.h"
-#include "game/world/v47_slice_standin.h"
+#include "game/world/v47_rifts_standin.h"
 
 namespace QNTextures {
 

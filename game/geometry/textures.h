@@ -1,5 +1,6 @@
-// The material completion pass: near the end of an era build, every plain opaque colour material of the
-// static scenery is replaced by a tinted atlas material, a slice at a time.
+// QNTextures — the material completion pass that gives an era's plain scenery the texture atlas.
+// Near the end of an era build, every plain opaque colour material of the static scenery is replaced by a tinted
+// atlas material, a slice at a time.
 #pragma once
 
 #include <cstdint>

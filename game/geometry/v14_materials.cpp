@@ -1,4 +1,4 @@
-// The world-space materials and their cache.
+// QNV14Materials — the world-space materials and their cache.
 #include "game/geometry/v14_materials.h"
 
 #include <map>

@@ -1,6 +1,6 @@
-// Procedural world-space materials (marble, stone blocks, asphalt, paving, glass, paint, wood, mosaic, linen,
-// limestone, gold, brick, medieval stone): computed from each point's world position, so they ignore a
-// mesh's texture coordinates.
+// QNV14Materials — procedural world-space materials: marble, stone, asphalt, paving, glass, wood, brick and more.
+// The full set: marble, stone blocks, asphalt, paving, glass, paint, wood, mosaic, linen, limestone, gold, brick and
+// medieval stone. They are computed from each point's world position, so they ignore a mesh's texture coordinates.
 #pragma once
 
 #include <memory>

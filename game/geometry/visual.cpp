@@ -1,4 +1,4 @@
-// The visual kit's caches, primitives, rods, labels, colliders and creature rigs.
+// QNVisual — the kit's caches, primitives, rods, labels, colliders and creature rigs.
 #include "game/geometry/visual.h"
 
 #include <algorithm>

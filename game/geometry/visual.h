@@ -1,6 +1,6 @@
-// The procedural visual kit: shared primitive meshes and colour materials, rods, colliders, labels, and the
-// creature rigs. Every builder of the game assembles its models from these, so that a whole era shares a few
-// meshes and materials. Models face -z, y is up, lengths are metres.
+// QNVisual — the procedural visual kit: primitive meshes, colour materials, rods, colliders, labels, creature rigs.
+// Every builder of the game assembles its models from these, so that a whole era shares a few meshes and
+// materials. Models face -z, y is up, lengths are metres.
 #pragma once
 
 #include <memory>

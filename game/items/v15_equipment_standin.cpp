@@ -1,7 +1,10 @@
-// Stand-in gear catalogue: every "gear_<tier>_<slot>_<rarity>" of five tiers and the five rarities.
+// Stand-in: QNV15Equipment — every "gear_<tier>_<slot>_<rarity>" of five tiers and five rarities, and the save hook.
 #include "game/items/v15_equipment_standin.h"
 
 #include <string>
+
+#include "game/core/game.h"
+#include "game/core/records.h"
 
 using engine::Variant;
 
@@ -31,6 +34,12 @@ Variant build() {
 const Variant& init() {
     static const Variant entries = build();
     return entries;
+}
+
+void ensure(Game& game) {
+    records::ensure_key(game.state, "v15_gear", Variant::object());
+    records::ensure_key(game.state, "v15_equipped", Variant::object());
+    records::ensure_key(game.state, "v15_gear_mode", false);
 }
 
 } // namespace QNV15Equipment

@@ -1,10 +1,12 @@
-// Stand-in until the gear catalogue is built: the equipment slots and a catalogue of the gear id scheme.
+// Stand-in: QNV15Equipment — the equipment catalogue: the slots, the gear id scheme and the save keys.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "engine/core/variant.h"
+
+class Game;
 
 namespace QNV15Equipment {
 inline constexpr std::array<std::string_view, 7> SLOTS{"boots",  "pants",  "torso", "elbows",
@@ -14,4 +16,6 @@ const engine::Variant& init();
 inline const engine::Variant& catalog() {
     return init();
 }
+// Adds the owned gear, the equipped pieces and the gear mode with neutral defaults.
+void ensure(Game& game);
 } // namespace QNV15Equipment

@@ -1,27 +1,11 @@
-// Stand-in account passport rules.
+// Stand-in: QNV20Progress — the passport import into an account, without the one-time renumbering of old tiers.
 #include "game/items/v20_progress_standin.h"
 
-#include <algorithm>
-
-#include "game/world/standins.h"
+#include "game/world/v18_catalog_standin.h"
 
 using engine::Variant;
 
 namespace QNV20Progress {
-
-namespace {
-
-int stored_tier(const Variant& account) {
-    return static_cast<int>(
-        std::clamp<int64_t>(engine::int_field(engine::field(account, "v20_progress"), "tier"), 0, ORDER.size() - 1));
-}
-
-} // namespace
-
-bool allows(const Variant& account, int64_t era) {
-    const auto at = std::find(ORDER.begin(), ORDER.end(), era);
-    return at != ORDER.end() && at - ORDER.begin() <= stored_tier(account);
-}
 
 bool import_progress(Variant& account, const Variant& proof) {
     if (!valid(proof) || !account.is_object()) {

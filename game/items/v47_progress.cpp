@@ -1,4 +1,4 @@
-// The XP curve, built once from the anchors, and the record operations over level, xp and skill points.
+// QNV47Progress — the XP curve, built once from the anchors, and the operations over level, xp and points.
 #include "game/items/v47_progress.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@ namespace QNV47Progress {
 
 namespace {
 
+using engine::clamped_int;
 using engine::Variant;
 
 using Curve = std::array<int64_t, MAX_LEVEL + 1>;
@@ -38,19 +39,6 @@ Curve build_curve() {
 const Curve& curve() {
     static const Curve table = build_curve();
     return table;
-}
-
-// Records come from save files and clients: a number of any kind is truncated to an integer inside lo..hi
-// (huge values land on a bound), anything else reads as the fallback.
-int64_t clamped_int(const Variant& v, int64_t lo, int64_t hi, int64_t fallback) {
-    const double d = engine::to_float(v, static_cast<double>(fallback));
-    if (d <= static_cast<double>(lo)) {
-        return lo;
-    }
-    if (d >= static_cast<double>(hi)) {
-        return hi;
-    }
-    return static_cast<int64_t>(d);
 }
 
 int64_t clamp_level(int64_t level) {

@@ -1,4 +1,4 @@
-// Levels and experience: the 99-level XP curve and the awards that walk it, on any record holding the keys.
+// QNV47Progress — levels and XP: the 99-level curve and the awards that walk it, on any record holding the keys.
 #pragma once
 
 #include <array>

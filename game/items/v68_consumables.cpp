@@ -1,4 +1,4 @@
-// The consumables a server applies to an account, the booster multiplier and the level-requirement texts.
+// QNV68Consumables — what a server applies to an account, the booster multiplier and the requirement texts.
 #include "game/items/v68_consumables.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Consumables and boosters: the online-only potions, repair kit and boosters, the booster multiplier, and
-// the level-requirement message.
+// QNV68Consumables — consumables and boosters: online potions, repair kit, boosters and the booster multiplier.
+// It also gives the level-requirement message.
 #pragma once
 
 #include <string>

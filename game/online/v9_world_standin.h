@@ -1,6 +1,6 @@
-// Stand-in until the online world is built: the client's copy of its online profile, whether it has
-// arrived, and the requests the client would send (kept here, answered by nobody); on the server side the
-// signed-in peers' account ids and the shared-world constructions.
+// Stand-in: V9World — the online world ledger: the client's online profile and requests, the server's accounts.
+// On the client: its copy of the online profile, whether it has arrived, and the requests it would send (kept
+// here, answered by nobody); on the server: the signed-in peers' account ids and the shared-world constructions.
 #pragma once
 
 #include <map>
@@ -11,10 +11,7 @@
 #include "engine/core/variant.h"
 
 class V9World : public engine::Node {
-public:
-    V9World() : Node("V9World") {}
-    std::string_view class_name() const override { return "V9World"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(V9World, engine::Node)
 
     engine::Variant profile = engine::Variant::object();
     bool profile_ready = false;

@@ -1,4 +1,4 @@
-// The lathe for round bodies and the stand-in figure.
+// QNAvatar — the lathe for round bodies and the stand-in figure.
 #include "game/player/avatar.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Character models: the avatar record, the lathe used for round bodies, and a stand-in figure builder.
+// QNAvatar — character models: the avatar record, the lathe for round bodies and a stand-in figure builder.
 #pragma once
 
 #include <string_view>

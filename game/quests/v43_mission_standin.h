@@ -1,4 +1,4 @@
-// Stand-in until private missions are built: whether a record is in a running mission.
+// Stand-in: QNV43Mission — private missions, as far as whether a record is in a running mission.
 #pragma once
 
 #include "engine/core/variant.h"

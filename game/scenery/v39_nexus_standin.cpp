@@ -1,27 +1,14 @@
-// Stand-in hub spawns: the plaza ring and the six era divisions on their circle around the centre.
+// Stand-in: QNV39Nexus — the six era divisions on their circle around the hub's centre and their spawns.
 #include "game/scenery/v39_nexus_standin.h"
 
 #include <array>
-#include <cmath>
-#include <numbers>
 
 #include <glm/geometric.hpp>
 
 #include "game/core/v32_profile.h"
+#include "game/scenery/v32_nexus_standin.h"
 
 using engine::Variant;
-
-namespace QNV32Nexus {
-
-glm::vec3 spawn(int64_t slot) {
-    const int64_t index = ((slot % 100) + 100) % 100;
-    const int64_t ring = index / 25;
-    const double angle = static_cast<double>(index % 25) * 2.0 * std::numbers::pi / 25.0 + 0.10 * ring;
-    const double r = 22.0 + 3.0 * static_cast<double>(ring);
-    return {static_cast<float>(std::sin(angle) * r), 0.32f, static_cast<float>(std::cos(angle) * r)};
-}
-
-} // namespace QNV32Nexus
 
 namespace QNV39Nexus {
 

@@ -1,4 +1,4 @@
-// Stand-in until the Nexus hub and its era divisions are built: their spawn points and the division table.
+// Stand-in: QNV39Nexus — the Nexus hub's era divisions: their table and spawn points.
 #pragma once
 
 #include <cstdint>
@@ -6,11 +6,6 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/variant.h"
-
-namespace QNV32Nexus {
-// A point on the ring of plaza spawns around the hub's centre.
-glm::vec3 spawn(int64_t slot);
-} // namespace QNV32Nexus
 
 namespace QNV39Nexus {
 // The division row of an era {"era", "name", "sector", "center", "color"}, or an empty object.

@@ -1,4 +1,4 @@
-// Stand-in until the server directory is built: this server's id from VMN_SERVER_ID.
+// Stand-in: V32Servers — the server directory, as far as this server's id from VMN_SERVER_ID.
 #pragma once
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// Stand-in until device identity is built: this device holds no credential, so its public id is empty.
+// Stand-in: QNV43Identity — device identity: this device holds no credential, so its public id is empty.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Production start-up: the configuration file and the storage service's health check.
+// V45Production — the configuration file and the storage service's health check at start-up.
 #include "game/server_ops/v45_production.h"
 
 #include <cstdio>

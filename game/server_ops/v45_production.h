@@ -1,5 +1,4 @@
-// The production operation layer, as far as start-up needs it: the production switch, its configuration
-// and the storage service's health check.
+// V45Production — production operation at start-up: the production switch, its configuration, storage health.
 #pragma once
 
 #include <string>
@@ -13,9 +12,7 @@ public:
     static constexpr int HEALTH_DEADLINE_MS = 3000;
     static constexpr int EXIT_STORAGE_NOT_READY = 2;
 
-    V45Production() : Node("V45Production") {}
-    std::string_view class_name() const override { return "V45Production"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_CLASS(V45Production, engine::Node)
 
     // True when started with --production.
     bool production = false;

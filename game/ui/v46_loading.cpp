@@ -1,4 +1,4 @@
-// The loading screen's nodes, its show and hide rules and the ring's animation.
+// V46Loading — the loading screen's nodes, its show and hide rules and the ring's animation.
 #include "game/ui/v46_loading.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 #include "game/core/game.h"
 #include "game/core/localization.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/standins.h"
+#include "game/world/v47_rifts_standin.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The loading screen: an opaque layer above the whole interface with the game icon, the title, a turning
-// green ring and the current step's caption. It covers era loads (with 3D rendering off) and the wait for an
-// online connection afterwards, which gives up after 20 seconds.
+// V46Loading — the loading screen: an opaque layer above the interface while an era loads or play connects.
+// It shows the game icon, the title, a turning green ring and the current step's caption. It covers era loads
+// (with 3D rendering off) and the wait for an online connection afterwards, which gives up after 20 seconds.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
 
     V46Loading();
     ~V46Loading() override;
-    std::string_view class_name() const override { return "V46Loading"; }
+    NODE_CLASS(V46Loading)
     bool is_behaviour() const override { return true; }
 
     bool active = false;

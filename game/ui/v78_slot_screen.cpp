@@ -1,4 +1,4 @@
-// The SAVE SLOTS screen, built into the interface's modal frame.
+// QNV78SlotScreen — the SAVE SLOTS screen, built into the interface's modal frame.
 #include "game/ui/v78_slot_screen.h"
 
 #include <array>
@@ -16,7 +16,8 @@
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
 #include "game/core/v78_saves.h"
-#include "game/ui/standins.h"
+#include "game/ui/item_preview_standin.h"
+#include "game/ui/ui_standin.h"
 
 using engine::Variant;
 

@@ -1,4 +1,4 @@
-// The SAVE SLOTS screen: one row per slot with its lines, portrait and LOAD / CONTINUE button.
+// QNV78SlotScreen — the SAVE SLOTS screen: one row per slot with its lines, portrait and LOAD / CONTINUE.
 #pragma once
 
 #include "engine/core/variant.h"

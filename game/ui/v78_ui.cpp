@@ -1,4 +1,4 @@
-// PLAY ONLINE.
+// QNV78UI — the PLAY ONLINE button and what it starts.
 #include "game/ui/v78_ui.h"
 
 #include <memory>
@@ -9,7 +9,9 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
-#include "game/ui/standins.h"
+#include "game/online/v44_online_ui_standin.h"
+#include "game/online/v44_rooms_standin.h"
+#include "game/ui/ui_standin.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The PLAY ONLINE entry of the pause screen and the online menu.
+// QNV78UI — the PLAY ONLINE entry of the pause screen and the online menu.
 #pragma once
 
 #include <functional>

@@ -14,7 +14,7 @@
 #include "game/geometry/visual.h"
 #include "game/world/furnishing_standin.h"
 #include "game/world/terrain.h"
-#include "game/world/v47_slice_standin.h"
+#include "game/world/v47_rifts_standin.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/nav/astar_grid_2d.h"
 #include "engine/scene3d/color.h"
 #include "engine/scene3d/node3d.h"
-#include "game/player/standins.h"
+#include "game/player/player_standin.h"
 
 namespace engine {
 class CollisionObject3D;

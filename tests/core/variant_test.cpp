@@ -130,5 +130,118 @@ TEST(Variant, IsNumberExcludesBoolsAndNonFinite) {
     EXPECT_FALSE(is_number("3"));
 }
 
+// Tampered numbers from saves and clients: every row must land inside the bounds without overflowing.
+TEST(Variant, ClampedIntKeepsEveryValueInsideTheBounds) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* name;
+        Variant value;
+        int64_t lo;
+        int64_t hi;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {.name = "inside", .value = 42, .lo = 0, .hi = 100, .expected = 42},
+        {.name = "int64 maximum", .value = kMax, .lo = 0, .hi = 100, .expected = 100},
+        {.name = "int64 minimum", .value = kMin, .lo = 0, .hi = 100, .expected = 0},
+        {.name = "negative", .value = -5, .lo = 0, .hi = 100, .expected = 0},
+        {.name = "unsigned past int64",
+         .value = std::numeric_limits<uint64_t>::max(),
+         .lo = 0,
+         .hi = 100,
+         .expected = 100},
+        {.name = "unsigned past int64, full range",
+         .value = std::numeric_limits<uint64_t>::max(),
+         .lo = kMin,
+         .hi = kMax,
+         .expected = kMax},
+        {.name = "unsigned above a negative range", .value = uint64_t{7}, .lo = -10, .hi = -1, .expected = -1},
+        {.name = "float truncates", .value = 99.9, .lo = 0, .hi = 100, .expected = 99},
+        {.name = "negative float truncates toward zero", .value = -0.9, .lo = -5, .hi = 5, .expected = 0},
+        {.name = "huge float", .value = 1e300, .lo = 0, .hi = 100, .expected = 100},
+        {.name = "huge negative float", .value = -1e300, .lo = -3, .hi = 100, .expected = -3},
+        {.name = "2^63 as float, full range", .value = 9223372036854775808.0, .lo = kMin, .hi = kMax, .expected = kMax},
+        {.name = "-2^63 as float, full range",
+         .value = -9223372036854775808.0,
+         .lo = kMin,
+         .hi = kMax,
+         .expected = kMin},
+        {.name = "-1e19 as float, full range", .value = -1e19, .lo = kMin, .hi = kMax, .expected = kMin},
+        {.name = "nan", .value = kNan, .lo = 0, .hi = 100, .expected = -1},
+        {.name = "inf", .value = kInf, .lo = 0, .hi = 100, .expected = -1},
+        {.name = "-inf", .value = -kInf, .lo = 0, .hi = 100, .expected = -1},
+        {.name = "bool", .value = true, .lo = 0, .hi = 100, .expected = 1},
+        {.name = "numeric string", .value = "9223372036854775807", .lo = 0, .hi = 100, .expected = -1},
+        {.name = "null", .value = nullptr, .lo = 0, .hi = 100, .expected = -1},
+        {.name = "object", .value = Variant::object({{"a", 1}}), .lo = 0, .hi = 100, .expected = -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clamped_int(c.value, c.lo, c.hi, -1), c.expected) << c.name;
+    }
+}
+
+TEST(Variant, SaturatingAddHoldsAtTheLimits) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* name;
+        int64_t a;
+        int64_t b;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {.name = "small", .a = 2, .b = 3, .expected = 5},
+        {.name = "maximum plus one", .a = kMax, .b = 1, .expected = kMax},
+        {.name = "maximum plus maximum", .a = kMax, .b = kMax, .expected = kMax},
+        {.name = "minimum minus one", .a = kMin, .b = -1, .expected = kMin},
+        {.name = "minimum plus maximum", .a = kMin, .b = kMax, .expected = -1},
+        {.name = "maximum minus one", .a = kMax, .b = -1, .expected = kMax - 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(saturating_add(c.a, c.b), c.expected) << c.name;
+    }
+}
+
+TEST(Variant, AddClampedReadsBoundsAndStores) {
+    struct Case {
+        const char* name;
+        Variant stored;
+        int64_t amount;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {.name = "counts up", .stored = 4, .amount = 1, .expected = 5},
+        {.name = "missing starts at the low bound", .stored = nullptr, .amount = 12, .expected = 12},
+        {.name = "int64 maximum stays at the high bound",
+         .stored = std::numeric_limits<int64_t>::max(),
+         .amount = 12,
+         .expected = 1000},
+        {.name = "negative starts at the low bound", .stored = -50, .amount = 1, .expected = 1},
+        {.name = "float", .stored = 7.5, .amount = 1, .expected = 8},
+        {.name = "infinity reads as missing", .stored = kInf, .amount = 1, .expected = 1},
+        {.name = "text reads as missing", .stored = "999", .amount = 1, .expected = 1},
+        {.name = "a huge amount stays at the high bound",
+         .stored = 10,
+         .amount = std::numeric_limits<int64_t>::max(),
+         .expected = 1000},
+        {.name = "a huge debt stays at the low bound",
+         .stored = 10,
+         .amount = std::numeric_limits<int64_t>::min(),
+         .expected = 0},
+    };
+    for (const Case& c : cases) {
+        Variant record = Variant::object();
+        if (!c.stored.is_null()) {
+            record["n"] = c.stored;
+        }
+        EXPECT_EQ(add_clamped(record, "n", c.amount, 0, 1000), c.expected) << c.name;
+        EXPECT_EQ(record["n"], Variant(c.expected)) << c.name;
+    }
+    Variant not_object = Variant::array({1});
+    EXPECT_EQ(add_clamped(not_object, "n", 3, 0, 10), 3);
+    EXPECT_EQ(not_object, Variant({{"n", 3}}));
+}
+
 } // namespace
 } // namespace engine

@@ -8,9 +8,10 @@
 #include "game/core/game.h"
 #include "game/core/main.h"
 #include "game/core/singletons.h"
-#include "game/online/standins.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/online/online_standin.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/v47_rifts_standin.h"
+#include "game/world/world.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;

@@ -1,5 +1,6 @@
 // The first chapter's story stages: gathering and building, the breach and its creatures, the kill rewards,
 // Mara's reward and the terminal.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,12 @@
 
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/items/v47_progress.h"
-#include "game/ui/standins.h"
-#include "game/world/standins.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/world.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/text_file.h"
 
 using engine::Variant;
 
@@ -250,6 +253,91 @@ TEST_F(StoryTest, KillStatsCountHarmfulCreaturesAndTheSpiderQueen) {
     game->defeated("v16_spider_queen", "spider_queen");
     EXPECT_EQ(stat("v16_stats", "bosses"), 1) << "a defeated id is never counted again";
     EXPECT_EQ(coins(), 36);
+}
+
+// A tampered save holds any value in its coins and counters; rewards and counts stay inside their bounds.
+TEST_F(StoryTest, RewardsAndCountersSaturateOnTamperedNumbers) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kCoins = records::MAX_COINS;
+    constexpr int64_t kCount = records::MAX_COUNTER;
+    struct Case {
+        const char* name;
+        Variant stored;
+        int64_t coins_after_kill;
+        int64_t coins_after_reward;
+        int64_t count;
+    };
+    const Case cases[] = {
+        {.name = "int64 maximum",
+         .stored = kMax,
+         .coins_after_kill = kCoins,
+         .coins_after_reward = kCoins,
+         .count = kCount},
+        {.name = "int64 minimum",
+         .stored = std::numeric_limits<int64_t>::min(),
+         .coins_after_kill = 12,
+         .coins_after_reward = 132,
+         .count = 1},
+        {.name = "negative", .stored = -5, .coins_after_kill = 12, .coins_after_reward = 132, .count = 1},
+        {.name = "float", .stored = 7.9, .coins_after_kill = 19, .coins_after_reward = 139, .count = 8},
+        {.name = "huge float",
+         .stored = 1e300,
+         .coins_after_kill = kCoins,
+         .coins_after_reward = kCoins,
+         .count = kCount},
+        {.name = "text", .stored = "999", .coins_after_kill = 12, .coins_after_reward = 132, .count = 1},
+        {.name = "just below the coin cap",
+         .stored = kCoins - 5,
+         .coins_after_kill = kCoins,
+         .coins_after_reward = kCoins,
+         .count = kCoins - 4},
+        {.name = "at the counter cap",
+         .stored = kCount,
+         .coins_after_kill = kCoins,
+         .coins_after_reward = kCoins,
+         .count = kCount},
+    };
+    for (const Case& c : cases) {
+        game->reset();
+        game->state["coins"] = c.stored;
+        for (const char* record : {"v15_stats", "v16_stats", "v47_stats"}) {
+            game->state[record] = Variant{{"kills", c.stored}, {"bosses", c.stored}};
+        }
+        // The spider queen's id counts a boss of its own; a dragon is harmful and one of the boss kinds.
+        game->defeated("v16_spider_queen", "dragon");
+        EXPECT_EQ(game->state["coins"], c.coins_after_kill) << c.name;
+        EXPECT_EQ(game->state["v15_stats"]["kills"], c.count) << c.name;
+        EXPECT_EQ(game->state["v16_stats"]["bosses"], c.count) << c.name;
+        EXPECT_EQ(game->state["v47_stats"]["bosses"], c.count) << c.name;
+        game->state["stage"] = 6;
+        game->reward_quest();
+        EXPECT_EQ(game->state["coins"], c.coins_after_reward) << c.name;
+    }
+}
+
+// The rewards start from the coins of the loaded save, which the load holds inside 0..MAX_COINS.
+TEST_F(StoryTest, ASavesTamperedCoinsAreBoundedWhenItLoads) {
+    struct Case {
+        const char* name;
+        const char* coins;
+        int64_t loaded;
+    };
+    const Case cases[] = {
+        {.name = "int64 maximum", .coins = "9223372036854775807", .loaded = records::MAX_COINS},
+        {.name = "past uint64", .coins = "18446744073709551616", .loaded = records::MAX_COINS},
+        {.name = "negative", .coins = "-9223372036854775808", .loaded = 0},
+        {.name = "float", .coins = "7.9", .loaded = 7},
+        {.name = "huge float", .coins = "1e300", .loaded = records::MAX_COINS},
+        {.name = "text", .coins = "\"500\"", .loaded = 0},
+        {.name = "inside", .coins = "48210", .loaded = 48210},
+    };
+    for (const Case& c : cases) {
+        testing_env::write_text(records::solo_save_path(),
+                                std::string(R"({"state": {"version": 160, "inventory": {}, "position": [0, 1, 0], )") +
+                                    R"("coins": )" + c.coins + R"(}, "settings": {}})");
+        ASSERT_TRUE(game->load_game()) << c.name;
+        EXPECT_EQ(game->state["coins"], c.loaded) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

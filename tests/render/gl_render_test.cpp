@@ -9,7 +9,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "engine/scene3d/world_environment.h"
-#include "tests/render/render_harness.h"
+#include "tests/support/render_harness.h"
 
 using namespace engine;
 using render_test::color_near;

@@ -1,6 +1,6 @@
 // The interface drawn by the GL back end on the offscreen driver: a framed panel with a label (diacritics,
 // symbols and a Chinese fallback glyph), blending, clipping, textures and the loading ring's 2D shader.
-#include "tests/render/render_harness.h"
+#include "tests/support/render_harness.h"
 
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/color_rect.h"

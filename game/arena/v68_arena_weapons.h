@@ -1,8 +1,0 @@
-// Stand-in for the arena weapon table installed at start (none yet).
-#pragma once
-
-#include "engine/core/variant.h"
-
-namespace QNV68ArenaWeapons {
-inline void install(engine::Variant&) {}
-} // namespace QNV68ArenaWeapons

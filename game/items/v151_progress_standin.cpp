@@ -1,0 +1,11 @@
+// Stand-in: QNV151Progress — the save hook's rift records.
+#include "game/items/v151_progress_standin.h"
+
+#include "game/core/game.h"
+#include "game/core/records.h"
+
+namespace QNV151Progress {
+void ensure(Game& game) {
+    records::ensure_key(game.state, "v151_rifts", engine::Variant::object());
+}
+} // namespace QNV151Progress

@@ -1,0 +1,29 @@
+// Stand-in: QNV61Gear — astral gear and level gates: the player level a weapon needs before it can be held.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/variant.h"
+
+namespace QNV61Gear {
+
+// The astral blades carry their level in their id ("v61_astral_blade_70"); everything else needs level 1.
+inline int64_t equip_required(const engine::Variant&, const std::string& id) {
+    constexpr std::string_view prefix = "v61_astral_blade_";
+    if (!id.starts_with(prefix)) {
+        return 1;
+    }
+    int64_t level = 1;
+    const char* first = id.data() + prefix.size();
+    const auto [end, error] = std::from_chars(first, id.data() + id.size(), level);
+    return error == std::errc{} && end != first ? level : 1;
+}
+
+inline bool can_equip(const engine::Variant& a, const std::string& id) {
+    return engine::int_field(a, "level", 1) >= equip_required(a, id);
+}
+
+} // namespace QNV61Gear

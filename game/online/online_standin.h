@@ -1,0 +1,16 @@
+// Stand-in: QNOnline — the client's online node: registers with Game and holds the set-aside solo state.
+// Online play is not built yet.
+#pragma once
+
+#include "engine/core/node.h"
+#include "engine/core/variant.h"
+
+class QNOnline : public engine::Node {
+    BEHAVIOUR_CLASS(QNOnline, engine::Node)
+
+    bool in_session = false;
+    engine::Variant saved_state;
+
+protected:
+    void _enter_tree() override;
+};

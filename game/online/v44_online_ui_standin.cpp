@@ -1,0 +1,16 @@
+// Stand-in: QNV44OnlineUI — the opening count, kept on the interface's metadata.
+#include "game/online/v44_online_ui_standin.h"
+
+#include "game/ui/ui_standin.h"
+
+namespace QNV44OnlineUI {
+
+void menu(QNUI& u) {
+    u.set_meta("v44_online_menu_opened", opened(u) + 1);
+}
+
+int opened(const QNUI& u) {
+    return static_cast<int>(engine::to_int(u.get_meta("v44_online_menu_opened")));
+}
+
+} // namespace QNV44OnlineUI

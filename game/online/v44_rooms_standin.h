@@ -1,0 +1,22 @@
+// Stand-in: V44Rooms — the room service: records the connect actions it is asked for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/variant.h"
+
+class V44Rooms : public engine::Node {
+    BEHAVIOUR_CLASS(V44Rooms, engine::Node)
+
+    struct Action {
+        std::string action;
+        engine::Variant data;
+        int era = 0;
+    };
+    std::vector<Action> actions;
+    void connect_action(const std::string& action, const engine::Variant& data, int era) {
+        actions.push_back({action, data, era});
+    }
+};

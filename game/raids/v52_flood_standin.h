@@ -1,0 +1,22 @@
+// Stand-in: V52Flood — the Flooded City co-op map: whether a record is in a run, and a request recorder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/variant.h"
+
+class V52Flood : public engine::Node {
+    BEHAVIOUR_CLASS(V52Flood, engine::Node)
+
+    static bool active(const engine::Variant& a) {
+        const engine::Variant& run = engine::field(a, "v52_flood");
+        return !run.is_null() && !run.empty();
+    }
+    std::vector<std::string> sent;
+    bool request(const std::string& kind) {
+        sent.push_back(kind);
+        return true;
+    }
+};
