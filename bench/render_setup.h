@@ -15,9 +15,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/light_3d.h"
+#include "engine/scene3d/render_scene.h"
 #include "engine/scene3d/world_environment.h"
 
 namespace render_setup {
@@ -53,7 +53,7 @@ template <typename Populate> void list_frames(benchmark::State& state, Populate&
     engine::SceneTree tree;
     populate(tree);
     engine::RenderScene& scene = engine::RenderScene::of(tree);
-    scene.set_viewport_size({WIDTH, HEIGHT});
+    tree.set_view_size({WIDTH, HEIGHT});
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.draw().draw_calls);
     }
@@ -89,7 +89,7 @@ template <typename Populate> void gl_frames(benchmark::State& state, bool shadow
     }
     renderer->settings.shadows = shadows;
     scene.set_renderer(std::move(renderer));
-    scene.set_viewport_size({WIDTH, HEIGHT});
+    tree.set_view_size({WIDTH, HEIGHT});
     scene.draw(); // uploads the meshes and builds the shaders once
     glFinish();
     for (auto _ : state) {

@@ -26,8 +26,6 @@ engine::Variant new_player_row() {
 
 } // namespace
 
-V7Network::V7Network() : Node("V7Network") {}
-
 V7Network::~V7Network() { close(); }
 
 const std::vector<std::string>& V7Network::WEAPONS() {

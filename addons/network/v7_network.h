@@ -23,10 +23,8 @@ public:
     static constexpr int MAX_PEERS = 100;
     static constexpr int CHANNELS = 4;
 
-    V7Network();
+    BEHAVIOUR_CLASS(V7Network, Node)
     ~V7Network() override;
-    std::string_view class_name() const override { return "V7Network"; }
-    bool is_behaviour() const override { return true; }
 
     // Opens a host on the port of VMN_SERVER_PORT (else 7777) for MAX_PEERS peers. A dedicated host takes
     // part without a local player. Returns OK or an error code, and opens nothing on error.

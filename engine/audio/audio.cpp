@@ -204,7 +204,7 @@ _Mix_Music* Music::decoded() {
 
 // ---- AudioPlayer ----------------------------------------------------------------------------------------
 
-AudioPlayer::AudioPlayer() : Node("AudioPlayer") {
+AudioPlayer::AudioPlayer() : Node(std::string(CLASS_NAME)) {
     // Playback goes on through a paused tree, so the end of a sound is noticed there too.
     set_process_mode(ProcessMode::Always);
 }

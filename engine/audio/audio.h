@@ -95,7 +95,7 @@ public:
     explicit AudioPlayer(std::shared_ptr<Sound> sound);
     explicit AudioPlayer(std::shared_ptr<Music> music);
     ~AudioPlayer() override;
-    std::string_view class_name() const override { return "AudioPlayer"; }
+    NODE_CLASS(AudioPlayer)
 
     // Giving a new sound or stream stops the current one.
     void set_sound(std::shared_ptr<Sound> sound);

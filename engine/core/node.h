@@ -153,7 +153,9 @@ private:
 template <typename T> class NodeRef {
 public:
     NodeRef() = default;
-    NodeRef(T* node) { reset(node); } // NOLINT: implicit from a pointer, like the original references
+    // Implicit, so a pointer can be stored, passed or returned where a handle is kept (`ref = node;`):
+    // the handle only watches the node's life, so the conversion cannot lose or own anything.
+    NodeRef(T* node) { reset(node); } // NOLINT(google-explicit-constructor)
     void reset(T* node = nullptr) {
         life_ = node ? static_cast<const Node*>(node)->life() : std::weak_ptr<NodeLife>();
     }

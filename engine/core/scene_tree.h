@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/clock.h"
 #include "engine/core/input_event.h"
 #include "engine/core/node.h"
@@ -81,6 +83,10 @@ public:
     const std::vector<std::string>& user_args() const { return options_.user_args; }
     bool has_user_arg(std::string_view arg) const;
     bool headless() const { return options_.headless; }
+    // The main view's size in pixels: the display sets it (1280×720 until then); the 3D view and the
+    // interface are laid out in it.
+    glm::ivec2 view_size() const { return view_size_; }
+    void set_view_size(glm::ivec2 size) { view_size_ = size; }
     Clock& clock() const { return *options_.clock; }
     MainQueue& main_queue() { return main_queue_; }
 
@@ -155,6 +161,7 @@ private:
     std::vector<Node*> autoloads_;
     MainQueue main_queue_;
     FrameHooks* hooks_ = nullptr;
+    glm::ivec2 view_size_{1280, 720};
     std::vector<InputEvent> input_queue_;
 
     // Nodes in the tree with a callback switched on.

@@ -170,7 +170,7 @@ ActionEvent ActionEvent::joy_axis(int32_t axis, float direction) {
     return {.type = Type::JoyAxis, .index = axis, .axis_direction = direction < 0.0f ? -1.0f : 1.0f};
 }
 
-Input::Input() : Node("Input") {
+Input::Input() : Node(std::string(CLASS_NAME)) {
     // First to see every event, paused or not, so the game's nodes read an up-to-date state.
     set_process_mode(ProcessMode::Always);
     set_process_priority(std::numeric_limits<int>::min());

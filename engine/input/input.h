@@ -58,7 +58,7 @@ public:
     static constexpr float DEFAULT_DEADZONE = 0.5f;
 
     Input();
-    std::string_view class_name() const override { return "Input"; }
+    NODE_CLASS(Input)
 
     // The map. Actions keep the order they were added in; adding an existing action or event changes nothing.
     bool has_action(const std::string& action) const;

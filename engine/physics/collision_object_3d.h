@@ -25,7 +25,7 @@ public:
     CollisionObject3D();
     explicit CollisionObject3D(std::string name);
     ~CollisionObject3D() override;
-    std::string_view class_name() const override { return "CollisionObject3D"; }
+    NODE_CLASS(CollisionObject3D)
 
     // Layers it is on, and layers it looks at; bit n − 1 is layer n. Changes apply to the next query.
     uint32_t get_collision_layer() const { return collision_layer_; }

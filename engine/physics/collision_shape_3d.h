@@ -16,7 +16,7 @@ public:
     CollisionShape3D();
     explicit CollisionShape3D(std::string name);
     CollisionShape3D(std::string name, std::shared_ptr<Shape3D> shape);
-    std::string_view class_name() const override { return "CollisionShape3D"; }
+    NODE_CLASS(CollisionShape3D)
 
     const std::shared_ptr<Shape3D>& get_shape() const { return shape_; }
     void set_shape(std::shared_ptr<Shape3D> shape);

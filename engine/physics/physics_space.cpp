@@ -137,7 +137,7 @@ struct SolidAround final : btBroadphaseAabbCallback {
 
 } // namespace
 
-PhysicsSpace::PhysicsSpace() : Node("PhysicsSpace"), world_(std::make_unique<World>()) {
+PhysicsSpace::PhysicsSpace() : Node(std::string(CLASS_NAME)), world_(std::make_unique<World>()) {
     // Queries keep working while the game is paused, and so does the upkeep of the broadphase.
     set_process_mode(ProcessMode::Always);
     set_physics_process(true);

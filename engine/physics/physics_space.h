@@ -62,7 +62,7 @@ class PhysicsSpace : public Node {
 public:
     PhysicsSpace();
     ~PhysicsSpace() override;
-    std::string_view class_name() const override { return "PhysicsSpace"; }
+    NODE_CLASS(PhysicsSpace)
 
     // The tree's space, added as an autoload when first asked for.
     static PhysicsSpace* of(SceneTree& tree);

@@ -9,7 +9,7 @@ namespace engine {
 class StaticBody3D : public CollisionObject3D {
 public:
     using CollisionObject3D::CollisionObject3D;
-    std::string_view class_name() const override { return "StaticBody3D"; }
+    NODE_CLASS(StaticBody3D)
 };
 
 } // namespace engine

@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/render/render_scene.h"
+#include "engine/scene3d/render_scene.h"
 
 namespace engine {
 
@@ -115,7 +115,7 @@ void Window::poll_input(SceneTree& tree) {
 void Window::draw(SceneTree& tree) {
     const glm::ivec2 s = size();
     RenderScene& scene = RenderScene::of(tree);
-    scene.set_viewport_size(s);
+    tree.set_view_size(s);
     // The tree draws through this window's GL renderer from its first frame on.
     if (dynamic_cast<GLRenderer*>(&scene.renderer()) == nullptr && !renderer_failed_) {
         std::string error;

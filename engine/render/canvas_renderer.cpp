@@ -14,8 +14,8 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gpu_cache.h"
-#include "engine/render/render_list.h"
 #include "engine/scene3d/label_3d.h"
+#include "engine/scene3d/render_list.h"
 #include "engine/text/font_face.h"
 #include "engine/text/glyph_atlas.h"
 #include "engine/ui/canvas.h"
@@ -610,7 +610,10 @@ void CanvasRenderer::draw_labels(const FrameList& list, glm::ivec2 size) {
     (blend != 0U ? glEnable : glDisable)(GL_BLEND);
 }
 
-void CanvasRenderer::draw_tree(SceneTree& tree, glm::ivec2 output) {
+namespace {
+
+// Records the tree's interface (nothing when it has none yet) and draws it over an output of that size.
+void draw_interface(CanvasRenderer& renderer, const SceneTree& tree, glm::ivec2 output) {
     Gui* gui = Gui::find(tree);
     if (gui == nullptr || output.y <= 0) {
         return;
@@ -619,23 +622,21 @@ void CanvasRenderer::draw_tree(SceneTree& tree, glm::ivec2 output) {
     Canvas canvas;
     canvas.set_density(static_cast<float>(output.y) / std::max(1.0f, canvas_size.y));
     gui->record(canvas);
-    draw(canvas, output, canvas_size);
+    renderer.draw(canvas, output, canvas_size);
 }
 
-void attach_canvas(Renderer& renderer, SceneTree& tree) {
-    auto* gl = dynamic_cast<GLRenderer*>(&renderer);
-    if (gl == nullptr) {
-        return;
-    }
+} // namespace
+
+void attach_canvas(GLRenderer& gl, SceneTree& tree) {
     std::string error;
     std::shared_ptr<CanvasRenderer> canvas = CanvasRenderer::create(&error);
     if (!canvas) {
         log_error("no interface drawing: " + error);
         return;
     }
-    SceneTree* t = &tree;
-    gl->set_overlay_pass([canvas, t](int width, int height) { canvas->draw_tree(*t, {width, height}); });
-    gl->set_label_pass([canvas](const FrameList& list, int width, int height) {
+    const SceneTree* t = &tree;
+    gl.set_overlay_pass([canvas, t](int width, int height) { draw_interface(*canvas, *t, {width, height}); });
+    gl.set_label_pass([canvas](const FrameList& list, int width, int height) {
         canvas->draw_labels(list, {width, height});
     });
 }

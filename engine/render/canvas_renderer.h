@@ -10,7 +10,7 @@
 namespace engine {
 
 class Canvas;
-class Renderer;
+class GLRenderer;
 class SceneTree;
 struct FrameList;
 
@@ -24,8 +24,6 @@ public:
 
     // Draws the commands into the bound framebuffer of `output` pixels; the canvas spans canvas_size units.
     void draw(const Canvas& canvas, glm::ivec2 output, glm::vec2 canvas_size);
-    // Records the tree's interface and draws it (nothing when the tree has none).
-    void draw_tree(SceneTree& tree, glm::ivec2 output);
     // Draws the glyphs of the frame's 3D labels into the bound 3D view (depth tested unless a label says not).
     void draw_labels(const FrameList& list, glm::ivec2 size);
     // Draw calls of the last draw.
@@ -39,8 +37,7 @@ private:
 };
 
 // Makes a GL renderer draw the tree's interface after its 3D view (through its overlay pass) and the 3D labels
-// inside it (through its label pass); nothing for other back ends. Called when a render scene gets its
-// renderer.
-void attach_canvas(Renderer& renderer, SceneTree& tree);
+// inside it (through its label pass). Called when the tree's render scene takes the renderer.
+void attach_canvas(GLRenderer& renderer, SceneTree& tree);
 
 } // namespace engine

@@ -12,14 +12,15 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/canvas_renderer.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
-#include "engine/render/render_list.h"
-#include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh.h"
+#include "engine/scene3d/render_list.h"
+#include "engine/scene3d/render_scene.h"
 #include "engine/scene3d/world_environment.h"
 
 namespace engine {
@@ -607,6 +608,10 @@ void GLRenderer::Impl::release_unused() {
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
 
 GLRenderer::~GLRenderer() = default;
+
+void GLRenderer::attach(SceneTree& tree) {
+    attach_canvas(*this, tree);
+}
 
 std::unique_ptr<GLRenderer> GLRenderer::create(std::string* error) {
     std::string reason;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/renderer.h"
+#include "engine/scene3d/renderer.h"
 
 namespace engine {
 
@@ -25,6 +25,8 @@ public:
     void render(const RenderScene& scene, const Camera3D* camera, glm::ivec2 output) override;
     // The default framebuffer's back buffer as drawn by the last render (before it is presented).
     Image capture() override;
+    // Draws the tree's interface over the view and its 3D labels inside it.
+    void attach(SceneTree& tree) override;
 
     // Overlay hook (the 2D pass): called at the end of every render, also with 3D off, with the output size,
     // the default framebuffer bound, viewport = output, depth test, culling, blending off, no program bound;

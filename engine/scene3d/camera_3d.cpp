@@ -3,47 +3,37 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/render_scene.h"
+#include "engine/core/scene_tree.h"
+#include "engine/scene3d/render_scene.h"
 
 namespace engine {
 
 Camera3D::Camera3D() : Camera3D(std::string()) {}
 
-Camera3D::Camera3D(std::string n) : Node3D(std::move(n)) {
-    tree_entered.connect([this] { RenderScene::of(*get_tree()).add_camera(this, wants_current_); });
-    tree_exiting.connect([this] {
-        if (scene_ != nullptr) {
-            wants_current_ = is_current();
-            scene_->remove_camera(this);
-        }
-    });
-}
-
-Camera3D::~Camera3D() {
-    if (scene_ != nullptr) {
-        scene_->remove_camera(this);
-    }
-}
+Camera3D::Camera3D(std::string n) : Node3D(std::move(n)) {}
 
 void Camera3D::make_current() {
-    if (scene_ != nullptr) {
-        scene_->set_current_camera(this);
+    if (RenderScene* scene = render_link_.scene()) {
+        scene->set_current_camera(this);
     } else {
         wants_current_ = true;
     }
 }
 
 void Camera3D::clear_current() {
-    if (scene_ != nullptr) {
-        if (scene_->current_camera() == this) {
-            scene_->set_current_camera(nullptr);
+    if (RenderScene* scene = render_link_.scene()) {
+        if (scene->current_camera() == this) {
+            scene->set_current_camera(nullptr);
         }
     } else {
         wants_current_ = false;
     }
 }
 
-bool Camera3D::is_current() const { return scene_ != nullptr ? scene_->current_camera() == this : wants_current_; }
+bool Camera3D::is_current() const {
+    const RenderScene* scene = render_link_.scene();
+    return scene != nullptr ? scene->current_camera() == this : wants_current_;
+}
 
 glm::mat4 Camera3D::projection(float aspect) const {
     return glm::perspective(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, near, far);
@@ -60,8 +50,8 @@ glm::vec2 Camera3D::viewport_or_default(glm::vec2 viewport) const {
     if (viewport.x > 0.0f && viewport.y > 0.0f) {
         return viewport;
     }
-    if (scene_ != nullptr) {
-        return glm::vec2(scene_->viewport_size());
+    if (const SceneTree* tree = get_tree()) {
+        return glm::vec2(tree->view_size());
     }
     return {1280.0f, 720.0f};
 }

@@ -5,17 +5,15 @@
 #include <glm/vec2.hpp>
 
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/render_link.h"
 
 namespace engine {
-
-class RenderScene;
 
 class Camera3D : public Node3D {
 public:
     Camera3D();
     explicit Camera3D(std::string name);
-    ~Camera3D() override;
-    std::string_view class_name() const override { return "Camera3D"; }
+    NODE_CLASS(Camera3D)
 
     // Vertical field of view in degrees.
     float fov = 75.0f;
@@ -44,8 +42,8 @@ public:
 private:
     friend class RenderScene;
     glm::vec2 viewport_or_default(glm::vec2 viewport) const;
-    RenderScene* scene_ = nullptr;
-    bool wants_current_ = false; // make_current before entering a tree
+    bool wants_current_ = false; // make_current before entering a tree, or current when it left one
+    RenderLink render_link_{*this, RenderLink::Kind::Camera};
 };
 
 } // namespace engine

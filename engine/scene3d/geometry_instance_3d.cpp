@@ -3,26 +3,11 @@
 
 #include <algorithm>
 
-#include "engine/render/render_scene.h"
-
 namespace engine {
 
 GeometryInstance3D::GeometryInstance3D() : GeometryInstance3D(std::string()) {}
 
-GeometryInstance3D::GeometryInstance3D(std::string n) : Node3D(std::move(n)) {
-    tree_entered.connect([this] { RenderScene::of(*get_tree()).add(this); });
-    tree_exiting.connect([this] {
-        if (scene_ != nullptr) {
-            scene_->remove(this);
-        }
-    });
-}
-
-GeometryInstance3D::~GeometryInstance3D() {
-    if (scene_ != nullptr) {
-        scene_->remove(this);
-    }
-}
+GeometryInstance3D::GeometryInstance3D(std::string n) : Node3D(std::move(n)) {}
 
 float GeometryInstance3D::visibility_range_factor(float d) const {
     const bool fade = visibility_range_fade_mode == VisibilityRangeFade::Self;

@@ -7,10 +7,9 @@
 
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/render_link.h"
 
 namespace engine {
-
-class RenderScene;
 
 enum class ShadowCasting : uint8_t { Off, On, DoubleSided, ShadowsOnly };
 // Disabled: the node pops in and out at the range ends; Self: it fades over the margins.
@@ -22,8 +21,7 @@ class GeometryInstance3D : public Node3D {
 public:
     GeometryInstance3D();
     explicit GeometryInstance3D(std::string name);
-    ~GeometryInstance3D() override;
-    std::string_view class_name() const override { return "GeometryInstance3D"; }
+    NODE_CLASS(GeometryInstance3D)
 
     // Used instead of every surface's own material.
     std::shared_ptr<Material> material_override;
@@ -50,12 +48,11 @@ public:
     AABB global_aabb() const;
 
     // The render scene this node is registered with, null outside a tree.
-    RenderScene* render_scene() const { return scene_; }
+    RenderScene* render_scene() const { return render_link_.scene(); }
 
 private:
     friend class RenderScene;
-    RenderScene* scene_ = nullptr;
-    size_t slot_ = 0; // its place in the scene's list, for removal in constant time
+    RenderLink render_link_{*this, RenderLink::Kind::Geometry};
 };
 
 } // namespace engine

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/scene3d/geometry_instance_3d.h"
 #include "engine/text/font.h"
 
@@ -16,7 +16,7 @@ class Label3D : public GeometryInstance3D {
 public:
     Label3D() = default;
     explicit Label3D(std::string name) : GeometryInstance3D(std::move(name)) {}
-    std::string_view class_name() const override { return "Label3D"; }
+    NODE_CLASS(Label3D)
 
     std::string text;
     // Null: the default font.

@@ -3,24 +3,10 @@
 
 #include <cmath>
 
-#include "engine/render/render_scene.h"
 
 namespace engine {
 
-Light3D::Light3D(std::string n) : Node3D(std::move(n)) {
-    tree_entered.connect([this] { RenderScene::of(*get_tree()).add_light(this); });
-    tree_exiting.connect([this] {
-        if (scene_ != nullptr) {
-            scene_->remove_light(this);
-        }
-    });
-}
-
-Light3D::~Light3D() {
-    if (scene_ != nullptr) {
-        scene_->remove_light(this);
-    }
-}
+Light3D::Light3D(std::string n) : Node3D(std::move(n)) {}
 
 glm::vec3 DirectionalLight3D::direction() const { return -glm::normalize(global_transform().basis[2]); }
 

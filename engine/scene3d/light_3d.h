@@ -1,17 +1,15 @@
 // Lights: the sun (a directional light with an optional shadow map) and omni lights with a range.
 #pragma once
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/render_link.h"
 
 namespace engine {
 
-class RenderScene;
-
 class Light3D : public Node3D {
 public:
-    ~Light3D() override;
-    std::string_view class_name() const override { return "Light3D"; }
+    NODE_CLASS(Light3D)
 
     Color light_color = Color::white();
     float light_energy = 1.0f;
@@ -23,7 +21,7 @@ protected:
 
 private:
     friend class RenderScene;
-    RenderScene* scene_ = nullptr;
+    RenderLink render_link_{*this, RenderLink::Kind::Light};
 };
 
 // Shines along its -z axis over the whole world.
@@ -31,7 +29,7 @@ class DirectionalLight3D : public Light3D {
 public:
     DirectionalLight3D() : Light3D("") {}
     explicit DirectionalLight3D(std::string name) : Light3D(std::move(name)) {}
-    std::string_view class_name() const override { return "DirectionalLight3D"; }
+    NODE_CLASS(DirectionalLight3D)
 
     // The shadow map covers this far from the camera.
     float directional_shadow_max_distance = 100.0f;
@@ -43,7 +41,7 @@ class OmniLight3D : public Light3D {
 public:
     OmniLight3D() : Light3D("") {}
     explicit OmniLight3D(std::string name) : Light3D(std::move(name)) {}
-    std::string_view class_name() const override { return "OmniLight3D"; }
+    NODE_CLASS(OmniLight3D)
 
     float omni_range = 5.0f;
     float omni_attenuation = 1.0f;

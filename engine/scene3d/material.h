@@ -14,8 +14,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/scene3d/color.h"
-#include "engine/scene3d/texture.h"
+#include "engine/image/color.h"
+#include "engine/image/texture.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@ class MeshInstance3D : public GeometryInstance3D {
 public:
     MeshInstance3D() = default;
     explicit MeshInstance3D(std::string name) : GeometryInstance3D(std::move(name)) {}
-    std::string_view class_name() const override { return "MeshInstance3D"; }
+    NODE_CLASS(MeshInstance3D)
 
     std::shared_ptr<Mesh> mesh;
     // The material a surface is drawn with: the override, else the surface's own, else null (the default).

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/scene3d/mesh.h"
 
 namespace engine {

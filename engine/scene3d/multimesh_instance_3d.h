@@ -10,7 +10,7 @@ class MultiMeshInstance3D : public GeometryInstance3D {
 public:
     MultiMeshInstance3D() = default;
     explicit MultiMeshInstance3D(std::string name) : GeometryInstance3D(std::move(name)) {}
-    std::string_view class_name() const override { return "MultiMeshInstance3D"; }
+    NODE_CLASS(MultiMeshInstance3D)
 
     std::shared_ptr<MultiMesh> multimesh;
     const std::shared_ptr<Material>& active_material(size_t surface) const;

@@ -13,7 +13,7 @@ class Node3D : public Node {
 public:
     Node3D();
     explicit Node3D(std::string name);
-    std::string_view class_name() const override { return "Node3D"; }
+    NODE_CLASS(Node3D)
 
     // Local transform. The rotation is kept as a quaternion; Euler angles (radians, Y-X-Z order) read back
     // exactly as they were last set.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -24,19 +23,6 @@ float Environment::fog_amount(float distance, float y) const {
 
 WorldEnvironment::WorldEnvironment() : WorldEnvironment(std::string()) {}
 
-WorldEnvironment::WorldEnvironment(std::string n) : Node(std::move(n)) {
-    tree_entered.connect([this] { RenderScene::of(*get_tree()).add_environment(this); });
-    tree_exiting.connect([this] {
-        if (scene_ != nullptr) {
-            scene_->remove_environment(this);
-        }
-    });
-}
-
-WorldEnvironment::~WorldEnvironment() {
-    if (scene_ != nullptr) {
-        scene_->remove_environment(this);
-    }
-}
+WorldEnvironment::WorldEnvironment(std::string n) : Node(std::move(n)) {}
 
 } // namespace engine

@@ -4,12 +4,11 @@
 
 #include <memory>
 
-#include "engine/scene3d/color.h"
 #include "engine/core/node.h"
+#include "engine/image/color.h"
+#include "engine/scene3d/render_link.h"
 
 namespace engine {
-
-class RenderScene;
 
 enum class BackgroundMode : uint8_t { Color, Sky };
 enum class ToneMapper : uint8_t { Linear, Filmic };
@@ -48,14 +47,13 @@ class WorldEnvironment : public Node {
 public:
     WorldEnvironment();
     explicit WorldEnvironment(std::string name);
-    ~WorldEnvironment() override;
-    std::string_view class_name() const override { return "WorldEnvironment"; }
+    NODE_CLASS(WorldEnvironment)
 
     std::shared_ptr<Environment> environment;
 
 private:
     friend class RenderScene;
-    RenderScene* scene_ = nullptr;
+    RenderLink render_link_{*this, RenderLink::Kind::Environment};
 };
 
 } // namespace engine

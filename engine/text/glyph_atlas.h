@@ -9,7 +9,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@ enum class DrawMode : uint8_t { Normal, Pressed, Hover, Disabled, HoverPressed }
 class BaseButton : public Control {
 public:
     explicit BaseButton(std::string name);
-    std::string_view class_name() const override { return "BaseButton"; }
+    NODE_CLASS(BaseButton)
 
     bool toggle_mode = false;
     bool is_pressed() const { return pressed_; }

@@ -9,11 +9,8 @@ namespace engine {
 enum class BoxAlignment : uint8_t { Begin, Center, End };
 
 class BoxContainer : public Container {
-public:
-    BoxContainer(std::string name, bool vertical);
-    std::string_view class_name() const override { return vertical_ ? "VBoxContainer" : "HBoxContainer"; }
-    std::string_view theme_type() const override { return vertical_ ? "VBoxContainer" : "HBoxContainer"; }
-    std::string_view theme_base_type() const override { return "BoxContainer"; }
+    NODE_CLASS(BoxContainer)
+    std::string_view theme_base_type() const override { return CLASS_NAME; }
 
     bool is_vertical() const { return vertical_; }
     // Where the children sit when none expands.
@@ -21,6 +18,7 @@ public:
     glm::vec2 get_minimum_size() override;
 
 protected:
+    BoxContainer(std::string name, bool vertical);
     void _sort_children() override;
 
 private:
@@ -28,12 +26,12 @@ private:
 };
 
 class VBoxContainer : public BoxContainer {
-public:
+    CONTROL_CLASS(VBoxContainer)
     explicit VBoxContainer(std::string name = "") : BoxContainer(std::move(name), true) {}
 };
 
 class HBoxContainer : public BoxContainer {
-public:
+    CONTROL_CLASS(HBoxContainer)
     explicit HBoxContainer(std::string name = "") : BoxContainer(std::move(name), false) {}
 };
 

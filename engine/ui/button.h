@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 #include "engine/ui/base_button.h"
 
 namespace engine {
@@ -13,8 +13,7 @@ namespace engine {
 class Button : public BaseButton {
 public:
     explicit Button(std::string name = "", std::string text = "");
-    std::string_view class_name() const override { return "Button"; }
-    std::string_view theme_type() const override { return "Button"; }
+    CONTROL_CLASS(Button)
 
     const std::string& get_text() const { return text_; }
     void set_text(std::string text);

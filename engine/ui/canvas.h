@@ -9,7 +9,7 @@
 
 #include <glm/mat3x3.hpp>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/text/font.h"
 #include "engine/ui/canvas_shader.h"
 #include "engine/ui/rect2.h"

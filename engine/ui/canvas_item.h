@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/node.h"
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -13,7 +13,7 @@ class CanvasItem : public Node {
 public:
     CanvasItem() = default;
     explicit CanvasItem(std::string name) : Node(std::move(name)) {}
-    std::string_view class_name() const override { return "CanvasItem"; }
+    NODE_CLASS(CanvasItem)
 
     void set_visible(bool on);
     bool is_visible() const { return visible_; }

@@ -12,7 +12,7 @@ class CanvasLayer : public Node {
 public:
     CanvasLayer();
     explicit CanvasLayer(std::string name);
-    std::string_view class_name() const override { return "CanvasLayer"; }
+    NODE_CLASS(CanvasLayer)
 
     int layer = 1;
     bool visible = true;

@@ -13,7 +13,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 
 namespace engine {
 

@@ -8,8 +8,7 @@ namespace engine {
 class CenterContainer : public Container {
 public:
     explicit CenterContainer(std::string name = "");
-    std::string_view class_name() const override { return "CenterContainer"; }
-    std::string_view theme_type() const override { return "CenterContainer"; }
+    CONTROL_CLASS(CenterContainer)
 
     // The minimum size is 0 instead of the children's: they may overflow.
     bool use_top_left = false;

@@ -8,8 +8,7 @@ namespace engine {
 class ColorRect : public Control {
 public:
     explicit ColorRect(std::string name = "", Color c = Color::white());
-    std::string_view class_name() const override { return "ColorRect"; }
-    std::string_view theme_type() const override { return "ColorRect"; }
+    CONTROL_CLASS(ColorRect)
 
     Color color = Color::white();
     void draw_self(Canvas& canvas) override;

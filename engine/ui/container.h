@@ -11,8 +11,7 @@ class Container : public Control {
 public:
     Container();
     explicit Container(std::string name);
-    std::string_view class_name() const override { return "Container"; }
-    std::string_view theme_type() const override { return "Container"; }
+    CONTROL_CLASS(Container)
 
     // Emitted after the children were placed.
     Signal<> sort_children;

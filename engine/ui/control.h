@@ -52,14 +52,21 @@ enum class LayoutPreset : uint8_t {
     FullRect,
 };
 
+// A control class's identity: NODE_CLASS, and the theme reads its looks under the same name.
+#define CONTROL_CLASS(Class)                                                                                           \
+    NODE_CLASS(Class)                                                                                                  \
+    std::string_view theme_type() const override {                                                                     \
+        return CLASS_NAME;                                                                                             \
+    }
+
 class Control : public CanvasItem {
 public:
     Control();
     explicit Control(std::string name);
     ~Control() override;
-    std::string_view class_name() const override { return "Control"; }
+    NODE_CLASS(Control)
     // The type name the theme is read under, then the base types' names.
-    virtual std::string_view theme_type() const { return "Control"; }
+    virtual std::string_view theme_type() const { return CLASS_NAME; }
     virtual std::string_view theme_base_type() const { return ""; }
 
     // Anchors (0..1 of the parent's size) and offsets (units from the anchor), per Side.

@@ -9,8 +9,7 @@ namespace engine {
 class GridContainer : public Container {
 public:
     explicit GridContainer(std::string name = "");
-    std::string_view class_name() const override { return "GridContainer"; }
-    std::string_view theme_type() const override { return "GridContainer"; }
+    CONTROL_CLASS(GridContainer)
 
     void set_columns(int columns);
     int columns() const { return columns_; }

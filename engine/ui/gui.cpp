@@ -2,12 +2,9 @@
 #include "engine/ui/gui.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
-#include "engine/render/render_scene.h"
 #include "engine/ui/canvas_layer.h"
 
 namespace engine {
@@ -16,13 +13,6 @@ namespace {
 
 constexpr int32_t KEYCODE_TAB = '\t';
 constexpr int MOUSE_POINTER = -1;
-
-// One interface state per live tree, dropped when the tree's root leaves it (as the render scene is).
-std::mutex registry_mutex;
-std::unordered_map<const SceneTree*, std::unique_ptr<Gui>>& registry() {
-    static std::unordered_map<const SceneTree*, std::unique_ptr<Gui>> guis;
-    return guis;
-}
 
 Color multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -46,46 +36,22 @@ bool is_pointer(InputKind k) {
 } // namespace
 
 Gui& Gui::of(SceneTree& tree) {
-    Gui* gui = nullptr;
-    bool made = false;
-    {
-        std::lock_guard lock(registry_mutex);
-        auto& slot = registry()[&tree];
-        if (!slot) {
-            slot.reset(new Gui(tree));
-            made = true;
-        }
-        gui = slot.get();
+    if (Gui* gui = find(tree)) {
+        return *gui;
     }
-    if (made) {
-        const SceneTree* key = &tree;
-        tree.root()->tree_exiting.connect([key] {
-            std::unique_ptr<Gui> gone;
-            std::lock_guard lock(registry_mutex);
-            if (const auto it = registry().find(key); it != registry().end()) {
-                gone = std::move(it->second);
-                registry().erase(it);
-            }
-        });
-    }
-    return *gui;
+    return *tree.add_autoload(std::unique_ptr<Gui>(new Gui(tree)));
 }
 
 Gui* Gui::find(const SceneTree& tree) {
-    std::lock_guard lock(registry_mutex);
-    const auto it = registry().find(&tree);
-    return it == registry().end() ? nullptr : it->second.get();
+    return tree.autoload<Gui>();
 }
 
-Gui::Gui(SceneTree& tree) : tree_(&tree) {}
-
-Gui::~Gui() = default;
+Gui::Gui(SceneTree& tree) : Node(std::string(CLASS_NAME)), scene_tree_(&tree) {}
 
 // Sizes.
 
 glm::ivec2 Gui::window_size() const {
-    const RenderScene* scene = RenderScene::find(*tree_);
-    return scene != nullptr ? scene->viewport_size() : glm::ivec2(1280, 720);
+    return scene_tree_->view_size();
 }
 
 void Gui::set_content_scale_size(glm::ivec2 size) {
@@ -280,11 +246,11 @@ void Gui::record_item(Canvas& canvas, CanvasItem& item, glm::vec2 origin, float 
 
 void Gui::route_from_tree(const InputEvent& event) {
     // Every layer and top-level control hands on the same event; it is routed once.
-    if (routing_ == &event && routing_frame_ == tree_->process_frames()) {
+    if (routing_ == &event && routing_frame_ == scene_tree_->process_frames()) {
         return;
     }
     routing_ = &event;
-    routing_frame_ = tree_->process_frames();
+    routing_frame_ = scene_tree_->process_frames();
     input(event);
 }
 
@@ -449,9 +415,9 @@ bool Gui::input(const InputEvent& event) {
         }
         if (!handled && event.kind == InputKind::Key && event.pressed && event.logical_key == KEYCODE_TAB &&
             focus_.get() != nullptr) {
+            const Input* keys = scene_tree_->autoload<Input>();
             const bool shift =
-                tree_->autoload<Input>() != nullptr && (tree_->autoload<Input>()->is_key_pressed(KEY_SHIFT) ||
-                                                        tree_->autoload<Input>()->is_key_pressed(KEY_RIGHT_SHIFT));
+                keys != nullptr && (keys->is_key_pressed(KEY_SHIFT) || keys->is_key_pressed(KEY_RIGHT_SHIFT));
             focus_next(shift);
             handled = true;
         }
@@ -480,7 +446,7 @@ void Gui::focus_next(bool backwards) {
             collect(n->get_child(i));
         }
     };
-    collect(tree_->root());
+    collect(scene_tree_->root());
     if (order.empty()) {
         return;
     }

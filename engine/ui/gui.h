@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/input_event.h"
+#include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/control.h"
@@ -18,18 +19,18 @@ namespace engine {
 class SceneTree;
 class CanvasLayer;
 
-class Gui {
+class Gui : public Node {
+    NODE_CLASS(Gui)
+
 public:
-    // The tree's interface state, made on first use and dropped when the tree's root leaves it.
+    // The tree's interface state, added as an autoload when first asked for.
     static Gui& of(SceneTree& tree);
+    // Null when the tree has none yet.
     static Gui* find(const SceneTree& tree);
-    ~Gui();
-    Gui(const Gui&) = delete;
-    Gui& operator=(const Gui&) = delete;
 
-    SceneTree& tree() const { return *tree_; }
+    SceneTree& tree() const { return *scene_tree_; }
 
-    // The window's size in pixels: the render scene's viewport size (1280×720 until a display sets it).
+    // The window's size in pixels: the tree's view size (1280×720 until a display sets it).
     glm::ivec2 window_size() const;
     // The logical canvas size the interface is laid out in; (0, 0) means the window's size.
     void set_content_scale_size(glm::ivec2 size);
@@ -90,7 +91,7 @@ private:
     Control* hit(Control& control, glm::vec2 point_in_parent);
     void record_item(Canvas& canvas, CanvasItem& item, glm::vec2 origin, float scale, const Color& modulate);
 
-    SceneTree* tree_;
+    SceneTree* scene_tree_;
     glm::ivec2 content_scale_size_{0, 0};
     glm::vec2 last_canvas_size_{0.0f};
     glm::ivec2 last_window_size_{0, 0};

@@ -12,8 +12,7 @@ namespace engine {
 class Label : public Control {
 public:
     explicit Label(std::string name = "", std::string text = "");
-    std::string_view class_name() const override { return "Label"; }
-    std::string_view theme_type() const override { return "Label"; }
+    CONTROL_CLASS(Label)
 
     const std::string& get_text() const { return text_; }
     void set_text(std::string text);

@@ -9,8 +9,7 @@ namespace engine {
 class LineEdit : public Control {
 public:
     explicit LineEdit(std::string name = "");
-    std::string_view class_name() const override { return "LineEdit"; }
-    std::string_view theme_type() const override { return "LineEdit"; }
+    CONTROL_CLASS(LineEdit)
 
     const std::string& get_text() const { return text_; }
     // Cut to max_length characters; moves the caret to the end. Emits nothing.

@@ -9,8 +9,7 @@ namespace engine {
 class MarginContainer : public Container {
 public:
     explicit MarginContainer(std::string name = "");
-    std::string_view class_name() const override { return "MarginContainer"; }
-    std::string_view theme_type() const override { return "MarginContainer"; }
+    CONTROL_CLASS(MarginContainer)
 
     // Sets all four margin constants as overrides.
     void set_margins(int left, int top, int right, int bottom);

@@ -13,8 +13,7 @@ class OptionButton : public Button {
 public:
     explicit OptionButton(std::string name = "");
     ~OptionButton() override;
-    std::string_view class_name() const override { return "OptionButton"; }
-    std::string_view theme_type() const override { return "OptionButton"; }
+    CONTROL_CLASS(OptionButton)
     std::string_view theme_base_type() const override { return "Button"; }
 
     // id −1 takes the item's index.

@@ -8,8 +8,7 @@ namespace engine {
 class Panel : public Control {
 public:
     explicit Panel(std::string name = "");
-    std::string_view class_name() const override { return "Panel"; }
-    std::string_view theme_type() const override { return "Panel"; }
+    CONTROL_CLASS(Panel)
 
     void draw_self(Canvas& canvas) override;
 };

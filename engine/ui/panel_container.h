@@ -8,8 +8,7 @@ namespace engine {
 class PanelContainer : public Container {
 public:
     explicit PanelContainer(std::string name = "");
-    std::string_view class_name() const override { return "PanelContainer"; }
-    std::string_view theme_type() const override { return "PanelContainer"; }
+    CONTROL_CLASS(PanelContainer)
 
     glm::vec2 get_minimum_size() override;
     void draw_self(Canvas& canvas) override;

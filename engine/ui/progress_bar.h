@@ -9,8 +9,7 @@ namespace engine {
 class ProgressBar : public Range {
 public:
     explicit ProgressBar(std::string name = "");
-    std::string_view class_name() const override { return "ProgressBar"; }
-    std::string_view theme_type() const override { return "ProgressBar"; }
+    CONTROL_CLASS(ProgressBar)
 
     bool show_percentage = true;
     // The filled part's rectangle in local units.

@@ -8,7 +8,7 @@ namespace engine {
 class Range : public Control {
 public:
     explicit Range(std::string name);
-    std::string_view class_name() const override { return "Range"; }
+    NODE_CLASS(Range)
 
     double get_min() const { return min_; }
     double get_max() const { return max_; }

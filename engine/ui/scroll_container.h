@@ -12,8 +12,7 @@ enum class ScrollMode : uint8_t { Disabled, Auto, AlwaysShow, ShowNever };
 class ScrollContainer : public Container {
 public:
     explicit ScrollContainer(std::string name = "");
-    std::string_view class_name() const override { return "ScrollContainer"; }
-    std::string_view theme_type() const override { return "ScrollContainer"; }
+    CONTROL_CLASS(ScrollContainer)
 
     ScrollMode horizontal_scroll_mode = ScrollMode::Auto;
     ScrollMode vertical_scroll_mode = ScrollMode::Auto;

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/ui/rect2.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 #include "engine/ui/control.h"
 
 namespace engine {
@@ -15,8 +15,7 @@ enum class StretchMode : uint8_t { Scale, Tile, Keep, KeepCentered, KeepAspect, 
 class TextureRect : public Control {
 public:
     explicit TextureRect(std::string name = "");
-    std::string_view class_name() const override { return "TextureRect"; }
-    std::string_view theme_type() const override { return "TextureRect"; }
+    CONTROL_CLASS(TextureRect)
 
     const std::shared_ptr<Texture2D>& get_texture() const { return texture_; }
     void set_texture(std::shared_ptr<Texture2D> texture);

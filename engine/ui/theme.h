@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/text/font.h"
 #include "engine/ui/style_box.h"
 

@@ -18,7 +18,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/ui/canvas.h"
 #include "game/core/fragment_index.h"
 #include "game/core/prefix_index.h"

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "engine/core/node.h"
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
+#include "engine/image/texture.h"
 #include "engine/scene3d/material.h"
-#include "engine/scene3d/texture.h"
 
 namespace QNMaterials {
 

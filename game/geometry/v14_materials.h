@@ -9,7 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 

@@ -11,8 +11,8 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "engine/image/color.h"
 #include "engine/physics/static_body_3d.h"
-#include "engine/scene3d/color.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh.h"

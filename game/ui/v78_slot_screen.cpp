@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/core/scene_tree.h"
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 #include "engine/ui/box_container.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"

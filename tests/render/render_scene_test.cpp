@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
-#include "engine/render/null_renderer.h"
-#include "engine/render/render_list.h"
-#include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
+#include "engine/scene3d/null_renderer.h"
+#include "engine/scene3d/render_list.h"
+#include "engine/scene3d/render_scene.h"
 #include "engine/scene3d/scene_walk.h"
 #include "engine/scene3d/world_environment.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/control.h"
+#include "engine/ui/gui.h"
 
 using namespace engine;
 
@@ -104,6 +107,24 @@ TEST(RenderScene, EachTreeHasItsOwnAndItGoesWithTheTree) {
     // A tree with no 3D nodes has no render scene until asked for one.
     SceneTree three;
     EXPECT_EQ(RenderScene::find(three), nullptr);
+}
+
+TEST(RenderScene, MadeAfterTheMainSceneItIsNeverTouchedOnceFreedAsTheTreeGoes) {
+    // The render scene and the interface are children of the root after the main scene here, so they leave
+    // the tree and are freed before the main scene's nodes are (AddressSanitizer sees any late touch).
+    auto tree = std::make_unique<SceneTree>();
+    Node* main = tree->set_main_scene(std::make_unique<Node3D>("main"));
+    auto* camera = main->add_new<Camera3D>();
+    main->add_new<MeshInstance3D>();
+    main->add_new<OmniLight3D>();
+    main->add_new<WorldEnvironment>();
+    main->add_new<CanvasLayer>()->add_new<Control>();
+    const RenderScene* scene = RenderScene::find(*tree);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->current_camera(), camera);
+    EXPECT_GT(scene->get_index(), main->get_index());
+    EXPECT_GT(Gui::find(*tree)->get_index(), main->get_index());
+    tree.reset();
 }
 
 TEST_F(SceneFixture, NodesSharingMeshAndMaterialAreOneDrawCall) {

@@ -6,10 +6,10 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/image/texture.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh.h"
 #include "engine/scene3d/surface_builder.h"
-#include "engine/scene3d/texture.h"
 
 using namespace engine;
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/core/scene_tree.h"
+#include "engine/image/color.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
-#include "engine/scene3d/color.h"
+#include "engine/scene3d/render_scene.h"
 #include "tests/support/offscreen_gl.h"
 
 namespace render_test {
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(renderer) << error;
         gl = renderer.get();
         scene->set_renderer(std::move(renderer));
-        scene->set_viewport_size(window->size());
+        tree->set_view_size(window->size());
         camera = tree->root()->add_new<engine::Camera3D>("camera");
         camera->fov = 60.0f;
         camera->set_position({0, 0, 10});

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 
 namespace engine {
 

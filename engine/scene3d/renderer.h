@@ -9,12 +9,13 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 
 namespace engine {
 
 class Camera3D;
 class RenderScene;
+class SceneTree;
 
 struct RenderStats {
     int draw_calls = 0;        // main-pass draws: one per (mesh surface, material) batch
@@ -47,6 +48,9 @@ public:
     // Draws the scene from camera (null or 3D switched off: background only) into an output of the given
     // size in pixels.
     virtual void render(const RenderScene& scene, const Camera3D* camera, glm::ivec2 output) = 0;
+    // Called when the tree's render scene takes this renderer; a back end that draws the interface hooks the
+    // tree's interface in here.
+    virtual void attach(SceneTree& /*tree*/) {}
     // The last frame's pixels, rows from the top; empty when the renderer draws nothing.
     virtual Image capture() { return {}; }
     // Writes the last frame as a PNG; "" on success, else the reason.

@@ -2,7 +2,7 @@
 // counts, drawing nothing.
 #pragma once
 
-#include "engine/render/renderer.h"
+#include "engine/scene3d/renderer.h"
 
 namespace engine {
 

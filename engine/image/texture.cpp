@@ -1,5 +1,5 @@
 // Image loading and saving through stb, and the mipmap chain.
-#include "engine/scene3d/texture.h"
+#include "engine/image/texture.h"
 
 #include <algorithm>
 #include <atomic>

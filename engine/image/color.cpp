@@ -1,5 +1,5 @@
 // Colour parsing, blending and the sRGB transfer curve.
-#include "engine/scene3d/color.h"
+#include "engine/image/color.h"
 
 #include <cmath>
 

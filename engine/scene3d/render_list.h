@@ -7,7 +7,7 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "engine/render/renderer.h"
+#include "engine/scene3d/renderer.h"
 #include "engine/scene3d/transform.h"
 
 namespace engine {

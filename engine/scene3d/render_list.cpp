@@ -1,17 +1,17 @@
 // Building the frame's draw list.
-#include "engine/render/render_list.h"
+#include "engine/scene3d/render_list.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_map>
 
-#include "engine/render/render_scene.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
+#include "engine/scene3d/render_scene.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 // NullRenderer: the frame list's counts only.
-#include "engine/render/null_renderer.h"
+#include "engine/scene3d/null_renderer.h"
 
-#include "engine/render/render_list.h"
-#include "engine/render/render_scene.h"
+#include "engine/scene3d/render_list.h"
+#include "engine/scene3d/render_scene.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Screenshots through the back end's capture.
-#include "engine/render/renderer.h"
+#include "engine/scene3d/renderer.h"
 
 namespace engine {
 

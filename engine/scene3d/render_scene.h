@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include <glm/vec2.hpp>
-
-#include "engine/render/renderer.h"
+#include "engine/core/node.h"
+#include "engine/scene3d/render_link.h"
+#include "engine/scene3d/renderer.h"
 
 namespace engine {
 
@@ -19,17 +19,17 @@ class Light3D;
 class WorldEnvironment;
 struct Environment;
 
-class RenderScene {
+class RenderScene : public Node {
+    NODE_CLASS(RenderScene)
+
 public:
-    // The tree's render scene, made on first use and dropped when the tree's root leaves it.
+    // The tree's render scene, added as an autoload when first asked for.
     static RenderScene& of(SceneTree& tree);
     // Null when the tree has none yet.
     static RenderScene* find(const SceneTree& tree);
-    ~RenderScene();
-    RenderScene(const RenderScene&) = delete;
-    RenderScene& operator=(const RenderScene&) = delete;
+    ~RenderScene() override;
 
-    SceneTree& tree() const { return *tree_; }
+    SceneTree& tree() const { return *scene_tree_; }
 
     const std::vector<GeometryInstance3D*>& geometry() const { return geometry_; }
     const std::vector<Light3D*>& lights() const { return lights_; }
@@ -43,37 +43,27 @@ public:
     const Renderer& renderer() const { return *renderer_; }
     void set_renderer(std::unique_ptr<Renderer> renderer);
 
-    // The main view's size in pixels (the display sets it; 1280×720 until then).
-    glm::ivec2 viewport_size() const { return viewport_size_; }
-    void set_viewport_size(glm::ivec2 size) { viewport_size_ = size; }
     // Switching the main view's 3D off leaves only the background (a loading screen over a build).
     bool is_3d_enabled() const { return enabled_3d_; }
     void set_3d_enabled(bool on) { enabled_3d_ = on; }
 
-    // Renders the current camera's view at the viewport size with the renderer; returns its counts.
+    // Renders the current camera's view at the tree's view size with the renderer; returns its counts.
     const RenderStats& draw();
 
-    // Registration, called by the nodes themselves.
-    void add(GeometryInstance3D* node);
-    void remove(GeometryInstance3D* node);
-    void add_camera(Camera3D* camera, bool make_current);
-    void remove_camera(Camera3D* camera);
-    void add_light(Light3D* light);
-    void remove_light(Light3D* light);
-    void add_environment(WorldEnvironment* env);
-    void remove_environment(WorldEnvironment* env);
-
 private:
+    friend class RenderLink;
     explicit RenderScene(SceneTree& tree);
+    // Registration, through the nodes' links.
+    void join(RenderLink& link);
+    void leave(RenderLink& link);
 
-    SceneTree* tree_;
+    SceneTree* scene_tree_;
     std::unique_ptr<Renderer> renderer_;
     std::vector<GeometryInstance3D*> geometry_;
     std::vector<Light3D*> lights_;
     std::vector<Camera3D*> cameras_;
     std::vector<WorldEnvironment*> environments_;
     Camera3D* current_camera_ = nullptr;
-    glm::ivec2 viewport_size_{1280, 720};
     bool enabled_3d_ = true;
 };
 
