@@ -27,7 +27,7 @@
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/world/v18_catalog_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 
 using engine::clamped_int;
 using engine::Variant;

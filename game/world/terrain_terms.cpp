@@ -3,8 +3,10 @@
 
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
+#include "game/districts/v25_industrial_standin.h"
 #include "game/districts/v29_content_standin.h"
 #include "game/districts/v50_world_standin.h"
+#include "game/quests/v18_content_standin.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
 #include "game/scenery/v11_caves_standin.h"
@@ -22,8 +24,7 @@ double present(double x, double z) {
 }
 
 double industrial(double x, double z) {
-    const double h = 0.0;
-    return QNV29Content::ground(INDUSTRIAL, x, z, h);
+    return QNV29Content::ground(INDUSTRIAL, x, z, QNV25Industrial::terrain_height(x, z));
 }
 
 double cave_mountains(int era, double x, double z, double h) {
@@ -43,6 +44,7 @@ double ancient(double x, double z, double h) {
 }
 
 double era_overrides(int era, double x, double z, double h) {
+    h = QNV18Content::level_ground(era, x, z, h);
     h = QNV29Content::ground(era, x, z, h);
     h = QNV50World::terrain(era, x, z, h);
     h = QNV56World::ground(era, x, z, h);

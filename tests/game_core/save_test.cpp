@@ -22,7 +22,7 @@
 #include "game/ui/ui_standin.h"
 #include "game/world/v18_catalog_standin.h"
 #include "game/world/v47_rifts_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
