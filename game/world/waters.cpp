@@ -7,7 +7,7 @@
 #include "game/core/game.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v42_surface.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 
 namespace QNWaters {
 
