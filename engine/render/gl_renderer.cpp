@@ -340,7 +340,7 @@ GLuint GLRenderer::Impl::texture_for(const Texture2D* t) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (size_t level = 0; level < t->mip_count(); ++level) {
             const Image& img = t->level(level);
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width,
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), t->srgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width,
                          img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->mip_count() - 1));
