@@ -113,6 +113,11 @@ void Window::poll_input(SceneTree& tree) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         translate(event, tree);
+        // On a phone SDL's next pump can block until the app is back in front, so the tree must see the
+        // background event (and save) this frame; the events after it wait for a later one.
+        if (event.type == SDL_APP_WILLENTERBACKGROUND) {
+            break;
+        }
     }
 }
 
@@ -270,6 +275,12 @@ void Window::translate(const SDL_Event& e, SceneTree& tree) {
         }
         break;
     }
+    case SDL_APP_WILLENTERBACKGROUND:
+        ev.kind = InputKind::AppBackground;
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        ev.kind = InputKind::AppForeground;
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             ev.kind = InputKind::FocusLost;
