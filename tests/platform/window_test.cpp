@@ -1,5 +1,5 @@
-// The window on SDL's offscreen video driver: a GL 3.3 core context, a presented frame, and SDL's events as the
-// tree's input events.
+// The window on SDL's offscreen video driver: a GL 3.3 core context, a presented frame, SDL's events as the
+// tree's input events, the app's trips to the background among them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
 #include "tests/support/offscreen_gl.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -103,4 +104,32 @@ TEST_F(OffscreenWindow, SdlEventsBecomeInputEvents) {
     tree->step(1.0 / 60.0);
     EXPECT_TRUE(tree->quit_requested());
     EXPECT_EQ(tree->exit_code(), 0);
+}
+
+TEST_F(OffscreenWindow, TheAppGoingToTheBackgroundIsHandledBeforeTheEventsAfterIt) {
+    const auto push = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    };
+    push(SDL_APP_WILLENTERBACKGROUND);
+    push(SDL_MOUSEWHEEL);
+    push(SDL_APP_DIDENTERFOREGROUND);
+    using K = engine::InputKind;
+    const auto kinds = [&] {
+        std::vector<K> seen;
+        for (const auto& e : recorder->events) {
+            if (e.kind != K::FocusGained && e.kind != K::FocusLost) {
+                seen.push_back(e.kind);
+            }
+        }
+        recorder->events.clear();
+        return seen;
+    };
+    // A phone may stop the app inside SDL's next pump: the frame that reads the background event ends its
+    // reading there, so the tree has acted on it first.
+    tree->step(1.0 / 60.0);
+    EXPECT_EQ(kinds(), std::vector<K>{K::AppBackground});
+    tree->step(1.0 / 60.0);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::MouseWheel, K::AppForeground}));
 }
