@@ -23,6 +23,8 @@ enum class InputKind : uint8_t {
     Quit,  // the window was asked to close
     FocusLost,
     FocusGained,
+    AppBackground, // the app is about to go to the background (phones): the last moment to save
+    AppForeground, // the app is back in front
 };
 
 struct InputEvent {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -20,6 +21,20 @@ template <typename... Args> class Signal {
 public:
     using Slot = std::function<void(Args...)>;
     using Id = uint64_t;
+
+    Signal() = default;
+    // A copy takes the connections, never an emission in progress.
+    Signal(const Signal& other) : connections_(other.connections_), next_id_(other.next_id_) {}
+    Signal& operator=(const Signal& other) {
+        connections_ = other.connections_;
+        next_id_ = other.next_id_;
+        return *this;
+    }
+    ~Signal() {
+        if (destroyed_ != nullptr) {
+            *destroyed_ = true;
+        }
+    }
 
     Id connect(Slot slot) { return add(std::move(slot), {}); }
 
@@ -43,7 +58,10 @@ public:
     }
 
     // Safe when a slot connects or disconnects during the emit: slots added meanwhile run from the next emit.
+    // A slot may free the signal (with the node that holds it): the emit then ends after that slot.
     void emit(Args... args) {
+        bool destroyed = false;
+        bool* const outer = std::exchange(destroyed_, &destroyed);
         ++emitting_;
         const auto snapshot = connections_;
         for (const auto& c : snapshot) {
@@ -58,7 +76,14 @@ public:
                 }
             }
             c->slot(args...);
+            if (destroyed) {
+                if (outer != nullptr) {
+                    *outer = true; // an emit this one runs inside ends too
+                }
+                return;
+            }
         }
+        destroyed_ = outer;
         --emitting_;
         compact();
     }
@@ -97,6 +122,8 @@ private:
     std::vector<std::shared_ptr<Connection>> connections_;
     Id next_id_ = 0;
     int emitting_ = 0;
+    // Set by the destructor, for the innermost emit in progress.
+    bool* destroyed_ = nullptr;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/image/texture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -14,6 +15,32 @@ namespace {
 std::atomic<uint64_t> next_texture_id{1};
 
 uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Each byte value of an sRGB channel in linear light, rising with the byte.
+const std::array<float, 256>& linear_of_byte() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (size_t i = 0; i < t.size(); ++i) {
+            t[i] = Color(static_cast<float>(i) / 255.0f, 0.0f, 0.0f).linear().r;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The sRGB byte nearest to a linear value.
+uint8_t byte_of_linear(float v) {
+    const auto& table = linear_of_byte();
+    const auto above = std::lower_bound(table.begin(), table.end(), v);
+    if (above == table.begin()) {
+        return 0;
+    }
+    if (above == table.end()) {
+        return 255;
+    }
+    const auto index = above - table.begin();
+    return static_cast<uint8_t>(v - *(above - 1) < *above - v ? index - 1 : index);
+}
 } // namespace
 
 Image Image::filled(int width, int height, const Color& color) {
@@ -82,7 +109,7 @@ void Image::set_pixel(int x, int y, const Color& c) {
     pixels[i + 3] = to_byte(c.a);
 }
 
-Image Image::half() const {
+Image Image::half(bool srgb) const {
     Image out;
     out.width = std::max(1, width / 2);
     out.height = std::max(1, height / 2);
@@ -95,11 +122,15 @@ Image Image::half() const {
             const int x1 = std::min(x0 + 1, width - 1);
             const int y1 = std::min(y0 + 1, height - 1);
             for (int c = 0; c < 4; ++c) {
-                auto at = [&](int px, int py) {
-                    return static_cast<int>(pixels[(static_cast<size_t>(py) * width + px) * 4 + c]);
-                };
-                const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
-                out.pixels[(static_cast<size_t>(y) * out.width + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+                auto at = [&](int px, int py) { return pixels[(static_cast<size_t>(py) * width + px) * 4 + c]; };
+                uint8_t& mean = out.pixels[(static_cast<size_t>(y) * out.width + x) * 4 + c];
+                if (srgb && c < 3) {
+                    const auto& linear = linear_of_byte();
+                    mean = byte_of_linear(
+                        (linear[at(x0, y0)] + linear[at(x1, y0)] + linear[at(x0, y1)] + linear[at(x1, y1)]) / 4.0f);
+                } else {
+                    mean = static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                }
             }
         }
     }
@@ -109,13 +140,22 @@ Image Image::half() const {
 Texture2D::Texture2D() : id_(next_texture_id.fetch_add(1)) {}
 
 std::shared_ptr<Texture2D> Texture2D::from_image(Image image, bool mipmaps) {
+    return make(std::move(image), mipmaps, true);
+}
+
+std::shared_ptr<Texture2D> Texture2D::from_data(Image image, bool mipmaps) {
+    return make(std::move(image), mipmaps, false);
+}
+
+std::shared_ptr<Texture2D> Texture2D::make(Image image, bool mipmaps, bool srgb) {
     if (image.empty()) {
         return nullptr;
     }
     std::shared_ptr<Texture2D> texture(new Texture2D());
+    texture->srgb_ = srgb;
     texture->levels_.push_back(std::move(image));
     while (mipmaps && (texture->levels_.back().width > 1 || texture->levels_.back().height > 1)) {
-        Image next = texture->levels_.back().half();
+        Image next = texture->levels_.back().half(srgb);
         texture->levels_.push_back(std::move(next));
     }
     return texture;

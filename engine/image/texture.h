@@ -25,8 +25,9 @@ struct Image {
     bool empty() const { return width <= 0 || height <= 0; }
     Color pixel(int x, int y) const;
     void set_pixel(int x, int y, const Color& color);
-    // Half the size in each direction (at least 1), each pixel the mean of the block it covers.
-    Image half() const;
+    // Half the size in each direction (at least 1), each pixel the mean of the block it covers. Colour (sRGB)
+    // is averaged in linear light, so a level keeps the true brightness of the one above; data as stored.
+    Image half(bool srgb) const;
 };
 
 // How a texture is sampled. Clamp-to-edge keeps neighbouring tiles of an atlas from bleeding in.
@@ -38,21 +39,25 @@ struct Sampler {
 
 class Texture2D {
 public:
-    // Levels are made down to 1×1 when mipmaps is true.
+    // A colour image, stored in sRGB and read linear by the shaders. Levels are made down to 1×1 when
+    // mipmaps is true.
     static std::shared_ptr<Texture2D> from_image(Image image, bool mipmaps = true);
+    // Data such as masks: stored, read and averaged as the bytes are.
+    static std::shared_ptr<Texture2D> from_data(Image image, bool mipmaps = true);
     static std::shared_ptr<Texture2D> load(const std::filesystem::path& path, std::string* error = nullptr);
 
     int width() const { return levels_.empty() ? 0 : levels_.front().width; }
     int height() const { return levels_.empty() ? 0 : levels_.front().height; }
     size_t mip_count() const { return levels_.size(); }
     const Image& level(size_t index) const { return levels_.at(index); }
-    // Colour data is stored in sRGB and read linear by the shaders; false for data such as masks.
-    bool srgb = true;
+    bool srgb() const { return srgb_; }
     uint64_t id() const { return id_; }
 
 private:
     Texture2D();
+    static std::shared_ptr<Texture2D> make(Image image, bool mipmaps, bool srgb);
     std::vector<Image> levels_;
+    bool srgb_ = true;
     uint64_t id_ = 0;
 };
 

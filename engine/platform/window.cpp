@@ -33,6 +33,10 @@ void set_gl_attributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+#ifdef QUARNEL_DEV_BUILD
+    // Drivers report their faults in full only to a debug context (the GL back end logs them).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+#endif
 }
 
 } // namespace
@@ -109,6 +113,11 @@ void Window::poll_input(SceneTree& tree) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         translate(event, tree);
+        // On a phone SDL's next pump can block until the app is back in front, so the tree must see the
+        // background event (and save) this frame; the events after it wait for a later one.
+        if (event.type == SDL_APP_WILLENTERBACKGROUND) {
+            break;
+        }
     }
 }
 
@@ -266,6 +275,12 @@ void Window::translate(const SDL_Event& e, SceneTree& tree) {
         }
         break;
     }
+    case SDL_APP_WILLENTERBACKGROUND:
+        ev.kind = InputKind::AppBackground;
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        ev.kind = InputKind::AppForeground;
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             ev.kind = InputKind::FocusLost;

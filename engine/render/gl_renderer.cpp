@@ -91,6 +91,41 @@ int sampler_key(const Sampler& s) {
     return (s.linear ? 1 : 0) | (s.mipmaps ? 2 : 0) | (s.repeat ? 4 : 0);
 }
 
+// Whether the framebuffer bound for drawing can be drawn to; the GL errors of the calls that built it are
+// taken too, so a refused storage is not mistaken for a later fault.
+bool draw_framebuffer_complete() {
+    bool clean = true;
+    while (glGetError() != GL_NO_ERROR) {
+        clean = false;
+    }
+    return clean && glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+#ifdef QUARNEL_DEV_BUILD
+// A driver that reports everything can flood the log from a draw call made every frame.
+constexpr int MAX_GL_MESSAGES = 100;
+
+void GLAPIENTRY log_gl_message(GLenum /*source*/, GLenum type, GLuint /*id*/, GLenum severity, GLsizei length,
+                               const GLchar* message, const void* user) {
+    if (severity == GL_DEBUG_SEVERITY_NOTIFICATION) {
+        return;
+    }
+    int& logged = *static_cast<int*>(const_cast<void*>(user));
+    if (logged > MAX_GL_MESSAGES) {
+        return;
+    }
+    ++logged;
+    const std::string_view text = length >= 0 ? std::string_view(message, static_cast<size_t>(length)) : message;
+    if (logged > MAX_GL_MESSAGES) {
+        log_warning("GL: further driver messages are not logged");
+    } else if (type == GL_DEBUG_TYPE_ERROR) {
+        log_error("GL: " + std::string(text));
+    } else {
+        log_warning("GL: " + std::string(text));
+    }
+}
+#endif
+
 } // namespace
 
 struct GLRenderer::Impl {
@@ -113,9 +148,12 @@ struct GLRenderer::Impl {
     GLuint fbo = 0, fbo_color = 0, fbo_depth = 0;
     GLuint resolve_fbo = 0, resolve_color = 0;
     glm::ivec2 fbo_size{0};
-    int fbo_samples = -1;
+    int fbo_requested = -1; // the sample count asked for
+    int fbo_samples = -1;   // the count the driver took, -1 when it took none
     GLuint shadow_fbo = 0, shadow_texture = 0;
     int shadow_size = 0;
+    bool shadow_complete = false;
+    int gl_messages_logged = 0;
     GLuint dummy_shadow = 0;
 
     glm::ivec2 output{0};
@@ -140,8 +178,11 @@ struct GLRenderer::Impl {
     GLuint sampler_for(const Sampler& s);
     GLuint texture_for(const Texture2D* t);
     GpuMesh& mesh_for(const Mesh* mesh);
-    void ensure_targets(glm::ivec2 size, int samples);
-    void ensure_shadow(int size);
+    // False when the driver takes no sample count for the view, not even one sample.
+    bool ensure_targets(glm::ivec2 size, int samples);
+    bool allocate_view(glm::ivec2 size, int samples);
+    bool ensure_shadow(int size);
+    void start_debug_log();
     void upload_instances(const FrameList& list, std::vector<GLintptr>& offsets);
     void draw_batch(const Batch& b, GLintptr offset);
     void draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
@@ -154,6 +195,11 @@ struct GLRenderer::Impl {
 };
 
 GLRenderer::Impl::~Impl() {
+#ifdef QUARNEL_DEV_BUILD
+    if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug")) {
+        glDebugMessageCallback(nullptr, nullptr); // the callback points at this renderer
+    }
+#endif
     for (auto& [id, m] : meshes) {
         release(m);
     }
@@ -183,7 +229,20 @@ GLRenderer::Impl::~Impl() {
     glDeleteVertexArrays(1, &empty_vao);
 }
 
+void GLRenderer::Impl::start_debug_log() {
+#ifdef QUARNEL_DEV_BUILD
+    if (epoxy_gl_version() < 43 && !epoxy_has_gl_extension("GL_KHR_debug")) {
+        return;
+    }
+    glEnable(GL_DEBUG_OUTPUT);
+    // Delivered inside the faulty call, so the log line sits next to what caused it.
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(log_gl_message, &gl_messages_logged);
+#endif
+}
+
 bool GLRenderer::Impl::init(std::string* error) {
+    start_debug_log();
     vertex_source = read_gl_shader("forward.vert", error);
     prelude = read_gl_shader("forward_prelude.frag", error);
     main_part = read_gl_shader("forward_main.frag", error);
@@ -341,7 +400,7 @@ GLuint GLRenderer::Impl::texture_for(const Texture2D* t) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (size_t level = 0; level < t->mip_count(); ++level) {
             const Image& img = t->level(level);
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width,
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), t->srgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width,
                          img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->mip_count() - 1));
@@ -490,12 +549,13 @@ GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
     return g;
 }
 
-void GLRenderer::Impl::ensure_targets(glm::ivec2 size, int samples) {
-    if (size == fbo_size && samples == fbo_samples) {
-        return;
+bool GLRenderer::Impl::ensure_targets(glm::ivec2 size, int samples) {
+    samples = std::max(samples, 0);
+    if (size == fbo_size && samples == fbo_requested) {
+        return fbo_samples >= 0;
     }
     fbo_size = size;
-    fbo_samples = samples;
+    fbo_requested = samples;
     if (fbo == 0) {
         glGenFramebuffers(1, &fbo);
         glGenRenderbuffers(1, &fbo_color);
@@ -503,6 +563,36 @@ void GLRenderer::Impl::ensure_targets(glm::ivec2 size, int samples) {
         glGenFramebuffers(1, &resolve_fbo);
         glGenTextures(1, &resolve_color);
     }
+    glBindTexture(GL_TEXTURE_2D, resolve_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_color, 0);
+    const bool resolve_complete = draw_framebuffer_complete();
+    // A driver may refuse a sample count, for a format or a size, or beyond its limit: halve it until one is
+    // taken in full.
+    fbo_samples = -1;
+    for (int tried = samples; resolve_complete; tried /= 2) {
+        if (allocate_view(size, tried)) {
+            fbo_samples = tried;
+            break;
+        }
+        if (tried == 0) {
+            break;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (fbo_samples < 0) {
+        log_error("no 3D view: the driver takes no framebuffer of " + std::to_string(size.x) + "x" +
+                  std::to_string(size.y));
+    } else if (fbo_samples != samples) {
+        log_warning("3D view: " + std::to_string(samples) + " samples refused, drawing with " +
+                    std::to_string(fbo_samples));
+    }
+    return fbo_samples >= 0;
+}
+
+bool GLRenderer::Impl::allocate_view(glm::ivec2 size, int samples) {
     glBindRenderbuffer(GL_RENDERBUFFER, fbo_color);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
     glBindRenderbuffer(GL_RENDERBUFFER, fbo_depth);
@@ -510,17 +600,20 @@ void GLRenderer::Impl::ensure_targets(glm::ivec2 size, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fbo_color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fbo_depth);
-    glBindTexture(GL_TEXTURE_2D, resolve_color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_color, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Some drivers take a count they cannot give without an error and allocate fewer samples, or none.
+    const auto samples_of = [](GLuint renderbuffer) {
+        GLint taken = 0;
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &taken);
+        return taken;
+    };
+    const bool all_samples = samples_of(fbo_color) >= samples && samples_of(fbo_depth) >= samples;
+    return draw_framebuffer_complete() && all_samples;
 }
 
-void GLRenderer::Impl::ensure_shadow(int size) {
+bool GLRenderer::Impl::ensure_shadow(int size) {
     if (size == shadow_size) {
-        return;
+        return shadow_complete;
     }
     shadow_size = size;
     if (shadow_fbo == 0) {
@@ -540,7 +633,12 @@ void GLRenderer::Impl::ensure_shadow(int size) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
+    shadow_complete = draw_framebuffer_complete();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadow_complete) {
+        log_error("no sun shadows: the driver takes no " + std::to_string(size) + " px shadow map");
+    }
+    return shadow_complete;
 }
 
 void GLRenderer::Impl::upload_instances(const FrameList& list, std::vector<GLintptr>& offsets) {
@@ -708,9 +806,6 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
 
     const float scale = std::clamp(settings.scale, 0.1f, 2.0f);
     const glm::ivec2 size = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(output) * scale)));
-    GLint max_samples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
-    const int samples = std::clamp(settings.msaa, 0, max_samples);
 
     const FrameList list = build_frame_list(scene, camera, glm::vec2(size), settings);
     d.f = {};
@@ -727,7 +822,10 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
         d.draw_shadow_map(list, camera, std::max(256, settings.shadow_map_size), offsets);
     }
 
-    d.ensure_targets(size, samples);
+    if (!d.ensure_targets(size, settings.msaa)) {
+        return; // the frame keeps its background colour, and the log says why
+    }
+    const int samples = d.fbo_samples;
     // Bound only now: making the targets binds textures too, which would replace the map on its unit.
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, d.f.shadows ? d.shadow_texture : d.dummy_shadow);
@@ -757,7 +855,9 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
 void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
                                        const std::vector<GLintptr>& offsets) {
     // An orthographic view from the sun over the part of the world in front of the camera.
-    ensure_shadow(map_size);
+    if (!ensure_shadow(map_size)) {
+        return;
+    }
     const float reach = std::max(list.sun->directional_shadow_max_distance, 1.0f);
     const float radius = reach * 0.5f + 1.0f;
     const glm::vec3 forward = -glm::normalize(camera.global_transform().basis[2]);

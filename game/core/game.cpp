@@ -258,6 +258,10 @@ void Game::_process(double delta) {
 void Game::_input(const engine::InputEvent& event) {
     if (event.kind == engine::InputKind::Back && event.pressed) {
         on_back();
+    } else if (event.kind == engine::InputKind::AppBackground) {
+        on_background();
+    } else if (event.kind == engine::InputKind::AppForeground) {
+        on_foreground();
     }
 }
 

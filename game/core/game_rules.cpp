@@ -28,11 +28,11 @@ using game_context::connected;
 using game_context::service;
 using records::holds;
 using records::list_at;
+using records::MAX_ITEM_COUNT;
 using records::object_at;
 
 namespace {
 
-constexpr int64_t MAX_ITEM_COUNT = 9999;
 constexpr int64_t MAX_AWARD_XP = 1000;
 constexpr size_t MIN_RECEIPT_LENGTH = 4;
 // The shop items that are also pieces of the player's look.
@@ -126,7 +126,7 @@ void grant_award_gear(const Game& game, Variant& record, const Variant& reward) 
     const std::string rift = engine::text_field(reward, "rift");
     if (!rift.empty() && engine::has_field(engine::field(game.data, "items"), rift)) {
         Variant& inventory = object_at(record, "inventory");
-        inventory[rift] = clamp_count(engine::int_field(inventory, rift) + 1);
+        engine::add_clamped(inventory, rift, 1, 0, MAX_ITEM_COUNT);
     }
 }
 

@@ -32,6 +32,7 @@
 using engine::clamped_int;
 using engine::Variant;
 using records::list_at;
+using records::MAX_ITEM_COUNT;
 using records::MAX_SAVE_BYTES;
 using records::object_at;
 using records::SAVE_LIMITS;
@@ -69,7 +70,6 @@ constexpr int CURRENT_MAP_SCHEMA = 7;
 constexpr int64_t MAX_LEARNED_SPELLS = 7;
 constexpr double MAX_MANA = 100.0;
 constexpr int64_t MAX_ERA = 5;
-constexpr int64_t MAX_ITEM_COUNT = 9999;
 constexpr int64_t LEGACY_TNT_GIFT = 3;
 
 // The schema versions a save may carry: the early ones, the rift update's and the current one.

@@ -26,6 +26,8 @@ bool holds_number(const engine::Variant& list, int64_t value);
 
 // The most coins a character holds: rewards stop there, and saves and imports are read within it.
 inline constexpr int64_t MAX_COINS = 100'000'000;
+// The most of one item an inventory holds: gains stop there, and saves are read within it.
+inline constexpr int64_t MAX_ITEM_COUNT = 9999;
 // The story's stages run from 0 (the first gathering) to 9 (the terminal's ending).
 inline constexpr int64_t MAX_STAGE = 9;
 // A statistics counter (kills, bosses) counts no further than this.

@@ -5,6 +5,7 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/assets.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/image/texture.h"
 #include "engine/scene3d/render_scene.h"
@@ -25,22 +26,7 @@ constexpr float ICON_EDGE = 744.0f;
 constexpr float RING_EDGE = 96.0f;
 constexpr float CAPTION_WIDTH = 480.0f;
 
-// A thin green ring with a bright arc that turns as `phase` grows.
-constexpr const char* RING_SHADER = R"(
-uniform float phase;
-
-vec4 canvas_fragment(vec2 uv, vec4 modulate) {
-    vec2 p = uv - vec2(0.5);
-    float r = length(p);
-    float band = 1.0 - smoothstep(0.023, 0.045, abs(r - 0.33));
-    float a = mod(atan(p.y, p.x) - phase + 6.28318530718, 6.28318530718) / 6.28318530718;
-    float arc = smoothstep(0.08, 0.7, a) * (1.0 - smoothstep(0.82, 0.99, a));
-    float halo = 0.28 * exp(-42.0 * abs(r - 0.33));
-    vec3 colour = vec3(0.12, 0.95, 0.52) * (band * (0.15 + arc) + halo * arc);
-    float opacity = max(band, halo) * (0.22 + arc);
-    return vec4(colour, opacity) * modulate;
-}
-)";
+constexpr const char* RING_SHADER = "canvas_ring.frag";
 
 // Stand-in until the online session gives the network add-on its connecting state: a connection being set
 // up is marked by the tag "connecting" on the add-on.
@@ -111,8 +97,12 @@ void V46Loading::build() {
     green->set_custom_minimum_size({RING_EDGE, RING_EDGE});
     green->size_flags_horizontal = engine::SIZE_SHRINK_CENTER;
     green->mouse_filter = engine::MouseFilter::Ignore;
-    ring_material_ =
-        std::make_shared<engine::CanvasShaderMaterial>(engine::CanvasShader::from_source("loading_ring", RING_SHADER));
+    std::string error;
+    auto shader = engine::CanvasShader::load(RING_SHADER, &error);
+    if (!shader) {
+        engine::log_error("loading ring: " + error); // the screen still shows its caption
+    }
+    ring_material_ = std::make_shared<engine::CanvasShaderMaterial>(std::move(shader));
     ring_material_->set_shader_parameter("phase", 0.0f);
     green->material = ring_material_;
     ring.reset(green);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
+#include "engine/core/task.h"
 
 using namespace engine;
 
@@ -100,6 +101,51 @@ TEST(SceneTree, PhysicsRunsAtSixtyHertzWithAccumulator) {
     EXPECT_EQ(probe->processed, 4);
     tree.step(5.0); // a stall is capped, not replayed
     EXPECT_EQ(probe->physics, 6 + SceneTree::MAX_PHYSICS_STEPS_PER_FRAME);
+}
+
+TEST(SceneTree, AStallIsNotCaughtUpInTheFramesAfterIt) {
+    std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
+    SceneTree tree;
+    auto* probe = tree.root()->add_new<Probe>("a", &log);
+    probe->set_physics_process(true);
+    tree.step(5.0);
+    ASSERT_EQ(probe->physics, SceneTree::MAX_PHYSICS_STEPS_PER_FRAME);
+    tree.step(0.0);
+    EXPECT_LE(probe->physics, SceneTree::MAX_PHYSICS_STEPS_PER_FRAME + 1) << "at most the step in progress";
+    const int after = probe->physics;
+    tree.step(0.0);
+    tree.step(0.0);
+    EXPECT_EQ(probe->physics, after);
+}
+
+TEST(SceneTree, ATimerDueInAFrameResumesInThatFrame) {
+    struct Case {
+        const char* name;
+        double wait;
+        double dt;
+        int frames; // the frame the wait ends in
+    };
+    const Case cases[] = {
+        {.name = "halves", .wait = 0.5, .dt = 0.25, .frames = 2},
+        {.name = "sixtieths that sum short of the wait", .wait = 0.1, .dt = 1.0 / 60.0, .frames = 6},
+        {.name = "tenths", .wait = 0.3, .dt = 0.1, .frames = 3},
+    };
+    auto wait = [](SceneTree& tree, double s, bool& done) -> Task<void> {
+        co_await seconds(tree, s);
+        done = true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneTree tree;
+        bool done = false;
+        spawn(tree, nullptr, wait(tree, c.wait, done));
+        for (int frame = 1; frame < c.frames; ++frame) {
+            tree.step(c.dt);
+        }
+        EXPECT_FALSE(done) << "not before it is due";
+        tree.step(c.dt);
+        EXPECT_TRUE(done);
+    }
 }
 
 TEST(SceneTree, PauseModesAndPriority) {

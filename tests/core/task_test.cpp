@@ -89,6 +89,38 @@ TEST(Task, SignalAfterOwnerFreedDoesNotResume) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST(Task, OwnerFreedByAnEarlierSlotOfTheAwaitedSignalStopsTheTask) {
+    // The slot that frees the owner runs first, in the same emission that would resume the task; the signal
+    // is elsewhere, or the owner's own and freed with it.
+    class Emitter : public Node {
+    public:
+        using Node::Node;
+        Signal<int> poked;
+    };
+    auto waits = [](Signal<int>& signal, std::vector<std::string>& log) -> Task<void> {
+        co_await wait_for(signal);
+        log.push_back("resumed");
+    };
+    for (const bool owners_signal : {false, true}) {
+        SCOPED_TRACE(owners_signal ? "the owner's signal" : "a signal elsewhere");
+        SceneTree tree;
+        Signal<int> elsewhere;
+        auto* owner = tree.root()->add_new<Emitter>("owner");
+        Signal<int>& signal = owners_signal ? owner->poked : elsewhere;
+        std::vector<std::string> log;
+        signal.connect([&](int) { tree.root()->remove_child(owner); });
+        spawn(tree, owner, waits(signal, log));
+        signal.emit(1);
+        EXPECT_TRUE(log.empty());
+        tree.step(0.0);
+        EXPECT_EQ(tree.running_tasks(), 0u);
+        if (!owners_signal) {
+            elsewhere.emit(2);
+            EXPECT_TRUE(log.empty());
+        }
+    }
+}
+
 TEST(Task, TreeDestroyedWithWaitingTasksIsClean) {
     Signal<int, std::string> sig;
     std::vector<std::string> log;

@@ -9,12 +9,8 @@
 #include "engine/core/config_file.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
-<<<<<<< HEAD:tests/game_core/localization_test.cpp
 #include "engine/core/utf8.h"
-#include "engine/scene3d/texture.h"
-=======
 #include "engine/image/texture.h"
->>>>>>> layers:tests/ui_game/localization_test.cpp
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

@@ -2,6 +2,7 @@
 // crafting and arena award receipts, solo and while the network add-on holds a session.
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -775,6 +776,27 @@ TEST_F(ArenaAwardTest, AwardAppliesOnceAndIsWrittenAtOnce) {
     EXPECT_EQ(game->state, after);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ArenaAwardTest, ARiftItemAwardStopsAtTheItemCapWhateverTheSaveHolds) {
+    struct Case {
+        const char* what;
+        Variant held;
+        int64_t after;
+    };
+    const std::vector<Case> cases = {
+        {.what = "at the cap", .held = 9999, .after = 9999},
+        {.what = "int64 maximum", .held = std::numeric_limits<int64_t>::max(), .after = 9999},
+        {.what = "negative", .held = -5, .after = 1},
+        {.what = "text", .held = "many", .after = 1},
+    };
+    int match = 0;
+    for (const Case& c : cases) {
+        game->reset();
+        inventory()["crystal"] = c.held;
+        ASSERT_TRUE(game->apply_arena_award(award("m_cap_" + std::to_string(match++), "", "", "crystal"))) << c.what;
+        EXPECT_EQ(count("crystal"), c.after) << c.what;
+    }
 }
 
 TEST_F(ArenaAwardTest, GearAboveTheBestEraTierIsCappedToThatTier) {

@@ -248,16 +248,133 @@ TEST_F(KitRender, CreaturesAndTheRobotForReview) {
     EXPECT_GT(visor.b, 0.95f);
 }
 
-TEST_F(KitRender, FaceAndGarmentMaterialsDrawFromTheCharacterSheet) {
-    auto* head = QNVisual::ball(zone, {-2, 0, 0}, glm::vec3(3.0f), Color::white());
-    head->material_override = QNMaterials::face(false);
-    auto* tunic = QNVisual::box(zone, {2, 0, 0}, glm::vec3(3.0f), Color::white());
-    tunic->material_override = QNMaterials::garment(1, 0);
+namespace {
+
+// A quad in x-y facing +z, or -z when flipped. The texture set its material reads (the second one, or the
+// first) runs 0..1 from its top-left corner as seen from the side it faces; the other set covers only the
+// middle of that range, so that reading the wrong set shows.
+std::shared_ptr<engine::Mesh> sheet_quad(glm::vec2 size, bool flipped, bool second_set) {
+    engine::MeshArrays a;
+    const float side = flipped ? -1.0f : 1.0f;
+    for (const glm::vec2 uv : {glm::vec2(0, 1), glm::vec2(1, 1), glm::vec2(1, 0), glm::vec2(0, 0)}) {
+        a.positions.emplace_back(side * (uv.x - 0.5f) * size.x, (0.5f - uv.y) * size.y, 0.0f);
+        a.normals.emplace_back(0.0f, 0.0f, side);
+        const glm::vec2 middle = 0.25f + 0.5f * uv;
+        a.uvs.push_back(second_set ? middle : uv);
+        a.uv2s.push_back(second_set ? uv : middle);
+    }
+    a.indices = {0, 1, 2, 0, 2, 3};
+    return engine::Mesh::from_arrays(std::move(a));
+}
+
+// Where a garment point falls on the character sheet: the drawings are 180 px per metre with the feet at row
+// 522; the figure's 0.74 m by 1.82 m spans the second texture set, the front drawing centred on column 80,
+// the back one on column 279 and mirrored, as it is seen from behind.
+glm::vec2 garment_sheet_pixel(glm::vec2 uv2, bool back) {
+    const float x = (uv2.x - 0.5f) * 0.74f;
+    const float height = 1.82f - uv2.y * 1.82f;
+    return {back ? 279.0f - 180.0f * x : 80.0f + 180.0f * x, 522.0f - 180.0f * height};
+}
+
+// The male face's region of the sheet, over the first texture set.
+glm::vec2 face_sheet_pixel(glm::vec2 uv, glm::vec2 sheet_size) {
+    return (glm::vec2(0.455f, 0.1554f) + uv * glm::vec2(0.091f, 0.110f)) * sheet_size;
+}
+
+// Whether the sheet is one colour over a square around a pixel: a sample there does not depend on filtering.
+bool flat_patch(const engine::Image& sheet, glm::vec2 at, int half) {
+    const Color c = sheet.pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+    for (int dy = -half; dy <= half; ++dy) {
+        for (int dx = -half; dx <= half; ++dx) {
+            if (!color_near(sheet.pixel(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy), c, 4.0f)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(KitRender, FaceAndGarmentMaterialsDrawTheirPartOfTheCharacterSheet) {
+    // Three quads with both texture sets: the garment seen from the front (its surface facing -z, turned to
+    // the camera) and from behind, and the face.
+    camera->set_position({0, 0, 3.2f});
+    const glm::vec2 garment_size(1.2f, 2.95f);
+    const glm::vec2 face_size(1.2f, 1.53f);
+    struct Quad {
+        const char* name;
+        glm::vec3 centre;
+        glm::vec2 size;
+        bool flipped;
+        bool second_set;
+        std::shared_ptr<engine::Material> material;
+    };
+    const Quad quads[] = {
+        {"garment front", {-1.6f, 0, 0}, garment_size, true, true, QNMaterials::garment(1, 0)},
+        {"garment back", {0, 0, 0}, garment_size, false, true, QNMaterials::garment(1, 0)},
+        {"face", {1.6f, 0, 0}, face_size, false, false, QNMaterials::face(false)},
+    };
+    for (const Quad& q : quads) {
+        auto* node = zone->add_new<engine::MeshInstance3D>(q.name);
+        node->mesh = sheet_quad(q.size, q.flipped, q.second_set);
+        node->material_override = q.material;
+        node->set_position(q.centre);
+        if (q.flipped) {
+            node->set_rotation({0, glm::pi<float>(), 0});
+        }
+    }
     const engine::Image frame = render("kit_face_garment");
-    // A white default would mean the shaders did not build.
-    const Color skin = mean_at(frame, {-2, 0, 1.5f}, 2);
-    EXPECT_GT(skin.r, skin.b + 0.1f) << "warm skin from the face region";
-    const Color cloth = mean_at(frame, {2, 0, 1.5f}, 2);
-    EXPECT_LT(cloth.r, 0.75f);
-    EXPECT_GT(cloth.r, cloth.b) << "the tunic's earthy base where the sheet shows paper";
+    const engine::Image& sheet = QNMaterials::sheet()->level(0);
+    const glm::vec2 sheet_size(static_cast<float>(sheet.width), static_cast<float>(sheet.height));
+    // The screen point of a texture point of a quad, seen from the side it faces.
+    auto seen = [&](const Quad& q, glm::vec2 uv) {
+        const glm::vec3 offset((uv.x - 0.5f) * q.size.x, (0.5f - uv.y) * q.size.y, 0.0f);
+        return mean_at(frame, q.centre + offset, 1);
+    };
+
+    struct Point {
+        const char* name;
+        int quad;
+        glm::vec2 uv;
+    };
+    // Points on the drawn clothes: there the garment shows the drawing as it is.
+    const Point cloth[] = {
+        {"tunic, front", 0, {0.35f, 0.26f}},   {"trousers, front", 0, {0.37f, 0.67f}},
+        {"boot, front", 0, {0.33f, 0.91f}},    {"back panel of the tunic", 1, {0.5f, 0.26f}},
+        {"trousers, back", 1, {0.37f, 0.67f}}, {"boot, back", 1, {0.67f, 0.91f}},
+        {"sleeve, front", 0, {0.12f, 0.33f}},  {"sleeve, back", 1, {0.88f, 0.33f}},
+    };
+    std::vector<Color> drawn;
+    for (const Point& p : cloth) {
+        SCOPED_TRACE(p.name);
+        const glm::vec2 at = garment_sheet_pixel(p.uv, p.quad == 1);
+        ASSERT_TRUE(flat_patch(sheet, at, 4)) << "a point inside one drawn patch";
+        const Color want = sheet.pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_TRUE(color_near(seen(quads[p.quad], p.uv), want, 8.0f));
+        drawn.push_back(want);
+    }
+    // The points tell a flipped, narrowed or swapped drawing apart: the front's tunic is not the back's panel,
+    // the trousers or the sleeve beside it.
+    EXPECT_FALSE(color_near(drawn[0], drawn[3], 12.0f));
+    EXPECT_FALSE(color_near(drawn[0], drawn[1], 12.0f));
+    EXPECT_FALSE(color_near(drawn[0], drawn[6], 12.0f));
+    // Where the sheet shows paper, the tunic's earthy base shows, not the paper.
+    const Color paper_point = seen(quads[0], {0.05f, 0.05f});
+    EXPECT_LT(paper_point.r, 0.75f);
+    EXPECT_GT(paper_point.r, paper_point.b);
+
+    // The face: the region of the male face, skin and features as drawn.
+    const Point face_points[] = {
+        {"forehead", 2, {0.5f, 0.33f}},
+        {"lips", 2, {0.5f, 0.765f}},
+        {"chin", 2, {0.5f, 0.93f}},
+    };
+    for (const Point& p : face_points) {
+        SCOPED_TRACE(p.name);
+        const glm::vec2 at = face_sheet_pixel(p.uv, sheet_size);
+        ASSERT_TRUE(flat_patch(sheet, at, 2)) << "a point inside one drawn patch";
+        const Color want = sheet.pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_TRUE(color_near(seen(quads[2], p.uv), want, 8.0f));
+    }
 }

@@ -152,14 +152,14 @@ TEST_F(Materials, AtlasImageKeepsEveryTilesMeanAtTheDeepestSampledLevel) {
         glm::vec3 full(0.0f);
         for (int y = 0; y < tile; ++y) {
             for (int x = 0; x < tile; ++x) {
-                full += top.pixel(col * tile + x, row * tile + y).rgb();
+                full += glm::vec3(top.pixel(col * tile + x, row * tile + y).linear());
             }
         }
-        full /= static_cast<float>(tile * tile);
+        full /= static_cast<float>(tile * tile); // in light, as the eye averages a distant tile
         glm::vec3 texels(0.0f);
         for (int y = 0; y < deep_tile; ++y) {
             for (int x = 0; x < deep_tile; ++x) {
-                texels += deep.pixel(col * deep_tile + x, row * deep_tile + y).rgb();
+                texels += glm::vec3(deep.pixel(col * deep_tile + x, row * deep_tile + y).linear());
             }
         }
         texels /= static_cast<float>(deep_tile * deep_tile);

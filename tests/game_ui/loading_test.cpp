@@ -5,13 +5,8 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
-<<<<<<< HEAD:tests/game_ui/loading_test.cpp
-#include "engine/render/render_scene.h"
-#include "engine/render/renderer.h"
-=======
 #include "engine/scene3d/render_scene.h"
 #include "engine/scene3d/renderer.h"
->>>>>>> layers:tests/ui_game/loading_test.cpp
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

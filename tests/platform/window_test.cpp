@@ -1,5 +1,5 @@
-// The window on SDL's offscreen video driver: a GL 3.3 core context, a presented frame, and SDL's events as the
-// tree's input events.
+// The window on SDL's offscreen video driver: a GL 3.3 core context, a presented frame, SDL's events as the
+// tree's input events, and the app's trips to the background reaching the game.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,10 +7,14 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
+#include "game/core/game.h"
+#include "game/core/singletons.h"
 #include "tests/support/offscreen_gl.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -103,4 +107,69 @@ TEST_F(OffscreenWindow, SdlEventsBecomeInputEvents) {
     tree->step(1.0 / 60.0);
     EXPECT_TRUE(tree->quit_requested());
     EXPECT_EQ(tree->exit_code(), 0);
+}
+
+TEST_F(OffscreenWindow, TheAppGoingToTheBackgroundIsHandledBeforeTheEventsAfterIt) {
+    const auto push = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    };
+    push(SDL_APP_WILLENTERBACKGROUND);
+    push(SDL_MOUSEWHEEL);
+    push(SDL_APP_DIDENTERFOREGROUND);
+    using K = engine::InputKind;
+    const auto kinds = [&] {
+        std::vector<K> seen;
+        for (const auto& e : recorder->events) {
+            if (e.kind != K::FocusGained && e.kind != K::FocusLost) {
+                seen.push_back(e.kind);
+            }
+        }
+        recorder->events.clear();
+        return seen;
+    };
+    // A phone may stop the app inside SDL's next pump: the frame that reads the background event ends its
+    // reading there, so the tree has acted on it first.
+    tree->step(1.0 / 60.0);
+    EXPECT_EQ(kinds(), std::vector<K>{K::AppBackground});
+    tree->step(1.0 / 60.0);
+    EXPECT_EQ(kinds(), (std::vector<K>{K::MouseWheel, K::AppForeground}));
+}
+
+TEST(OffscreenGame, TheGameSavesWhenTheAppGoesToTheBackgroundAndResumesItsMusicOnReturn) {
+    testing_env::GlDriverLeaksIgnored ignore_gl_driver_leaks;
+    testing_env::UserDir user_dir;
+    std::string error;
+    auto window = testing_env::open_offscreen_window({.title = "test", .width = 320, .height = 200}, &error);
+    if (!window) {
+        GTEST_SKIP() << error;
+    }
+    engine::SceneTreeOptions options;
+    options.headless = false;
+    auto tree = std::make_unique<engine::SceneTree>(std::move(options));
+    singletons::add_all(*tree);
+    Game* game = tree->autoload<Game>();
+    tree->set_frame_hooks(window.get());
+    ASSERT_TRUE(game->new_game());
+    ASSERT_FALSE(game->has_save());
+    ASSERT_TRUE(game->music);
+    ASSERT_TRUE(game->music->playing());
+
+    SDL_Event away{};
+    away.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&away);
+    tree->step(1.0 / 60.0);
+    EXPECT_TRUE(game->has_save());
+    EXPECT_TRUE(game->music->paused());
+
+    SDL_Event back{};
+    back.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&back);
+    // SDL first hands out what was left of the frame that stopped at the background event.
+    for (int frame = 0; frame < 3 && game->music->paused(); ++frame) {
+        tree->step(1.0 / 60.0);
+    }
+    EXPECT_FALSE(game->music->paused());
+    tree.reset(); // its GL renderer goes while the context still exists
 }

@@ -1,10 +1,12 @@
 // The GL renderer on the offscreen driver: colours at known pixels, alpha blending in depth order, fog,
-// sky, lights and shadows, instancing counts, MSAA with render scale, screenshots, game shaders sampling
-// textures at fixed mip levels, and the overlay pass.
+// sky, lights and shadows, instancing counts, MSAA with render scale and its fallback, the driver's messages,
+// screenshots, game shaders sampling textures at fixed mip levels, and the overlay pass.
+#include <algorithm>
 #include <cmath>
 
 #include <epoxy/gl.h>
 
+#include "engine/core/log.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
@@ -312,6 +314,49 @@ TEST_F(GLRender, MsaaAndRenderScaleKeepTheOutputSizeAndColours) {
     }
     EXPECT_TRUE(blended);
 }
+
+TEST_F(GLRender, ASampleCountTheDriverRefusesFallsBackToOneItTakes) {
+    environment(BackgroundMode::Color, Color::black());
+    add(Mesh::box(), flat(Color(1, 1, 0)), {0, 0, 0}, glm::vec3(3.0f));
+    std::vector<std::string> warnings;
+    set_log_sink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warning) {
+            warnings.emplace_back(line);
+        }
+    });
+    gl->settings.msaa = 1000; // beyond any driver
+    const Image frame = render("msaa_refused");
+    set_log_sink({});
+    EXPECT_TRUE(color_near(at(frame, pixel_of({0, 0, 1.5f})), Color(1, 1, 0), 2.0f)) << "the view is drawn";
+    // With the most samples the driver really takes, so the edges are still smoothed.
+    bool blended = false;
+    const glm::ivec2 edge = pixel_of({1.5f, 0, 1.5f});
+    for (int dx = -3; dx <= 3 && !blended; ++dx) {
+        const Color c = frame.pixel(edge.x + dx, edge.y);
+        blended = c.r > 0.1f && c.r < 0.9f;
+    }
+    EXPECT_TRUE(blended);
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+        return w.find("1000 samples refused") != std::string::npos;
+    })) << "and the log says with how many samples";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+#ifdef QUARNEL_DEV_BUILD
+TEST_F(GLRender, DevBuildsLogTheDriversMessages) {
+    std::vector<std::string> errors;
+    set_log_sink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error) {
+            errors.emplace_back(line);
+        }
+    });
+    glEnable(0x1234); // no such capability
+    set_log_sink({});
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("GL: ", 0), 0u) << errors[0];
+}
+#endif
 
 TEST_F(GLRender, ScreenshotWritesThePngOfTheFrame) {
     environment(BackgroundMode::Color, Color::hex("#336699"));

@@ -268,6 +268,35 @@ TEST(Materials, ShaderFilesLoadFromTheShadersFolder) {
     EXPECT_NE(error.find("no_such_shader.glsl"), std::string::npos);
 }
 
+TEST(Texture2D, ColourLevelsAverageTheLightAndDataLevelsTheValues) {
+    // A colour texture's far level must look as bright as the near one does on average, or distant tiles
+    // darken; a mask's level is the mean of its values.
+    Image checker = Image::filled(2, 2, Color::black());
+    checker.set_pixel(0, 0, Color::white());
+    checker.set_pixel(1, 1, Color::white());
+    struct Case {
+        const char* name;
+        std::shared_ptr<Texture2D> texture;
+        bool srgb;
+        int mean;
+    };
+    const Case cases[] = {
+        {.name = "colour", .texture = Texture2D::from_image(checker), .srgb = true, .mean = 188},
+        {.name = "data", .texture = Texture2D::from_data(checker), .srgb = false, .mean = 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.texture);
+        EXPECT_EQ(c.texture->srgb(), c.srgb);
+        ASSERT_EQ(c.texture->mip_count(), 2u);
+        const Image& next = c.texture->level(1);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_EQ(next.pixels[channel], c.mean);
+        }
+        EXPECT_EQ(next.pixels[3], 255) << "alpha is a coverage, averaged as it is";
+    }
+}
+
 TEST(Texture2D, MipmapsDownToOnePixelAveragingBlocks) {
     Image img = Image::filled(8, 4, Color::black());
     for (int y = 0; y < 4; ++y) {
@@ -280,7 +309,8 @@ TEST(Texture2D, MipmapsDownToOnePixelAveragingBlocks) {
     EXPECT_EQ(tex->mip_count(), 4u); // 8x4, 4x2, 2x1, 1x1
     EXPECT_EQ(tex->level(3).width, 1);
     EXPECT_EQ(tex->level(3).height, 1);
-    EXPECT_NEAR(tex->level(3).pixel(0, 0).r, 0.5f, 0.01f);
+    // Half white, half black: half the light, which sRGB stores as 188 of 255.
+    EXPECT_NEAR(tex->level(3).pixel(0, 0).r, 188.0f / 255.0f, 0.6f / 255.0f);
     EXPECT_EQ(tex->level(1).pixel(0, 0), Color::white());
     EXPECT_EQ(Texture2D::from_image(img, false)->mip_count(), 1u);
     std::string error;

@@ -2,6 +2,8 @@
 // layers, focus and keyboard.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/color_rect.h"
@@ -217,6 +219,65 @@ TEST_F(Pointer, WheelScrollsTheScrollContainerUnderThePointer) {
     wheel.relative = {0, -2};
     EXPECT_TRUE(gui.input(wheel));
     EXPECT_EQ(scroll->get_scroll_vertical(), 2 * scroll->wheel_step);
+}
+
+TEST_F(Pointer, AClickWhereTwoControlsOverlapGoesToTheTopMost) {
+    struct Case {
+        const char* name;
+        bool siblings_under_one_control;
+    };
+    for (const Case& c : {Case{.name = "top-level controls", .siblings_under_one_control = false},
+                          Case{.name = "children of one control", .siblings_under_one_control = true}}) {
+        SCOPED_TRACE(c.name);
+        presses.clear();
+        Node* parent = tree.root();
+        if (c.siblings_under_one_control) {
+            auto* panel = tree.root()->add_new<Control>("panel");
+            panel->set_size({400, 300});
+            panel->mouse_filter = MouseFilter::Ignore;
+            parent = panel;
+        }
+        Button* under = button(parent, "UNDER", Rect2(0, 0, 200, 100));
+        Button* over = button(parent, "OVER", Rect2(100, 50, 200, 100));
+        click({150, 75}); // where both are
+        click({50, 25});  // the lower one alone
+        parent->move_child(under, parent->get_child_count() - 1);
+        click({150, 75}); // drawn last now, so on top
+        EXPECT_EQ(presses, (std::vector<std::string>{"OVER", "UNDER", "UNDER"}));
+        for (Node* done : {static_cast<Node*>(under), static_cast<Node*>(over)}) {
+            done->queue_free();
+        }
+        if (parent != tree.root()) {
+            parent->queue_free();
+        }
+        tree.step(1.0 / 60.0);
+    }
+}
+
+TEST_F(Pointer, AReleaseEndsThePressSoTheNextMotionGoesWhereThePointerIs) {
+    auto* a = tree.root()->add_new<Control>("a");
+    a->set_size({100, 100});
+    a->mouse_filter = MouseFilter::Stop;
+    auto* b = tree.root()->add_new<Control>("b");
+    b->set_position({200, 0});
+    b->set_size({100, 100});
+    b->mouse_filter = MouseFilter::Stop;
+    std::map<std::string, int> motions;
+    for (Control* c : {a, b}) {
+        c->gui_input.connect([&motions, name = c->name](const InputEvent& e) {
+            motions[name] += e.kind == InputKind::MouseMotion ? 1 : 0;
+        });
+    }
+    InputEvent motion;
+    motion.kind = InputKind::MouseMotion;
+    motion.position = pixel({250, 50});
+    gui.input(mouse({50, 50}, true));
+    EXPECT_TRUE(gui.input(motion)) << "while held, the motion goes to the control it went down on";
+    EXPECT_EQ(motions["a"], 1);
+    gui.input(mouse({50, 50}, false));
+    EXPECT_TRUE(gui.input(motion));
+    EXPECT_EQ(motions["a"], 1);
+    EXPECT_EQ(motions["b"], 1);
 }
 
 TEST_F(Pointer, FreeingTheHeldButtonDropsItsRelease) {
