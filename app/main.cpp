@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         options.user_args.emplace_back(argv[i]);
     }
-    const bool server = std::find(options.user_args.begin(), options.user_args.end(), "--server") !=
-                        options.user_args.end();
+    const bool server =
+        std::find(options.user_args.begin(), options.user_args.end(), "--server") != options.user_args.end();
 
     // The client opens its window before the singletons, so they see a display; the server never does.
     std::unique_ptr<engine::Window> window;

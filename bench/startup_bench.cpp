@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <netinet/in.h>
 #include <signal.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include "engine/core/scene_tree.h"

@@ -29,41 +29,57 @@ struct Words {
 };
 
 const std::vector<Words> NOUNS = {
-    {"Sabie", "sword", "Schwert"},       {"Topor", "axe", "Axt"},
-    {"Arc", "bow", "Bogen"},             {"Scut", "shield", "Schild"},
-    {"Coif", "helmet", "Helm"},          {"Ciocan", "hammer", "Hammer"},
-    {"Toiag", "staff", "Stab"},          {"Suliță", "spear", "Speer"},
-    {"Pumnal", "dagger", "Dolch"},       {"Buzdugan", "mace", "Streitkolben"},
-    {"Armură", "armour", "Rüstung"},     {"Cizme", "boots", "Stiefel"},
-    {"Mănuși", "gloves", "Handschuhe"},  {"Inel", "ring", "Ring"},
-    {"Amuletă", "amulet", "Amulett"},    {"Poțiune", "potion", "Trank"},
-    {"Cufăr", "chest", "Truhe"},         {"Zid", "wall", "Mauer"},
-    {"Poartă", "gate", "Tor"},           {"Turn", "tower", "Turm"},
-    {"Pod", "bridge", "Brücke"},         {"Fântână", "well", "Brunnen"},
-    {"Lanternă", "lantern", "Laterne"},  {"Hartă", "map", "Karte"},
-    {"Cheie", "key", "Schlüssel"},       {"Frânghie", "rope", "Seil"},
-    {"Cort", "tent", "Zelt"},            {"Barcă", "boat", "Boot"},
-    {"Plasă", "net", "Netz"},            {"Sac", "sack", "Sack"},
-    {"Coș", "basket", "Korb"},           {"Cuptor", "furnace", "Ofen"},
-    {"Nicovală", "anvil", "Amboss"},     {"Bancă de lucru", "workbench", "Werkbank"},
-    {"Pat", "bed", "Bett"},              {"Masă", "table", "Tisch"},
-    {"Scaun", "chair", "Stuhl"},         {"Ușă", "door", "Tür"},
-    {"Fereastră", "window", "Fenster"},  {"Scară", "ladder", "Leiter"},
+    {"Sabie", "sword", "Schwert"},
+    {"Topor", "axe", "Axt"},
+    {"Arc", "bow", "Bogen"},
+    {"Scut", "shield", "Schild"},
+    {"Coif", "helmet", "Helm"},
+    {"Ciocan", "hammer", "Hammer"},
+    {"Toiag", "staff", "Stab"},
+    {"Suliță", "spear", "Speer"},
+    {"Pumnal", "dagger", "Dolch"},
+    {"Buzdugan", "mace", "Streitkolben"},
+    {"Armură", "armour", "Rüstung"},
+    {"Cizme", "boots", "Stiefel"},
+    {"Mănuși", "gloves", "Handschuhe"},
+    {"Inel", "ring", "Ring"},
+    {"Amuletă", "amulet", "Amulett"},
+    {"Poțiune", "potion", "Trank"},
+    {"Cufăr", "chest", "Truhe"},
+    {"Zid", "wall", "Mauer"},
+    {"Poartă", "gate", "Tor"},
+    {"Turn", "tower", "Turm"},
+    {"Pod", "bridge", "Brücke"},
+    {"Fântână", "well", "Brunnen"},
+    {"Lanternă", "lantern", "Laterne"},
+    {"Hartă", "map", "Karte"},
+    {"Cheie", "key", "Schlüssel"},
+    {"Frânghie", "rope", "Seil"},
+    {"Cort", "tent", "Zelt"},
+    {"Barcă", "boat", "Boot"},
+    {"Plasă", "net", "Netz"},
+    {"Sac", "sack", "Sack"},
+    {"Coș", "basket", "Korb"},
+    {"Cuptor", "furnace", "Ofen"},
+    {"Nicovală", "anvil", "Amboss"},
+    {"Bancă de lucru", "workbench", "Werkbank"},
+    {"Pat", "bed", "Bett"},
+    {"Masă", "table", "Tisch"},
+    {"Scaun", "chair", "Stuhl"},
+    {"Ușă", "door", "Tür"},
+    {"Fereastră", "window", "Fenster"},
+    {"Scară", "ladder", "Leiter"},
 };
 
 const std::vector<Words> MATERIALS = {
-    {"lemn", "Wooden", "Holz"},          {"piatră", "Stone", "Stein"},
-    {"bronz", "Bronze", "Bronze"},       {"fier", "Iron", "Eisen"},
-    {"oțel", "Steel", "Stahl"},          {"aur", "Golden", "Gold"},
-    {"argint", "Silver", "Silber"},      {"cupru", "Copper", "Kupfer"},
-    {"os", "Bone", "Knochen"},           {"silex", "Flint", "Feuerstein"},
-    {"cristal", "Crystal", "Kristall"},  {"obsidian", "Obsidian", "Obsidian"},
-    {"gheață", "Ice", "Eis"},            {"lavă", "Lava", "Lava"},
-    {"plasmă", "Plasma", "Plasma"},      {"stejar", "Oak", "Eiche"},
-    {"pin", "Pine", "Kiefer"},           {"granit", "Granite", "Granit"},
-    {"marmură", "Marble", "Marmor"},     {"piele", "Leather", "Leder"},
-    {"pânză", "Cloth", "Stoff"},         {"sticlă", "Glass", "Glas"},
-    {"titan", "Titanium", "Titan"},      {"mithril", "Mithril", "Mithril"},
+    {"lemn", "Wooden", "Holz"},       {"piatră", "Stone", "Stein"},       {"bronz", "Bronze", "Bronze"},
+    {"fier", "Iron", "Eisen"},        {"oțel", "Steel", "Stahl"},         {"aur", "Golden", "Gold"},
+    {"argint", "Silver", "Silber"},   {"cupru", "Copper", "Kupfer"},      {"os", "Bone", "Knochen"},
+    {"silex", "Flint", "Feuerstein"}, {"cristal", "Crystal", "Kristall"}, {"obsidian", "Obsidian", "Obsidian"},
+    {"gheață", "Ice", "Eis"},         {"lavă", "Lava", "Lava"},           {"plasmă", "Plasma", "Plasma"},
+    {"stejar", "Oak", "Eiche"},       {"pin", "Pine", "Kiefer"},          {"granit", "Granite", "Granit"},
+    {"marmură", "Marble", "Marmor"},  {"piele", "Leather", "Leder"},      {"pânză", "Cloth", "Stoff"},
+    {"sticlă", "Glass", "Glas"},      {"titan", "Titanium", "Titan"},     {"mithril", "Mithril", "Mithril"},
     {"dragon", "Dragon", "Drachen"},
 };
 
@@ -220,7 +236,9 @@ struct Texts {
 
 Texts make_texts(const Catalogue& cat) {
     std::mt19937 rng(20261231);
-    auto pick = [&](const auto& list) -> const auto& { return list[rng() % list.size()]; };
+    auto pick = [&](const auto& list) -> const auto& {
+        return list[rng() % list.size()];
+    };
     auto number = [&](int below) { return std::to_string(static_cast<int>(rng() % static_cast<unsigned>(below))); };
     Texts texts;
     for (size_t i = 0; i < POOL; ++i) {
@@ -233,12 +251,24 @@ Texts make_texts(const Catalogue& cat) {
     for (size_t i = 0; i < POOL; ++i) {
         const size_t item = NOUNS.size() + i * 7 % (NOUNS.size() * MATERIALS.size());
         switch (i % 8) {
-        case 0: texts.templates.push_back("NIVEL " + number(99) + "   •   " + number(400) + " / 400 HP"); break;
-        case 1: texts.templates.push_back("Ai primit " + cat.items[item].ro); break;
-        case 2: texts.templates.push_back("Misiune: " + cat.items[item].ro + " (" + number(5) + "/5)"); break;
-        case 3: texts.templates.push_back(pick(player_names) + " a intrat în arenă."); break;
-        case 4: texts.templates.push_back("Ai " + number(99999) + " monede și " + number(500) + " cristale"); break;
-        case 5: texts.templates.push_back("Timp rămas: " + number(20) + ":" + number(6) + number(10)); break;
+        case 0:
+            texts.templates.push_back("NIVEL " + number(99) + "   •   " + number(400) + " / 400 HP");
+            break;
+        case 1:
+            texts.templates.push_back("Ai primit " + cat.items[item].ro);
+            break;
+        case 2:
+            texts.templates.push_back("Misiune: " + cat.items[item].ro + " (" + number(5) + "/5)");
+            break;
+        case 3:
+            texts.templates.push_back(pick(player_names) + " a intrat în arenă.");
+            break;
+        case 4:
+            texts.templates.push_back("Ai " + number(99999) + " monede și " + number(500) + " cristale");
+            break;
+        case 5:
+            texts.templates.push_back("Timp rămas: " + number(20) + ":" + number(6) + number(10));
+            break;
         default: {
             // The per-item templates.
             const size_t templated = NOUNS.size() + (i * 5) % (NOUNS.size() * MATERIALS.size() / 5) * 5;
@@ -256,8 +286,12 @@ Texts make_texts(const Catalogue& cat) {
         const std::string& b = pick(cat.items).ro;
         const std::string& c = pick(cat.items).ro;
         switch (i % 4) {
-        case 0: texts.fragments.push_back(a + ", " + b + " și " + c + " — " + number(9) + " obiecte noi în rucsac"); break;
-        case 1: texts.fragments.push_back(pick(cat.sentences) + " " + pick(cat.sentences)); break;
+        case 0:
+            texts.fragments.push_back(a + ", " + b + " și " + c + " — " + number(9) + " obiecte noi în rucsac");
+            break;
+        case 1:
+            texts.fragments.push_back(pick(cat.sentences) + " " + pick(cat.sentences));
+            break;
         case 2:
             texts.fragments.push_back("Inventar:\n• " + a + " ×" + number(64) + "\n• " + b + " ×" + number(64) +
                                       "\n• " + c + " ×" + number(64) + "\n" + pick(cat.sentences));
@@ -266,8 +300,8 @@ Texts make_texts(const Catalogue& cat) {
             texts.fragments.push_back("Sfat: " + pick(cat.sentences) + " Apoi folosește " + a + " lângă " +
                                       pick(NOUNS).ro + ".");
         }
-        texts.unknown.push_back("v0.9." + number(40) + " build " + number(9000) + " • ping " + number(200) +
-                                " ms • " + number(144) + " fps • eu-west-" + number(4));
+        texts.unknown.push_back("v0.9." + number(40) + " build " + number(9000) + " • ping " + number(200) + " ms • " +
+                                number(144) + " fps • eu-west-" + number(4));
     }
     return texts;
 }
@@ -284,8 +318,7 @@ struct Translator {
 
     Translator() {
         engine::write_atomic(dirs.assets() / "data/localization_v44.json", engine::to_json(catalogue.english));
-        engine::write_atomic(dirs.assets() / "data/localization_v57_languages.json",
-                             engine::to_json(catalogue.german));
+        engine::write_atomic(dirs.assets() / "data/localization_v57_languages.json", engine::to_json(catalogue.german));
         singletons::add_all(tree);
         loc = tree.autoload<Localization>();
         loc->data_root = dirs.assets();
@@ -316,11 +349,16 @@ struct Translator {
 
 const std::vector<std::string>& pool_of(const Texts& texts, int64_t kind) {
     switch (kind) {
-    case 0: return texts.labels;
-    case 1: return texts.sentences;
-    case 2: return texts.templates;
-    case 3: return texts.fragments;
-    default: return texts.unknown;
+    case 0:
+        return texts.labels;
+    case 1:
+        return texts.sentences;
+    case 2:
+        return texts.templates;
+    case 3:
+        return texts.fragments;
+    default:
+        return texts.unknown;
     }
 }
 

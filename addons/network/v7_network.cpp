@@ -26,11 +26,14 @@ engine::Variant new_player_row() {
 
 } // namespace
 
-V7Network::~V7Network() { close(); }
+V7Network::~V7Network() {
+    close();
+}
 
 const std::vector<std::string>& V7Network::WEAPONS() {
-    static const std::vector<std::string> weapons = {"sword", "axe", "bow", "staff", "throwing_axe", "mace",
-                                                     "scythe", "crossbow", "red_staff", "pistol", "rifle", "laser"};
+    static const std::vector<std::string> weapons = {"sword",        "axe",    "bow",    "staff",
+                                                     "throwing_axe", "mace",   "scythe", "crossbow",
+                                                     "red_staff",    "pistol", "rifle",  "laser"};
     return weapons;
 }
 

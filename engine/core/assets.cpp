@@ -12,6 +12,8 @@ std::filesystem::path asset_root() {
     return std::filesystem::path(QUARNEL_SOURCE_DIR);
 }
 
-std::filesystem::path asset_path(std::string_view relative) { return asset_root() / std::filesystem::path(relative); }
+std::filesystem::path asset_path(std::string_view relative) {
+    return asset_root() / std::filesystem::path(relative);
+}
 
 } // namespace engine

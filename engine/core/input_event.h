@@ -19,8 +19,8 @@ enum class InputKind : uint8_t {
     TouchUp,
     TouchDrag,
     TextInput,
-    Back,  // the platform's back action (Android back button, window close request on desktop is separate)
-    Quit,  // the window was asked to close
+    Back, // the platform's back action (Android back button, window close request on desktop is separate)
+    Quit, // the window was asked to close
     FocusLost,
     FocusGained,
     AppBackground, // the app is about to go to the background (phones): the last moment to save

@@ -7,9 +7,13 @@
 
 namespace engine {
 
-Node::Node() : life_(std::make_shared<NodeLife>()) { life_->node = this; }
+Node::Node() : life_(std::make_shared<NodeLife>()) {
+    life_->node = this;
+}
 
-Node::Node(std::string node_name) : Node() { name = std::move(node_name); }
+Node::Node(std::string node_name) : Node() {
+    name = std::move(node_name);
+}
 
 Node::~Node() {
     life_->node = nullptr;
@@ -41,7 +45,8 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
-    const auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
+    const auto it =
+        std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
     if (it == children_.end()) {
         return nullptr;
     }
@@ -49,7 +54,8 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
         child->propagate_exit();
     }
     // Find it again: exit callbacks may have reordered the children.
-    const auto again = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
+    const auto again =
+        std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
     std::unique_ptr<Node> owned = std::move(*again);
     children_.erase(again);
     owned->parent_ = nullptr;
@@ -57,7 +63,8 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
 }
 
 void Node::move_child(Node* child, size_t index) {
-    const auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
+    const auto it =
+        std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
     if (it == children_.end()) {
         return;
     }
@@ -67,7 +74,9 @@ void Node::move_child(Node* child, size_t index) {
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(owned));
 }
 
-Node* Node::get_child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+Node* Node::get_child(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
 
 size_t Node::get_index() const {
     if (parent_ == nullptr) {
@@ -157,11 +166,17 @@ void Node::queue_free() {
     // A parentless node outside any tree is owned by whoever holds it; it is only marked.
 }
 
-void Node::add_to_group(const std::string& group) { groups_.insert(group); }
+void Node::add_to_group(const std::string& group) {
+    groups_.insert(group);
+}
 
-void Node::remove_from_group(const std::string& group) { groups_.erase(group); }
+void Node::remove_from_group(const std::string& group) {
+    groups_.erase(group);
+}
 
-void Node::set_meta(const std::string& key, Variant value) { meta_[key] = std::move(value); }
+void Node::set_meta(const std::string& key, Variant value) {
+    meta_[key] = std::move(value);
+}
 
 const Variant& Node::get_meta(const std::string& key) const {
     static const Variant null_variant;
@@ -169,7 +184,9 @@ const Variant& Node::get_meta(const std::string& key) const {
     return it == meta_.end() ? null_variant : it->second;
 }
 
-void Node::remove_meta(const std::string& key) { meta_.erase(key); }
+void Node::remove_meta(const std::string& key) {
+    meta_.erase(key);
+}
 
 void Node::set_process(bool on) {
     process_ = on;
@@ -192,7 +209,9 @@ void Node::set_process_input(bool on) {
     }
 }
 
-void Node::set_process_mode(ProcessMode mode) { process_mode_ = mode; }
+void Node::set_process_mode(ProcessMode mode) {
+    process_mode_ = mode;
+}
 
 void Node::set_process_priority(int priority) {
     process_priority_ = priority;

@@ -20,15 +20,19 @@ class SceneTree;
 // A node class states its identity once, inside its body: NODE_CLASS gives class_name() its own name;
 // BEHAVIOUR_CLASS also marks one of the game's own nodes (engine passes over scenery leave those alone)
 // and gives the default constructor, which names the node after its class.
-#define NODE_CLASS(Class)                                                                                   \
-public:                                                                                                    \
-    static constexpr std::string_view CLASS_NAME = #Class;                                                 \
-    std::string_view class_name() const override { return CLASS_NAME; }
+#define NODE_CLASS(Class)                                                                                              \
+public:                                                                                                                \
+    static constexpr std::string_view CLASS_NAME = #Class;                                                             \
+    std::string_view class_name() const override {                                                                     \
+        return CLASS_NAME;                                                                                             \
+    }
 
-#define BEHAVIOUR_CLASS(Class, Base)                                                                        \
-    NODE_CLASS(Class)                                                                                      \
-    Class() : Base(std::string(CLASS_NAME)) {}                                                             \
-    bool is_behaviour() const override { return true; }
+#define BEHAVIOUR_CLASS(Class, Base)                                                                                   \
+    NODE_CLASS(Class)                                                                                                  \
+    Class() : Base(std::string(CLASS_NAME)) {}                                                                         \
+    bool is_behaviour() const override {                                                                               \
+        return true;                                                                                                   \
+    }
 
 // How a node reacts to the tree's pause: Inherit takes the parent's mode (Pausable at the root).
 enum class ProcessMode : uint8_t { Inherit, Pausable, WhenPaused, Always, Disabled };
@@ -156,9 +160,7 @@ public:
     // Implicit, so a pointer can be stored, passed or returned where a handle is kept (`ref = node;`):
     // the handle only watches the node's life, so the conversion cannot lose or own anything.
     NodeRef(T* node) { reset(node); } // NOLINT(google-explicit-constructor)
-    void reset(T* node = nullptr) {
-        life_ = node ? static_cast<const Node*>(node)->life() : std::weak_ptr<NodeLife>();
-    }
+    void reset(T* node = nullptr) { life_ = node ? static_cast<const Node*>(node)->life() : std::weak_ptr<NodeLife>(); }
     T* get() const {
         const auto life = life_.lock();
         return life && life->node ? static_cast<T*>(life->node) : nullptr;

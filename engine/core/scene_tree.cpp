@@ -40,11 +40,17 @@ SceneTree::~SceneTree() {
     }
 }
 
-SceneTree* SceneTree::current() { return current_tree; }
+SceneTree* SceneTree::current() {
+    return current_tree;
+}
 
-SceneTree::Scope::Scope(SceneTree& tree) : previous_(current_tree) { current_tree = &tree; }
+SceneTree::Scope::Scope(SceneTree& tree) : previous_(current_tree) {
+    current_tree = &tree;
+}
 
-SceneTree::Scope::~Scope() { current_tree = previous_; }
+SceneTree::Scope::~Scope() {
+    current_tree = previous_;
+}
 
 Node* SceneTree::set_main_scene(std::unique_ptr<Node> scene) {
     if (Node* old = main_scene_.get()) {
@@ -69,11 +75,17 @@ void SceneTree::set_low_processor_mode(bool on, int64_t sleep_usec) {
     low_processor_sleep_usec_ = sleep_usec;
 }
 
-void SceneTree::push_input(const InputEvent& event) { input_queue_.push_back(event); }
+void SceneTree::push_input(const InputEvent& event) {
+    input_queue_.push_back(event);
+}
 
-void SceneTree::call_deferred(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+void SceneTree::call_deferred(std::function<void()> fn) {
+    deferred_.push_back(std::move(fn));
+}
 
-void SceneTree::call_idle(std::function<void()> fn) { idle_.push_back(std::move(fn)); }
+void SceneTree::call_idle(std::function<void()> fn) {
+    idle_.push_back(std::move(fn));
+}
 
 void SceneTree::node_entered(Node* node) {
     update_processing(node);
@@ -93,7 +105,9 @@ void SceneTree::update_processing(Node* node) {
     order_dirty_ = order_dirty_ || changed;
 }
 
-void SceneTree::queue_free(Node* node) { free_queue_.emplace_back(node); }
+void SceneTree::queue_free(Node* node) {
+    free_queue_.emplace_back(node);
+}
 
 void SceneTree::refresh_process_order() {
     if (!order_dirty_) {
@@ -274,6 +288,8 @@ void SceneTree::resume_after(double s, std::coroutine_handle<> h, std::shared_pt
     timers_.push_back({h, std::move(root), process_time_ + std::max(0.0, s)});
 }
 
-void SceneTree::adopt_task(std::shared_ptr<TaskRoot> root) { tasks_.push_back(std::move(root)); }
+void SceneTree::adopt_task(std::shared_ptr<TaskRoot> root) {
+    tasks_.push_back(std::move(root));
+}
 
 } // namespace engine

@@ -89,8 +89,8 @@ public:
     }
 
     size_t connection_count() const {
-        return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(),
-                                                 [](const auto& c) { return c->alive; }));
+        return static_cast<size_t>(
+            std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c->alive; }));
     }
 
 private:

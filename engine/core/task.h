@@ -178,9 +178,15 @@ struct TreeWait {
     void await_resume() const noexcept {}
 };
 
-inline TreeWait next_frame(SceneTree& tree) { return {&tree, TreeWait::Kind::Frame}; }
-inline TreeWait next_physics_step(SceneTree& tree) { return {&tree, TreeWait::Kind::Physics}; }
-inline TreeWait seconds(SceneTree& tree, double s) { return {&tree, TreeWait::Kind::Seconds, s}; }
+inline TreeWait next_frame(SceneTree& tree) {
+    return {&tree, TreeWait::Kind::Frame};
+}
+inline TreeWait next_physics_step(SceneTree& tree) {
+    return {&tree, TreeWait::Kind::Physics};
+}
+inline TreeWait seconds(SceneTree& tree, double s) {
+    return {&tree, TreeWait::Kind::Seconds, s};
+}
 
 // Waits for the next emission of a signal and yields its arguments: nothing, the one value, or a tuple.
 template <typename... Args> class SignalWait {
@@ -231,6 +237,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-template <typename... Args> SignalWait<Args...> wait_for(Signal<Args...>& signal) { return SignalWait<Args...>(signal); }
+template <typename... Args> SignalWait<Args...> wait_for(Signal<Args...>& signal) {
+    return SignalWait<Args...>(signal);
+}
 
 } // namespace engine

@@ -20,7 +20,9 @@ int hex_digit(char c) {
     return -1;
 }
 
-float to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
 
 } // namespace
 
@@ -43,14 +45,20 @@ Color Color::hex(std::string_view code) {
     return {channels[0], channels[1], channels[2], channels[3]};
 }
 
-Color Color::lightened(float k) const { return {r + (1.0f - r) * k, g + (1.0f - g) * k, b + (1.0f - b) * k, a}; }
+Color Color::lightened(float k) const {
+    return {r + (1.0f - r) * k, g + (1.0f - g) * k, b + (1.0f - b) * k, a};
+}
 
-Color Color::darkened(float k) const { return {r * (1.0f - k), g * (1.0f - k), b * (1.0f - k), a}; }
+Color Color::darkened(float k) const {
+    return {r * (1.0f - k), g * (1.0f - k), b * (1.0f - k), a};
+}
 
 Color Color::lerp(const Color& to, float t) const {
     return {r + (to.r - r) * t, g + (to.g - g) * t, b + (to.b - b) * t, a + (to.a - a) * t};
 }
 
-glm::vec4 Color::linear() const { return {to_linear(r), to_linear(g), to_linear(b), a}; }
+glm::vec4 Color::linear() const {
+    return {to_linear(r), to_linear(g), to_linear(b), a};
+}
 
 } // namespace engine

@@ -14,7 +14,9 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> next_texture_id{1};
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t to_byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 // Each byte value of an sRGB channel in linear light, rising with the byte.
 const std::array<float, 256>& linear_of_byte() {

@@ -71,7 +71,9 @@ bool Camera3D::is_position_behind(const glm::vec3& world) const {
     return glm::dot(world - g.origin, -glm::normalize(g.basis[2])) < near;
 }
 
-glm::vec3 Camera3D::project_ray_origin(const glm::vec2&, glm::vec2) const { return global_position(); }
+glm::vec3 Camera3D::project_ray_origin(const glm::vec2&, glm::vec2) const {
+    return global_position();
+}
 
 glm::vec3 Camera3D::project_ray_normal(const glm::vec2& screen, glm::vec2 viewport) const {
     viewport = viewport_or_default(viewport);

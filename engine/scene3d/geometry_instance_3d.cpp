@@ -23,7 +23,8 @@ float GeometryInstance3D::visibility_range_factor(float d) const {
         if (d < visibility_range_begin) {
             return 0.0f;
         }
-        if (fade && visibility_range_begin_margin > 0.0f && d < visibility_range_begin + visibility_range_begin_margin) {
+        if (fade && visibility_range_begin_margin > 0.0f &&
+            d < visibility_range_begin + visibility_range_begin_margin) {
             return std::min(1.0f, (d - visibility_range_begin) / visibility_range_begin_margin);
         }
     }

@@ -3,12 +3,13 @@
 
 #include <cmath>
 
-
 namespace engine {
 
 Light3D::Light3D(std::string n) : Node3D(std::move(n)) {}
 
-glm::vec3 DirectionalLight3D::direction() const { return -glm::normalize(global_transform().basis[2]); }
+glm::vec3 DirectionalLight3D::direction() const {
+    return -glm::normalize(global_transform().basis[2]);
+}
 
 float OmniLight3D::attenuation_at(float d) const {
     if (omni_range <= 0.0f || d >= omni_range) {

@@ -62,7 +62,9 @@ std::shared_ptr<StandardMaterial> StandardMaterial::copy() const {
     return m;
 }
 
-std::shared_ptr<Material> StandardMaterial::duplicate() const { return copy(); }
+std::shared_ptr<Material> StandardMaterial::duplicate() const {
+    return copy();
+}
 
 Shader::Shader() : id_(next_shader_id.fetch_add(1)) {}
 

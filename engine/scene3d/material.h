@@ -72,8 +72,8 @@ struct TextureParam {
     std::shared_ptr<Texture2D> texture;
     Sampler sampler;
 };
-using ShaderValue = std::variant<std::monostate, bool, int, float, glm::vec2, glm::vec3, glm::vec4, Color,
-                                 TextureParam>;
+using ShaderValue =
+    std::variant<std::monostate, bool, int, float, glm::vec2, glm::vec3, glm::vec4, Color, TextureParam>;
 
 // A surface shader: a GLSL file under shaders/ that declares its uniforms and defines
 //   void surface(inout SurfaceData s)

@@ -313,8 +313,7 @@ std::shared_ptr<Mesh> Mesh::prism(const glm::vec3& size, float left_to_right) {
     add_face(m, {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}}, {0, -1, 0}, uv);
     const float t = std::clamp(left_to_right, 0.0f, 1.0f);
     add_face(m, {{-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {ridge, h.y, h.z}}, {0, 0, 1}, {{0, 1}, {1, 1}, {t, 0}});
-    add_face(m, {{h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {ridge, h.y, -h.z}}, {0, 0, -1},
-             {{0, 1}, {1, 1}, {1 - t, 0}});
+    add_face(m, {{h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {ridge, h.y, -h.z}}, {0, 0, -1}, {{0, 1}, {1, 1}, {1 - t, 0}});
     return primitive_mesh(std::move(m), PrimitiveKind::Prism);
 }
 

@@ -16,14 +16,18 @@ Node3D::Node3D(std::string n) : Node(std::move(n)) {
     tree_exiting.connect([this] { mark_visibility_dirty(); });
 }
 
-Node3D* Node3D::parent_3d() const { return dynamic_cast<Node3D*>(get_parent()); }
+Node3D* Node3D::parent_3d() const {
+    return dynamic_cast<Node3D*>(get_parent());
+}
 
 void Node3D::set_position(const glm::vec3& p) {
     position_ = p;
     local_changed();
 }
 
-glm::vec3 Node3D::rotation() const { return euler_ ? *euler_ : euler_from_quat(quaternion_); }
+glm::vec3 Node3D::rotation() const {
+    return euler_ ? *euler_ : euler_from_quat(quaternion_);
+}
 
 void Node3D::set_rotation(const glm::vec3& euler) {
     euler_ = euler;
@@ -43,9 +47,13 @@ void Node3D::set_scale(const glm::vec3& s) {
     local_changed();
 }
 
-void Node3D::set_basis(const glm::mat3& b) { set_transform({b, position_}); }
+void Node3D::set_basis(const glm::mat3& b) {
+    set_transform({b, position_});
+}
 
-Transform3D Node3D::transform() const { return Transform3D::from(position_, quaternion_, scale_); }
+Transform3D Node3D::transform() const {
+    return Transform3D::from(position_, quaternion_, scale_);
+}
 
 void Node3D::set_transform(const Transform3D& t) {
     position_ = t.origin;
@@ -131,7 +139,9 @@ bool Node3D::is_visible_in_tree() const {
     return visible_in_tree_;
 }
 
-void Node3D::local_changed() { mark_global_dirty(); }
+void Node3D::local_changed() {
+    mark_global_dirty();
+}
 
 // A clean node has clean 3D parents (a cache is filled through its parents), so a node found dirty already
 // has a dirty subtree and the walk can stop there.

@@ -36,7 +36,9 @@ void SurfaceBuilder::add_vertex(const glm::vec3& position) {
     has_colors_ = has_colors_ || color_ != glm::vec4(1.0f);
 }
 
-void SurfaceBuilder::add_index(uint32_t index) { indices_.push_back(index); }
+void SurfaceBuilder::add_index(uint32_t index) {
+    indices_.push_back(index);
+}
 
 void SurfaceBuilder::create_from(const Mesh& mesh, size_t surface) {
     clear();
@@ -156,9 +158,8 @@ void SurfaceBuilder::generate_normals() {
         }
     }
     for (size_t v = 0; v < vertices_.size(); ++v) {
-        const glm::vec3 n = vertices_[v].smooth_group < 0
-                                ? flat[v]
-                                : sums[{vertices_[v].position, vertices_[v].smooth_group}];
+        const glm::vec3 n =
+            vertices_[v].smooth_group < 0 ? flat[v] : sums[{vertices_[v].position, vertices_[v].smooth_group}];
         const float len = glm::length(n);
         vertices_[v].normal = len > 0.0f ? n / len : glm::vec3(0.0f, 1.0f, 0.0f);
     }
@@ -198,7 +199,9 @@ std::shared_ptr<Mesh> SurfaceBuilder::commit(std::shared_ptr<Material> material)
     return Mesh::from_arrays(take_arrays(), std::move(material));
 }
 
-void SurfaceBuilder::clear() { *this = SurfaceBuilder(); }
+void SurfaceBuilder::clear() {
+    *this = SurfaceBuilder();
+}
 
 std::shared_ptr<Mesh> merge_meshes(std::span<const MeshPart> parts, std::shared_ptr<Material> material) {
     SurfaceBuilder builder;

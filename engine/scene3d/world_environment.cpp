@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace engine {
 
 float Environment::fog_amount(float distance, float y) const {
@@ -14,8 +13,8 @@ float Environment::fog_amount(float distance, float y) const {
     float density = fog_density;
     if (fog_height_enabled) {
         const float span = fog_height_max - fog_height_min;
-        const float below = span > 0.0f ? std::clamp((fog_height_max - y) / span, 0.0f, 1.0f)
-                                        : (y <= fog_height_min ? 1.0f : 0.0f);
+        const float below =
+            span > 0.0f ? std::clamp((fog_height_max - y) / span, 0.0f, 1.0f) : (y <= fog_height_min ? 1.0f : 0.0f);
         density += fog_height_density * below;
     }
     return 1.0f - std::exp(-std::max(density, 0.0f) * std::max(distance, 0.0f));

@@ -7,9 +7,9 @@
 namespace QNV25Weapons {
 
 inline constexpr std::array<std::string_view, 14> IDS{
-    "v25_siege_crossbow", "v25_revolver",          "v25_lever_rifle",        "v25_double_barrel",
-    "v25_crank_gun",      "v25_compact_auto",      "v25_support_mg",         "v25_marksman",
-    "v25_ion_repeater",   "v25_rail_accelerator",  "v29_aeronaut_legendary", "v30_carnival_legendary",
+    "v25_siege_crossbow",  "v25_revolver",         "v25_lever_rifle",        "v25_double_barrel",
+    "v25_crank_gun",       "v25_compact_auto",     "v25_support_mg",         "v25_marksman",
+    "v25_ion_repeater",    "v25_rail_accelerator", "v29_aeronaut_legendary", "v30_carnival_legendary",
     "v30_ocean_legendary", "v31_school_legendary"};
 
 } // namespace QNV25Weapons

@@ -81,8 +81,8 @@ TEST_F(FilesTest, UserDataDirIsAbsoluteAndCreated) {
 TEST_F(FilesTest, UserPathTakesOnlyPlainNames) {
     EXPECT_EQ(user_path("quarnel_v01.json"), dir_ / "quarnel_v01.json");
     EXPECT_EQ(user_path(".hidden.cfg"), dir_ / ".hidden.cfg");
-    const std::string bad_names[] = {"", ".", "..", "../x.cfg", "a/b.cfg", "/etc/passwd", "a\\b", "dir/",
-                                     std::string("a\0b", 3)};
+    const std::string bad_names[] = {
+        "", ".", "..", "../x.cfg", "a/b.cfg", "/etc/passwd", "a\\b", "dir/", std::string("a\0b", 3)};
     for (const std::string& bad : bad_names) {
         EXPECT_TRUE(user_path(bad).empty()) << bad;
     }

@@ -69,8 +69,8 @@ TEST_F(GameTest, ResetBuildsTheFreshState) {
 TEST_F(GameTest, ResetRunsTheEnsureHooksInOrder) {
     // Every hook adds its keys after the fresh record's, so the state's key order shows the call order.
     const std::vector<std::string> first_key_of_each_hook = {
-        "v8",        "bank",           "v15_quests", "v15_gear",  "v151_rifts",
-        "v16_pet_levels", "v18_quests", "v22_forms",  "player_id", "v47_progress_schema"};
+        "v8",         "bank",      "v15_quests", "v15_gear",           "v151_rifts", "v16_pet_levels",
+        "v18_quests", "v22_forms", "player_id",  "v47_progress_schema"};
     std::vector<size_t> positions;
     std::vector<std::string> keys;
     for (const auto& [key, value] : game->state.items()) {

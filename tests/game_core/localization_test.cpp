@@ -94,11 +94,16 @@ TEST_F(LocalizationTest, CatalogueFilesMergeInTheirOrderAndBadFilesAreSkipped) {
 
 TEST_F(LocalizationTest, EveryCatalogueFileMergesAfterTheOneBeforeItAndInItsOwnWay) {
     // The reading order, and whether each file after the first merges by language (true) or by whole rows.
-    const std::vector<std::pair<std::string, bool>> order = {
-        {"v44", false}, {"v45_operations", false}, {"v46", false}, {"v50", false}, {"v49", false},
-        {"v48", false}, {"v47", false}, {"v51", false}, {"v52", false}, {"v55", false},
-        {"v56", false}, {"v57", true}, {"v57_languages", true}, {"v59", true}, {"v60", true},
-        {"v61", true}, {"v62", false}, {"v63", false}, {"v77", false}, {"v80", false}};
+    const std::vector<std::pair<std::string, bool>> order = {{"v44", false},          {"v45_operations", false},
+                                                             {"v46", false},          {"v50", false},
+                                                             {"v49", false},          {"v48", false},
+                                                             {"v47", false},          {"v51", false},
+                                                             {"v52", false},          {"v55", false},
+                                                             {"v56", false},          {"v57", true},
+                                                             {"v57_languages", true}, {"v59", true},
+                                                             {"v60", true},           {"v61", true},
+                                                             {"v62", false},          {"v63", false},
+                                                             {"v77", false},          {"v80", false}};
     // Each file writes the row it shares with the file before and the one it shares with the file after.
     for (size_t i = 0; i < order.size(); ++i) {
         const Variant row{{"en", order[i].first}, {"x" + order[i].first, "1"}};

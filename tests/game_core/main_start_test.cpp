@@ -35,7 +35,10 @@ protected:
 
     // A save in the Ancient era, which the campaign opens once the first rift is crossed (stage 3).
     void write_save() {
-        Variant state{{"version", 160}, {"era", 3}, {"stage", 3}, {"inventory", Variant::object()},
+        Variant state{{"version", 160},
+                      {"era", 3},
+                      {"stage", 3},
+                      {"inventory", Variant::object()},
                       {"position", Variant::array({1.0, 2.0, 3.0})}};
         std::ofstream(user_dir.file(Game::SAVE)) << engine::to_json(Variant{{"state", state}, {"settings", {}}});
     }

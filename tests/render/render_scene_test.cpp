@@ -149,18 +149,18 @@ TEST_F(SceneFixture, NodesSharingMeshAndMaterialAreOneDrawCall) {
 
 TEST_F(SceneFixture, CullingByVisibilityLayersViewAndRange) {
     auto mat = colour(Color(1, 1, 1));
-    add_mesh(tree.root(), box, mat, {0, 0, 0});                     // drawn
+    add_mesh(tree.root(), box, mat, {0, 0, 0});                      // drawn
     add_mesh(tree.root(), box, mat, {0, 0, 20})->set_visible(false); // hidden
     auto* hidden_parent = tree.root()->add_new<Node3D>();
     hidden_parent->hide();
-    add_mesh(hidden_parent, box, mat, {0, 0, 0});                  // inside a hidden parent
-    add_mesh(tree.root(), box, mat, {0, 0, 30});                   // behind the camera
-    add_mesh(tree.root(), box, mat, {300, 0, 0});                  // far to the side
-    add_mesh(tree.root(), box, mat, {0, 0, 0})->layers = 2;        // a layer the camera does not draw
-    add_mesh(tree.root(), box, mat, {0, 0, -50})->visibility_range_end = 40.0f;  // beyond its range
-    add_mesh(tree.root(), box, mat, {0, 0, -20})->visibility_range_end = 40.0f;  // within it
-    add_mesh(tree.root(), box, mat, {0, 0, 5})->visibility_range_begin = 10.0f;  // too near
-    add_mesh(tree.root(), nullptr, mat, {0, 0, 0});                // no mesh
+    add_mesh(hidden_parent, box, mat, {0, 0, 0});                               // inside a hidden parent
+    add_mesh(tree.root(), box, mat, {0, 0, 30});                                // behind the camera
+    add_mesh(tree.root(), box, mat, {300, 0, 0});                               // far to the side
+    add_mesh(tree.root(), box, mat, {0, 0, 0})->layers = 2;                     // a layer the camera does not draw
+    add_mesh(tree.root(), box, mat, {0, 0, -50})->visibility_range_end = 40.0f; // beyond its range
+    add_mesh(tree.root(), box, mat, {0, 0, -20})->visibility_range_end = 40.0f; // within it
+    add_mesh(tree.root(), box, mat, {0, 0, 5})->visibility_range_begin = 10.0f; // too near
+    add_mesh(tree.root(), nullptr, mat, {0, 0, 0});                             // no mesh
     // Grown bounds keep an object whose drawing reaches into view.
     auto* margin = add_mesh(tree.root(), box, mat, {0, 0, 11});
     margin->extra_cull_margin = 2.0f;
@@ -234,7 +234,7 @@ TEST_F(SceneFixture, ShadowCastersAndLights) {
     auto mat = colour(Color::white());
     add_mesh(tree.root(), box, mat, {0, 0, 0});
     add_mesh(tree.root(), box, mat, {1, 0, 0})->cast_shadow = ShadowCasting::Off;
-    add_mesh(tree.root(), box, mat, {0, 0, 30}); // behind the camera, but it still throws a shadow
+    add_mesh(tree.root(), box, mat, {0, 0, 30});  // behind the camera, but it still throws a shadow
     add_mesh(tree.root(), box, mat, {0, 0, 300}); // beyond the shadow's reach
     for (int i = 0; i < Renderer::MAX_OMNI_LIGHTS + 3; ++i) {
         auto* omni = tree.root()->add_new<OmniLight3D>();

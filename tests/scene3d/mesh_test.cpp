@@ -15,8 +15,12 @@ using namespace engine;
 
 namespace {
 
-glm::vec3 corner(const MeshArrays& a, size_t i) { return a.positions[a.indexed() ? a.indices[i] : i]; }
-glm::vec3 corner_normal(const MeshArrays& a, size_t i) { return a.normals[a.indexed() ? a.indices[i] : i]; }
+glm::vec3 corner(const MeshArrays& a, size_t i) {
+    return a.positions[a.indexed() ? a.indices[i] : i];
+}
+glm::vec3 corner_normal(const MeshArrays& a, size_t i) {
+    return a.normals[a.indexed() ? a.indices[i] : i];
+}
 
 void expect_box(const AABB& box, const glm::vec3& lo, const glm::vec3& size, float eps = 1e-4f) {
     for (int i = 0; i < 3; ++i) {
@@ -47,13 +51,31 @@ TEST(Primitives, BoundsWindingAndNormals) {
          glm::vec3(1.0f), true, 0.03f},
         {"cone", [] { return Mesh::cylinder(0.0f, 0.5f, 1.0f, 14); }, PrimitiveKind::Cylinder, glm::vec3(-0.5f),
          glm::vec3(1.0f), true, 0.03f},
-        {"capsule", [] { return Mesh::capsule(0.5f, 2.0f); }, PrimitiveKind::Capsule, {-0.5f, -1.0f, -0.5f},
-         {1.0f, 2.0f, 1.0f}, true, 0.03f},
+        {"capsule",
+         [] { return Mesh::capsule(0.5f, 2.0f); },
+         PrimitiveKind::Capsule,
+         {-0.5f, -1.0f, -0.5f},
+         {1.0f, 2.0f, 1.0f},
+         true,
+         0.03f},
         {"prism", [] { return Mesh::prism(); }, PrimitiveKind::Prism, glm::vec3(-0.5f), glm::vec3(1.0f), true, 1e-4f},
-        {"plane", [] { return Mesh::plane({2, 4}, 3, 1); }, PrimitiveKind::Plane, {-1, 0, -2}, {2, 0, 4}, false, 1e-4f},
+        {"plane",
+         [] {
+             return Mesh::plane({2, 4}, 3, 1);
+         },
+         PrimitiveKind::Plane,
+         {-1, 0, -2},
+         {2, 0, 4},
+         false,
+         1e-4f},
         {"quad", [] { return Mesh::quad(); }, PrimitiveKind::Quad, {-0.5f, -0.5f, 0}, {1, 1, 0}, false, 1e-4f},
-        {"torus", [] { return Mesh::torus(0.86f, 1.0f, 28, 6); }, PrimitiveKind::Torus, {-1, -0.07f, -1},
-         {2, 0.14f, 2}, false, 0.03f},
+        {"torus",
+         [] { return Mesh::torus(0.86f, 1.0f, 28, 6); },
+         PrimitiveKind::Torus,
+         {-1, -0.07f, -1},
+         {2, 0.14f, 2},
+         false,
+         0.03f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +184,8 @@ TEST(SurfaceBuilder, SmoothNormalsAverageFacesAtASharedPositionAcrossSeams) {
     // A flat group keeps each face's own normal.
     SurfaceBuilder flat;
     flat.set_smooth_group(-1);
-    for (auto p : {glm::vec3(-1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 1, -1), glm::vec3(0, 1, 0),
-                   glm::vec3(1, 0, 0), glm::vec3(0, 1, -1)}) {
+    for (auto p : {glm::vec3(-1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 1, -1), glm::vec3(0, 1, 0), glm::vec3(1, 0, 0),
+                   glm::vec3(0, 1, -1)}) {
         flat.add_vertex(p);
     }
     flat.generate_normals();
@@ -233,11 +255,12 @@ TEST(Materials, DuplicateIsAnEqualButSeparateMaterial) {
 }
 
 TEST(Materials, ShaderUniformsInDeclarationOrderAndParametersPerMaterial) {
-    const auto shader = Shader::from_source("test.glsl", "// uniform float commented;\n"
-                                                         "uniform vec4 tint = vec4(1.0);\n"
-                                                         "/* uniform int hidden; */ uniform sampler2D atlas;\n"
-                                                         "uniform highp float uv_scale;\n"
-                                                         "void surface(inout SurfaceData s) { s.albedo = tint.rgb; }\n");
+    const auto shader =
+        Shader::from_source("test.glsl", "// uniform float commented;\n"
+                                         "uniform vec4 tint = vec4(1.0);\n"
+                                         "/* uniform int hidden; */ uniform sampler2D atlas;\n"
+                                         "uniform highp float uv_scale;\n"
+                                         "void surface(inout SurfaceData s) { s.albedo = tint.rgb; }\n");
     ASSERT_EQ(shader->uniforms().size(), 3u);
     EXPECT_EQ(shader->uniforms()[0].name, "tint");
     EXPECT_EQ(shader->uniforms()[0].type, "vec4");
