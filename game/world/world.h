@@ -14,8 +14,8 @@
 #include "engine/core/node.h"
 #include "engine/core/task.h"
 #include "engine/core/variant.h"
-#include "engine/nav/astar_grid_2d.h"
 #include "engine/image/color.h"
+#include "engine/nav/astar_grid_2d.h"
 #include "engine/scene3d/node3d.h"
 #include "game/player/player_standin.h"
 
