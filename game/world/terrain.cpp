@@ -11,17 +11,9 @@ namespace QNTerrain {
 
 namespace {
 
-constexpr int PREHISTORIC = 0;
-constexpr int MEDIEVAL = 1;
-constexpr int ANCIENT = 3;
-constexpr int PRESENT = 4;
-constexpr int INDUSTRIAL = 5;
-
-constexpr double LATTICE = 3.0;
 constexpr double PRESERVED_RADIUS = 15.0;
 constexpr std::array<glm::dvec2, 4> FRONTIER_HOMES = {{{-212, -126}, {208, -172}, {-211, 153}, {199, 196}}};
 constexpr glm::dvec2 EXPANSION_ARENA = {53, 3};
-constexpr std::array<double, 2> BRIDGE_LINES = {-82, 76};
 
 double distance_to(double x, double z, const glm::vec2& p) {
     return flat_distance(x, z, p.x, p.y);
@@ -243,17 +235,17 @@ double surface_height(QNTerrainState& state, double x, double z) {
     if (state.water_era == PRESENT && in_southern_sea(x, z)) {
         return -6.0;
     }
-    const double gx = LATTICE * std::floor(x / LATTICE);
-    const double gz = LATTICE * std::floor(z / LATTICE);
-    const double u = (x - gx) / LATTICE;
-    const double v = (z - gz) / LATTICE;
+    const double gx = CELL * std::floor(x / CELL);
+    const double gz = CELL * std::floor(z / CELL);
+    const double u = (x - gx) / CELL;
+    const double v = (z - gz) / CELL;
     const double a = lattice_height(state, gx, gz);
-    const double b = lattice_height(state, gx + LATTICE, gz);
-    const double c = lattice_height(state, gx, gz + LATTICE);
+    const double b = lattice_height(state, gx + CELL, gz);
+    const double c = lattice_height(state, gx, gz + CELL);
     if (u + v <= 1.0) {
         return a + (b - a) * u + (c - a) * v;
     }
-    const double d = lattice_height(state, gx + LATTICE, gz + LATTICE);
+    const double d = lattice_height(state, gx + CELL, gz + CELL);
     return d + (c - d) * (1.0 - u) + (b - d) * (1.0 - v);
 }
 

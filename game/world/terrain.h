@@ -6,14 +6,28 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/task.h"
+#include "engine/scene3d/material.h"
+#include "engine/scene3d/surface_builder.h"
 #include "game/world/terrain_state.h"
 
+class QNWorld;
+
 namespace QNTerrain {
+
+// The eras whose ground differs by rule.
+inline constexpr int PREHISTORIC = 0;
+inline constexpr int MEDIEVAL = 1;
+inline constexpr int ANCIENT = 3;
+inline constexpr int PRESENT = 4;
+inline constexpr int INDUSTRIAL = 5;
 
 // Playable half-extents: the world map spans -LIMIT_X <= x <= LIMIT_X and -LIMIT_Z <= z <= LIMIT_Z.
 inline constexpr double LIMIT_X = 330.0;
@@ -36,6 +50,9 @@ inline const std::array<glm::vec3, 4> OUTPOSTS = {
 inline const std::array<glm::vec2, 3> BUILD_PADS = {{{-245.0f, 180.0f}, {245.0f, 225.0f}, {0.0f, 244.0f}}};
 // The cave builders' site; the height function does not read it.
 inline const glm::vec2 CAVE_SITE = {-147.0f, -70.0f};
+
+// The z of the two bridge lines over the river.
+inline constexpr std::array<double, 2> BRIDGE_LINES = {-82.0, 76.0};
 
 // A lake basin: centre and radii in x and z.
 struct Lake {
@@ -76,6 +93,33 @@ double surface_height(QNTerrainState& state, double x, double z);
 // on a fresh state of that era with no preserved structures and an empty cache, so the loaded era's cache
 // is neither used nor disturbed. The online flag is the loaded state's.
 double era_surface_height(const QNTerrainState& loaded, int era, double x, double z);
+
+// The lattice spacing of the surface and the mesh, and the collision strips' length in triangle corners.
+inline constexpr int CELL = 3;
+inline constexpr size_t STRIP_VERTICES = 5280;
+// Cave cut floors at or below this mean no cut.
+inline constexpr double NO_CUT = -999.0;
+// The terrain stands open from a cave cut's floor up to this height above it.
+inline constexpr double CUT_OPENING = 4.5;
+// A cut's floor lies this far below the cut height.
+inline constexpr double CUT_FLOOR_DROP = 0.015;
+
+// Builds the era's terrain into the world's zone: the mesh "TraversableTerrain", its collision in strips,
+// the boundary walls, the boulders (eras 0 to 3), the water surfaces and the northern ridge. It reports a
+// loading step every fourth column and before every strip, and answers false as soon as a step reports
+// the ticket dead (what was added stays, for the caller to discard). The heights are those of the tree's
+// water_era, which the world root sets before.
+engine::Task<bool> build(QNWorld& w, int era, int64_t ticket = 0);
+// The material of the terrain mesh: the city ground in eras 4 and 5, the era's landscape otherwise.
+std::shared_ptr<engine::Material> ground_material(int era);
+// Appends a vertex in smoothing group 0 with texture coordinate (x, z) * 0.4.
+void add_vertex(engine::SurfaceBuilder& st, const glm::vec3& v);
+// The cave cut floor of the era's lattice cell with corner (x, z), or NO_CUT (eras 3 to 5 have none).
+double cell_cut(int era, int x, int z);
+// Appends the triangle corners of the lattice cell with corner (x, z), front faces up. With a cut, each of
+// its two triangles gives first its copy flattened to cut - CUT_FLOOR_DROP, then the fan of its part at or
+// above cut + CUT_OPENING.
+void cell_faces(QNTerrainState& state, int x, int z, double cut, std::vector<glm::vec3>& out);
 
 // The part of a convex polygon at or above height y: 0, 3 or 4 vertices for a triangle.
 std::vector<glm::vec3> clip_above(const std::vector<glm::vec3>& poly, float y);
