@@ -12,6 +12,7 @@
 #include "engine/physics/shapes.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/world/terrain.h"
+#include "game/world/waters.h"
 #include "game/world/world.h"
 
 namespace QNGrounding {
@@ -20,15 +21,6 @@ namespace {
 
 constexpr uint32_t WORLD_LAYER = 1;
 constexpr float SURFACE_LIFT = 0.08f;
-
-// Until the liquids are built the map holds no water: every point is dry.
-constexpr double DRY = -1000.0;
-double water_level(engine::SceneTree&, const glm::dvec3&) {
-    return DRY;
-}
-bool is_wet(engine::SceneTree&, const glm::dvec3&, double /*margin*/) {
-    return false;
-}
 
 // Calls visit(x, z) for the point itself and then each ring, radius first, then angle from +x towards +z,
 // until it answers true.
@@ -60,7 +52,7 @@ bool actor_can_stand(const QNWorld& w, engine::SceneTree& tree, QNTerrainState& 
     if (!w.nav.is_in_bounds(cx, cz) || w.nav.is_point_solid(cx, cz)) {
         return false;
     }
-    if (h < water_level(tree, {x, h, z}) + 0.4) {
+    if (h < QNWaters::water_level(tree, {x, h, z}) + 0.4) {
         return false;
     }
     const glm::dvec2 rise{QNTerrain::surface_height(terrain, x + 1.0, z) - h,
@@ -128,7 +120,8 @@ glm::vec3 clear_ground_position(QNWorld& w, const glm::vec3& p) {
     glm::vec3 found = p;
     each_probe(CLEAR_RADII, p, [&](double x, double z) {
         const glm::vec3 q = point(x, QNTerrain::surface_height(terrain, x, z) + SURFACE_LIFT, z);
-        if (!within_limits(q, 5.0) || is_wet(*tree, glm::dvec3(q), 0.15) || !supported(w, q) || !capsule_clear(w, q)) {
+        if (!within_limits(q, 5.0) || QNWaters::is_wet(*tree, glm::dvec3(q), 0.15) || !supported(w, q) ||
+            !capsule_clear(w, q)) {
             return false;
         }
         found = q;

@@ -9,6 +9,7 @@
 #include "game/geometry/visual.h"
 #include "game/world/grounding.h"
 #include "game/world/terrain.h"
+#include "game/world/waters.h"
 #include "game/world/world.h"
 
 namespace G = QNGrounding;
@@ -69,6 +70,17 @@ TEST_F(Grounding, AnActorOnASolidCellMovesToTheFirstFreeProbeOfTheRings) {
     world->reset_nav(false);
     const glm::vec3 high{open.x, 9.0f, open.z};
     expect_near(G::actor_position(*world, high), on_surface(open.x, open.z), "every probe rejected");
+}
+
+TEST_F(Grounding, AnActorOverALakeMovesToGroundWellAboveTheWater) {
+    // The middle of the lake at (187, 33), whose level is 2.3.
+    const glm::vec3 lake{187.0f, 5.0f, 33.0f};
+    const double level = QNWaters::water_level(tree, glm::dvec3(lake));
+    ASSERT_NEAR(level, 2.3, 1e-9);
+    ASSERT_LT(surface(lake.x, lake.z), level);
+    const glm::vec3 shore = G::actor_position(*world, lake);
+    EXPECT_GT(glm::distance(glm::vec2(shore.x, shore.z), glm::vec2(lake.x, lake.z)), 10.0f);
+    EXPECT_GE(surface(shore.x, shore.z), QNWaters::water_level(tree, glm::dvec3(shore)) + 0.4);
 }
 
 TEST_F(Grounding, OutsideThePlayableLimitsAnActorKeepsItsPosition) {

@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/world/terrain.h"
 #include "game/world/v18_catalog.h"
+#include "game/world/waters.h"
 #include "tests/support/session_tree.h"
 
 namespace C = QNV18Catalog;
@@ -255,6 +256,12 @@ TEST(CatalogSides, TheServerAndAnOnlineClientGiveTheSameAnswers) {
         {.name = "the centre", .era = 0, .x = 0, .z = 0, .structure = row("foundation", CAMP)},
         {.name = "the crater", .era = 0, .x = 145, .z = 94, .structure = std::nullopt},
         {.name = "the river", .era = 0, .x = 111.4, .z = 1.6, .structure = std::nullopt},
+        {.name = "the lake by the solo save's structure",
+         .era = 0,
+         .x = 187,
+         .z = 33,
+         .structure = std::nullopt,
+         .solo_differs = true},
         {.name = "the solo lane is the ramp online",
          .era = 0,
          .x = 208,
@@ -279,6 +286,7 @@ TEST(CatalogSides, TheServerAndAnOnlineClientGiveTheSameAnswers) {
         QNTerrainState::of(side->tree).water_era = 0;
     }
     const Variant placed = rows_of({row("wall", CAMP + glm::vec3(5.0f, 0.0f, 0.0f))});
+    int wet = 0;
     for (const Row& r : table) {
         const QNTerrainState& on_server = QNTerrainState::of(server.tree);
         const QNTerrainState& on_client = QNTerrainState::of(client.tree);
@@ -286,6 +294,13 @@ TEST(CatalogSides, TheServerAndAnOnlineClientGiveTheSameAnswers) {
         const glm::vec3 at_server = C::ground(on_server, r.era, r.x, r.z);
         EXPECT_EQ(C::ground(on_client, r.era, r.x, r.z), at_server) << r.name;
         EXPECT_EQ(C::ground(on_solo, r.era, r.x, r.z) != at_server, r.solo_differs) << r.name;
+        // The liquids of the loaded era.
+        if (r.era == 0) {
+            const glm::dvec3 p{r.x, -1.5, r.z};
+            EXPECT_EQ(QNWaters::water_level(client.tree, p), QNWaters::water_level(server.tree, p)) << r.name;
+            EXPECT_EQ(QNWaters::is_wet(client.tree, p), QNWaters::is_wet(server.tree, p)) << r.name;
+            wet += QNWaters::is_wet(server.tree, p);
+        }
         if (r.structure) {
             const bool answer = C::place_ok(on_server, *r.structure, placed);
             EXPECT_TRUE(answer) << r.name;
@@ -293,7 +308,7 @@ TEST(CatalogSides, TheServerAndAnOnlineClientGiveTheSameAnswers) {
             EXPECT_EQ(C::place_ok(on_solo, *r.structure, placed) != answer, r.solo_differs) << r.name;
         }
     }
-    EXPECT_EQ(&C::resources(0), &C::resources(0));
+    EXPECT_GE(wet, 2) << "the river and the lake hold water on both sides";
 }
 
 } // namespace
