@@ -13,7 +13,7 @@
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/v17_nature_standin.h"
-#include "game/world/waters_standin.h"
+#include "game/world/waters.h"
 #include "game/world/world.h"
 
 namespace QNTerrain {

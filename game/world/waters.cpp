@@ -66,9 +66,10 @@ void set_surface(engine::MeshInstance3D& node, std::shared_ptr<engine::Material>
 
 using Polygon = std::vector<glm::dvec3>;
 
-// The part of a convex polygon where side(v) >= 0, with a vertex where an edge crosses side(v) = 0 at the
-// linear interpolation of its ends.
-template <typename Side> Polygon clip(const Polygon& poly, Side side) {
+// The part of a convex polygon where side(v) >= 0 (> 0 when strict), with a vertex where an edge crosses
+// side(v) = 0 at the linear interpolation of its ends.
+template <typename Side> Polygon clip(const Polygon& poly, Side side, bool strict = false) {
+    const auto in = [strict](double d) { return strict ? d > 0.0 : d >= 0.0; };
     Polygon kept;
     const auto keep = [&](const glm::dvec3& v) {
         if (kept.empty() || kept.back() != v) {
@@ -80,10 +81,10 @@ template <typename Side> Polygon clip(const Polygon& poly, Side side) {
         const glm::dvec3& b = poly[(i + 1) % poly.size()];
         const double da = side(a);
         const double db = side(b);
-        if (da >= 0.0) {
+        if (in(da)) {
             keep(a);
         }
-        if ((da >= 0.0) != (db >= 0.0)) {
+        if (in(da) != in(db)) {
             keep(a + (b - a) * (da / (da - db)));
         }
     }
@@ -96,7 +97,9 @@ template <typename Side> Polygon clip(const Polygon& poly, Side side) {
 // The wet part of a terrain triangle inside rect; fewer than 3 vertices when there is none.
 Polygon wet_part(const Polygon& triangle, const V42::Rect& rect, double level) {
     const double wet_line = level - V42::WET_MARGIN;
-    Polygon poly = clip(triangle, [&](const glm::dvec3& v) { return wet_line - v.y; });
+    // Ground on the line itself is dry, as for the volumes.
+    Polygon poly = clip(
+        triangle, [&](const glm::dvec3& v) { return wet_line - v.y; }, true);
     if (poly.size() < 3) {
         return {};
     }

@@ -17,6 +17,7 @@
 #include "engine/physics/physics_space.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "game/geometry/visual.h"
 #include "game/world/terrain.h"
 #include "game/world/v47_rifts_standin.h"
 #include "game/world/world.h"
@@ -98,8 +99,9 @@ protected:
     std::vector<engine::MeshInstance3D*> boulders() const {
         std::vector<engine::MeshInstance3D*> out;
         for (const auto& child : world->zone->get_children()) {
+            // The waters' surfaces, foam and smoke share the zone; a boulder is the kit's rock.
             if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(child.get());
-                mesh != nullptr && mesh->name != "TraversableTerrain") {
+                mesh != nullptr && mesh->mesh == QNVisual::shape("rock")) {
                 out.push_back(mesh);
             }
         }
