@@ -18,6 +18,7 @@
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
+#include "game/world/v18_catalog.h"
 
 using engine::Variant;
 
@@ -38,6 +39,8 @@ constexpr double WATER_BELOW = 0.2;
 constexpr double WATER_REACH = 0.15;
 constexpr double SWIM_DEPTH = 1.05;
 
+// The catalogue's ground point lies this far above the surface.
+constexpr double GROUND_LIFT = 0.08;
 constexpr double FLAT_GROUND = 0.17;
 constexpr double FLOOR_REACH = 1.6;
 // How far off its ground a pose may be to count as standing, and how far a floor may be from it to hold it.
@@ -146,10 +149,7 @@ Rect lake_rect(size_t i) {
 }
 
 double terrain(QNTerrainState& state, int era, const glm::dvec3& p) {
-    if (era == state.water_era) {
-        return QNTerrain::surface_height(state, p.x, p.z);
-    }
-    return QNTerrain::era_surface_height(state, era, p.x, p.z);
+    return QNV18Catalog::ground(state, era, p.x, p.z).y - GROUND_LIFT;
 }
 
 double water_level(QNTerrainState& state, std::string_view map, int era, const glm::dvec3& p) {

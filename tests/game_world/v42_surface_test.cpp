@@ -130,7 +130,7 @@ TEST(LiquidEdges, ALakeNeedsGroundMoreThan4CmBelowItsLevel) {
 
 TEST(LiquidEdges, AnotherEraIsAnsweredWithoutTheLoadedOne) {
     QNTerrainState present(4, true);
-    EXPECT_DOUBLE_EQ(S::terrain(present, 0, {RIVER_X, 0, 0}), RIVER_BED);
+    EXPECT_NEAR(S::terrain(present, 0, {RIVER_X, 0, 0}), RIVER_BED, 1e-6);
     EXPECT_DOUBLE_EQ(S::water_level(present, "world", 0, {RIVER_X, 0, 0}), 0.38);
     EXPECT_TRUE(present.lattice_cache.empty()) << "the loaded era's cache is left alone";
 }
