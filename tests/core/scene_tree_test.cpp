@@ -113,6 +113,20 @@ TEST(SceneTree, ASlotsExceptionLeavesTheSignalWhole) {
     EXPECT_EQ(later, 0) << "the emit went on after its signal was freed";
 }
 
+TEST(SceneTree, AServiceIsMadeOnceAndThenFound) {
+    SceneTree tree;
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        return std::make_unique<Node>("service");
+    };
+    Node& first = tree.service<Node>(make);
+    EXPECT_EQ(&tree.service<Node>(make), &first);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(tree.autoload<Node>(), &first);
+    EXPECT_EQ(first.get_parent(), tree.root());
+}
+
 TEST(SceneTree, PhysicsRunsAtSixtyHertzWithAccumulator) {
     std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
     SceneTree tree;
