@@ -198,7 +198,7 @@ int QNV78Saves::current() {
         return pending;
     }
     const Variant index = ensure();
-    return index.empty() ? 1 : static_cast<int>(engine::int_field(index, "active", 1));
+    return index.empty() ? 0 : static_cast<int>(engine::int_field(index, "active", 1));
 }
 
 bool QNV78Saves::reserve_new() {

@@ -175,6 +175,25 @@ TEST_F(SavesTest, AMainSaveTheLoaderReadsIsNeverReplacedByAnOlderFile) {
     }
 }
 
+TEST_F(SavesTest, ASaveWhileTheIndexCannotBeReadKeepsItsSlot) {
+    put(QNV78Saves::path(1), record({{"coins", 1}, {"v78_slot_id", 1}}));
+    put(QNV78Saves::path(2), record({{"coins", 2}, {"v78_slot_id", 2}}));
+    ASSERT_TRUE(saves->select(2));
+    // The index is damaged and cannot be rebuilt while slot 2's adventure is saved.
+    write_text(file(QNV78Saves::INDEX), "{damaged");
+    const auto blocked = file(std::string(QNV78Saves::INDEX) + ".tmp");
+    std::filesystem::create_directory(blocked);
+    game->state["coins"] = 22;
+    ASSERT_TRUE(game->save_game(false));
+    EXPECT_EQ(engine::int_field(QNV78Saves::read(solo())["state"], "v78_slot_id"), 2);
+    EXPECT_EQ(saves->current(), 0) << "no slot can be told";
+
+    std::filesystem::remove(blocked);
+    EXPECT_EQ(engine::int_field(saves->ensure(), "active"), 2);
+    EXPECT_EQ(coins_in(QNV78Saves::path(1)), 1) << "slot 1's adventure is not overwritten";
+    EXPECT_EQ(coins_in(QNV78Saves::path(2)), 22);
+}
+
 TEST_F(SavesTest, ARebuildFromTheBackupMakesTheBackupsSlotActive) {
     put(QNV78Saves::path(1), record({{"coins", 1}, {"v78_slot_id", 1}}));
     put(QNV78Saves::path(2), record({{"coins", 2}, {"v78_slot_id", 2}}));
