@@ -18,8 +18,9 @@ namespace engine {
 class SceneTree;
 
 // A node class states its identity once, inside its body: NODE_CLASS gives class_name() its own name;
-// BEHAVIOUR_CLASS also marks one of the game's own nodes (engine passes over scenery leave those alone)
-// and gives the default constructor, which names the node after its class.
+// BEHAVIOUR_IDENTITY also marks one of the game's own nodes (engine passes over scenery leave those alone),
+// for a class with constructors of its own; BEHAVIOUR_CLASS adds the default constructor, which names the
+// node after its class.
 #define NODE_CLASS(Class)                                                                                              \
 public:                                                                                                                \
     static constexpr std::string_view CLASS_NAME = #Class;                                                             \
@@ -27,12 +28,15 @@ public:                                                                         
         return CLASS_NAME;                                                                                             \
     }
 
-#define BEHAVIOUR_CLASS(Class, Base)                                                                                   \
+#define BEHAVIOUR_IDENTITY(Class)                                                                                      \
     NODE_CLASS(Class)                                                                                                  \
-    Class() : Base(std::string(CLASS_NAME)) {}                                                                         \
     bool is_behaviour() const override {                                                                               \
         return true;                                                                                                   \
     }
+
+#define BEHAVIOUR_CLASS(Class, Base)                                                                                   \
+    BEHAVIOUR_IDENTITY(Class)                                                                                          \
+    Class() : Base(std::string(CLASS_NAME)) {}
 
 // How a node reacts to the tree's pause: Inherit takes the parent's mode (Pausable at the root).
 enum class ProcessMode : uint8_t { Inherit, Pausable, WhenPaused, Always, Disabled };

@@ -76,6 +76,13 @@ public:
         }
         return nullptr;
     }
+    // The tree's one service of type T, added as an autoload made by `make` when first asked for.
+    template <typename T, typename Make> T& service(Make make) {
+        if (T* found = autoload<T>()) {
+            return *found;
+        }
+        return *add_autoload<T>(make());
+    }
     // The main scene: a child of the root after the autoloads.
     Node* set_main_scene(std::unique_ptr<Node> scene);
     Node* main_scene() const { return main_scene_.get(); }

@@ -61,8 +61,7 @@ public:
     // A slot may free the signal (with the node that holds it): the emit then ends after that slot.
     void emit(Args... args) {
         bool destroyed = false;
-        bool* const outer = std::exchange(destroyed_, &destroyed);
-        ++emitting_;
+        const EmitScope scope(*this, destroyed);
         const auto snapshot = connections_;
         for (const auto& c : snapshot) {
             if (!c->alive) {
@@ -77,15 +76,9 @@ public:
             }
             c->slot(args...);
             if (destroyed) {
-                if (outer != nullptr) {
-                    *outer = true; // an emit this one runs inside ends too
-                }
                 return;
             }
         }
-        destroyed_ = outer;
-        --emitting_;
-        compact();
     }
 
     size_t connection_count() const {
@@ -94,6 +87,34 @@ public:
     }
 
 private:
+    // One emit in progress. Ending it, also by a slot's exception, hands the signal back to the enclosing
+    // emit; when a slot freed the signal, only the enclosing emit is told, as it ends too.
+    class EmitScope {
+    public:
+        EmitScope(Signal& signal, bool& destroyed)
+            : signal_(signal), freed_(destroyed), outer_(std::exchange(signal.destroyed_, &destroyed)) {
+            ++signal_.emitting_;
+        }
+        EmitScope(const EmitScope&) = delete;
+        EmitScope& operator=(const EmitScope&) = delete;
+        ~EmitScope() {
+            if (freed_) {
+                if (outer_ != nullptr) {
+                    *outer_ = true;
+                }
+                return;
+            }
+            signal_.destroyed_ = outer_;
+            --signal_.emitting_;
+            signal_.compact();
+        }
+
+    private:
+        Signal& signal_;
+        const bool& freed_;
+        bool* const outer_;
+    };
+
     struct Connection {
         Id id = 0;
         Slot slot;

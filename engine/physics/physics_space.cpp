@@ -147,16 +147,13 @@ PhysicsSpace::~PhysicsSpace() {
     detach_all();
 }
 
-PhysicsSpace* PhysicsSpace::of(SceneTree& tree) {
-    if (auto* space = tree.autoload<PhysicsSpace>()) {
-        return space;
-    }
-    return tree.add_autoload(std::make_unique<PhysicsSpace>());
+PhysicsSpace& PhysicsSpace::of(SceneTree& tree) {
+    return tree.service<PhysicsSpace>([] { return std::make_unique<PhysicsSpace>(); });
 }
 
 PhysicsSpace* PhysicsSpace::of(const Node& node) {
     SceneTree* tree = node.get_tree();
-    return tree != nullptr ? of(*tree) : nullptr;
+    return tree != nullptr ? &of(*tree) : nullptr;
 }
 
 void PhysicsSpace::add_body(CollisionObject3D* body) {

@@ -65,7 +65,7 @@ public:
     NODE_CLASS(PhysicsSpace)
 
     // The tree's space, added as an autoload when first asked for.
-    static PhysicsSpace* of(SceneTree& tree);
+    static PhysicsSpace& of(SceneTree& tree);
     // The space of the node's tree; null outside a tree.
     static PhysicsSpace* of(const Node& node);
 

@@ -184,7 +184,7 @@ struct GLRenderer::Impl {
     GLuint texture_for(const Texture2D* t);
     GpuMesh& mesh_for(const Mesh* mesh);
     // False when the driver takes no sample count for the view, not even one sample.
-    bool ensure_targets(glm::ivec2 size, int samples);
+    bool ensure_targets(glm::ivec2 size, int requested);
     bool allocate_view(glm::ivec2 size, int samples);
     bool ensure_shadow(int size);
     void start_debug_log();
@@ -570,13 +570,17 @@ GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
     return g;
 }
 
-bool GLRenderer::Impl::ensure_targets(glm::ivec2 size, int samples) {
-    samples = std::max(samples, 0);
-    if (size == fbo_size && samples == fbo_requested) {
+bool GLRenderer::Impl::ensure_targets(glm::ivec2 size, int requested) {
+    requested = std::max(requested, 0);
+    if (size == fbo_size && requested == fbo_requested) {
         return fbo_samples >= 0;
     }
     fbo_size = size;
-    fbo_requested = samples;
+    fbo_requested = requested;
+    // Past the driver's limit every count is an error; the fallback below is for counts under it.
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    const int samples = std::min(requested, std::max(max_samples, 0));
     if (fbo == 0) {
         glGenFramebuffers(1, &fbo);
         glGenRenderbuffers(1, &fbo_color);
@@ -606,8 +610,8 @@ bool GLRenderer::Impl::ensure_targets(glm::ivec2 size, int samples) {
     if (fbo_samples < 0) {
         log_error("no 3D view: the driver takes no framebuffer of " + std::to_string(size.x) + "x" +
                   std::to_string(size.y));
-    } else if (fbo_samples != samples) {
-        log_warning("3D view: " + std::to_string(samples) + " samples refused, drawing with " +
+    } else if (fbo_samples != requested) {
+        log_warning("3D view: " + std::to_string(requested) + " samples refused, drawing with " +
                     std::to_string(fbo_samples));
     }
     return fbo_samples >= 0;
@@ -850,7 +854,12 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     }
 
     if (!d.ensure_targets(size, settings.msaa)) {
-        return; // the frame keeps its background colour, and the log says why
+        // No 3D view this frame, and the log says why: the output keeps the background it was cleared to,
+        // and resources no frame draws are still let go.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, output.x, output.y);
+        d.release_unused();
+        return;
     }
     const int samples = d.fbo_samples;
     // Bound only now: making the targets binds textures too, which would replace the map on its unit.

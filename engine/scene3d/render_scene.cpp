@@ -24,10 +24,7 @@ template <typename T> void erase_one(std::vector<T*>& list, T* item) {
 } // namespace
 
 RenderScene& RenderScene::of(SceneTree& tree) {
-    if (RenderScene* scene = find(tree)) {
-        return *scene;
-    }
-    return *tree.add_autoload(std::unique_ptr<RenderScene>(new RenderScene(tree)));
+    return tree.service<RenderScene>([&tree] { return std::unique_ptr<RenderScene>(new RenderScene(tree)); });
 }
 
 RenderScene* RenderScene::find(const SceneTree& tree) {

@@ -36,10 +36,7 @@ bool is_pointer(InputKind k) {
 } // namespace
 
 Gui& Gui::of(SceneTree& tree) {
-    if (Gui* gui = find(tree)) {
-        return *gui;
-    }
-    return *tree.add_autoload(std::unique_ptr<Gui>(new Gui(tree)));
+    return tree.service<Gui>([&tree] { return std::unique_ptr<Gui>(new Gui(tree)); });
 }
 
 Gui* Gui::find(const SceneTree& tree) {

@@ -31,8 +31,7 @@ public:
 
     Game();
     ~Game() override;
-    NODE_CLASS(Game)
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_IDENTITY(Game)
 
     // The Game of the current scene tree.
     static Game* get();

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr size_t MAX_NAME_CODE_POINTS = 20;
-// A profile holds a name and a few settings; anything larger is no profile of ours.
-constexpr size_t MAX_PROFILE_BYTES = size_t{64} << 10;
 
 bool is_dropped(char32_t c) {
     if (c < 32 || c == 127 || c == 0x200E || c == 0x200F) {
@@ -45,15 +43,12 @@ std::string Game::clean_player_name(const std::string& value) {
 }
 
 void Game::load_profile() {
-    std::string text;
-    if (!engine::read_file(engine::user_path(PROFILE), text, MAX_PROFILE_BYTES)) {
-        return;
-    }
-    // A malformed line (a hand edit, a cut-off write) is skipped; the lines that parse still count.
+    // Read as set_player_name reads it. A malformed line (a hand edit, a cut-off write) is skipped; the lines
+    // that parse still count, and a profile that cannot be read keeps the current name.
     engine::ConfigFile profile;
-    profile.parse(text);
+    profile.load(engine::user_path(PROFILE));
     const std::string name =
-        clean_player_name(engine::to_text(profile.get_value("player", "name", "Explorator"), "Explorator"));
+        clean_player_name(engine::to_text(profile.get_value("player", "name", player_name), player_name));
     if (!name.empty()) {
         player_name = name;
     }

@@ -80,10 +80,6 @@ bool is_armor(const Game& game, const std::string& id) {
     return data_row(game, "armors", id).is_object();
 }
 
-int64_t clamp_count(int64_t count) {
-    return std::clamp<int64_t>(count, 0, MAX_ITEM_COUNT);
-}
-
 // The count a cost asks for; a malformed or negative entry asks for nothing.
 int64_t cost_count(const Variant& value) {
     return std::max<int64_t>(0, engine::to_int(value));
@@ -194,11 +190,7 @@ void Game::add_item(const std::string& id, int64_t count) {
     if (connected(*this)) {
         return;
     }
-    Variant& inventory = object_at(state, "inventory");
-    // Both terms are bounded first so that the sum cannot overflow.
-    const int64_t bound = int64_t{1} << 40;
-    const int64_t old = std::clamp<int64_t>(engine::int_field(inventory, id), -bound, bound);
-    inventory[id] = clamp_count(old + std::clamp<int64_t>(count, -bound, bound));
+    engine::add_clamped(object_at(state, "inventory"), id, count, 0, MAX_ITEM_COUNT);
     if (count > 0 && (id == "wood" || id == "stone")) {
         object_at(state, "flags")[id] = true;
     }

@@ -231,8 +231,10 @@ bool Game::save_game(bool announce) {
     QNV44Solo::remember(*this, state);
     QNV15Scorecard::earned(*this);
     auto* saves = game_context::service<QNV78Saves>(*this);
-    if (saves != nullptr) {
-        state["v78_slot_id"] = saves->current();
+    // An index that cannot be read says nothing about the slot: the adventure keeps the one it has, so that
+    // the index's rebuild files it where it belongs and not over another slot's adventure.
+    if (const int slot = saves != nullptr ? saves->current() : 0; slot > 0) {
+        state["v78_slot_id"] = slot;
     }
     state["v78_character_name"] = player_name;
     const SaveWrite result = write_save_file(state);

@@ -103,7 +103,7 @@ const RowList& row_list(const Variant& catalog) {
 // ---------------------------------------------------------------------------------------------------------
 // Catalogue and indexes
 
-Localization::Localization() : Node("Localization"), data_root(engine::asset_root()) {}
+Localization::Localization() : Node(std::string(CLASS_NAME)), data_root(engine::asset_root()) {}
 
 Localization::~Localization() = default;
 

@@ -42,8 +42,7 @@ public:
 
     Localization();
     ~Localization() override;
-    std::string_view class_name() const override { return "Localization"; }
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_IDENTITY(Localization)
 
     static Localization* get();
     static bool known_language(std::string_view code);

@@ -202,6 +202,9 @@ std::optional<Variant> checked_flag(const Variant& value) {
 
 Variant checked_flags(const Variant& flags) {
     Variant kept = Variant::object();
+    if (!flags.is_object()) {
+        return kept;
+    }
     for (const auto& [id, value] : flags.items()) {
         if (auto flag = checked_flag(value)) {
             kept[id] = std::move(*flag);

@@ -48,8 +48,7 @@ public:
 
     V73Platform();
     explicit V73Platform(PlatformFacts facts);
-    NODE_CLASS(V73Platform)
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_IDENTITY(V73Platform)
 
     PlatformFacts facts;
 

@@ -55,6 +55,30 @@ int64_t slot_of(const Variant& value, int64_t fallback) {
     return engine::int_field(engine::field(value, "state"), "v78_slot_id", fallback);
 }
 
+// The main save as its slot keeps it. A save the loader reads gets what the slots ask for where it has none,
+// as the loader reads it anyway: empty settings and the fresh state's level 1 (saves from before levels).
+Variant main_for_slot() {
+    Variant solo = QNV78Saves::read(records::solo_save_path());
+    if (Game::readable_save(solo)) {
+        if (!engine::field(solo, "settings").is_object()) {
+            solo["settings"] = Variant::object();
+        }
+        if (!solo["state"].contains("level")) {
+            solo["state"]["level"] = 1;
+        }
+    }
+    return solo;
+}
+
+// The main save, one the loader reads, holds the index's active adventure, and the slot's own file is
+// behind it or has none.
+bool unfiled_main(const Variant& index) {
+    const Variant solo = main_for_slot();
+    const int64_t active = engine::int_field(index, "active", 1);
+    return Game::readable_save(solo) && slot_of(solo, active) == active &&
+           QNV78Saves::read(QNV78Saves::path(static_cast<int>(active))) != solo;
+}
+
 } // namespace
 
 std::filesystem::path QNV78Saves::path(int id) {
@@ -198,7 +222,7 @@ int QNV78Saves::current() {
         return pending;
     }
     const Variant index = ensure();
-    return index.empty() ? 1 : static_cast<int>(engine::int_field(index, "active", 1));
+    return index.empty() ? 0 : static_cast<int>(engine::int_field(index, "active", 1));
 }
 
 bool QNV78Saves::reserve_new() {
@@ -206,11 +230,17 @@ bool QNV78Saves::reserve_new() {
         say(LEAVE_BEFORE_NEW);
         return false;
     }
-    if (ensure().empty()) {
+    const Variant before = ensure();
+    if (before.empty()) {
         say(NOT_VERIFIED);
         return false;
     }
-    if (Game* g = game(); g != nullptr && g->started && !g->save_game(false)) {
+    Game* g = game();
+    // The adventure being left is filed first: the running one by its save, and on the title screen one only
+    // the main save holds (a save from before slots, or one an award wrote alone), before the new game's first
+    // save pushes it out through the backup.
+    const bool running = g != nullptr && g->started;
+    if (running ? !g->save_game(false) : unfiled_main(before) && !capture()) {
         say(SAVE_FAILED);
         return false;
     }
@@ -235,7 +265,7 @@ bool QNV78Saves::reserve_new() {
 }
 
 bool QNV78Saves::capture() {
-    const Variant solo = read(records::solo_save_path());
+    const Variant solo = main_for_slot();
     if (!valid(solo)) {
         return false;
     }
@@ -329,13 +359,9 @@ bool QNV78Saves::online_allowed() {
 
 void QNV78Saves::menu() {
     Variant index = ensure();
-    const Variant solo = read(records::solo_save_path());
-    if (pending == 0 && valid(solo) && !index.empty()) {
-        const int64_t active = engine::int_field(index, "active", 1);
-        if (slot_of(solo, active) == active && read(path(static_cast<int>(active))) != solo) {
-            capture();
-            index = ensure();
-        }
+    if (pending == 0 && !index.empty() && unfiled_main(index)) {
+        capture();
+        index = ensure();
     }
     QNV78SlotScreen::open(*this, index);
 }

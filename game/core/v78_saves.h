@@ -36,6 +36,7 @@ public:
 
     Variant metadata(int id, const Variant& value, double saved_at = 0.0) const;
     Variant ensure();
+    // The slot the running adventure saves into, 0 when the index cannot be read or rebuilt.
     int current();
     bool reserve_new();
     bool capture();

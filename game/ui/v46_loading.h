@@ -27,8 +27,7 @@ public:
 
     V46Loading();
     ~V46Loading() override;
-    NODE_CLASS(V46Loading)
-    bool is_behaviour() const override { return true; }
+    BEHAVIOUR_IDENTITY(V46Loading)
 
     bool active = false;
     bool loading_era = false;

@@ -1,6 +1,9 @@
 // Scene tree: node lifecycle, frame order, physics steps, pause modes, deferred calls and frees.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
 
@@ -86,6 +89,42 @@ TEST(SceneTree, SignalSlotMayDisconnectItselfDuringEmit) {
     sig.emit();
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
+}
+
+TEST(SceneTree, ASlotsExceptionLeavesTheSignalWhole) {
+    // An inner emit ends by a slot's exception, caught by the outer emit's slot, which then frees the
+    // signal: the outer emit must still learn of that and stop before the next slot.
+    auto sig = std::make_unique<Signal<int>>();
+    int later = 0;
+    sig->connect([&](int depth) {
+        if (depth == 0) {
+            EXPECT_THROW(sig->emit(1), std::runtime_error);
+            sig.reset();
+        }
+    });
+    sig->connect([&](int depth) {
+        if (depth == 1) {
+            throw std::runtime_error("slot failed");
+        }
+        ++later;
+    });
+    sig->emit(0);
+    EXPECT_EQ(sig, nullptr);
+    EXPECT_EQ(later, 0) << "the emit went on after its signal was freed";
+}
+
+TEST(SceneTree, AServiceIsMadeOnceAndThenFound) {
+    SceneTree tree;
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        return std::make_unique<Node>("service");
+    };
+    Node& first = tree.service<Node>(make);
+    EXPECT_EQ(&tree.service<Node>(make), &first);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(tree.autoload<Node>(), &first);
+    EXPECT_EQ(first.get_parent(), tree.root());
 }
 
 TEST(SceneTree, PhysicsRunsAtSixtyHertzWithAccumulator) {

@@ -108,10 +108,14 @@ TEST(Task, OwnerFreedByAnEarlierSlotOfTheAwaitedSignalStopsTheTask) {
         auto* owner = tree.root()->add_new<Emitter>("owner");
         Signal<int>& signal = owners_signal ? owner->poked : elsewhere;
         std::vector<std::string> log;
+        int later_slots = 0;
         signal.connect([&](int) { tree.root()->remove_child(owner); });
         spawn(tree, owner, waits(signal, log));
+        signal.connect([&](int) { ++later_slots; });
         signal.emit(1);
         EXPECT_TRUE(log.empty());
+        // A freed signal ends its emit at once; one elsewhere goes on to its other slots.
+        EXPECT_EQ(later_slots, owners_signal ? 0 : 1);
         tree.step(0.0);
         EXPECT_EQ(tree.running_tasks(), 0u);
         if (!owners_signal) {

@@ -799,6 +799,32 @@ TEST_F(ArenaAwardTest, ARiftItemAwardStopsAtTheItemCapWhateverTheSaveHolds) {
     }
 }
 
+TEST_F(ArenaAwardTest, APickupAndAnAwardReadATamperedCountAlike) {
+    struct Case {
+        const char* what;
+        Variant held;
+        int64_t after;
+    };
+    const std::vector<Case> cases = {
+        {.what = "a huge float", .held = 1e30, .after = 9999},
+        {.what = "int64 maximum", .held = std::numeric_limits<int64_t>::max(), .after = 9999},
+        {.what = "negative", .held = -5, .after = 1},
+        {.what = "a float", .held = 7.0, .after = 8},
+        {.what = "text", .held = "many", .after = 1},
+    };
+    int match = 0;
+    for (const Case& c : cases) {
+        game->reset();
+        inventory()["crystal"] = c.held;
+        game->add_item("crystal", 1);
+        EXPECT_EQ(count("crystal"), c.after) << c.what << ": picked up";
+        game->reset();
+        inventory()["crystal"] = c.held;
+        ASSERT_TRUE(game->apply_arena_award(award("m_read_" + std::to_string(match++), "", "", "crystal"))) << c.what;
+        EXPECT_EQ(count("crystal"), c.after) << c.what << ": awarded";
+    }
+}
+
 TEST_F(ArenaAwardTest, GearAboveTheBestEraTierIsCappedToThatTier) {
     struct Case {
         const char* what;

@@ -815,6 +815,20 @@ TEST_F(SaveTest, TheNameIsReadFromTheLinesOfTheProfileThatParse) {
     }
 }
 
+TEST_F(SaveTest, TheStartAndARenameReadTheSameProfile) {
+    // A long setting beside the name: the start reads the name the rename would keep the setting beside.
+    const std::string notes(100u << 10, 'n');
+    write_text(user_dir.file(Game::PROFILE), "[player]\nname=\"Mara\"\nnotes=\"" + notes + "\"\n");
+    engine::SceneTree other;
+    singletons::add_all(other);
+    Game* restarted = other.autoload<Game>();
+    EXPECT_EQ(restarted->player_name, "Mara");
+    ASSERT_TRUE(restarted->set_player_name("Ion"));
+    engine::ConfigFile profile;
+    ASSERT_EQ(profile.load(user_dir.file(Game::PROFILE)), "");
+    EXPECT_EQ(engine::to_text(profile.get_value("player", "notes")), notes);
+}
+
 TEST_F(SaveTest, AFailedProfileWriteChangesNothing) {
     ASSERT_TRUE(game->set_player_name("Mara"));
     const std::string before = read_text(user_dir.file(Game::PROFILE));

@@ -434,6 +434,26 @@ TEST(ImportCampaign, StagePetLevelsStatsAndFlagsAreBoundedToWhatPlayMakes) {
     }
 }
 
+TEST(ImportCampaign, TheAccountsOwnFlagsOfNoMapComeBackEmpty) {
+    struct Case {
+        const char* name;
+        Variant flags;
+    };
+    const Case cases[] = {
+        {"a list", Variant::array({true, 4})},
+        {"a number", 5},
+        {"a text", "wood"},
+    };
+    for (const Case& c : cases) {
+        Variant snap = snapshot_of();
+        snap.erase("flags");
+        Variant a = account(0);
+        a["flags"] = c.flags;
+        ASSERT_TRUE(import(a, snap)) << c.name;
+        EXPECT_EQ(a["flags"], NONE) << c.name;
+    }
+}
+
 TEST(ImportCampaign, ProductionWithoutPermissionUnifiesOnceAndImportsNothing) {
     QNV65Profile::Context production = SERVER;
     production.production = true;

@@ -175,6 +175,65 @@ TEST_F(SavesTest, AMainSaveTheLoaderReadsIsNeverReplacedByAnOlderFile) {
     }
 }
 
+// An old main save the loader reads but the slots do not take yet (no level, no settings), and no index.
+struct TitleScreenCase {
+    const char* what;
+    const char* erased_state_key; // nullptr: none
+    bool without_settings;
+};
+
+void PrintTo(const TitleScreenCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class NewGameFromTheTitleScreen : public SavesTest, public ::testing::WithParamInterface<TitleScreenCase> {};
+
+TEST_P(NewGameFromTheTitleScreen, KeepsTheOldAdventureInItsSlot) {
+    Variant old = record({{"coins", 9}});
+    if (GetParam().erased_state_key != nullptr) {
+        old["state"].erase(GetParam().erased_state_key);
+    }
+    if (GetParam().without_settings) {
+        old.erase("settings");
+    }
+    put(solo(), old);
+    ASSERT_FALSE(game->started);
+    ASSERT_TRUE(game->new_game());
+    EXPECT_EQ(saves->pending, 2) << "slot 1 holds the old adventure";
+    // Two saves of the new game: the old main file is past the backup by then.
+    game->state["coins"] = 1;
+    ASSERT_TRUE(game->save_game(false));
+    ASSERT_TRUE(game->save_game(false));
+    EXPECT_EQ(coins_in(QNV78Saves::path(1)), 9);
+    EXPECT_EQ(coins_in(QNV78Saves::path(2)), 1);
+    ASSERT_TRUE(saves->select(1));
+    EXPECT_EQ(engine::int_field(game->state, "coins"), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(OldSaves, NewGameFromTheTitleScreen,
+                         ::testing::Values(TitleScreenCase{"FromBeforeLevels", "level", false},
+                                           TitleScreenCase{"WithoutSettings", nullptr, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SavesTest, ASaveWhileTheIndexCannotBeReadKeepsItsSlot) {
+    put(QNV78Saves::path(1), record({{"coins", 1}, {"v78_slot_id", 1}}));
+    put(QNV78Saves::path(2), record({{"coins", 2}, {"v78_slot_id", 2}}));
+    ASSERT_TRUE(saves->select(2));
+    // The index is damaged and cannot be rebuilt while slot 2's adventure is saved.
+    write_text(file(QNV78Saves::INDEX), "{damaged");
+    const auto blocked = file(std::string(QNV78Saves::INDEX) + ".tmp");
+    std::filesystem::create_directory(blocked);
+    game->state["coins"] = 22;
+    ASSERT_TRUE(game->save_game(false));
+    EXPECT_EQ(engine::int_field(QNV78Saves::read(solo())["state"], "v78_slot_id"), 2);
+    EXPECT_EQ(saves->current(), 0) << "no slot can be told";
+
+    std::filesystem::remove(blocked);
+    EXPECT_EQ(engine::int_field(saves->ensure(), "active"), 2);
+    EXPECT_EQ(coins_in(QNV78Saves::path(1)), 1) << "slot 1's adventure is not overwritten";
+    EXPECT_EQ(coins_in(QNV78Saves::path(2)), 22);
+}
+
 TEST_F(SavesTest, ARebuildFromTheBackupMakesTheBackupsSlotActive) {
     put(QNV78Saves::path(1), record({{"coins", 1}, {"v78_slot_id", 1}}));
     put(QNV78Saves::path(2), record({{"coins", 2}, {"v78_slot_id", 2}}));

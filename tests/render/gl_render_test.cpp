@@ -319,9 +319,12 @@ TEST_F(GLRender, ASampleCountTheDriverRefusesFallsBackToOneItTakes) {
     environment(BackgroundMode::Color, Color::black());
     add(Mesh::box(), flat(Color(1, 1, 0)), {0, 0, 0}, glm::vec3(3.0f));
     std::vector<std::string> warnings;
+    std::vector<std::string> errors;
     set_log_sink([&](LogLevel level, std::string_view line) {
         if (level == LogLevel::Warning) {
             warnings.emplace_back(line);
+        } else if (level == LogLevel::Error) {
+            errors.emplace_back(line);
         }
     });
     gl->settings.msaa = 1000; // beyond any driver
@@ -339,6 +342,8 @@ TEST_F(GLRender, ASampleCountTheDriverRefusesFallsBackToOneItTakes) {
     EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
         return w.find("1000 samples refused") != std::string::npos;
     })) << "and the log says with how many samples";
+    // The count is held to the driver's limit before it is tried, so no call fails on the way.
+    EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
