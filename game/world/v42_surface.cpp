@@ -7,17 +7,23 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "engine/physics/collision_object_3d.h"
+#include "engine/physics/physics_space.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/game.h"
 #include "game/core/v26_maps.h"
 #include "game/courses/v31_arenas_standin.h"
 #include "game/districts/v50_world_standin.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
 #include "game/online/v9_world_standin.h"
+#include "game/player/player_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
+#include "game/world/v18_catalog.h"
+#include "game/world/world.h"
 
 using engine::Variant;
 
@@ -38,12 +44,21 @@ constexpr double WATER_BELOW = 0.2;
 constexpr double WATER_REACH = 0.15;
 constexpr double SWIM_DEPTH = 1.05;
 
+// The catalogue's ground point lies this far above the surface.
+constexpr double GROUND_LIFT = 0.08;
 constexpr double FLAT_GROUND = 0.17;
 constexpr double FLOOR_REACH = 1.6;
 // How far off its ground a pose may be to count as standing, and how far a floor may be from it to hold it.
 constexpr double STANDING = 0.45;
 constexpr double NEXUS_HEIGHT = 0.32;
 constexpr double RESTORE_LIFT = 0.06;
+
+// The floor ray under the local player: from FLOOR_RAY_UP above to FLOOR_RAY_DOWN below, on the world layer;
+// only a hit facing up more than FLOOR_NORMAL_Y is a floor.
+constexpr float FLOOR_RAY_UP = 0.25f;
+constexpr float FLOOR_RAY_DOWN = 5.0f;
+constexpr uint32_t WORLD_LAYER = 1;
+constexpr float FLOOR_NORMAL_Y = 0.65f;
 
 constexpr double LAVA_HIT = 10.0;
 constexpr double FULL_HP = 100.0;
@@ -146,10 +161,7 @@ Rect lake_rect(size_t i) {
 }
 
 double terrain(QNTerrainState& state, int era, const glm::dvec3& p) {
-    if (era == state.water_era) {
-        return QNTerrain::surface_height(state, p.x, p.z);
-    }
-    return QNTerrain::era_surface_height(state, era, p.x, p.z);
+    return QNV18Catalog::ground(state, era, p.x, p.z).y - GROUND_LIFT;
 }
 
 double water_level(QNTerrainState& state, std::string_view map, int era, const glm::dvec3& p) {
@@ -201,6 +213,40 @@ bool swimming(QNTerrainState& state, std::string_view map, int era, const glm::d
     const double level = water_level(state, map, era, p);
     const double bottom = map == "world" ? std::max(terrain(state, era, p), floor_height) : floor_height;
     return level - bottom > SWIM_DEPTH && p.y < level + WATER_REACH;
+}
+
+std::string current_map(const engine::SceneTree& tree) {
+    const Game* game = tree.autoload<Game>();
+    const auto* root = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
+    return root != nullptr ? root->map : "world";
+}
+
+Sample local_sample(const QNPlayer& player) {
+    engine::SceneTree* tree = player.get_tree();
+    const Game* game = tree != nullptr ? tree->autoload<Game>() : nullptr;
+    if (game == nullptr) {
+        return {};
+    }
+    const std::string map = current_map(*tree);
+    const int era = era_of(game->state);
+    const glm::dvec3 p(player.position);
+    QNTerrainState& state = QNTerrainState::of(*tree);
+    const double level = water_level(state, map, era, p);
+    double floor_height = -std::numeric_limits<double>::infinity();
+    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*tree);
+    if (level != DRY && space != nullptr) {
+        std::vector<const engine::CollisionObject3D*> own;
+        if (const auto* body = dynamic_cast<const engine::CollisionObject3D*>(&player)) {
+            own.push_back(body);
+        }
+        const engine::RayHit hit =
+            space->intersect_ray(player.position + glm::vec3(0.0f, FLOOR_RAY_UP, 0.0f),
+                                 player.position - glm::vec3(0.0f, FLOOR_RAY_DOWN, 0.0f), WORLD_LAYER, own);
+        if (hit && hit.normal.y > FLOOR_NORMAL_Y) {
+            floor_height = hit.position.y;
+        }
+    }
+    return {kind(state, map, era, p), level, swimming(state, map, era, p, floor_height)};
 }
 
 double ground_for(engine::SceneTree& tree, std::string_view map, int era, const glm::dvec3& p) {

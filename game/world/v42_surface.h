@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <string>
 #include <string_view>
 
 #include <glm/vec3.hpp>
@@ -19,6 +20,7 @@
 namespace engine {
 class SceneTree;
 }
+class QNPlayer;
 class QNTerrainState;
 
 namespace QNV42Surface {
@@ -83,6 +85,19 @@ std::string_view kind(QNTerrainState& state, std::string_view map, int era, cons
 // the floor found under it.
 bool swimming(QNTerrainState& state, std::string_view map, int era, const glm::dvec3& p,
               double floor_height = -std::numeric_limits<double>::infinity());
+
+// The map key of what the tree's world root shows; "world" without a world root.
+std::string current_map(const engine::SceneTree& tree);
+
+// What the local player's controller reads every physics step.
+struct Sample {
+    std::string_view kind = GROUND;
+    double level = DRY;
+    bool swimming = false;
+};
+// The liquid at the local player: the world root's map, the save state's era and the player's position; a
+// floor under the player in the water (a pier, a deck) found by a ray on physics layer 1 counts as the bottom.
+Sample local_sample(const QNPlayer& player);
 
 // The height of the ground a player at p stands on: flat 0.17 on the Nexus, mission and battle maps, else the
 // terrain raised to any player-built floor of that era of the server's world under p.

@@ -8,7 +8,6 @@
 #include "engine/core/scene_tree.h"
 #include "engine/image/color.h"
 #include "engine/scene3d/mesh.h"
-#include "game/core/game.h"
 #include "game/geometry/surface_shaders.h"
 #include "game/geometry/visual.h"
 #include "game/scenery/release_world_standin.h"
@@ -154,12 +153,6 @@ void crater(const QNTerrainState& state, engine::Node& zone) {
     }
 }
 
-std::string map_key(const engine::SceneTree& tree) {
-    const Game* game = tree.autoload<Game>();
-    const auto* root = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
-    return root != nullptr ? root->map : "world";
-}
-
 } // namespace
 
 std::shared_ptr<engine::ShaderMaterial> material(bool lava, bool fall) {
@@ -260,7 +253,7 @@ void build(QNWorld& w) {
 
 double water_level(engine::SceneTree& tree, const glm::dvec3& p) {
     QNTerrainState& state = QNTerrainState::of(tree);
-    return V42::water_level(state, map_key(tree), state.water_era, {p.x, 0.0, p.z});
+    return V42::water_level(state, V42::current_map(tree), state.water_era, {p.x, 0.0, p.z});
 }
 
 bool is_wet(engine::SceneTree& tree, const glm::dvec3& p, double margin) {

@@ -13,13 +13,17 @@
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/courses/v31_arenas_standin.h"
+#include "game/geometry/visual.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
 #include "game/online/v9_world_standin.h"
+#include "game/player/player_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v42_surface.h"
+#include "game/world/world.h"
+#include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 
@@ -130,7 +134,7 @@ TEST(LiquidEdges, ALakeNeedsGroundMoreThan4CmBelowItsLevel) {
 
 TEST(LiquidEdges, AnotherEraIsAnsweredWithoutTheLoadedOne) {
     QNTerrainState present(4, true);
-    EXPECT_DOUBLE_EQ(S::terrain(present, 0, {RIVER_X, 0, 0}), RIVER_BED);
+    EXPECT_NEAR(S::terrain(present, 0, {RIVER_X, 0, 0}), RIVER_BED, 1e-6);
     EXPECT_DOUBLE_EQ(S::water_level(present, "world", 0, {RIVER_X, 0, 0}), 0.38);
     EXPECT_TRUE(present.lattice_cache.empty()) << "the loaded era's cache is left alone";
 }
@@ -410,6 +414,51 @@ TEST_F(ServerTest, NoDamageOutsideTheWorldMapsLava) {
         account() = before;
     }
     EXPECT_TRUE(QNV42DamageTimes::of(tree).last_ms.empty());
+}
+
+// The local player in the river at z = 0, 1.48 m over its bed, with the solo save in era 0.
+class LocalSample : public testing_env::GameTreeTest {
+protected:
+    QNWorld* root = nullptr;
+    QNPlayer* player = nullptr;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
+        root = tree.root()->add_new<QNWorld>();
+        player = tree.root()->add_new<QNPlayer>();
+        game->state["era"] = 0;
+        player->position = {111.0f, 0.2f, 0.0f};
+    }
+};
+
+TEST_F(LocalSample, AFloorUnderTheWaterIsTheBottom) {
+    S::Sample open = S::local_sample(*player);
+    EXPECT_EQ(open.kind, S::WATER);
+    EXPECT_DOUBLE_EQ(open.level, 0.38);
+    EXPECT_TRUE(open.swimming);
+
+    // A slope facing up by less than 0.65 is no floor.
+    auto* slope = QNVisual::collider(tree.root(), {111, -0.9f, 0}, {4, 1, 4});
+    slope->set_rotation({0, 0, glm::radians(60.0f)});
+    EXPECT_TRUE(S::local_sample(*player).swimming);
+    slope->get_parent()->remove_child(slope);
+
+    // A pier whose deck lies 0.78 m under the water.
+    QNVisual::collider(tree.root(), {111, -0.9f, 0}, {4, 1, 4});
+    const S::Sample pier = S::local_sample(*player);
+    EXPECT_EQ(pier.kind, S::WATER);
+    EXPECT_FALSE(pier.swimming);
+}
+
+TEST_F(LocalSample, TheWorldRootsMapAndTheSavesEra) {
+    game->state["era"] = 4;
+    EXPECT_EQ(S::local_sample(*player).level, S::DRY) << "no river in the present era";
+    game->state["era"] = 0;
+    root->map = "nexus";
+    const S::Sample nexus = S::local_sample(*player);
+    EXPECT_EQ(nexus.kind, S::GROUND);
+    EXPECT_EQ(nexus.level, S::DRY);
+    EXPECT_FALSE(nexus.swimming);
 }
 
 } // namespace
