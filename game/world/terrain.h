@@ -1,5 +1,5 @@
 // QNTerrain — the ground of the world map: the height function of every era, the walkable surface on its 3 m
-// lattice, the playable limits and landmarks, and the explored-map grid.
+// lattice, the playable limits and landmarks, the explored-map grid, and the era's terrain build.
 //
 // Every query takes the terrain state of its tree (QNTerrainState::of), so a server tree and a client tree
 // in one process compute their ground independently. Heights are metres, y up; z grows to the south.

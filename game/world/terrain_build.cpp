@@ -1,8 +1,12 @@
 // QNTerrain — the era build: the terrain mesh, its collision strips, the boundary walls and the boulders.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
 #include "engine/physics/collision_shape_3d.h"
@@ -99,6 +103,52 @@ void add_boulders(QNWorld& w, engine::Node& zone, int era) {
     }
 }
 
+// Smooth normals gathered column by column, so that no single loading step carries the whole mesh: a
+// column's corners are added to the mesh once the next column, which shares their eastern edge, has added
+// its faces. Corners at one position share the sum of their faces' area-weighted normals, as the mesh
+// builder's own smoothing gives them.
+class SmoothColumns {
+public:
+    // The corners of a finished column, three per face.
+    void push_column(std::vector<glm::vec3> corners) {
+        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+            const glm::vec3 n = glm::cross(corners[i + 1] - corners[i], corners[i + 2] - corners[i]);
+            for (size_t k = i; k < i + 3; ++k) {
+                sums_[key(corners[k])] += n;
+            }
+        }
+        waiting_.push_back(std::move(corners));
+    }
+    // Adds the columns whose every neighbouring face is known: all but the last, or all at the end.
+    void add_ready(engine::SurfaceBuilder& st, bool finished) {
+        while (waiting_.size() > (finished ? 0u : 1u)) {
+            for (const glm::vec3& v : waiting_.front()) {
+                const glm::vec3 n = sums_[key(v)];
+                const float length = glm::length(n);
+                st.set_normal(length > 0.0f ? n / length : glm::vec3(0.0f, 1.0f, 0.0f));
+                add_vertex(st, v);
+            }
+            waiting_.erase(waiting_.begin());
+        }
+    }
+
+private:
+    struct Key {
+        float x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+            return (size_t{bits(k.x)} * 73856093u) ^ (size_t{bits(k.y)} * 19349663u) ^ (size_t{bits(k.z)} * 83492791u);
+        }
+    };
+    static Key key(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+
+    std::unordered_map<Key, glm::vec3, KeyHash> sums_;
+    std::vector<std::vector<glm::vec3>> waiting_;
+};
+
 } // namespace
 
 engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
@@ -110,24 +160,23 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
     state.lattice_cache.clear();
 
     engine::SurfaceBuilder st;
-    std::vector<glm::vec3> faces;
+    SmoothColumns smooth;
     for (int x = -MESH_X; x < MESH_X; x += CELL) {
         if ((x + MESH_X) % (COLUMNS_PER_STEP * CELL) == 0 && !co_await w._load_step(ticket, BUILDING)) {
             co_return false;
         }
+        std::vector<glm::vec3> column;
         for (int z = -MESH_Z; z < MESH_Z; z += CELL) {
-            faces.clear();
-            cell_faces(state, x, z, cell_cut(era, x, z), faces);
-            for (const glm::vec3& v : faces) {
-                add_vertex(st, v);
-            }
+            cell_faces(state, x, z, cell_cut(era, x, z), column);
         }
+        smooth.push_column(std::move(column));
+        smooth.add_ready(st, false);
     }
 
     if (!co_await w._load_step(ticket, VISUAL)) {
         co_return false;
     }
-    st.generate_normals();
+    smooth.add_ready(st, true);
     if (!co_await w._load_step(ticket, VISUAL) || !w.zone) {
         co_return false;
     }

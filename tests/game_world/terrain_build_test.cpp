@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "engine/physics/physics_space.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/surface_builder.h"
 #include "game/geometry/visual.h"
 #include "game/world/terrain.h"
 #include "game/world/v47_rifts_standin.h"
@@ -157,6 +159,18 @@ TEST_F(TerrainBuild, TheMeshAndTheCollisionFollowTheWalkableSurface) {
     const auto& arrays = terrain()->mesh->surface(0).arrays;
     ASSERT_EQ(arrays.normals.size(), arrays.positions.size());
     EXPECT_TRUE(std::all_of(arrays.normals.begin(), arrays.normals.end(), [](const glm::vec3& n) { return n.y > 0; }));
+    // They are the smooth normals the mesh builder gives the same corners.
+    engine::SurfaceBuilder smoothed;
+    for (const glm::vec3& v : arrays.positions) {
+        smoothed.add_vertex(v);
+    }
+    smoothed.generate_normals();
+    const auto& expected = smoothed.arrays().normals;
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        differing += glm::distance(arrays.normals[i], expected[i]) > 1e-5f;
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(TerrainBuild, ACancelledTicketStopsAfterTheCurrentStrip) {

@@ -1,6 +1,7 @@
-// An era's terrain drawn by the GL back end on the offscreen driver: from above, the ground colour with its
-// slopes turned to and away from the sun; from the spawn, the ground ahead, the sky, and the raised north
-// standing above the horizon.
+// An era's terrain with its water drawn by the GL back end on the offscreen driver: from above, the ground
+// colour with its slopes turned to and away from the sun, the river, a lake and the crater's lava; from the
+// spawn, the ground ahead, the sky, and the raised north standing above the horizon.
+#include <cmath>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ namespace T = QNTerrain;
 
 namespace {
 
-const engine::Color SKY = engine::Color::hex("#2f5fbf");
+// A pale sky, unlike both the grass and the water.
+const engine::Color SKY = engine::Color::hex("#d9d2c3");
 
 engine::Task<void> run_build(QNWorld& w, int era, std::optional<bool>& result) {
     result = co_await T::build(w, era, 0);
@@ -55,6 +57,11 @@ protected:
         return {x, static_cast<float>(T::surface_height(QNTerrainState::of(*tree), x, z)), z};
     }
     static bool grassy(const engine::Color& c) { return c.g > c.r + 0.05f && c.g > c.b + 0.05f; }
+    static bool watery(const engine::Color& c) { return c.b > c.r + 0.1f && c.b > c.g - 0.05f; }
+    engine::Color at(const engine::Image& frame, const glm::vec3& world) const {
+        const glm::ivec2 p = pixel_of(world);
+        return frame.pixel(p.x, p.y);
+    }
     static float brightness(const engine::Color& c) { return c.r + c.g + c.b; }
 };
 
@@ -71,6 +78,15 @@ TEST_F(TerrainRender, FromAboveTheGroundIsDrawnAndShadedBySlope) {
     const engine::Color away = frame.pixel(west.x, west.y);
     EXPECT_TRUE(grassy(lit));
     EXPECT_GT(brightness(lit), brightness(away) + 0.25f);
+    // The water lies over the river bed and the lake basin; the lava fills the crater.
+    for (const glm::vec3 wet : {glm::vec3(111, 0.38f, 0), glm::vec3(111 + 9 * std::sin(0.034f * 60), 0.38f, 60),
+                                glm::vec3(187, 2.3f, 33), glm::vec3(40, 2.5f, 203)}) {
+        const engine::Color water = at(frame, wet);
+        EXPECT_TRUE(watery(water)) << wet.x << ", " << wet.z << ": " << water.r << " " << water.g << " " << water.b;
+    }
+    const engine::Color lava = at(frame, {145, 19, 94});
+    EXPECT_GT(lava.r, lava.g + 0.1f) << lava.r << " " << lava.g << " " << lava.b;
+    EXPECT_GT(lava.r, lava.b + 0.1f);
     // No part of the view is left to the background: the mesh covers the map.
     int sky = 0;
     for (int y = 0; y < frame.height; y += 8) {
