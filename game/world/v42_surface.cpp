@@ -233,15 +233,14 @@ Sample local_sample(const QNPlayer& player) {
     QNTerrainState& state = QNTerrainState::of(*tree);
     const double level = water_level(state, map, era, p);
     double floor_height = -std::numeric_limits<double>::infinity();
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*tree);
-    if (level != DRY && space != nullptr) {
+    if (level != DRY) {
         std::vector<const engine::CollisionObject3D*> own;
         if (const auto* body = dynamic_cast<const engine::CollisionObject3D*>(&player)) {
             own.push_back(body);
         }
-        const engine::RayHit hit =
-            space->intersect_ray(player.position + glm::vec3(0.0f, FLOOR_RAY_UP, 0.0f),
-                                 player.position - glm::vec3(0.0f, FLOOR_RAY_DOWN, 0.0f), WORLD_LAYER, own);
+        const engine::RayHit hit = engine::PhysicsSpace::of(*tree).intersect_ray(
+            player.position + glm::vec3(0.0f, FLOOR_RAY_UP, 0.0f),
+            player.position - glm::vec3(0.0f, FLOOR_RAY_DOWN, 0.0f), WORLD_LAYER, own);
         if (hit && hit.normal.y > FLOOR_NORMAL_Y) {
             floor_height = hit.position.y;
         }
@@ -344,8 +343,5 @@ bool server_damage(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
 } // namespace QNV42Surface
 
 QNV42DamageTimes& QNV42DamageTimes::of(engine::SceneTree& tree) {
-    if (auto* times = tree.autoload<QNV42DamageTimes>()) {
-        return *times;
-    }
-    return *tree.add_autoload(std::make_unique<QNV42DamageTimes>());
+    return tree.service<QNV42DamageTimes>([] { return std::make_unique<QNV42DamageTimes>(); });
 }
