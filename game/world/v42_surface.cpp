@@ -233,7 +233,7 @@ Sample local_sample(const QNPlayer& player) {
     QNTerrainState& state = QNTerrainState::of(*tree);
     const double level = water_level(state, map, era, p);
     double floor_height = -std::numeric_limits<double>::infinity();
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*tree);
+    engine::PhysicsSpace* space = &engine::PhysicsSpace::of(*tree);
     if (level != DRY && space != nullptr) {
         std::vector<const engine::CollisionObject3D*> own;
         if (const auto* body = dynamic_cast<const engine::CollisionObject3D*>(&player)) {

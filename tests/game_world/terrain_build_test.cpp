@@ -147,7 +147,7 @@ TEST_F(TerrainBuild, TheMeshAndTheCollisionFollowTheWalkableSurface) {
     QNTerrainState& state = QNTerrainState::of(tree);
     // The whole lattice was computed during the build.
     EXPECT_EQ(state.lattice_cache.size(), 231u * 221u);
-    auto* space = engine::PhysicsSpace::of(tree);
+    auto* space = &engine::PhysicsSpace::of(tree);
     for (const glm::vec2 p : {glm::vec2(10.3f, -20.7f), glm::vec2(145.2f, 94.1f), glm::vec2(-250.5f, 180.2f),
                               glm::vec2(111.0f, 1.4f), glm::vec2(300.0f, -300.0f)}) {
         const engine::RayHit hit = space->intersect_ray({p.x, 200.0f, p.y}, {p.x, -200.0f, p.y});

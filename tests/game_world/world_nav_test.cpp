@@ -134,7 +134,7 @@ TEST_F(WorldNav, ASolidBoxIsTexturedByItsColourAndBlocksOnlyWhenAsked) {
               QNMaterials::get_mat(2, engine::Color::white(), 0.6f, true, QNMaterials::metallic_of(2)));
 
     // Both collide on the world layer.
-    auto* space = engine::PhysicsSpace::of(tree);
+    auto* space = &engine::PhysicsSpace::of(tree);
     EXPECT_TRUE(space->intersect_ray({-10.0f, 5.0f, 0.0f}, {-10.0f, -5.0f, 0.0f}, 1));
     EXPECT_TRUE(space->intersect_ray({10.0f, 5.0f, 0.0f}, {10.0f, -5.0f, 0.0f}, 1));
 }
