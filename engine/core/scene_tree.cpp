@@ -9,6 +9,10 @@ namespace engine {
 
 namespace {
 thread_local SceneTree* current_tree = nullptr;
+// The trees alive on this thread form a list through their own links, newest first: when the current one
+// goes, the newest survivor takes over, so current() never names a tree that is gone, whatever order trees
+// are freed in. A plain pointer, so it outlives every tree, static ones included.
+thread_local SceneTree* newest_tree = nullptr;
 constexpr double PHYSICS_DT = 1.0 / SceneTree::PHYSICS_TICKS_PER_SECOND;
 // Deferred calls that keep deferring more calls stop after this many rounds in one frame.
 constexpr int MAX_DEFERRED_ROUNDS = 64;
@@ -18,7 +22,11 @@ SceneTree::SceneTree(SceneTreeOptions options) : options_(std::move(options)) {
     if (!options_.clock) {
         options_.clock = std::make_shared<SystemClock>();
     }
-    previous_current_ = current_tree;
+    older_tree_ = newest_tree;
+    if (older_tree_ != nullptr) {
+        older_tree_->newer_tree_ = this;
+    }
+    newest_tree = this;
     current_tree = this;
     root_ = std::make_unique<Node>("root");
     root_->propagate_enter(this);
@@ -35,9 +43,22 @@ SceneTree::~SceneTree() {
     tasks_.clear();
     root_->propagate_exit();
     root_.reset();
-    if (current_tree == this) {
-        current_tree = previous_current_;
+    (newer_tree_ != nullptr ? newer_tree_->older_tree_ : newest_tree) = older_tree_;
+    if (older_tree_ != nullptr) {
+        older_tree_->newer_tree_ = newer_tree_;
     }
+    if (current_tree == this) {
+        current_tree = newest_tree;
+    }
+}
+
+bool SceneTree::is_alive(const SceneTree* tree) {
+    for (const SceneTree* live = newest_tree; live != nullptr; live = live->older_tree_) {
+        if (live == tree) {
+            return true;
+        }
+    }
+    return false;
 }
 
 SceneTree* SceneTree::current() {
@@ -49,7 +70,7 @@ SceneTree::Scope::Scope(SceneTree& tree) : previous_(current_tree) {
 }
 
 SceneTree::Scope::~Scope() {
-    current_tree = previous_;
+    current_tree = previous_ == nullptr || is_alive(previous_) ? previous_ : newest_tree;
 }
 
 Node* SceneTree::set_main_scene(std::unique_ptr<Node> scene) {

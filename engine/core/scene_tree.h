@@ -49,6 +49,8 @@ public:
 
     // The tree whose frame is running on this thread, else the one made last.
     static SceneTree* current();
+    // Whether the tree is still alive on this thread.
+    static bool is_alive(const SceneTree* tree);
     // Makes a tree current for a scope (tests that hold two trees).
     class Scope {
     public:
@@ -163,6 +165,9 @@ private:
     void sweep_tasks();
 
     SceneTreeOptions options_;
+    // This thread's live trees, linked through the trees themselves (see current()).
+    SceneTree* older_tree_ = nullptr;
+    SceneTree* newer_tree_ = nullptr;
     std::unique_ptr<Node> root_;
     NodeRef<Node> main_scene_;
     std::vector<Node*> autoloads_;
@@ -195,7 +200,6 @@ private:
     int64_t low_processor_sleep_usec_ = 6900;
     bool quit_requested_ = false;
     int exit_code_ = 0;
-    SceneTree* previous_current_ = nullptr;
 };
 
 } // namespace engine

@@ -274,7 +274,9 @@ HttpResponse exchange(const HttpRequest& request, const Url& url, Exchange& stat
     if (state.was_cancelled()) {
         return failure("cancelled");
     }
-    if (late || state.was_expired()) {
+    // The library's own read time-out can fire a moment before the watchdog does: a send that failed once
+    // the deadline had passed failed because of it.
+    if (late || state.was_expired() || (!sent && SteadyClock::now() >= deadline)) {
         return failure("deadline exceeded");
     }
     if (too_large) {

@@ -36,6 +36,33 @@ private:
 
 } // namespace
 
+TEST(SceneTree, TheCurrentTreeIsNeverOneThatIsGone) {
+    ASSERT_EQ(SceneTree::current(), nullptr);
+    {
+        auto first = std::make_unique<SceneTree>();
+        auto second = std::make_unique<SceneTree>();
+        EXPECT_EQ(SceneTree::current(), second.get());
+        first.reset(); // freed out of the order they were made in
+        EXPECT_EQ(SceneTree::current(), second.get());
+        second.reset();
+        EXPECT_EQ(SceneTree::current(), nullptr);
+    }
+    {
+        auto first = std::make_unique<SceneTree>();
+        auto second = std::make_unique<SceneTree>();
+        second.reset();
+        EXPECT_EQ(SceneTree::current(), first.get());
+        auto third = std::make_unique<SceneTree>();
+        {
+            SceneTree::Scope scope(*first);
+            EXPECT_EQ(SceneTree::current(), first.get());
+            third.reset(); // the tree the scope would give back goes while it is open
+        }
+        EXPECT_EQ(SceneTree::current(), first.get());
+    }
+    EXPECT_EQ(SceneTree::current(), nullptr);
+}
+
 TEST(SceneTree, EnterParentFirstReadyChildrenFirstExitChildrenFirst) {
     std::vector<std::string> log; // outlives the tree, whose teardown still logs exits
     SceneTree tree;
