@@ -96,6 +96,7 @@ void main() {
     s.roughness = 1.0;
     s.metallic = 0.0;
     s.emission = vec3(0.0);
+    s.normal = normalize(v_world_normal);
     surface(s);
     s.roughness = clamp(s.roughness, 0.02, 1.0);
 
@@ -103,7 +104,7 @@ void main() {
     if (u_unshaded) {
         color = s.albedo + s.emission;
     } else {
-        vec3 n = normalize(v_world_normal);
+        vec3 n = normalize(s.normal);
         if (!gl_FrontFacing) {
             n = -n;
         }

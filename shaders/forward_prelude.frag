@@ -1,7 +1,5 @@
-// What every surface shader can read: the interpolated inputs and the SurfaceData it fills in. A surface
-// shader (standard.glsl, or a game shader) declares its own uniforms and defines
-//     void surface(inout SurfaceData s)
-// Colours are in linear light; the engine adds lights, shadows, fog and tone mapping afterwards.
+// What every surface shader can read in the fragment stage: the interpolated inputs and the frame uniforms.
+// The renderer appends forward_data.glsl, the surface shader and forward_main.frag.
 #version 330 core
 
 in vec3 v_world_position;
@@ -17,11 +15,3 @@ flat in float v_fade;
 
 uniform vec3 u_camera_position;
 uniform float u_time;
-
-struct SurfaceData {
-    vec3 albedo;
-    float alpha;
-    float roughness;
-    float metallic;
-    vec3 emission;
-};

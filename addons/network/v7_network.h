@@ -54,6 +54,16 @@ public:
     void choose_weapon(int index) { chosen_weapon = index; }
     void rename_local_player(const std::string& name) { local_name = name; }
 
+    // A remote call for every connected client. Nothing is sent yet: each call is recorded, in order.
+    struct Call {
+        std::string method;
+        engine::Variant args;
+    };
+    std::vector<Call> broadcasts;
+    void _broadcast(const std::string& method, engine::Variant args) {
+        broadcasts.push_back({method, std::move(args)});
+    }
+
 protected:
     void _process(double delta) override;
 

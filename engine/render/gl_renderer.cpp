@@ -132,6 +132,8 @@ struct GLRenderer::Impl {
     std::string prelude;
     std::string main_part;
     std::string vertex_source;
+    std::string vertex_main;
+    std::string surface_data;
     Program standard;
     Program shadow;
     Program sky;
@@ -173,6 +175,9 @@ struct GLRenderer::Impl {
     ~Impl();
     bool init(std::string* error);
     Program* program_for(const Material* material);
+    // The two stages of a forward-shaded surface over a surface shader's source.
+    std::string vertex_stage(const Shader* shader) const;
+    std::string fragment_stage(const std::string& surface) const;
     void set_frame_uniforms(Program& p);
     void set_material(Program& p, const Material* material);
     GLuint sampler_for(const Sampler& s);
@@ -244,6 +249,8 @@ void GLRenderer::Impl::start_debug_log() {
 bool GLRenderer::Impl::init(std::string* error) {
     start_debug_log();
     vertex_source = read_gl_shader("forward.vert", error);
+    vertex_main = read_gl_shader("forward_main.vert", error);
+    surface_data = read_gl_shader("forward_data.glsl", error);
     prelude = read_gl_shader("forward_prelude.frag", error);
     main_part = read_gl_shader("forward_main.frag", error);
     const std::string standard_part = read_gl_shader("standard.glsl", error);
@@ -254,7 +261,7 @@ bool GLRenderer::Impl::init(std::string* error) {
     if (!error->empty()) {
         return false;
     }
-    standard.id = link_gl_program(vertex_source, prelude + "\n#line 1\n" + standard_part + "\n" + main_part, error);
+    standard.id = link_gl_program(vertex_stage(nullptr), fragment_stage(standard_part), error);
     if (standard.id == 0) {
         *error = "standard shader: " + *error;
         return false;
@@ -288,6 +295,20 @@ bool GLRenderer::Impl::init(std::string* error) {
     return true;
 }
 
+std::string GLRenderer::Impl::vertex_stage(const Shader* shader) const {
+    if (shader == nullptr || !shader->has_vertex()) {
+        return vertex_source + "\n" + surface_data + "\n" + vertex_main;
+    }
+    // The whole surface shader comes along for its vertex function and the helpers and uniforms it shares
+    // with the fragment stage; its surface function, when not kept out by VERTEX_STAGE, is never called here.
+    return vertex_source + "\n#define VERTEX_STAGE\n#define SURFACE_VERTEX\n" + surface_data + "\n#line 1\n" +
+           shader->source() + "\n" + vertex_main;
+}
+
+std::string GLRenderer::Impl::fragment_stage(const std::string& surface) const {
+    return prelude + "\n" + surface_data + "\n#line 1\n" + surface + "\n" + main_part;
+}
+
 Program* GLRenderer::Impl::program_for(const Material* material) {
     const auto* sm = dynamic_cast<const ShaderMaterial*>(material);
     if (sm == nullptr || !sm->shader) {
@@ -298,7 +319,7 @@ Program* GLRenderer::Impl::program_for(const Material* material) {
     Program& p = it->second;
     if (added) {
         std::string error;
-        p.id = link_gl_program(vertex_source, prelude + "\n#line 1\n" + shader.source() + "\n" + main_part, &error);
+        p.id = link_gl_program(vertex_stage(&shader), fragment_stage(shader.source()), &error);
         if (p.id == 0) {
             log_error("shader " + shader.name() + " does not build; drawn as the standard material: " + error);
         } else {
@@ -764,6 +785,12 @@ bool no_depth_test(const Material* m) {
     return s != nullptr && s->no_depth_test;
 }
 
+// A blended surface whose shader writes depth as an opaque one does.
+bool blended_depth_write(const Material* m) {
+    const auto* s = dynamic_cast<const ShaderMaterial*>(m);
+    return s != nullptr && s->shader && s->shader->depth_write;
+}
+
 } // namespace
 
 void GLRenderer::render(const RenderScene& scene, const Camera3D* camera, glm::ivec2 output) {
@@ -951,8 +978,8 @@ void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<GLin
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     for (const Batch& b : list.transparent) {
+        glDepthMask(blended_depth_write(b.material) ? GL_TRUE : GL_FALSE);
         draw_main(b);
     }
     glDepthMask(GL_TRUE);

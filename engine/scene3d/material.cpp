@@ -13,8 +13,8 @@ namespace {
 std::atomic<uint64_t> next_material_id{1};
 std::atomic<uint64_t> next_shader_id{1};
 
-// Uniform declarations, in order: "uniform <type> <name>[ = default];" outside comments.
-std::vector<Shader::Uniform> parse_uniforms(const std::string& source) {
+// The source without its comments.
+std::string code_of(const std::string& source) {
     std::string code;
     code.reserve(source.size());
     for (size_t i = 0; i < source.size(); ++i) {
@@ -31,12 +31,22 @@ std::vector<Shader::Uniform> parse_uniforms(const std::string& source) {
             code += source[i];
         }
     }
+    return code;
+}
+
+// Uniform declarations, in order: "uniform <type> <name>[ = default];".
+std::vector<Shader::Uniform> parse_uniforms(const std::string& code) {
     static const std::regex decl(R"(\buniform\s+(?:(?:lowp|mediump|highp)\s+)?(\w+)\s+(\w+))");
     std::vector<Shader::Uniform> out;
     for (auto it = std::sregex_iterator(code.begin(), code.end(), decl); it != std::sregex_iterator(); ++it) {
         out.push_back({(*it)[2].str(), (*it)[1].str()});
     }
     return out;
+}
+
+bool defines_vertex(const std::string& code) {
+    static const std::regex vertex(R"(\bvoid\s+vertex\s*\(\s*inout\s+VertexData\b)");
+    return std::regex_search(code, vertex);
 }
 } // namespace
 
@@ -82,7 +92,9 @@ std::shared_ptr<Shader> Shader::load(const std::string& file, std::string* error
 std::shared_ptr<Shader> Shader::from_source(std::string name, std::string source) {
     std::shared_ptr<Shader> shader(new Shader());
     shader->name_ = std::move(name);
-    shader->uniforms_ = parse_uniforms(source);
+    const std::string code = code_of(source);
+    shader->uniforms_ = parse_uniforms(code);
+    shader->has_vertex_ = defines_vertex(code);
     shader->source_ = std::move(source);
     return shader;
 }
@@ -92,8 +104,10 @@ std::shared_ptr<Shader> Shader::variant(CullMode cull, bool transparent_) const 
     copy->name_ = name_;
     copy->source_ = source_;
     copy->uniforms_ = uniforms_;
+    copy->has_vertex_ = has_vertex_;
     copy->cull_mode = cull;
     copy->transparent = transparent_;
+    copy->depth_write = depth_write;
     copy->unshaded = unshaded;
     return copy;
 }

@@ -78,7 +78,11 @@ using ShaderValue =
 // A surface shader: a GLSL file under shaders/ that declares its uniforms and defines
 //   void surface(inout SurfaceData s)
 // reading the interpolated inputs (world position and normal, object normal, uv, uv2, vertex colour) and
-// setting albedo, alpha, roughness, metallic and emission; the engine adds lighting, fog and tone mapping.
+// setting albedo, alpha, roughness, metallic, emission and the shading normal; the engine adds lighting, fog and
+// tone mapping. It may also define
+//   void vertex(inout VertexData v)
+// which moves each vertex (and turns its normal) in world space before it is projected; the fragment stage then
+// reads the moved position. shaders/forward_data.glsl gives both structures.
 class Shader {
 public:
     struct Uniform {
@@ -99,8 +103,14 @@ public:
     const Uniform* uniform(const std::string& name) const;
     uint64_t id() const { return id_; }
 
+    // Whether the source defines the vertex function.
+    bool has_vertex() const { return has_vertex_; }
+
     CullMode cull_mode = CullMode::Back;
     bool transparent = false;
+    // A transparent surface that still writes depth, as an opaque one does, so that what lies behind it and is
+    // drawn after it stays hidden (a liquid). Opaque surfaces always write depth.
+    bool depth_write = false;
     bool unshaded = false;
 
 private:
@@ -108,6 +118,7 @@ private:
     std::string name_;
     std::string source_;
     std::vector<Uniform> uniforms_;
+    bool has_vertex_ = false;
     uint64_t id_ = 0;
 };
 

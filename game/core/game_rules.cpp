@@ -21,7 +21,7 @@
 #include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
 #include "game/world/v47_rifts_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 
 using engine::Variant;
 using game_context::connected;

@@ -8,7 +8,7 @@
 #include "game/core/records.h"
 #include "game/items/progression.h"
 #include "game/ui/ui_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 
 using engine::Variant;
 using game_context::connected;

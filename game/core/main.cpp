@@ -12,7 +12,7 @@
 #include "game/online/online_standin.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/ui_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 
 void Main::_enter_tree() {
     if (get_tree()->has_user_arg("--server")) {

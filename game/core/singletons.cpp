@@ -11,6 +11,8 @@
 #include "game/core/v27_audio.h"
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
+#include "game/online/v33_social_standin.h"
+#include "game/online/v37_social_standin.h"
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
@@ -35,6 +37,8 @@ void add_all(engine::SceneTree& tree) {
     tree.add_autoload(std::make_unique<QNV78Saves>());
     tree.add_autoload(std::make_unique<V9World>());
     tree.add_autoload(std::make_unique<V10Arena>());
+    tree.add_autoload(std::make_unique<V33Social>());
+    tree.add_autoload(std::make_unique<V37Social>());
     tree.add_autoload(std::make_unique<V27Audio>());
     tree.add_autoload(std::make_unique<V7Network>());
 }

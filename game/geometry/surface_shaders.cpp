@@ -39,4 +39,8 @@ std::shared_ptr<engine::Shader> world_space() {
     return load("world_space.glsl");
 }
 
+std::shared_ptr<engine::Shader> liquid() {
+    return load("liquid.glsl");
+}
+
 } // namespace SurfaceShaders

@@ -1,5 +1,6 @@
-// SurfaceShaders — the game's own surface shaders: atlas, face, garments and the world-space styles.
-// They are read from their GLSL files under shaders/ (atlas.glsl, face.glsl, garment.glsl, world_space.glsl).
+// SurfaceShaders — the game's own surface shaders: atlas, face, garments, the world-space styles and liquids.
+// They are read from their GLSL files under shaders/ (atlas.glsl, face.glsl, garment.glsl, world_space.glsl,
+// liquid.glsl).
 #pragma once
 
 #include <memory>
@@ -14,5 +15,6 @@ std::shared_ptr<engine::Shader> atlas();
 std::shared_ptr<engine::Shader> face();
 std::shared_ptr<engine::Shader> garment();
 std::shared_ptr<engine::Shader> world_space();
+std::shared_ptr<engine::Shader> liquid();
 
 } // namespace SurfaceShaders

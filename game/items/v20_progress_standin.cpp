@@ -1,7 +1,8 @@
 // Stand-in: QNV20Progress — the passport import into an account, without the one-time renumbering of old tiers.
 #include "game/items/v20_progress_standin.h"
 
-#include "game/world/v18_catalog_standin.h"
+#include "engine/core/scene_tree.h"
+#include "game/world/v18_catalog.h"
 
 using engine::Variant;
 
@@ -17,7 +18,7 @@ bool import_progress(Variant& account, const Variant& proof) {
     }
     if (!allows(account, engine::int_field(account, "era"))) {
         const int open = ORDER[static_cast<size_t>(stored_tier(account))];
-        const glm::vec3 ground = QNV18Catalog::ground(open, -21.0, 15.0);
+        const glm::vec3 ground = QNV18Catalog::ground(engine::SceneTree::current(), open, -21.0, 15.0);
         account["era"] = open;
         account["position"] = engine::from_vec3(ground);
     }

@@ -39,4 +39,17 @@ class V9World : public engine::Node {
         return true;
     }
     void request_checkpoint() { ++checkpoints_requested; }
+
+    // Server: the failure the next persist reports ("" = it succeeds), and how often the ledger was written.
+    std::string persist_failure;
+    int persists = 0;
+    // Server: the peers sent their profile, in order.
+    std::vector<int> profiles_sent;
+
+    // Writes the whole ledger; "" on success. Only counted here.
+    std::string persist() {
+        ++persists;
+        return persist_failure;
+    }
+    void _send_profile(int peer) { profiles_sent.push_back(peer); }
 };

@@ -11,7 +11,7 @@
 #include "game/online/online_standin.h"
 #include "game/ui/ui_standin.h"
 #include "game/world/v47_rifts_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;

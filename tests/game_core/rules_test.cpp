@@ -22,7 +22,7 @@
 #include "game/online/v9_world_standin.h"
 #include "game/player/player_standin.h"
 #include "game/world/v47_rifts_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"

@@ -20,9 +20,9 @@
 #include "game/player/player_standin.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/ui/ui_standin.h"
-#include "game/world/v18_catalog_standin.h"
+#include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
@@ -577,7 +577,7 @@ TEST_F(SaveTest, TheEraGateMovesASaveToTheFurthestOpenEra) {
         EXPECT_EQ(game->state["era"], c.era) << c.what;
         const glm::vec3 at = engine::to_vec3(game->state["position"]);
         if (c.moved) {
-            const glm::vec3 ground = QNV18Catalog::ground(c.era, -21.0, 15.0);
+            const glm::vec3 ground = QNV18Catalog::ground(&tree, c.era, -21.0, 15.0);
             EXPECT_FLOAT_EQ(at.x, -21.0f) << c.what;
             EXPECT_NEAR(at.y, ground.y + 0.2f, 1e-5) << c.what;
             EXPECT_FLOAT_EQ(at.z, 15.0f) << c.what;

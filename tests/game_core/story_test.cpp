@@ -11,7 +11,7 @@
 #include "game/core/records.h"
 #include "game/items/v47_progress.h"
 #include "game/ui/ui_standin.h"
-#include "game/world/world_standin.h"
+#include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/text_file.h"
 

@@ -1,0 +1,21 @@
+// Stand-in: QNV50World — the future district, as far as the terrain and the water ask: the ground stays as it is;
+// the two pools are where the district puts them.
+#pragma once
+
+#include <array>
+
+namespace QNV50World {
+// A pool area of the district: from (x, z), width along x and depth along z.
+struct Pool {
+    double x;
+    double z;
+    double width;
+    double depth;
+};
+inline constexpr std::array<Pool, 2> POOLS = {{{-193, -239, 20, 11}, {-193, -219, 20, 11}}};
+
+// The height with era 2's city, harbour slope and pools shaped in; unchanged here.
+inline double terrain(int /*era*/, double /*x*/, double /*z*/, double height) {
+    return height;
+}
+} // namespace QNV50World

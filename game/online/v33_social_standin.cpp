@@ -1,0 +1,19 @@
+// Stand-in: V33Social — a peer's account looked up in the tree's world ledger.
+#include "game/online/v33_social_standin.h"
+
+#include "engine/core/scene_tree.h"
+#include "game/online/v9_world_standin.h"
+
+engine::Variant* V33Social::account(int peer) {
+    engine::SceneTree* tree = get_tree();
+    auto* world = tree != nullptr ? tree->autoload<V9World>() : nullptr;
+    if (world == nullptr) {
+        return nullptr;
+    }
+    const auto found = world->peer_accounts.find(peer);
+    if (found == world->peer_accounts.end() || !world->accounts.is_object()) {
+        return nullptr;
+    }
+    const auto record = world->accounts.find(found->second);
+    return record != world->accounts.end() && record->is_object() ? &*record : nullptr;
+}

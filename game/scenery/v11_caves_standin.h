@@ -1,0 +1,25 @@
+// Stand-in: QNV11Caves — the cave sites, as far as the terrain, grounding and placement ask: no cave mountains,
+// no mouth cuts, no cave interiors and no reserved zones.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace QNV11Caves {
+// The height with the cave mountains of the era raised; unchanged here.
+inline double mountain_height(int /*water_era*/, double /*x*/, double /*z*/, double height) {
+    return height;
+}
+// The floor height of the cave mouth cut at the point, or -1000 where there is none.
+inline double cut_floor(glm::vec2 /*point*/) {
+    return -1000.0;
+}
+// How deep inside a cave the point lies in the era, from 0 (outside) to 1; outside everywhere here.
+inline double inside(int /*water_era*/, const glm::vec3& /*position*/) {
+    return 0.0;
+}
+// Whether the point lies in a cave's reserved zone in the era; none here.
+inline bool reserve_position(int /*water_era*/, const glm::vec3& /*position*/) {
+    return false;
+}
+} // namespace QNV11Caves

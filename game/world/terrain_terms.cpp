@@ -1,0 +1,58 @@
+// terrain_terms — the calls to the owners of the terrain's foreign height terms.
+#include "game/world/terrain_terms.h"
+
+#include "game/districts/ancient_standin.h"
+#include "game/districts/present_standin.h"
+#include "game/districts/v25_industrial_standin.h"
+#include "game/districts/v29_content_standin.h"
+#include "game/districts/v50_world_standin.h"
+#include "game/quests/v18_content_standin.h"
+#include "game/scenery/release_harbor_standin.h"
+#include "game/scenery/release_world_standin.h"
+#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v56_world_standin.h"
+#include "game/scenery/v57_world_standin.h"
+
+namespace terrain_terms {
+
+namespace {
+constexpr int INDUSTRIAL = 5;
+}
+
+double present(double x, double z) {
+    return QNPresent::terrain_height(x, z);
+}
+
+double industrial(double x, double z) {
+    return QNV29Content::ground(INDUSTRIAL, x, z, QNV25Industrial::terrain_height(x, z));
+}
+
+double cave_mountains(int era, double x, double z, double h) {
+    return QNV11Caves::mountain_height(era, x, z, h);
+}
+
+double harbour(int era, double x, double z, double h) {
+    return QNReleaseHarbor::terrain_height(x, z, h, era);
+}
+
+double landmarks(double x, double z, double h) {
+    return QNReleaseWorld::landmark_height(x, z, h);
+}
+
+double ancient(double x, double z, double h) {
+    return QNAncient::terrain_height(x, z, h);
+}
+
+double era_overrides(int era, double x, double z, double h) {
+    h = QNV18Content::level_ground(era, x, z, h);
+    h = QNV29Content::ground(era, x, z, h);
+    h = QNV50World::terrain(era, x, z, h);
+    h = QNV56World::ground(era, x, z, h);
+    return QNV57World::ground(era, x, z, h);
+}
+
+double cave_cut(double x, double z) {
+    return QNV11Caves::cut_floor({static_cast<float>(x), static_cast<float>(z)});
+}
+
+} // namespace terrain_terms

@@ -1,0 +1,132 @@
+// The terrain state held per scene tree: a dedicated server and an online client in one process compute the
+// same ground, a solo client keeps its save's structures, and no tree sees another's state.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/scene_tree.h"
+#include "game/world/terrain.h"
+#include "tests/support/ports.h"
+#include "tests/support/test_env.h"
+
+namespace T = QNTerrain;
+
+namespace {
+
+// A tree with the network add-on, hosting as a dedicated server, as a personal host (an online client's
+// session), or not at all (solo).
+enum class Session { Solo, Online, Dedicated };
+
+struct Side {
+    engine::SceneTree tree;
+    V7Network* network = nullptr;
+
+    explicit Side(Session session) {
+        network = tree.add_autoload(std::make_unique<V7Network>());
+        if (session == Session::Solo) {
+            return;
+        }
+        // Another process may take a free port before the host binds it, so a few are tried.
+        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
+            network->host_game(session == Session::Dedicated);
+        }
+    }
+    QNTerrainState& state() { return QNTerrainState::of(tree); }
+};
+
+struct AgreeRow {
+    std::string name;
+    int era = 0;
+    double x = 0.0;
+    double z = 0.0;
+    // Whether the solo client's ground differs here, and why.
+    bool solo_differs = false;
+};
+
+// The solo save holds a structure beside the lake of (187, 33).
+const glm::vec3 SAVED_STRUCTURE = {190.0f, 1.0f, 36.0f};
+
+const std::vector<AgreeRow> AGREE = {
+    {.name = "the centre", .era = 0, .x = 0, .z = 0},
+    {.name = "the crater floor", .era = 0, .x = 145, .z = 94},
+    {.name = "the river", .era = 0, .x = 111.4, .z = 1.6},
+    {.name = "the solo lane is the ramp online", .era = 0, .x = 208, .z = -130, .solo_differs = true},
+    {.name = "the lake by the saved structure", .era = 0, .x = 187, .z = 33, .solo_differs = true},
+    {.name = "the lake shore by the saved structure", .era = 0, .x = 199.5, .z = 38.5, .solo_differs = true},
+    {.name = "the ramp of era 1", .era = 1, .x = 208, .z = -130},
+    {.name = "a lake of era 2 with the structure", .era = 2, .x = 187, .z = 33, .solo_differs = true},
+    {.name = "the southern sea", .era = 4, .x = 200, .z = 400},
+    {.name = "the present-day land", .era = 4, .x = 200, .z = 300},
+    {.name = "the industrial ground", .era = 5, .x = -20, .z = 50},
+};
+
+class TerrainSides : public ::testing::Test {
+protected:
+    Side server{Session::Dedicated};
+    Side client{Session::Online};
+    Side solo{Session::Solo};
+
+    void SetUp() override {
+        ASSERT_TRUE(server.network->active());
+        ASSERT_TRUE(server.network->dedicated);
+        ASSERT_TRUE(client.network->active());
+        ASSERT_FALSE(client.network->dedicated);
+    }
+
+    // The world root's era load: the era, and on the client the save's structures of it.
+    void load(int era) {
+        server.state().water_era = era;
+        for (Side* side : {&client, &solo}) {
+            side->state().water_era = era;
+            side->state().preserved_buildings = {SAVED_STRUCTURE};
+            side->state().lattice_cache.clear();
+        }
+    }
+};
+
+TEST_F(TerrainSides, TheServerAndAnOnlineClientComputeTheSameGround) {
+    for (const AgreeRow& row : AGREE) {
+        load(row.era);
+        const double on_server = T::height_at(server.state(), row.x, row.z);
+        EXPECT_DOUBLE_EQ(T::height_at(client.state(), row.x, row.z), on_server) << row.name;
+        EXPECT_DOUBLE_EQ(T::surface_height(client.state(), row.x, row.z),
+                         T::surface_height(server.state(), row.x, row.z))
+            << row.name;
+        const double on_solo = T::height_at(solo.state(), row.x, row.z);
+        EXPECT_EQ(std::abs(on_solo - on_server) > 1e-6, row.solo_differs) << row.name << ": solo " << on_solo;
+    }
+}
+
+TEST_F(TerrainSides, EachTreeHasItsOwnState) {
+    EXPECT_EQ(&QNTerrainState::of(client.tree), &QNTerrainState::of(client.tree));
+    EXPECT_NE(&QNTerrainState::of(client.tree), &QNTerrainState::of(server.tree));
+    load(3);
+    server.state().water_era = 4;
+    T::lattice_height(client.state(), 0, 0);
+    EXPECT_EQ(client.state().water_era, 3);
+    EXPECT_TRUE(server.state().preserved_buildings.empty());
+    EXPECT_TRUE(server.state().lattice_cache.empty());
+    EXPECT_EQ(client.state().lattice_cache.size(), 1u);
+}
+
+TEST_F(TerrainSides, OnlineFollowsTheSessionOfTheTree) {
+    EXPECT_TRUE(server.state().online());
+    EXPECT_TRUE(client.state().online());
+    EXPECT_FALSE(solo.state().online());
+    load(0);
+    EXPECT_TRUE(client.state().preserved().empty());
+    EXPECT_EQ(solo.state().preserved().size(), 1u);
+    // The session ends: the client's saved structures count again.
+    client.network->close();
+    EXPECT_FALSE(client.state().online());
+    EXPECT_EQ(client.state().preserved().size(), 1u);
+    // A tree without the network add-on plays solo.
+    engine::SceneTree bare;
+    EXPECT_FALSE(QNTerrainState::of(bare).online());
+}
+
+} // namespace
