@@ -10,10 +10,7 @@ QNTerrainState::QNTerrainState(int era, bool online)
     : Node(std::string(CLASS_NAME)), water_era(era), fixed_online_(online) {}
 
 QNTerrainState& QNTerrainState::of(engine::SceneTree& tree) {
-    if (auto* state = tree.autoload<QNTerrainState>()) {
-        return *state;
-    }
-    return *tree.add_autoload(std::make_unique<QNTerrainState>());
+    return tree.service<QNTerrainState>([] { return std::make_unique<QNTerrainState>(); });
 }
 
 bool QNTerrainState::online() const {

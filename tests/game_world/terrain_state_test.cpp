@@ -9,32 +9,17 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/world/terrain.h"
-#include "tests/support/ports.h"
-#include "tests/support/test_env.h"
+#include "tests/support/session_tree.h"
 
 namespace T = QNTerrain;
 
 namespace {
 
-// A tree with the network add-on, hosting as a dedicated server, as a personal host (an online client's
-// session), or not at all (solo).
-enum class Session { Solo, Online, Dedicated };
+using testing_env::Session;
 
-struct Side {
-    engine::SceneTree tree;
-    V7Network* network = nullptr;
-
-    explicit Side(Session session) {
-        network = tree.add_autoload(std::make_unique<V7Network>());
-        if (session == Session::Solo) {
-            return;
-        }
-        // Another process may take a free port before the host binds it, so a few are tried.
-        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            network->host_game(session == Session::Dedicated);
-        }
-    }
+// One side of the game, with its terrain state.
+struct Side : testing_env::SessionTree {
+    using SessionTree::SessionTree;
     QNTerrainState& state() { return QNTerrainState::of(tree); }
 };
 
