@@ -9,6 +9,7 @@
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -69,7 +70,6 @@ constexpr int CURRENT_MAP_SCHEMA = 7;
 
 constexpr int64_t MAX_LEARNED_SPELLS = 7;
 constexpr double MAX_MANA = 100.0;
-constexpr int64_t MAX_ERA = 5;
 constexpr int64_t LEGACY_TNT_GIFT = 3;
 
 // The schema versions a save may carry: the early ones, the rift update's and the current one.
@@ -389,7 +389,7 @@ void Game::migrate_loaded(const Variant& loaded) {
     }
 
     QNV25Industrial::migrate(state);
-    state["era"] = clamped_int(engine::field(state, "era"), 0, MAX_ERA, 0);
+    state["era"] = clamped_int(engine::field(state, "era"), 0, eras::LAST, 0);
     state["stage"] = clamped_int(engine::field(state, "stage"), 0, records::MAX_STAGE, 0);
     state["coins"] = clamped_int(engine::field(state, "coins"), 0, records::MAX_COINS, 0);
 

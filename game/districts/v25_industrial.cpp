@@ -1,5 +1,6 @@
 // QNV25Industrial — the chapter migration of older saves.
 #include "game/districts/v25_industrial.h"
+#include "game/core/eras.h"
 
 #include <cstdint>
 
@@ -9,8 +10,8 @@ namespace QNV25Industrial {
 
 namespace {
 constexpr int64_t SCHEMA = 25;
-constexpr int64_t PRESENT = 4;
-constexpr int64_t FUTURE = 2;
+using eras::FUTURE;
+using eras::PRESENT;
 
 bool beyond_industrial(const engine::Variant& era) {
     if (!engine::is_number(era)) {

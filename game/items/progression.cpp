@@ -1,5 +1,6 @@
 // QNProgression — the era ladder, the item tier table and the acquisition gate, solo and online.
 #include "game/items/progression.h"
+#include "game/core/eras.h"
 
 #include <algorithm>
 #include <string_view>
@@ -21,8 +22,8 @@ namespace {
 
 // Era index by ladder position; the Industrial era (5) shares the Medieval tier.
 constexpr std::array<int, 5> TIER_ERAS{0, 3, 1, 4, 2};
-constexpr int INDUSTRIAL = 5;
-constexpr int FUTURE = 2;
+using eras::FUTURE;
+using eras::INDUSTRIAL;
 
 struct SpecialTier {
     std::string_view id;

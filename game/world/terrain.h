@@ -16,6 +16,7 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/surface_builder.h"
+#include "game/core/eras.h"
 #include "game/world/terrain_state.h"
 
 class QNWorld;
@@ -23,11 +24,11 @@ class QNWorld;
 namespace QNTerrain {
 
 // The eras whose ground differs by rule.
-inline constexpr int PREHISTORIC = 0;
-inline constexpr int MEDIEVAL = 1;
-inline constexpr int ANCIENT = 3;
-inline constexpr int PRESENT = 4;
-inline constexpr int INDUSTRIAL = 5;
+using eras::ANCIENT;
+using eras::INDUSTRIAL;
+using eras::MEDIEVAL;
+using eras::PREHISTORIC;
+using eras::PRESENT;
 
 // Playable half-extents: the world map spans -LIMIT_X <= x <= LIMIT_X and -LIMIT_Z <= z <= LIMIT_Z.
 inline constexpr double LIMIT_X = 330.0;

@@ -1,5 +1,6 @@
 // terrain_terms — the calls to the owners of the terrain's foreign height terms.
 #include "game/world/terrain_terms.h"
+#include "game/core/eras.h"
 
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
@@ -16,7 +17,7 @@
 namespace terrain_terms {
 
 namespace {
-constexpr int INDUSTRIAL = 5;
+using eras::INDUSTRIAL;
 }
 
 double present(double x, double z) {

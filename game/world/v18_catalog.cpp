@@ -1,5 +1,6 @@
 // QNV18Catalog — era ground, supply nodes, extents and the placement check.
 #include "game/world/v18_catalog.h"
+#include "game/core/eras.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,6 @@ namespace {
 
 using engine::Variant;
 
-constexpr int MAX_ERA = 5;
 constexpr std::array<std::string_view, 8> ITEMS = {"wood",    "stone", "metal", "fiber",
                                                    "crystal", "food",  "herb",  "gold_ore"};
 // Storey pieces: their extent and their placement belong to the storey kit.
@@ -178,7 +178,7 @@ const Variant& resources(int64_t era) {
     static const Variant none = Variant::object();
     static std::mutex guard;
     static std::map<int64_t, Variant> caches;
-    if (era < 0 || era > MAX_ERA) {
+    if (era < 0 || era > eras::LAST) {
         return none;
     }
     const std::lock_guard lock(guard);
@@ -231,7 +231,7 @@ bool place_ok(const QNTerrainState& loaded, const Variant& row, const Variant& r
     const std::string id = engine::text_field(row, "id");
     const int64_t era = engine::int_field(row, "era", -1);
     // The server checks the era first; a row of no era stands nowhere.
-    if (era < 0 || era > MAX_ERA) {
+    if (era < 0 || era > eras::LAST) {
         return false;
     }
     if (listed(STOREY, id)) {

@@ -1,5 +1,6 @@
 // QNV42Surface — the liquid volumes, the ground under a player, safe positions and lava damage.
 #include "game/world/v42_surface.h"
+#include "game/core/eras.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,10 +32,9 @@ namespace QNV42Surface {
 
 namespace {
 
-constexpr int FUTURE = 2;
-constexpr int PRESENT = 4;
-constexpr int INDUSTRIAL = 5;
-constexpr int MAX_ERA = 5;
+using eras::FUTURE;
+using eras::INDUSTRIAL;
+using eras::PRESENT;
 
 // A body counts as in lava from this depth up to the level plus LAVA_REACH.
 constexpr double LAVA_FLOOR = -8.0;
@@ -76,7 +76,7 @@ bool inland_eras(int era) {
 // The account's era, 0 when the record holds none that exists.
 int era_of(const Variant& a) {
     const int64_t era = engine::int_field(a, "era", 0);
-    return era >= 0 && era <= MAX_ERA ? static_cast<int>(era) : 0;
+    return era >= 0 && era <= eras::LAST ? static_cast<int>(era) : 0;
 }
 
 // A list of three numbers as a point; a point that is not finite when it is anything else.
