@@ -116,6 +116,9 @@ glm::vec3 clear_ground_position(QNWorld& w, const glm::vec3& p) {
     if (tree == nullptr) {
         return p;
     }
+    if (!std::isfinite(p.x) || !std::isfinite(p.z)) {
+        return p;
+    }
     QNTerrainState& terrain = QNTerrainState::of(*tree);
     glm::vec3 found = p;
     each_probe(CLEAR_RADII, p, [&](double x, double z) {

@@ -222,6 +222,11 @@ double height_at(const QNTerrainState& state, double x, double z) {
 }
 
 double lattice_height(QNTerrainState& state, double x, double z) {
+    // Only lattice points a key can name are cached: a non-finite or far point would share a real point's key.
+    constexpr double KEYED_REACH = 1 << 30;
+    if (!std::isfinite(x) || !std::isfinite(z) || std::abs(x) > KEYED_REACH || std::abs(z) > KEYED_REACH) {
+        return height_at(state, x, z);
+    }
     const int64_t key = lattice_key(x, z);
     if (const auto found = state.lattice_cache.find(key); found != state.lattice_cache.end()) {
         return found->second;

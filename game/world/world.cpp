@@ -112,6 +112,9 @@ void QNWorld::rebuild_nav() {
 }
 
 std::vector<glm::vec3> QNWorld::route(const glm::vec3& a, const glm::vec3& b) {
+    if (!std::isfinite(a.x) || !std::isfinite(a.z) || !std::isfinite(b.x) || !std::isfinite(b.z)) {
+        return {};
+    }
     // Clamped one cell inside the region, so that a path never has to leave it.
     const auto cell = [](const glm::vec3& p) {
         return engine::GridCell{nearest_cell(p.x, NAV_MIN_X + 1, NAV_MAX_X - 1),

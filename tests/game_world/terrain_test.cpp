@@ -1,6 +1,7 @@
 // The terrain's height function per era, its lattice surface, the preserved structures, the other era's
 // ground, the clipped polygons and the explored-map grid.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,18 @@ TEST(Terrain, LatticeHeightsComeFromTheCacheUnderTheRoundedPoint) {
     state.lattice_cache.begin()->second = 42.0;
     EXPECT_DOUBLE_EQ(T::surface_height(state, -3, -3), 42.0);
     EXPECT_DOUBLE_EQ(T::lattice_height(state, -3, -3), 42.0);
+}
+
+TEST(Terrain, PointsNoKeyCanNameLeaveTheCacheAlone) {
+    QNTerrainState state(0, false);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double far = 3.0 * 4294967296.0 + 348.0; // its low 32 bits are those of x = 348
+    T::surface_height(state, nan, 21);
+    T::surface_height(state, nan, nan);
+    T::surface_height(state, far, 21);
+    EXPECT_TRUE(state.lattice_cache.empty());
+    EXPECT_NEAR(T::lattice_height(state, 0, 21), T::height_at(state, 0, 21), 1e-12);
+    EXPECT_NEAR(T::lattice_height(state, 348, 21), T::height_at(state, 348, 21), 1e-12);
 }
 
 // A structure that the height function spares, 10 m east of a point (inside the 15 m), or 15.5 m (outside).

@@ -2,6 +2,7 @@
 // lead and which cell the safe position picks.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -184,6 +185,10 @@ TEST_F(WorldNav, RoutesFollowTheGrid) {
     const std::vector<glm::vec3> edge = world->route({1000.0f, 0.0f, -1000.0f}, {330.0f, 0.0f, -300.0f});
     ASSERT_FALSE(edge.empty());
     EXPECT_EQ(edge.front(), glm::vec3(335.0f, 0.0f, -319.0f));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(world->route({nan, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}).empty()) << "no start";
+    EXPECT_TRUE(world->route({0.0f, 0.0f, 0.0f}, {3.0f, 0.0f, nan}).empty()) << "no end";
 
     world->reset_nav(false);
     EXPECT_TRUE(world->route({0.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}).empty()) << "special map";
