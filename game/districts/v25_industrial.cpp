@@ -1,9 +1,9 @@
 // QNV25Industrial — the chapter migration of older saves.
 #include "game/districts/v25_industrial.h"
-#include "game/core/eras.h"
 
 #include <cstdint>
 
+#include "game/core/eras.h"
 #include "game/core/records.h"
 
 namespace QNV25Industrial {

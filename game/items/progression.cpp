@@ -1,11 +1,11 @@
 // QNProgression — the era ladder, the item tier table and the acquisition gate, solo and online.
 #include "game/items/progression.h"
-#include "game/core/eras.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"

@@ -19,9 +19,6 @@ namespace QNGrounding {
 
 namespace {
 
-constexpr uint32_t WORLD_LAYER = 1;
-constexpr float SURFACE_LIFT = 0.08f;
-
 // Calls visit(x, z) for the point itself and then each ring, radius first, then angle from +x towards +z,
 // until it answers true.
 template <typename Radii, typename Visit> bool each_probe(const Radii& radii, const glm::vec3& p, Visit visit) {
@@ -77,11 +74,11 @@ glm::vec3 actor_position(QNWorld& w, const glm::vec3& p) {
         if (!actor_can_stand(w, *tree, terrain, x, z, h)) {
             return false;
         }
-        found = point(x, h + SURFACE_LIFT, z);
+        found = point(x, h + QNTerrain::GROUND_LIFT, z);
         return true;
     });
     if (!any) {
-        found.y = static_cast<float>(QNTerrain::surface_height(terrain, p.x, p.z) + SURFACE_LIFT);
+        found.y = static_cast<float>(QNTerrain::surface_height(terrain, p.x, p.z) + QNTerrain::GROUND_LIFT);
     }
     return found;
 }
@@ -122,7 +119,7 @@ glm::vec3 clear_ground_position(QNWorld& w, const glm::vec3& p) {
     QNTerrainState& terrain = QNTerrainState::of(*tree);
     glm::vec3 found = p;
     each_probe(CLEAR_RADII, p, [&](double x, double z) {
-        const glm::vec3 q = point(x, QNTerrain::surface_height(terrain, x, z) + SURFACE_LIFT, z);
+        const glm::vec3 q = point(x, QNTerrain::surface_height(terrain, x, z) + QNTerrain::GROUND_LIFT, z);
         if (!within_limits(q, 5.0) || QNWaters::is_wet(*tree, glm::dvec3(q), 0.15) || !supported(w, q) ||
             !capsule_clear(w, q)) {
             return false;

@@ -52,6 +52,9 @@ inline const std::array<glm::vec2, 3> BUILD_PADS = {{{-245.0f, 180.0f}, {245.0f,
 // The cave builders' site; the height function does not read it.
 inline const glm::vec2 CAVE_SITE = {-147.0f, -70.0f};
 
+// How far above the surface a point that stands on the ground is placed.
+inline constexpr double GROUND_LIFT = 0.08;
+
 // The z of the two bridge lines over the river.
 inline constexpr std::array<double, 2> BRIDGE_LINES = {-82.0, 76.0};
 

@@ -1,7 +1,7 @@
 // terrain_terms — the calls to the owners of the terrain's foreign height terms.
 #include "game/world/terrain_terms.h"
-#include "game/core/eras.h"
 
+#include "game/core/eras.h"
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
 #include "game/districts/v25_industrial_standin.h"

@@ -1,6 +1,5 @@
 // QNV18Catalog — era ground, supply nodes, extents and the placement check.
 #include "game/world/v18_catalog.h"
-#include "game/core/eras.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
 #include "game/districts/v33_roads_standin.h"
@@ -75,7 +75,7 @@ Variant supply_nodes(int era) {
         for (int j = -GRID_REACH; j <= GRID_REACH; ++j) {
             const double x = GRID_STEP * i + GRID_ORIGIN_X;
             const double z = GRID_STEP * j + GRID_ORIGIN_Z;
-            const double y = QNTerrain::surface_height(terrain, x, z) + 0.08;
+            const double y = QNTerrain::surface_height(terrain, x, z) + QNTerrain::GROUND_LIFT;
             const glm::vec3 p{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
             if (QNV18Content::reserved(p, era) || y < -0.2 || y > 24.0 || (era == 3 && QNAncient::reserved(p)) ||
                 (era == 4 && QNPresent::reserved(p)) || QNV11Caves::reserve_position(era, p)) {
@@ -105,7 +105,7 @@ bool level_enough(const QNTerrainState& loaded, int64_t era, const glm::vec3& p,
     double low = INFINITY;
     for (const double a : {-0.46, 0.0, 0.46}) {
         for (const double b : {-0.46, 0.0, 0.46}) {
-            const double g = ground_height(loaded, era, p.x + a * size.x, p.z + b * size.z) + 0.08;
+            const double g = ground_height(loaded, era, p.x + a * size.x, p.z + b * size.z) + QNTerrain::GROUND_LIFT;
             high = std::max(high, g);
             low = std::min(low, g);
         }
@@ -164,7 +164,8 @@ bool blocks(const Variant& row, std::string_view id, const glm::vec3& p, const g
 } // namespace
 
 glm::vec3 ground(const QNTerrainState& loaded, int64_t era, double x, double z) {
-    return {static_cast<float>(x), static_cast<float>(ground_height(loaded, era, x, z) + 0.08), static_cast<float>(z)};
+    return {static_cast<float>(x), static_cast<float>(ground_height(loaded, era, x, z) + QNTerrain::GROUND_LIFT),
+            static_cast<float>(z)};
 }
 
 glm::vec3 ground(engine::SceneTree* tree, int64_t era, double x, double z) {
@@ -256,7 +257,7 @@ bool place_ok(const QNTerrainState& loaded, const Variant& row, const Variant& r
         QNTerrain::flat_distance(p, MONUMENT_TERRACE) < size.x / 2.0 + 24.0 || QNV18Content::reserved(p, era)) {
         return false;
     }
-    const double g = ground_height(loaded, era, p.x, p.z) + 0.08;
+    const double g = ground_height(loaded, era, p.x, p.z) + QNTerrain::GROUND_LIFT;
     if (p.y < g - 0.5 || p.y > g + (QNV16Building::modular(id) ? 45.0 : 10.0)) {
         return false;
     }

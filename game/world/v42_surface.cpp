@@ -1,6 +1,5 @@
 // QNV42Surface — the liquid volumes, the ground under a player, safe positions and lava damage.
 #include "game/world/v42_surface.h"
-#include "game/core/eras.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "engine/physics/collision_object_3d.h"
 #include "engine/physics/physics_space.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/v26_maps.h"
 #include "game/courses/v31_arenas_standin.h"
@@ -45,7 +45,6 @@ constexpr double WATER_REACH = 0.15;
 constexpr double SWIM_DEPTH = 1.05;
 
 // The catalogue's ground point lies this far above the surface.
-constexpr double GROUND_LIFT = 0.08;
 constexpr double FLAT_GROUND = 0.17;
 constexpr double FLOOR_REACH = 1.6;
 // How far off its ground a pose may be to count as standing, and how far a floor may be from it to hold it.
@@ -57,7 +56,6 @@ constexpr double RESTORE_LIFT = 0.06;
 // only a hit facing up more than FLOOR_NORMAL_Y is a floor.
 constexpr float FLOOR_RAY_UP = 0.25f;
 constexpr float FLOOR_RAY_DOWN = 5.0f;
-constexpr uint32_t WORLD_LAYER = 1;
 constexpr float FLOOR_NORMAL_Y = 0.65f;
 
 constexpr double LAVA_HIT = 10.0;
@@ -161,7 +159,7 @@ Rect lake_rect(size_t i) {
 }
 
 double terrain(QNTerrainState& state, int era, const glm::dvec3& p) {
-    return QNV18Catalog::ground(state, era, p.x, p.z).y - GROUND_LIFT;
+    return QNV18Catalog::ground(state, era, p.x, p.z).y - QNTerrain::GROUND_LIFT;
 }
 
 double water_level(QNTerrainState& state, std::string_view map, int era, const glm::dvec3& p) {

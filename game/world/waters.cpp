@@ -29,7 +29,6 @@ constexpr float OCEAN_CULL_MARGIN = 150.0f;
 constexpr double SHORE_DEPTH = 0.8;
 constexpr double UV_SCALE = 0.1;
 constexpr std::array<double, 3> FALL_XS = {-118, -114, -110};
-constexpr std::array<double, 2> BRIDGE_ZS = {-82, 76};
 
 // The liquid shader and the shared materials live for the whole process: the shader is never changed after it
 // is made, and only the client's atmosphere writes the shared water's wind. The dedicated server builds no
@@ -246,7 +245,7 @@ void build(QNWorld& w) {
     }
     waterfall(*zone);
     crater(state, *zone);
-    for (const double z : BRIDGE_ZS) {
+    for (const double z : QNTerrain::BRIDGE_LINES) {
         QNReleaseWorld::bridge(w, z);
     }
 }

@@ -37,6 +37,9 @@ struct StructureEntry {
     engine::Variant data;
 };
 
+// The physics layer of the static world (terrain, walls, buildings, scenery): the ground tests look at it alone.
+inline constexpr uint32_t WORLD_LAYER = 1;
+
 class QNWorld : public engine::Node3D {
     BEHAVIOUR_CLASS(QNWorld, engine::Node3D)
 
