@@ -1,6 +1,7 @@
 // records — the additive repairs of save and account records, and what every reader of a save file shares.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,11 @@
 #include "engine/core/variant.h"
 
 namespace records {
+
+// Whether id is one of the ids of a fixed list (piece kinds, item ids).
+template <typename List> bool listed(const List& list, std::string_view id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
 
 // Adds key with its default when it is missing, or replaces it when its kind differs from the default's
 // (a list where a map belongs); numbers of either kind count as the same kind. Returns the value.

@@ -4,9 +4,10 @@
 // Built here: the family lists, `modular` and `offset`. The glass pieces are built with the piece builder.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <string_view>
+
+#include "game/core/records.h"
 
 namespace QNV16Building {
 
@@ -17,10 +18,10 @@ inline constexpr std::array<std::string_view, 6> FLOORS = {"foundation", "floor_
                                                            "roof",       "glass_roof",  "v25_balcony"};
 
 inline bool is_wall(std::string_view id) {
-    return std::find(WALLS.begin(), WALLS.end(), id) != WALLS.end();
+    return records::listed(WALLS, id);
 }
 inline bool is_floor(std::string_view id) {
-    return std::find(FLOORS.begin(), FLOORS.end(), id) != FLOORS.end();
+    return records::listed(FLOORS, id);
 }
 // Modular pieces snap to floors.
 inline bool modular(std::string_view id) {

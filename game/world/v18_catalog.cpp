@@ -12,6 +12,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "game/core/eras.h"
+#include "game/core/records.h"
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
 #include "game/districts/v33_roads_standin.h"
@@ -41,9 +42,7 @@ constexpr std::array<std::string_view, 5> FURNITURE_BOXES = {"chest", "bed", "ca
 constexpr std::array<std::string_view, 3> FURNISHED = {"stairs", "floor_upper", "gate"};
 constexpr glm::vec3 MONUMENT_TERRACE{228.0f, 0.0f, -28.0f};
 
-template <typename List> bool listed(const List& list, std::string_view id) {
-    return std::find(list.begin(), list.end(), id) != list.end();
-}
+using records::listed;
 
 int era_index(int64_t era) {
     return static_cast<int>(std::clamp<int64_t>(era, INT_MIN, INT_MAX));

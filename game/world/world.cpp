@@ -9,6 +9,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/static_body_3d.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v11_buildings_standin.h"
 #include "game/geometry/visual.h"
@@ -22,9 +23,7 @@ namespace {
 constexpr std::array<std::string_view, 9> UNMARKED = {
     "foundation", "roof", "door", "gate", "stairs", "floor_upper", "stairs_upper", "roof_full", "v31_stairs_turn"};
 
-template <typename List> bool listed(const List& list, std::string_view id) {
-    return std::find(list.begin(), list.end(), id) != list.end();
-}
+using records::listed;
 
 // A whole-metre value as a cell coordinate within low..high, so that far values never overflow.
 int clamped_cell(double value, int low, int high) {
