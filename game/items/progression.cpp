@@ -89,7 +89,7 @@ bool firearm_unlocked(const Game& game, const std::string& id) {
 }
 
 bool is_firearm(const std::string& id) {
-    return std::find(QNV25Weapons::IDS.begin(), QNV25Weapons::IDS.end(), id) != QNV25Weapons::IDS.end();
+    return records::listed(QNV25Weapons::IDS, id);
 }
 
 } // namespace
