@@ -13,7 +13,7 @@
 #include "engine/core/task.h"
 #include "engine/physics/physics_space.h"
 #include "game/world/terrain.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "game/raids/v52_items_standin.h"
 #include "game/raids/v55_items_standin.h"
 #include "game/ui/ui_standin.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 
 using engine::Variant;
 

@@ -20,7 +20,7 @@
 #include "game/items/v68_consumables.h"
 #include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
 using engine::Variant;
@@ -320,7 +320,7 @@ bool Game::equip_weapon(const std::string& id) {
         return false;
     }
     const bool is_online = connected(*this);
-    if (QNWorld* root = world_root(*this); is_online && root != nullptr && root->map == "battle") {
+    if (QNWorld* root = world_root(*this); is_online && root != nullptr && root->map_key == "battle") {
         V68Arena::local_weapon_switch(*this, id);
     }
     state["weapon"] = id;

@@ -226,7 +226,7 @@ bool Game::save_game(bool announce) {
         return false;
     }
     if (const auto* root = dynamic_cast<QNWorld*>(world.get()); root != nullptr && root->player) {
-        state["position"] = engine::from_vec3(root->player->position);
+        state["position"] = engine::from_vec3(root->player->position());
     }
     QNV44Solo::remember(*this, state);
     QNV15Scorecard::earned(*this);

@@ -16,7 +16,7 @@
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 
 namespace singletons {
 

@@ -8,7 +8,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "game/geometry/materials.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 
 namespace QNTextures {
 
@@ -106,7 +106,7 @@ engine::Task<bool> complete_async(engine::Node* root, std::vector<engine::Node*>
         stack.emplace_back(root);
     }
     while (!stack.empty()) {
-        if (!co_await V47RiftsSlice::slice(tree, ticket, LABEL)) {
+        if (!co_await V47Rifts::slice(tree, ticket, LABEL)) {
             co_return false;
         }
         engine::Node* node = stack.back().get();
@@ -121,7 +121,7 @@ engine::Task<bool> complete_async(engine::Node* root, std::vector<engine::Node*>
         }
         std::vector<engine::NodeRef<engine::Node>> pushed;
         for (const auto& ref : children) {
-            if (!co_await V47RiftsSlice::slice(tree, ticket, LABEL)) {
+            if (!co_await V47Rifts::slice(tree, ticket, LABEL)) {
                 co_return false;
             }
             engine::Node* child = ref.get();

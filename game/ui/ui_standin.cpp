@@ -7,7 +7,7 @@
 #include "engine/ui/panel.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 
 void QNUI::_enter_tree() {
     if (Game* game = Game::get()) {

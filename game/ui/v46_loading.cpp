@@ -18,7 +18,7 @@
 #include "game/core/game.h"
 #include "game/core/localization.h"
 #include "game/online/v9_world_standin.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 
 namespace {
 

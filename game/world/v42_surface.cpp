@@ -216,7 +216,7 @@ bool swimming(QNTerrainState& state, std::string_view map, int era, const glm::d
 std::string current_map(const engine::SceneTree& tree) {
     const Game* game = tree.autoload<Game>();
     const auto* root = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
-    return root != nullptr ? root->map : "world";
+    return root != nullptr ? root->map_key : "world";
 }
 
 Sample local_sample(const QNPlayer& player) {
@@ -227,7 +227,7 @@ Sample local_sample(const QNPlayer& player) {
     }
     const std::string map = current_map(*tree);
     const int era = era_of(game->state);
-    const glm::dvec3 p(player.position);
+    const glm::dvec3 p(player.position());
     QNTerrainState& state = QNTerrainState::of(*tree);
     const double level = water_level(state, map, era, p);
     double floor_height = -std::numeric_limits<double>::infinity();
@@ -237,8 +237,8 @@ Sample local_sample(const QNPlayer& player) {
             own.push_back(body);
         }
         const engine::RayHit hit = engine::PhysicsSpace::of(*tree).intersect_ray(
-            player.position + glm::vec3(0.0f, FLOOR_RAY_UP, 0.0f),
-            player.position - glm::vec3(0.0f, FLOOR_RAY_DOWN, 0.0f), WORLD_LAYER, own);
+            player.position() + glm::vec3(0.0f, FLOOR_RAY_UP, 0.0f),
+            player.position() - glm::vec3(0.0f, FLOOR_RAY_DOWN, 0.0f), WORLD_LAYER, own);
         if (hit && hit.normal.y > FLOOR_NORMAL_Y) {
             floor_height = hit.position.y;
         }

@@ -15,7 +15,7 @@
 #include "game/geometry/visual.h"
 #include "game/world/furnishing_standin.h"
 #include "game/world/terrain.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 
 namespace {
 
@@ -158,9 +158,24 @@ engine::Task<bool> QNWorld::_load_step(int64_t ticket, std::string label) {
     if (tree == nullptr) {
         co_return ticket <= 0;
     }
-    co_await engine::next_frame(*tree);
-    co_return V47RiftsSlice::alive(tree->autoload<V47Rifts>(), ticket);
+    if (ticket <= 0) {
+        co_await engine::next_frame(*tree);
+        co_return true;
+    }
+    V47Rifts* rifts = tree->autoload<V47Rifts>();
+    co_return rifts != nullptr&& co_await rifts->step(ticket, step_labels.back());
 }
+
+// Until the staged loader is built no era loads.
+engine::Task<bool> QNWorld::load_era(int, int64_t) {
+    co_return false;
+}
+
+engine::Task<bool> QNWorld::warm_graphics(int64_t ticket) {
+    co_return ticket <= 0;
+}
+
+void QNWorld::emergency_safe_spawn(const engine::Variant&) {}
 
 glm::vec3 QNWorld::bounds(const std::string&, int64_t rotation) {
     const glm::vec3 size{3.0f, 2.5f, 0.3f};

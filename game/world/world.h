@@ -16,7 +16,9 @@
 #include "engine/core/variant.h"
 #include "engine/image/color.h"
 #include "engine/nav/astar_grid_2d.h"
+#include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/world_environment.h"
 #include "game/player/player_standin.h"
 
 namespace engine {
@@ -57,7 +59,11 @@ class QNWorld : public engine::Node3D {
     engine::NodeRef<engine::Node3D> zone;
     engine::NodeRef<QNPlayer> player;
     // The map key of what the world shows ("world" for the open world).
-    std::string map = "world";
+    std::string map_key = "world";
+    // The waypoint marker "MissionWaypoint" of the zone, the environment (sky, ambient light, fog) and the sun.
+    engine::NodeRef<engine::Node3D> marker;
+    engine::NodeRef<engine::WorldEnvironment> environment;
+    engine::NodeRef<engine::DirectionalLight3D> sun;
     std::vector<ObstacleRecord> obstacles;
     std::vector<StructureEntry> structures;
     // Unprepared until an open-world load prepares it; special maps keep it so (marks do nothing, every cell
@@ -83,6 +89,15 @@ class QNWorld : public engine::Node3D {
     std::vector<glm::vec3> route(const glm::vec3& a, const glm::vec3& b);
     // The ground point of a free cell near p (squares of radius 0 to 4), else DEFAULT_START.
     glm::vec3 safe_position(const glm::vec3& p) const;
+
+    // Builds the era's open world, or the special map of the local map key, into a new zone; true when the new
+    // zone holds a player at a finite position, false when the ticket died or a step failed. Virtual, like the
+    // two below, so that the rift transfer tests can stand a scripted world in.
+    virtual engine::Task<bool> load_era(int era, int64_t ticket);
+    // Turns 3D rendering back on and reveals the zone's top-level nodes in groups; false when the ticket died.
+    virtual engine::Task<bool> warm_graphics(int64_t ticket);
+    // Replaces the zone by a flat recovery platform at the record's position.
+    virtual void emergency_safe_spawn(const engine::Variant& s);
 
     // Stand-in until the world root's loading is built: waits one frame and answers whether the ticket lives
     // (ticket 0 always does); the labels are kept in order for the loading screen's caption.

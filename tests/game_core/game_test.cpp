@@ -8,7 +8,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/core/v73_platform.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 

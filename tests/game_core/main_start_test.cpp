@@ -10,7 +10,7 @@
 #include "game/core/singletons.h"
 #include "game/online/online_standin.h"
 #include "game/ui/ui_standin.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/test_env.h"
 

@@ -16,7 +16,7 @@
 #include "game/online/v9_world_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;

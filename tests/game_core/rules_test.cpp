@@ -21,7 +21,7 @@
 #include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
 #include "game/player/player_standin.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
@@ -70,7 +70,7 @@ protected:
 
     QNWorld* add_world(const std::string& map = "world") {
         auto* world = tree.root()->add_new<QNWorld>();
-        world->map = map;
+        world->map_key = map;
         world->player = world->add_new<QNPlayer>();
         return world;
     }
@@ -547,7 +547,7 @@ TEST_F(RulesTest, EquipWeaponReleasesTheArenaWeaponOnlyOnTheBattleMapOnline) {
     game->data["weapons"]["arena_blade"] = Variant{{"name", "Arena blade"}, {"arena_only", true}};
     QNWorld* world = add_world();
     const auto arena_weapon_kept = [&](const std::string& map) {
-        world->map = map;
+        world->map_key = map;
         game->state["weapons"] = Variant::array({"sword", "arena_blade", "bow"});
         game->state["weapon"] = "arena_blade";
         EXPECT_TRUE(game->equip_weapon("bow")) << map;

@@ -21,7 +21,7 @@
 #include "game/server_ops/v67_release_standin.h"
 #include "game/ui/ui_standin.h"
 #include "game/world/v18_catalog.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -203,7 +203,7 @@ TEST_F(SaveTest, ASuccessfulSaveRotatesTheBackupAndCopiesIntoTheSlot) {
     auto* root = tree.root()->add_new<QNWorld>();
     ASSERT_EQ(game->world.get(), root);
     root->player = root->add_new<QNPlayer>();
-    root->player->position = {4.0f, 5.0f, -6.0f};
+    root->player->set_position({4.0f, 5.0f, -6.0f});
     game->player_name = "Mara";
     ASSERT_TRUE(game->new_game());
     const int cards = QNV15Scorecard::cards_written;

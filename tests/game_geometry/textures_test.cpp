@@ -12,7 +12,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/textures.h"
 #include "game/geometry/visual.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 
 using engine::Color;
 
@@ -171,6 +171,7 @@ TEST_F(Completion, YieldsFramesUnderALiveTicketAndFinishes) {
         QNVisual::box(zone, {static_cast<float>(i), 0, 0}, glm::vec3(1.0f), Color(0.5f, 0.5f, 0.5f));
     }
     rifts->transition_in_progress = true;
+    rifts->generation = 7;
     start(7);
     EXPECT_FALSE(result.has_value()) << "the 8 ms slice ran out within the first frame";
     EXPECT_GT(frames_to_finish(), 1);
@@ -186,6 +187,7 @@ TEST_F(Completion, StopsWithFalseWhenTheTicketDiesAndKeepsWhatItConverted) {
         QNVisual::box(zone, {static_cast<float>(i), 0, 0}, glm::vec3(1.0f), Color(0.5f, 0.5f, 0.5f));
     }
     rifts->transition_in_progress = true;
+    rifts->generation = 7;
     start(7);
     ASSERT_FALSE(result.has_value());
     rifts->transition_in_progress = false; // a newer transfer, or the time-out

@@ -14,7 +14,7 @@
 #include "game/core/game.h"
 #include "game/online/v9_world_standin.h"
 #include "game/ui/v46_loading.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/scene3d/surface_builder.h"
 #include "game/geometry/visual.h"
 #include "game/world/terrain.h"
-#include "game/world/v47_rifts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
 namespace T = QNTerrain;
@@ -175,6 +175,7 @@ TEST_F(TerrainBuild, TheMeshAndTheCollisionFollowTheWalkableSurface) {
 
 TEST_F(TerrainBuild, ACancelledTicketStopsAfterTheCurrentStrip) {
     rifts->transition_in_progress = true;
+    rifts->generation = 7;
     const auto result = build(0, 7, [this] {
         if (strips().size() == 10) {
             rifts->transition_in_progress = false;
@@ -188,6 +189,7 @@ TEST_F(TerrainBuild, ACancelledTicketStopsAfterTheCurrentStrip) {
 
 TEST_F(TerrainBuild, ACancelledTicketStopsAtTheNextColumnStep) {
     rifts->transition_in_progress = true;
+    rifts->generation = 7;
     const auto result = build(0, 7, [this] {
         if (labels(BUILDING) == 3) {
             rifts->transition_in_progress = false;

@@ -427,7 +427,7 @@ protected:
         root = tree.root()->add_new<QNWorld>();
         player = tree.root()->add_new<QNPlayer>();
         game->state["era"] = 0;
-        player->position = {111.0f, 0.2f, 0.0f};
+        player->set_position({111.0f, 0.2f, 0.0f});
     }
 };
 
@@ -454,7 +454,7 @@ TEST_F(LocalSample, TheWorldRootsMapAndTheSavesEra) {
     game->state["era"] = 4;
     EXPECT_EQ(S::local_sample(*player).level, S::DRY) << "no river in the present era";
     game->state["era"] = 0;
-    root->map = "nexus";
+    root->map_key = "nexus";
     const S::Sample nexus = S::local_sample(*player);
     EXPECT_EQ(nexus.kind, S::GROUND);
     EXPECT_EQ(nexus.level, S::DRY);

@@ -256,7 +256,7 @@ TEST_F(WaterQueries, TheCurrentMapDecidesWhetherThereIsWater) {
     EXPECT_EQ(W::water_level(tree, river), S::DRY) << "the terrain's era";
     QNTerrainState::of(tree).water_era = 0;
     for (const char* map : {"nexus", "colosseum"}) {
-        root->map = map;
+        root->map_key = map;
         EXPECT_EQ(W::water_level(tree, river), S::DRY) << map;
         EXPECT_EQ(W::water_level(tree, {0, -5, 0}), S::DRY) << map << ": not even the ocean";
         EXPECT_FALSE(W::is_wet(tree, {111, -0.5, 0})) << map;

@@ -1,0 +1,66 @@
+// V47Rifts — rift transfers and loading tickets: one scene transfer at a time, saved before and after, rolled
+// back to where the player came from when the destination cannot be reached.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "engine/core/task.h"
+#include "engine/core/variant.h"
+
+class V47Rifts : public engine::Node {
+    BEHAVIOUR_CLASS(V47Rifts, engine::Node)
+
+    // A transfer's time limit, and the work budget of one frame for long builders.
+    static constexpr int64_t TIMEOUT_MS = 120000;
+    static constexpr int64_t SLICE_US = 8000;
+
+    bool transition_in_progress = false;
+    // Raised by every new transfer, restart, rollback, watchdog and abandonment; a loading ticket is its value
+    // when its run began.
+    int64_t generation = 0;
+    int64_t started_ms = 0;
+    // The current transfer's failure; empty while it is healthy.
+    std::string reason;
+    engine::Variant previous = engine::Variant::object();
+    engine::Variant target = engine::Variant::object();
+    // A newer state that superseded the current transfer; empty when none.
+    engine::Variant pending = engine::Variant::object();
+    // "idle", "save" at the start of a transfer, then the label of its latest step.
+    std::string phase = "idle";
+    int64_t timeout_ms = TIMEOUT_MS;
+    int64_t slice_started_us = 0;
+    // The save state as it was when the last transfer succeeded; empty before the first.
+    engine::Variant last_scene = engine::Variant::object();
+
+    // Emitted at the end of every transfer that was not abandoned: accepted, and the failure reason.
+    engine::Signal<bool, std::string> completed;
+
+    // Travel by rift to an era; true when the transfer (or, online, the server request) started.
+    bool request(int era);
+    // Loads the scene the save state describes, for the given era.
+    void from_state(int era);
+    // True while the ticket's transfer is current and healthy; also declares the time-out.
+    bool alive(int64_t ticket);
+    // Lets a long builder keep going until the frame's 8 ms are used, then yields one frame; false once the
+    // ticket is dead. Ticket 0 (work outside any transfer) never yields.
+    engine::Task<bool> slice(int64_t ticket, std::string label);
+    // One loading step: records and shows the label and yields one frame; false when the ticket is dead
+    // before or after it.
+    engine::Task<bool> step(int64_t ticket, std::string label);
+    // `slice` of the tree's rift service, for builders that hold a tree: ticket 0 never yields, a live ticket
+    // without the service is dead.
+    static engine::Task<bool> slice(engine::SceneTree* tree, int64_t ticket, std::string label);
+    // Forgets battle-arena locations in the rollback snapshots once a match is over.
+    void invalidate_finished_arena();
+
+    // Until the transfers are built: the eras asked for, in order.
+    std::vector<int> requested_eras;
+    std::vector<int> travel_requests;
+
+protected:
+    void _enter_tree() override;
+};
