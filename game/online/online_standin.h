@@ -10,6 +10,10 @@ class QNOnline : public engine::Node {
 
     bool in_session = false;
     engine::Variant saved_state;
+    int remote_restores = 0;
+
+    // Re-creates the remote players in the new zone; only counted here.
+    void restore_remotes() { ++remote_restores; }
 
 protected:
     void _enter_tree() override;

@@ -40,6 +40,15 @@ class V9World : public engine::Node {
     }
     void request_checkpoint() { ++checkpoints_requested; }
 
+    // Client: supply-node id to the node shown for it; emptied by every era load.
+    std::map<std::string, engine::NodeRef<engine::Node>> supply_nodes;
+    int supply_builds = 0;
+    int world_refreshes = 0;
+    // Adds the era's supply nodes near the player; only counted here.
+    void build_supplies(engine::Node& /*world*/) { ++supply_builds; }
+    // Brings the world's structures and supply nodes in line with the ledger; only counted here.
+    void refresh_world() { ++world_refreshes; }
+
     // Server: the failure the next persist reports ("" = it succeeds), and how often the ledger was written.
     std::string persist_failure;
     int persists = 0;

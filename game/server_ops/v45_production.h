@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
@@ -26,6 +27,18 @@ public:
     // Asks the storage service's /health at 127.0.0.1:port with the bearer token; true for a 200 whose body
     // is a JSON object with "ok" true, within the deadline.
     static bool check_storage_health(int port, const std::string& token, int deadline_ms = HEALTH_DEADLINE_MS);
+
+    // Stand-in until the production log is built: the scene every log row carries, and the rows kept in order.
+    struct LogRow {
+        std::string event;
+        engine::Variant data;
+        std::string scene;
+    };
+    std::string client_scene;
+    std::vector<LogRow> log_rows;
+    void log_event(const std::string& event, const engine::Variant& data) {
+        log_rows.push_back({event, data, client_scene});
+    }
 
 protected:
     void _enter_tree() override;
