@@ -205,4 +205,9 @@ std::string local_instance(const Game& game) {
     return tree != nullptr ? local_instance(session(*tree), game.state) : record_instance(game.state);
 }
 
+// Until the map builders are built no special map builds.
+engine::Task<bool> build(QNWorld&, const std::string&, int64_t) {
+    co_return false;
+}
+
 } // namespace QNV26Maps
