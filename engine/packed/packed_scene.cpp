@@ -980,15 +980,13 @@ std::string unpack(std::string_view frame, std::string& out) {
     const unsigned long long declared = ZSTD_getFrameContentSize(frame.data(), frame.size());
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR &&
         declared > SceneLimits::MAX_TEXT_BYTES) {
-        return "unpacks past the cap of " + std::to_string(SceneLimits::MAX_TEXT_BYTES) + " bytes";
+        return "declares " + std::to_string(declared) + " bytes, past the cap of " +
+               std::to_string(SceneLimits::MAX_TEXT_BYTES);
     }
     ZSTD_inBuffer in{frame.data(), frame.size(), 0};
     size_t used = 0;
     for (;;) {
         if (used == out.size()) {
-            if (out.size() > SceneLimits::MAX_TEXT_BYTES) {
-                return "unpacks past the cap of " + std::to_string(SceneLimits::MAX_TEXT_BYTES) + " bytes";
-            }
             out.resize(std::min(SceneLimits::MAX_TEXT_BYTES + 1, std::max<size_t>(out.size() * 2, 1 << 16)));
         }
         ZSTD_outBuffer o{out.data(), out.size(), used};
@@ -997,6 +995,7 @@ std::string unpack(std::string_view frame, std::string& out) {
         if (ZSTD_isError(left)) {
             return std::string("corrupt packed data: ") + ZSTD_getErrorName(left);
         }
+        // The buffer holds one byte more than the cap, so going past it shows here.
         if (used > SceneLimits::MAX_TEXT_BYTES) {
             return "unpacks past the cap of " + std::to_string(SceneLimits::MAX_TEXT_BYTES) + " bytes";
         }

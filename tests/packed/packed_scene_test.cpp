@@ -427,6 +427,9 @@ struct Malformed {
     // A piece of the failure's text, so each case fails for its own reason.
     const char* reason;
 };
+void PrintTo(const Malformed& m, std::ostream* os) {
+    *os << m.name;
+}
 
 const Malformed MALFORMED[] = {
     {.name = "empty", .bytes = [] { return std::string(); }, .reason = "not a scene text"},
@@ -461,8 +464,8 @@ const Malformed MALFORMED[] = {
     {.name = "data_after_the_frame",
      .bytes = [] { return zipped(text_of([](Variant&) {})) + "tail"; },
      .reason = "after the packed frame"},
-    {.name = "bomb_of_unknown_size", .bytes = [] { return bomb(false); }, .reason = "past the cap"},
-    {.name = "bomb_that_declares_its_size", .bytes = [] { return bomb(true); }, .reason = "past the cap"},
+    {.name = "bomb_of_unknown_size", .bytes = [] { return bomb(false); }, .reason = "unpacks past the cap"},
+    {.name = "bomb_that_declares_its_size", .bytes = [] { return bomb(true); }, .reason = "declares"},
     {.name = "file_over_the_cap",
      .bytes = [] { return std::string(SceneLimits::MAX_FILE_BYTES + 1, ' '); },
      .reason = "larger than the cap"},
