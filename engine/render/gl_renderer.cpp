@@ -942,6 +942,7 @@ void GLRenderer::Impl::draw_sky(const Environment& env, const FrameList& list) {
     glUniform3fv(sky.loc("u_sky_top"), 1, glm::value_ptr(glm::vec3(env.sky_top_color.linear())));
     glUniform3fv(sky.loc("u_sky_horizon"), 1, glm::value_ptr(glm::vec3(env.sky_horizon_color.linear())));
     glUniform3fv(sky.loc("u_ground"), 1, glm::value_ptr(glm::vec3(env.ground_bottom_color.linear())));
+    glUniform3fv(sky.loc("u_ground_horizon"), 1, glm::value_ptr(glm::vec3(env.ground_horizon_color.linear())));
     glUniform1f(sky.loc("u_curve"), env.sky_curve);
     glUniform1f(sky.loc("u_exposure"), env.tonemap_exposure);
     glUniform1i(sky.loc("u_tonemap"), env.tonemap_mode == ToneMapper::Filmic ? 1 : 0);
