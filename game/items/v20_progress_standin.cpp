@@ -25,4 +25,8 @@ bool import_progress(Variant& account, const Variant& proof) {
     return true;
 }
 
+std::string locked_message(int64_t /*era*/) {
+    return "EPOCĂ BLOCATĂ • Epocă indisponibilă.";
+}
+
 } // namespace QNV20Progress

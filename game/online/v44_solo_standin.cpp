@@ -1,6 +1,7 @@
-// Stand-in: QNV44Solo — the pose check and the record of the last solo place.
+// Stand-in: QNV44Solo — the pose check, the record of the last solo place and the safe place of an era.
 #include "game/online/v44_solo_standin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/online/online_standin.h"
+#include "game/world/v18_catalog.h"
 
 namespace QNV44Solo {
 
@@ -40,6 +42,21 @@ void remember(const Game& game, engine::Variant& s) {
     const engine::Variant place{{"era", era}, {"position", position}};
     s["v44_last_solo"] = place;
     records::object_at(s, "v44_solo_places")[std::to_string(era)] = place;
+}
+
+glm::vec3 target(const Game& game, const engine::Variant& s, int64_t era) {
+    // Where a remembered place is missing or fails the pose test, the era's start beside the village.
+    constexpr double FALLBACK_X = -21.0;
+    constexpr double FALLBACK_Z = 15.0;
+    engine::SceneTree* tree = game.get_tree();
+    const engine::Variant& remembered =
+        engine::field(engine::field(engine::field(s, "v44_solo_places"), std::to_string(era)), "position");
+    glm::vec3 place = QNV18Catalog::ground(tree, era, FALLBACK_X, FALLBACK_Z) + glm::vec3(0.0f, 0.2f, 0.0f);
+    if (valid_pose(era, remembered)) {
+        place = engine::to_vec3(remembered);
+    }
+    place.y = std::max(place.y, QNV18Catalog::ground(tree, era, place.x, place.z).y + 0.15f);
+    return place;
 }
 
 } // namespace QNV44Solo

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/core/task.h"
 #include "engine/core/variant.h"
+
+class QNWorld;
 
 class V47Rifts : public engine::Node {
     BEHAVIOUR_CLASS(V47Rifts, engine::Node)
@@ -57,10 +58,33 @@ class V47Rifts : public engine::Node {
     // Forgets battle-arena locations in the rollback snapshots once a match is over.
     void invalidate_finished_arena();
 
-    // Until the transfers are built: the eras asked for, in order.
-    std::vector<int> requested_eras;
-    std::vector<int> travel_requests;
+    // Texts the player sees, and the failure reasons passed to `completed`.
+    static constexpr const char* TRANSFER_FAILED = "Rift transfer failed. Returned to the last SafeSpawn.";
+    static constexpr const char* SAVE_CANCELLED = "Progress could not be saved. Rift transfer cancelled.";
+    static constexpr const char* PREPARING = "Preparing safe transfer\u2026";
+    static constexpr const char* TIMEOUT = "Rift loading timeout.";
+    static constexpr const char* SUPERSEDED = "Scene transfer superseded.";
+    static constexpr const char* INVALID_SPAWN = "Invalid SafeSpawn.";
+    static constexpr const char* DESTINATION_SAVE_FAILED = "Destination save failed.";
+    static constexpr const char* VALIDATION_FAILED = "Scene validation failed.";
+    static constexpr const char* WATCHDOG = "Rift watchdog recovery.";
+    // A transfer whose reason is set and that is this much older than the time limit lost its run.
+    static constexpr int64_t WATCHDOG_GRACE_MS = 3000;
 
 protected:
     void _enter_tree() override;
+    // The time-out and the watchdog; runs while the game and the tree are paused.
+    void _process(double delta) override;
+
+private:
+    void start_transfer();
+    void schedule_run(int64_t ticket);
+    engine::Task<void> _run(int64_t ticket);
+    void _finish(bool ok, const std::string& error);
+    void _abandon_world(int64_t ticket);
+    // The ticket's run lost its world root (replaced or being deleted) and was abandoned.
+    bool world_lost(const engine::NodeRef<QNWorld>& world, int64_t ticket);
+    // s with its position moved to the safe position of s.
+    engine::Variant at_safe_position(const engine::Variant& s) const;
+    int64_t now_ms() const;
 };

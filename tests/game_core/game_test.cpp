@@ -9,6 +9,7 @@
 #include "game/core/singletons.h"
 #include "game/core/v73_platform.h"
 #include "game/world/v47_rifts.h"
+#include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 
@@ -97,11 +98,14 @@ TEST_F(GameTest, NewGameStartsInEraZeroWithoutWriting) {
     int changed = 0;
     game->changed.connect([&] { ++changed; });
     game->state["era"] = 3;
+    tree.root()->add_new<QNWorld>();
     ASSERT_TRUE(game->new_game());
     EXPECT_TRUE(game->started);
-    EXPECT_FALSE(game->paused);
     EXPECT_EQ(engine::int_field(game->state, "era"), 0);
-    EXPECT_EQ(tree.autoload<V47Rifts>()->requested_eras, std::vector<int>{0});
+    const auto* rifts = tree.autoload<V47Rifts>();
+    ASSERT_TRUE(rifts->transition_in_progress) << "the new game's era is being loaded";
+    EXPECT_EQ(engine::int_field(rifts->target, "era", -1), 0);
+    EXPECT_TRUE(game->paused) << "play holds while the transfer runs";
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(game->has_save());
 }

@@ -31,7 +31,11 @@ protected:
         tree->set_main_scene(std::make_unique<Main>());
     }
     QNUI* ui() const { return dynamic_cast<QNUI*>(game->ui.get()); }
-    std::vector<int> requested_eras() const { return tree->autoload<V47Rifts>()->requested_eras; }
+    V47Rifts* rifts() const { return tree->autoload<V47Rifts>(); }
+    // The era of the transfer under way, or -1 when none runs.
+    int64_t loading_era() const {
+        return rifts()->transition_in_progress ? engine::int_field(rifts()->target, "era", -1) : -1;
+    }
 
     // A save in the Ancient era, which the campaign opens once the first rift is crossed (stage 3).
     void write_save() {
@@ -59,7 +63,8 @@ TEST_F(ClientStart, WithoutSaveStaysOnTheTitleScreen) {
     EXPECT_EQ(game->online.get(), main->get_child(2));
     EXPECT_FALSE(game->started);
     EXPECT_TRUE(ui()->title_visible);
-    EXPECT_TRUE(requested_eras().empty());
+    EXPECT_EQ(loading_era(), -1);
+    EXPECT_EQ(rifts()->generation, 0);
 }
 
 TEST_F(ClientStart, ContinuesAnExistingSaveAtTheEndOfTheFirstFrame) {
@@ -70,7 +75,8 @@ TEST_F(ClientStart, ContinuesAnExistingSaveAtTheEndOfTheFirstFrame) {
     EXPECT_TRUE(game->started);
     EXPECT_TRUE(ui()->hud_visible);
     EXPECT_FALSE(ui()->title_visible);
-    EXPECT_EQ(requested_eras(), std::vector<int>{3});
+    EXPECT_EQ(loading_era(), 3);
+    EXPECT_EQ(rifts()->generation, 1);
 }
 
 TEST_F(ClientStart, DoesNothingWhenAGameStartedFirst) {
@@ -78,7 +84,8 @@ TEST_F(ClientStart, DoesNothingWhenAGameStartedFirst) {
     start();
     ASSERT_TRUE(game->new_game());
     tree->step(1.0 / 60);
-    EXPECT_EQ(requested_eras(), std::vector<int>{0});
+    EXPECT_EQ(loading_era(), 0);
+    EXPECT_EQ(rifts()->generation, 1) << "the save's continuation started no second transfer";
     EXPECT_FALSE(ui()->hud_visible);
 }
 
@@ -88,5 +95,5 @@ TEST_F(ClientStart, UnreadableSaveLeavesTheTitleScreen) {
     tree->step(1.0 / 60);
     EXPECT_FALSE(game->started);
     EXPECT_TRUE(ui()->title_visible);
-    EXPECT_TRUE(requested_eras().empty());
+    EXPECT_EQ(loading_era(), -1);
 }

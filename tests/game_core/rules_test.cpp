@@ -492,9 +492,14 @@ TEST_F(RulesTest, FoodInALocalArenaDoesNothingAndOnlineAsksTheServer) {
 
 TEST_F(RulesTest, TravelAsksTheRiftService) {
     auto* rifts = tree.autoload<V47Rifts>();
-    EXPECT_TRUE(game->travel(3));
+    add_world();
+    game->state["discovered_rifts"] = Variant::array({0, 3});
     EXPECT_FALSE(game->travel(9));
-    EXPECT_EQ(rifts->travel_requests, (std::vector<int>{3, 9}));
+    EXPECT_FALSE(rifts->transition_in_progress);
+    ASSERT_EQ(notices.size(), 1u) << "an unknown era is refused as a locked one";
+    EXPECT_TRUE(game->travel(3));
+    ASSERT_TRUE(rifts->transition_in_progress);
+    EXPECT_EQ(engine::int_field(rifts->target, "era", -1), 3);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -200,12 +200,13 @@ TEST_F(SaveTest, AnAnnouncedSaveReportsOnlyAFailedMove) {
 
 TEST_F(SaveTest, ASuccessfulSaveRotatesTheBackupAndCopiesIntoTheSlot) {
     auto* saves = tree.autoload<QNV78Saves>();
+    game->player_name = "Mara";
+    ASSERT_TRUE(game->new_game());
+    // Added after the start, so that no transfer to the new game's era holds the saves.
     auto* root = tree.root()->add_new<QNWorld>();
     ASSERT_EQ(game->world.get(), root);
     root->player = root->add_new<QNPlayer>();
     root->player->set_position({4.0f, 5.0f, -6.0f});
-    game->player_name = "Mara";
-    ASSERT_TRUE(game->new_game());
     const int cards = QNV15Scorecard::cards_written;
     game->state["coins"] = 11;
     ASSERT_TRUE(game->save_game(true));
@@ -419,10 +420,13 @@ TEST_F(SaveTest, ALoadStartsTheGameInTheSavedEra) {
     s["era"] = 3;
     s["coins"] = 15;
     s["custom_key"] = Variant{{"kept", true}};
+    tree.root()->add_new<QNWorld>();
     ASSERT_TRUE(load(save_text(minimal_state(s))));
     EXPECT_TRUE(game->started);
-    EXPECT_FALSE(game->paused);
-    EXPECT_EQ(tree.autoload<V47Rifts>()->requested_eras, std::vector<int>{3});
+    const auto* rifts = tree.autoload<V47Rifts>();
+    ASSERT_TRUE(rifts->transition_in_progress) << "the saved scene is being loaded";
+    EXPECT_EQ(engine::int_field(rifts->target, "era", -1), 3);
+    EXPECT_TRUE(game->paused) << "play holds while the transfer runs";
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(game->state["custom_key"], (Variant{{"kept", true}})) << "keys loading does not know stay";
     EXPECT_TRUE(game->state.contains("v47_progress_schema")) << "the hooks ran";

@@ -1,0 +1,13 @@
+// Stand-in: V23Obby — the online lava course, as far as a transfer asks for the local player's run.
+#pragma once
+
+#include "engine/core/node.h"
+#include "engine/core/variant.h"
+
+class V23Obby : public engine::Node {
+    BEHAVIOUR_CLASS(V23Obby, engine::Node)
+
+    // The local player's run ({"status", ...}), an empty record when there is none.
+    engine::Variant run = engine::Variant::object();
+    const engine::Variant& local_run() const { return run; }
+};

@@ -1,0 +1,38 @@
+// Stand-in: V64Sessions — the online scene-route bookkeeping, as far as the rift transfers use it: a state's
+// route key, the loaded marks and the transfer results it hears, kept here and reported to no server.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/variant.h"
+
+namespace engine {
+class SceneTree;
+}
+
+class V64Sessions : public engine::Node {
+    BEHAVIOUR_CLASS(V64Sessions, engine::Node)
+
+    // The tree's bookkeeping, made the first time it is asked for; it then listens to the tree's transfers.
+    static V64Sessions& of(engine::SceneTree& tree);
+
+    // The scene route of a state: {"key": map, era and instance joined by ":"}.
+    static engine::Variant route_for(const engine::Variant& state);
+
+    struct Completion {
+        bool accepted = false;
+        std::string reason;
+    };
+    int loads_marked = 0;
+    std::vector<Completion> completions;
+
+    // Remembers that the current route loaded; only counted here.
+    void mark_loaded() { ++loads_marked; }
+    // Hears the end of every transfer that was not abandoned.
+    void scene_completed(bool accepted, const std::string& reason) { completions.push_back({accepted, reason}); }
+
+protected:
+    void _enter_tree() override;
+};
