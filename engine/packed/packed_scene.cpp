@@ -41,10 +41,14 @@ constexpr std::string_view SHAPE_NAMES[] = {"box", "sphere", "capsule", "cylinde
 
 class Fields {
 public:
+    static constexpr size_t MAX_FIELDS = 64;
+
     Fields(const Variant& object, std::string where, std::string& error)
         : object_(object), where_(std::move(where)), error_(error) {
         if (!object_.is_object()) {
             fail("", "is not an object");
+        } else if (object_.size() > MAX_FIELDS) {
+            fail("", "has more fields than any kind of entry");
         }
     }
 
@@ -60,15 +64,21 @@ public:
         return false;
     }
 
-    // The value under key, marked as read; null when absent (or after an error).
+    // The value under key, marked as read; null when absent (or after an error). Each key is taken once.
     const Variant* take(std::string_view key) {
         if (!ok()) {
             return nullptr;
         }
-        taken_.push_back(key);
-        const auto it = object_.find(key);
-        return it == object_.end() ? nullptr : &*it;
+        const auto& items = object_.get_ref<const Variant::object_t&>();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items.begin()[i].first == key) {
+                taken_ |= uint64_t{1} << i;
+                return &items.begin()[i].second;
+            }
+        }
+        return nullptr;
     }
+    bool has(std::string_view key) const { return ok() && object_.contains(key); }
 
     void text(std::string_view key, std::string& out) {
         if (const Variant* v = take(key)) {
@@ -178,9 +188,10 @@ public:
         if (!ok()) {
             return;
         }
-        for (const auto& item : object_.items()) {
-            if (std::find(taken_.begin(), taken_.end(), item.key()) == taken_.end()) {
-                fail(item.key(), "is not a field here");
+        const auto& items = object_.get_ref<const Variant::object_t&>();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if ((taken_ & (uint64_t{1} << i)) == 0) {
+                fail(items.begin()[i].first, "is not a field here");
                 return;
             }
         }
@@ -215,7 +226,8 @@ private:
     const Variant& object_;
     std::string where_;
     std::string& error_;
-    std::vector<std::string_view> taken_;
+    // Bit i: the object's i-th field was read (no kind has as many as 64 fields).
+    uint64_t taken_ = 0;
 };
 
 // ---- writing: numbers in their shortest form that reads back as the same float
@@ -392,7 +404,7 @@ std::string read_shape(const Variant& spec, std::string where, std::shared_ptr<S
     std::string error;
     Fields f(spec, std::move(where), error);
     size_t type = 0;
-    if (f.take("type") == nullptr && f.ok()) {
+    if (!f.has("type")) {
         f.fail("type", "is missing");
     }
     f.choice("type", type, SHAPE_NAMES);
@@ -719,18 +731,32 @@ void read_geometry_fields(Fields& f, GeometryInstance3D& g, const Resources& res
     f.choice("visibility_range_fade", g.visibility_range_fade_mode, FADE_NAMES);
 }
 
-void write_geometry_fields(const GeometryInstance3D& g, Variant& out, Packer& p) {
+// Per-node fields are written only where they differ from a fresh node of the kind (what the reader starts
+// from), which keeps scenes of thousands of nodes small and quick to read.
+void write_geometry_fields(const GeometryInstance3D& g, const GeometryInstance3D& fresh, Variant& out, Packer& p) {
     write_node3d_fields(g, out);
     if (const int64_t m = p.material(g.material_override); m >= 0) {
         out["material_override"] = m;
     }
-    out["cast_shadow"] = choice(g.cast_shadow, CAST_SHADOW_NAMES);
-    out["layers"] = g.layers;
-    out["extra_cull_margin"] = real(g.extra_cull_margin);
+    if (g.cast_shadow != fresh.cast_shadow) {
+        out["cast_shadow"] = choice(g.cast_shadow, CAST_SHADOW_NAMES);
+    }
+    if (g.layers != fresh.layers) {
+        out["layers"] = g.layers;
+    }
+    if (g.extra_cull_margin != fresh.extra_cull_margin) {
+        out["extra_cull_margin"] = real(g.extra_cull_margin);
+    }
     const float range[4] = {g.visibility_range_begin, g.visibility_range_begin_margin, g.visibility_range_end,
                             g.visibility_range_end_margin};
-    out["visibility_range"] = reals(range, 4);
-    out["visibility_range_fade"] = choice(g.visibility_range_fade_mode, FADE_NAMES);
+    const float fresh_range[4] = {fresh.visibility_range_begin, fresh.visibility_range_begin_margin,
+                                  fresh.visibility_range_end, fresh.visibility_range_end_margin};
+    if (!std::equal(range, range + 4, fresh_range)) {
+        out["visibility_range"] = reals(range, 4);
+    }
+    if (g.visibility_range_fade_mode != fresh.visibility_range_fade_mode) {
+        out["visibility_range_fade"] = choice(g.visibility_range_fade_mode, FADE_NAMES);
+    }
 }
 
 void read_light_fields(Fields& f, Light3D& light) {
@@ -741,12 +767,20 @@ void read_light_fields(Fields& f, Light3D& light) {
     f.mask("cull_mask", light.light_cull_mask);
 }
 
-void write_light_fields(const Light3D& light, Variant& out) {
+void write_light_fields(const Light3D& light, const Light3D& fresh, Variant& out) {
     write_node3d_fields(light, out);
-    out["color"] = color(light.light_color);
-    out["energy"] = real(light.light_energy);
-    out["shadow"] = light.shadow_enabled;
-    out["cull_mask"] = light.light_cull_mask;
+    if (light.light_color != fresh.light_color) {
+        out["color"] = color(light.light_color);
+    }
+    if (light.light_energy != fresh.light_energy) {
+        out["energy"] = real(light.light_energy);
+    }
+    if (light.shadow_enabled != fresh.shadow_enabled) {
+        out["shadow"] = light.shadow_enabled;
+    }
+    if (light.light_cull_mask != fresh.light_cull_mask) {
+        out["cull_mask"] = light.light_cull_mask;
+    }
 }
 
 // How one node class is read and written; the table below lists every class the format holds.
@@ -780,8 +814,9 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer& p) {
+             static const MeshInstance3D fresh;
              const auto& mi = static_cast<const MeshInstance3D&>(n);
-             write_geometry_fields(mi, out, p);
+             write_geometry_fields(mi, fresh, out, p);
              if (mi.mesh) {
                  out["mesh"] = p.mesh(mi.mesh);
              }
@@ -796,8 +831,9 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer& p) {
+             static const MultiMeshInstance3D fresh;
              const auto& mmi = static_cast<const MultiMeshInstance3D&>(n);
-             write_geometry_fields(mmi, out, p);
+             write_geometry_fields(mmi, fresh, out, p);
              if (mmi.multimesh) {
                  out["multimesh"] = p.multimesh(mmi.multimesh);
              }
@@ -812,9 +848,12 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer&) {
+             static const DirectionalLight3D fresh;
              const auto& sun = static_cast<const DirectionalLight3D&>(n);
-             write_light_fields(sun, out);
-             out["shadow_max_distance"] = real(sun.directional_shadow_max_distance);
+             write_light_fields(sun, fresh, out);
+             if (sun.directional_shadow_max_distance != fresh.directional_shadow_max_distance) {
+                 out["shadow_max_distance"] = real(sun.directional_shadow_max_distance);
+             }
          }},
     {.name = OmniLight3D::CLASS_NAME,
      .make = make_node<OmniLight3D>,
@@ -827,10 +866,15 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer&) {
+             static const OmniLight3D fresh;
              const auto& omni = static_cast<const OmniLight3D&>(n);
-             write_light_fields(omni, out);
-             out["range"] = real(omni.omni_range);
-             out["attenuation"] = real(omni.omni_attenuation);
+             write_light_fields(omni, fresh, out);
+             if (omni.omni_range != fresh.omni_range) {
+                 out["range"] = real(omni.omni_range);
+             }
+             if (omni.omni_attenuation != fresh.omni_attenuation) {
+                 out["attenuation"] = real(omni.omni_attenuation);
+             }
          }},
     {.name = StaticBody3D::CLASS_NAME,
      .make = make_node<StaticBody3D>,
@@ -853,9 +897,14 @@ const Kind KINDS[] = {
                      p.fail("a shape added to a body without a node cannot be packed");
                  }
              }
+             static const StaticBody3D fresh;
              write_node3d_fields(body, out);
-             out["collision_layer"] = body.get_collision_layer();
-             out["collision_mask"] = body.get_collision_mask();
+             if (body.get_collision_layer() != fresh.get_collision_layer()) {
+                 out["collision_layer"] = body.get_collision_layer();
+             }
+             if (body.get_collision_mask() != fresh.get_collision_mask()) {
+                 out["collision_mask"] = body.get_collision_mask();
+             }
          }},
     {.name = CollisionShape3D::CLASS_NAME,
      .make = make_node<CollisionShape3D>,

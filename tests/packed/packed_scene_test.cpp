@@ -541,6 +541,16 @@ const Malformed MALFORMED[] = {
     {.name = "field_of_another_kind",
      .bytes = [] { return text_of([](Variant& d) { d["root"]["mesh"] = 0; }); },
      .reason = "\"mesh\" is not a field here"},
+    {.name = "more_fields_than_any_kind",
+     .bytes =
+         [] {
+             return text_of([](Variant& d) {
+                 for (int i = 0; i < 70; ++i) {
+                     d["root"]["extra" + std::to_string(i)] = i;
+                 }
+             });
+         },
+     .reason = "more fields"},
     {.name = "groups_hold_a_number",
      .bytes = [] { return text_of([](Variant& d) {
                        d["root"]["groups"] = {"a", 1};
