@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <unordered_map>
 
 #include <zstd.h>
@@ -127,8 +128,22 @@ public:
             read_real(key, (*v)[i], out[i]);
         }
     }
-    void vec3(std::string_view key, glm::vec3& out) { reals(key, &out.x, 3); }
-    void color(std::string_view key, Color& out) { reals(key, &out.r, 4); }
+    template <int N> void vec(std::string_view key, glm::vec<N, float>& out) {
+        float values[N];
+        for (int i = 0; i < N; ++i) {
+            values[i] = out[i];
+        }
+        reals(key, values, N);
+        for (int i = 0; i < N; ++i) {
+            out[i] = values[i];
+        }
+    }
+    void vec3(std::string_view key, glm::vec3& out) { vec(key, out); }
+    void color(std::string_view key, Color& out) {
+        glm::vec4 rgba = out.rgba();
+        vec(key, rgba);
+        out = Color(rgba.r, rgba.g, rgba.b, rgba.a);
+    }
     template <typename E> void choice(std::string_view key, E& out, std::span<const std::string_view> names) {
         const Variant* v = take(key);
         if (v == nullptr) {
@@ -232,7 +247,15 @@ private:
 
 // ---- writing: numbers in their shortest form that reads back as the same float
 
+// Thrown while packing and caught by pack_scene, which gives its text as the failure.
+struct Unpackable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 Variant real(float f) {
+    if (!std::isfinite(f)) {
+        throw Unpackable("a number that is not finite cannot be packed");
+    }
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof(buf), f);
     double d = 0.0;
@@ -247,10 +270,12 @@ Variant reals(const float* values, size_t n) {
     return out;
 }
 Variant vec3(const glm::vec3& v) {
-    return reals(&v.x, 3);
+    const float values[3] = {v.x, v.y, v.z};
+    return reals(values, 3);
 }
 Variant color(const Color& c) {
-    return reals(&c.r, 4);
+    const float values[4] = {c.r, c.g, c.b, c.a};
+    return reals(values, 4);
 }
 template <int N> Variant vectors(const std::vector<glm::vec<N, float>>& list) {
     Variant out = Variant::array();
@@ -273,7 +298,7 @@ std::string read_material(const Variant& spec, std::string where, std::shared_pt
     auto m = std::make_shared<StandardMaterial>();
     f.text("name", m->resource_name);
     f.color("albedo_color", m->albedo_color);
-    f.reals("uv_scale", &m->uv_scale.x, 2);
+    f.vec("uv_scale", m->uv_scale);
     f.flag("vertex_color_use_as_albedo", m->vertex_color_use_as_albedo);
     f.real("roughness", m->roughness);
     f.real("metallic", m->metallic);
@@ -297,13 +322,14 @@ Variant write_material(const StandardMaterial& m) {
     }
     out["albedo_color"] = color(m.albedo_color);
     if (m.uv_scale != d.uv_scale) {
-        out["uv_scale"] = reals(&m.uv_scale.x, 2);
+        out["uv_scale"] = vectors(std::vector<glm::vec2>{m.uv_scale});
     }
     out["vertex_color_use_as_albedo"] = m.vertex_color_use_as_albedo;
     out["roughness"] = real(m.roughness);
     out["metallic"] = real(m.metallic);
-    if (m.emission_enabled) {
-        out["emission_enabled"] = true;
+    if (m.emission_enabled || m.emission != d.emission ||
+        m.emission_energy_multiplier != d.emission_energy_multiplier) {
+        out["emission_enabled"] = m.emission_enabled;
         out["emission"] = color(m.emission);
         out["emission_energy_multiplier"] = real(m.emission_energy_multiplier);
     }
@@ -408,21 +434,33 @@ std::string read_shape(const Variant& spec, std::string where, std::shared_ptr<S
         f.fail("type", "is missing");
     }
     f.choice("type", type, SHAPE_NAMES);
+    // Each starts from the shape's own defaults.
     if (type == 0) {
-        glm::vec3 size(1.0f);
+        auto box = std::make_shared<BoxShape3D>();
+        glm::vec3 size = box->get_size();
         f.vec3("size", size);
-        out = std::make_shared<BoxShape3D>(size);
+        box->set_size(size);
+        out = std::move(box);
     } else if (type == 1) {
-        float radius = 0.5f;
+        auto sphere = std::make_shared<SphereShape3D>();
+        float radius = sphere->get_radius();
         f.real("radius", radius);
-        out = std::make_shared<SphereShape3D>(radius);
+        sphere->set_radius(radius);
+        out = std::move(sphere);
     } else {
-        float radius = 0.5f;
-        float height = 2.0f;
+        std::shared_ptr<UprightShape3D> upright;
+        if (type == 2) {
+            upright = std::make_shared<CapsuleShape3D>();
+        } else {
+            upright = std::make_shared<CylinderShape3D>();
+        }
+        float radius = upright->get_radius();
+        float height = upright->get_height();
         f.real("radius", radius);
         f.real("height", height);
-        out = type == 2 ? std::shared_ptr<Shape3D>(std::make_shared<CapsuleShape3D>(radius, height))
-                        : std::make_shared<CylinderShape3D>(radius, height);
+        upright->set_radius(radius);
+        upright->set_height(height);
+        out = std::move(upright);
     }
     f.finish();
     return error;
@@ -532,7 +570,7 @@ public:
             }
             if (mm->use_custom_data) {
                 const glm::vec4 d = mm->instance_custom_data(i);
-                for (const Variant& v : reals(&d.x, 4)) {
+                for (const Variant& v : vectors(std::vector<glm::vec4>{d})) {
                     custom.push_back(v);
                 }
             }
@@ -1202,6 +1240,8 @@ std::string pack_scene(const Node& root, bool compressed, std::string& out) {
         }
         out = std::move(packed);
         return "";
+    } catch (const Unpackable& e) {
+        return e.what();
     } catch (const std::exception& e) {
         return std::string("cannot pack: ") + e.what();
     }
