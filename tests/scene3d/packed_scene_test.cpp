@@ -8,7 +8,6 @@
 
 #include "engine/core/json.h"
 #include "engine/image/texture.h"
-#include "engine/packed/packed_scene.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/camera_3d.h"
@@ -16,6 +15,7 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
+#include "engine/scene3d/packed_scene.h"
 
 using namespace engine;
 
