@@ -292,9 +292,9 @@ template <typename E> Variant choice(E value, std::span<const std::string_view> 
 
 // ---- resources
 
-std::string read_material(const Variant& spec, std::string where, std::shared_ptr<StandardMaterial>& out) {
+std::string read_material(const Variant& entry, std::string where, std::shared_ptr<StandardMaterial>& out) {
     std::string error;
-    Fields f(spec, std::move(where), error);
+    Fields f(entry, std::move(where), error);
     auto m = std::make_shared<StandardMaterial>();
     f.text("name", m->resource_name);
     f.color("albedo_color", m->albedo_color);
@@ -340,9 +340,9 @@ Variant write_material(const StandardMaterial& m) {
     return out;
 }
 
-std::string read_surface(const Variant& spec, const std::string& where, const Resources& res, Mesh& mesh) {
+std::string read_surface(const Variant& entry, const std::string& where, const Resources& res, Mesh& mesh) {
     std::string error;
-    Fields f(spec, where, error);
+    Fields f(entry, where, error);
     MeshArrays a;
     std::shared_ptr<StandardMaterial> material;
     f.resource("material", res.materials, material);
@@ -363,9 +363,9 @@ std::string read_surface(const Variant& spec, const std::string& where, const Re
     return error;
 }
 
-std::string read_mesh(const Variant& spec, std::string where, const Resources& res, std::shared_ptr<Mesh>& out) {
+std::string read_mesh(const Variant& entry, std::string where, const Resources& res, std::shared_ptr<Mesh>& out) {
     std::string error;
-    Fields f(spec, where, error);
+    Fields f(entry, where, error);
     auto mesh = std::make_shared<Mesh>();
     f.text("name", mesh->resource_name);
     const Variant* surfaces = f.array("surfaces", SceneLimits::MAX_SURFACES);
@@ -377,10 +377,10 @@ std::string read_mesh(const Variant& spec, std::string where, const Resources& r
     return error;
 }
 
-std::string read_multimesh(const Variant& spec, std::string where, const Resources& res,
+std::string read_multimesh(const Variant& entry, std::string where, const Resources& res,
                            std::shared_ptr<MultiMesh>& out) {
     std::string error;
-    Fields f(spec, std::move(where), error);
+    Fields f(entry, std::move(where), error);
     auto mm = std::make_shared<MultiMesh>();
     f.resource("mesh", res.meshes, mm->mesh);
     f.flag("use_colors", mm->use_colors);
@@ -426,9 +426,9 @@ std::string read_multimesh(const Variant& spec, std::string where, const Resourc
     return error;
 }
 
-std::string read_shape(const Variant& spec, std::string where, std::shared_ptr<Shape3D>& out) {
+std::string read_shape(const Variant& entry, std::string where, std::shared_ptr<Shape3D>& out) {
     std::string error;
-    Fields f(spec, std::move(where), error);
+    Fields f(entry, std::move(where), error);
     size_t type = 0;
     if (!f.has("type")) {
         f.fail("type", "is missing");
@@ -987,8 +987,8 @@ struct Builder {
     size_t nodes = 0;
 };
 
-std::unique_ptr<Node> build(const Variant& spec, int depth, const std::string& where, Builder& b) {
-    Fields f(spec, where, b.error);
+std::unique_ptr<Node> build(const Variant& entry, int depth, const std::string& where, Builder& b) {
+    Fields f(entry, where, b.error);
     if (++b.nodes > SceneLimits::MAX_NODES) {
         f.fail("", "is past the cap of " + std::to_string(SceneLimits::MAX_NODES) + " nodes");
         return nullptr;
