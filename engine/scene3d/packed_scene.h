@@ -63,8 +63,8 @@ private:
 
 // Writes the subtree under root (root included) in the text or the packed form into out. Fails for what the
 // format cannot hold: a node class it does not know (the game's own nodes among them), a shader material,
-// a texture, a shape other than a box, sphere, capsule or cylinder, a shape added to a body without a node.
-// Returns "" or the reason.
+// a texture, a shape other than a box, sphere, capsule or cylinder, a shape added to a body without a node,
+// a number that is not finite, a tree past the caps. Returns "" or the reason (out is then empty).
 std::string pack_scene(const Node& root, bool compressed, std::string& out);
 
 } // namespace engine

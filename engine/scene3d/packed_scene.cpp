@@ -1,11 +1,12 @@
 // Packaged scenes: the strict reader, the writer and the packed (zstd) form.
-#include "engine/packed/packed_scene.h"
+#include "engine/scene3d/packed_scene.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <unordered_map>
 
 #include <zstd.h>
@@ -41,10 +42,14 @@ constexpr std::string_view SHAPE_NAMES[] = {"box", "sphere", "capsule", "cylinde
 
 class Fields {
 public:
+    static constexpr size_t MAX_FIELDS = 64;
+
     Fields(const Variant& object, std::string where, std::string& error)
         : object_(object), where_(std::move(where)), error_(error) {
         if (!object_.is_object()) {
             fail("", "is not an object");
+        } else if (object_.size() > MAX_FIELDS) {
+            fail("", "has more fields than any kind of entry");
         }
     }
 
@@ -60,15 +65,21 @@ public:
         return false;
     }
 
-    // The value under key, marked as read; null when absent (or after an error).
+    // The value under key, marked as read; null when absent (or after an error). Each key is taken once.
     const Variant* take(std::string_view key) {
         if (!ok()) {
             return nullptr;
         }
-        taken_.push_back(key);
-        const auto it = object_.find(key);
-        return it == object_.end() ? nullptr : &*it;
+        const auto& items = object_.get_ref<const Variant::object_t&>();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items.begin()[i].first == key) {
+                taken_ |= uint64_t{1} << i;
+                return &items.begin()[i].second;
+            }
+        }
+        return nullptr;
     }
+    bool has(std::string_view key) const { return ok() && object_.contains(key); }
 
     void text(std::string_view key, std::string& out) {
         if (const Variant* v = take(key)) {
@@ -117,8 +128,22 @@ public:
             read_real(key, (*v)[i], out[i]);
         }
     }
-    void vec3(std::string_view key, glm::vec3& out) { reals(key, &out.x, 3); }
-    void color(std::string_view key, Color& out) { reals(key, &out.r, 4); }
+    template <int N> void vec(std::string_view key, glm::vec<N, float>& out) {
+        float values[N];
+        for (int i = 0; i < N; ++i) {
+            values[i] = out[i];
+        }
+        reals(key, values, N);
+        for (int i = 0; i < N; ++i) {
+            out[i] = values[i];
+        }
+    }
+    void vec3(std::string_view key, glm::vec3& out) { vec(key, out); }
+    void color(std::string_view key, Color& out) {
+        glm::vec4 rgba = out.rgba();
+        vec(key, rgba);
+        out = Color(rgba.r, rgba.g, rgba.b, rgba.a);
+    }
     template <typename E> void choice(std::string_view key, E& out, std::span<const std::string_view> names) {
         const Variant* v = take(key);
         if (v == nullptr) {
@@ -178,9 +203,10 @@ public:
         if (!ok()) {
             return;
         }
-        for (const auto& item : object_.items()) {
-            if (std::find(taken_.begin(), taken_.end(), item.key()) == taken_.end()) {
-                fail(item.key(), "is not a field here");
+        const auto& items = object_.get_ref<const Variant::object_t&>();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if ((taken_ & (uint64_t{1} << i)) == 0) {
+                fail(items.begin()[i].first, "is not a field here");
                 return;
             }
         }
@@ -215,12 +241,21 @@ private:
     const Variant& object_;
     std::string where_;
     std::string& error_;
-    std::vector<std::string_view> taken_;
+    // Bit i: the object's i-th field was read (no kind has as many as 64 fields).
+    uint64_t taken_ = 0;
 };
 
 // ---- writing: numbers in their shortest form that reads back as the same float
 
+// Thrown while packing and caught by pack_scene, which gives its text as the failure.
+struct Unpackable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 Variant real(float f) {
+    if (!std::isfinite(f)) {
+        throw Unpackable("a number that is not finite cannot be packed");
+    }
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof(buf), f);
     double d = 0.0;
@@ -235,10 +270,12 @@ Variant reals(const float* values, size_t n) {
     return out;
 }
 Variant vec3(const glm::vec3& v) {
-    return reals(&v.x, 3);
+    const float values[3] = {v.x, v.y, v.z};
+    return reals(values, 3);
 }
 Variant color(const Color& c) {
-    return reals(&c.r, 4);
+    const float values[4] = {c.r, c.g, c.b, c.a};
+    return reals(values, 4);
 }
 template <int N> Variant vectors(const std::vector<glm::vec<N, float>>& list) {
     Variant out = Variant::array();
@@ -255,13 +292,13 @@ template <typename E> Variant choice(E value, std::span<const std::string_view> 
 
 // ---- resources
 
-std::string read_material(const Variant& spec, std::string where, std::shared_ptr<StandardMaterial>& out) {
+std::string read_material(const Variant& entry, std::string where, std::shared_ptr<StandardMaterial>& out) {
     std::string error;
-    Fields f(spec, std::move(where), error);
+    Fields f(entry, std::move(where), error);
     auto m = std::make_shared<StandardMaterial>();
     f.text("name", m->resource_name);
     f.color("albedo_color", m->albedo_color);
-    f.reals("uv_scale", &m->uv_scale.x, 2);
+    f.vec("uv_scale", m->uv_scale);
     f.flag("vertex_color_use_as_albedo", m->vertex_color_use_as_albedo);
     f.real("roughness", m->roughness);
     f.real("metallic", m->metallic);
@@ -285,13 +322,14 @@ Variant write_material(const StandardMaterial& m) {
     }
     out["albedo_color"] = color(m.albedo_color);
     if (m.uv_scale != d.uv_scale) {
-        out["uv_scale"] = reals(&m.uv_scale.x, 2);
+        out["uv_scale"] = vectors(std::vector<glm::vec2>{m.uv_scale});
     }
     out["vertex_color_use_as_albedo"] = m.vertex_color_use_as_albedo;
     out["roughness"] = real(m.roughness);
     out["metallic"] = real(m.metallic);
-    if (m.emission_enabled) {
-        out["emission_enabled"] = true;
+    if (m.emission_enabled || m.emission != d.emission ||
+        m.emission_energy_multiplier != d.emission_energy_multiplier) {
+        out["emission_enabled"] = m.emission_enabled;
         out["emission"] = color(m.emission);
         out["emission_energy_multiplier"] = real(m.emission_energy_multiplier);
     }
@@ -302,9 +340,9 @@ Variant write_material(const StandardMaterial& m) {
     return out;
 }
 
-std::string read_surface(const Variant& spec, const std::string& where, const Resources& res, Mesh& mesh) {
+std::string read_surface(const Variant& entry, const std::string& where, const Resources& res, Mesh& mesh) {
     std::string error;
-    Fields f(spec, where, error);
+    Fields f(entry, where, error);
     MeshArrays a;
     std::shared_ptr<StandardMaterial> material;
     f.resource("material", res.materials, material);
@@ -325,9 +363,9 @@ std::string read_surface(const Variant& spec, const std::string& where, const Re
     return error;
 }
 
-std::string read_mesh(const Variant& spec, std::string where, const Resources& res, std::shared_ptr<Mesh>& out) {
+std::string read_mesh(const Variant& entry, std::string where, const Resources& res, std::shared_ptr<Mesh>& out) {
     std::string error;
-    Fields f(spec, where, error);
+    Fields f(entry, where, error);
     auto mesh = std::make_shared<Mesh>();
     f.text("name", mesh->resource_name);
     const Variant* surfaces = f.array("surfaces", SceneLimits::MAX_SURFACES);
@@ -339,10 +377,10 @@ std::string read_mesh(const Variant& spec, std::string where, const Resources& r
     return error;
 }
 
-std::string read_multimesh(const Variant& spec, std::string where, const Resources& res,
+std::string read_multimesh(const Variant& entry, std::string where, const Resources& res,
                            std::shared_ptr<MultiMesh>& out) {
     std::string error;
-    Fields f(spec, std::move(where), error);
+    Fields f(entry, std::move(where), error);
     auto mm = std::make_shared<MultiMesh>();
     f.resource("mesh", res.meshes, mm->mesh);
     f.flag("use_colors", mm->use_colors);
@@ -388,29 +426,41 @@ std::string read_multimesh(const Variant& spec, std::string where, const Resourc
     return error;
 }
 
-std::string read_shape(const Variant& spec, std::string where, std::shared_ptr<Shape3D>& out) {
+std::string read_shape(const Variant& entry, std::string where, std::shared_ptr<Shape3D>& out) {
     std::string error;
-    Fields f(spec, std::move(where), error);
+    Fields f(entry, std::move(where), error);
     size_t type = 0;
-    if (f.take("type") == nullptr && f.ok()) {
+    if (!f.has("type")) {
         f.fail("type", "is missing");
     }
     f.choice("type", type, SHAPE_NAMES);
+    // Each starts from the shape's own defaults.
     if (type == 0) {
-        glm::vec3 size(1.0f);
+        auto box = std::make_shared<BoxShape3D>();
+        glm::vec3 size = box->get_size();
         f.vec3("size", size);
-        out = std::make_shared<BoxShape3D>(size);
+        box->set_size(size);
+        out = std::move(box);
     } else if (type == 1) {
-        float radius = 0.5f;
+        auto sphere = std::make_shared<SphereShape3D>();
+        float radius = sphere->get_radius();
         f.real("radius", radius);
-        out = std::make_shared<SphereShape3D>(radius);
+        sphere->set_radius(radius);
+        out = std::move(sphere);
     } else {
-        float radius = 0.5f;
-        float height = 2.0f;
+        std::shared_ptr<UprightShape3D> upright;
+        if (type == 2) {
+            upright = std::make_shared<CapsuleShape3D>();
+        } else {
+            upright = std::make_shared<CylinderShape3D>();
+        }
+        float radius = upright->get_radius();
+        float height = upright->get_height();
         f.real("radius", radius);
         f.real("height", height);
-        out = type == 2 ? std::shared_ptr<Shape3D>(std::make_shared<CapsuleShape3D>(radius, height))
-                        : std::make_shared<CylinderShape3D>(radius, height);
+        upright->set_radius(radius);
+        upright->set_height(height);
+        out = std::move(upright);
     }
     f.finish();
     return error;
@@ -520,7 +570,7 @@ public:
             }
             if (mm->use_custom_data) {
                 const glm::vec4 d = mm->instance_custom_data(i);
-                for (const Variant& v : reals(&d.x, 4)) {
+                for (const Variant& v : vectors(std::vector<glm::vec4>{d})) {
                     custom.push_back(v);
                 }
             }
@@ -719,18 +769,32 @@ void read_geometry_fields(Fields& f, GeometryInstance3D& g, const Resources& res
     f.choice("visibility_range_fade", g.visibility_range_fade_mode, FADE_NAMES);
 }
 
-void write_geometry_fields(const GeometryInstance3D& g, Variant& out, Packer& p) {
+// Per-node fields are written only where they differ from a fresh node of the kind (what the reader starts
+// from), which keeps scenes of thousands of nodes small and quick to read.
+void write_geometry_fields(const GeometryInstance3D& g, const GeometryInstance3D& fresh, Variant& out, Packer& p) {
     write_node3d_fields(g, out);
     if (const int64_t m = p.material(g.material_override); m >= 0) {
         out["material_override"] = m;
     }
-    out["cast_shadow"] = choice(g.cast_shadow, CAST_SHADOW_NAMES);
-    out["layers"] = g.layers;
-    out["extra_cull_margin"] = real(g.extra_cull_margin);
+    if (g.cast_shadow != fresh.cast_shadow) {
+        out["cast_shadow"] = choice(g.cast_shadow, CAST_SHADOW_NAMES);
+    }
+    if (g.layers != fresh.layers) {
+        out["layers"] = g.layers;
+    }
+    if (g.extra_cull_margin != fresh.extra_cull_margin) {
+        out["extra_cull_margin"] = real(g.extra_cull_margin);
+    }
     const float range[4] = {g.visibility_range_begin, g.visibility_range_begin_margin, g.visibility_range_end,
                             g.visibility_range_end_margin};
-    out["visibility_range"] = reals(range, 4);
-    out["visibility_range_fade"] = choice(g.visibility_range_fade_mode, FADE_NAMES);
+    const float fresh_range[4] = {fresh.visibility_range_begin, fresh.visibility_range_begin_margin,
+                                  fresh.visibility_range_end, fresh.visibility_range_end_margin};
+    if (!std::equal(range, range + 4, fresh_range)) {
+        out["visibility_range"] = reals(range, 4);
+    }
+    if (g.visibility_range_fade_mode != fresh.visibility_range_fade_mode) {
+        out["visibility_range_fade"] = choice(g.visibility_range_fade_mode, FADE_NAMES);
+    }
 }
 
 void read_light_fields(Fields& f, Light3D& light) {
@@ -741,12 +805,20 @@ void read_light_fields(Fields& f, Light3D& light) {
     f.mask("cull_mask", light.light_cull_mask);
 }
 
-void write_light_fields(const Light3D& light, Variant& out) {
+void write_light_fields(const Light3D& light, const Light3D& fresh, Variant& out) {
     write_node3d_fields(light, out);
-    out["color"] = color(light.light_color);
-    out["energy"] = real(light.light_energy);
-    out["shadow"] = light.shadow_enabled;
-    out["cull_mask"] = light.light_cull_mask;
+    if (light.light_color != fresh.light_color) {
+        out["color"] = color(light.light_color);
+    }
+    if (light.light_energy != fresh.light_energy) {
+        out["energy"] = real(light.light_energy);
+    }
+    if (light.shadow_enabled != fresh.shadow_enabled) {
+        out["shadow"] = light.shadow_enabled;
+    }
+    if (light.light_cull_mask != fresh.light_cull_mask) {
+        out["cull_mask"] = light.light_cull_mask;
+    }
 }
 
 // How one node class is read and written; the table below lists every class the format holds.
@@ -780,8 +852,9 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer& p) {
+             static const MeshInstance3D fresh;
              const auto& mi = static_cast<const MeshInstance3D&>(n);
-             write_geometry_fields(mi, out, p);
+             write_geometry_fields(mi, fresh, out, p);
              if (mi.mesh) {
                  out["mesh"] = p.mesh(mi.mesh);
              }
@@ -796,8 +869,9 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer& p) {
+             static const MultiMeshInstance3D fresh;
              const auto& mmi = static_cast<const MultiMeshInstance3D&>(n);
-             write_geometry_fields(mmi, out, p);
+             write_geometry_fields(mmi, fresh, out, p);
              if (mmi.multimesh) {
                  out["multimesh"] = p.multimesh(mmi.multimesh);
              }
@@ -812,9 +886,12 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer&) {
+             static const DirectionalLight3D fresh;
              const auto& sun = static_cast<const DirectionalLight3D&>(n);
-             write_light_fields(sun, out);
-             out["shadow_max_distance"] = real(sun.directional_shadow_max_distance);
+             write_light_fields(sun, fresh, out);
+             if (sun.directional_shadow_max_distance != fresh.directional_shadow_max_distance) {
+                 out["shadow_max_distance"] = real(sun.directional_shadow_max_distance);
+             }
          }},
     {.name = OmniLight3D::CLASS_NAME,
      .make = make_node<OmniLight3D>,
@@ -827,10 +904,15 @@ const Kind KINDS[] = {
          },
      .write =
          [](const Node& n, Variant& out, Packer&) {
+             static const OmniLight3D fresh;
              const auto& omni = static_cast<const OmniLight3D&>(n);
-             write_light_fields(omni, out);
-             out["range"] = real(omni.omni_range);
-             out["attenuation"] = real(omni.omni_attenuation);
+             write_light_fields(omni, fresh, out);
+             if (omni.omni_range != fresh.omni_range) {
+                 out["range"] = real(omni.omni_range);
+             }
+             if (omni.omni_attenuation != fresh.omni_attenuation) {
+                 out["attenuation"] = real(omni.omni_attenuation);
+             }
          }},
     {.name = StaticBody3D::CLASS_NAME,
      .make = make_node<StaticBody3D>,
@@ -853,9 +935,14 @@ const Kind KINDS[] = {
                      p.fail("a shape added to a body without a node cannot be packed");
                  }
              }
+             static const StaticBody3D fresh;
              write_node3d_fields(body, out);
-             out["collision_layer"] = body.get_collision_layer();
-             out["collision_mask"] = body.get_collision_mask();
+             if (body.get_collision_layer() != fresh.get_collision_layer()) {
+                 out["collision_layer"] = body.get_collision_layer();
+             }
+             if (body.get_collision_mask() != fresh.get_collision_mask()) {
+                 out["collision_mask"] = body.get_collision_mask();
+             }
          }},
     {.name = CollisionShape3D::CLASS_NAME,
      .make = make_node<CollisionShape3D>,
@@ -900,8 +987,8 @@ struct Builder {
     size_t nodes = 0;
 };
 
-std::unique_ptr<Node> build(const Variant& spec, int depth, const std::string& where, Builder& b) {
-    Fields f(spec, where, b.error);
+std::unique_ptr<Node> build(const Variant& entry, int depth, const std::string& where, Builder& b) {
+    Fields f(entry, where, b.error);
     if (++b.nodes > SceneLimits::MAX_NODES) {
         f.fail("", "is past the cap of " + std::to_string(SceneLimits::MAX_NODES) + " nodes");
         return nullptr;
@@ -1153,6 +1240,8 @@ std::string pack_scene(const Node& root, bool compressed, std::string& out) {
         }
         out = std::move(packed);
         return "";
+    } catch (const Unpackable& e) {
+        return e.what();
     } catch (const std::exception& e) {
         return std::string("cannot pack: ") + e.what();
     }

@@ -2,7 +2,6 @@
 // on the main thread, for callers that poll once a frame.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,7 +11,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/threads.h"
-#include "engine/packed/packed_scene.h"
+#include "engine/scene3d/packed_scene.h"
 
 namespace engine {
 
@@ -65,9 +64,6 @@ private:
 
     MainQueue& queue_;
     std::map<std::string, Entry, std::less<>> entries_;
-    // Results posted to the main queue find the loader through this; once it is gone they are dropped.
-    std::shared_ptr<SceneLoader*> self_;
-    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
     // Last, so that it is joined before anything its jobs touch goes.
     Worker worker_;
 };

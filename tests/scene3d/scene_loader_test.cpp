@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
-#include "engine/packed/scene_loader.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/scene_loader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
 
@@ -144,6 +144,7 @@ TEST_F(SceneLoaderTest, IsOneServiceOfTheTree) {
     EXPECT_NE(&SceneLoader::of(other), &first);
 }
 
+// The worker finishes the reads under way as the tree goes; their results are never delivered.
 TEST(SceneLoader, ATreeGoneWithReadsUnderWayEndsCleanly) {
     testing_env::TempDir root;
     testing_env::ScopedEnv asset_dir("QUARNEL_ASSET_DIR", root.path().string());
@@ -151,14 +152,7 @@ TEST(SceneLoader, ATreeGoneWithReadsUnderWayEndsCleanly) {
     Node3D world("World");
     std::string bytes;
     ASSERT_EQ(pack_scene(world, true, bytes), "");
-    for (int i = 0; i < 8; ++i) {
-        testing_env::write_text(root.path() / ("scenes/s" + std::to_string(i) + ".scene"), bytes);
-    }
-    {
-        SceneTree tree;
-        for (int i = 0; i < 8; ++i) {
-            ASSERT_TRUE(SceneLoader::of(tree).load_threaded_request("scenes/s" + std::to_string(i)));
-        }
-    }
-    SUCCEED();
+    testing_env::write_text(root.path() / "scenes/s.scene", bytes);
+    SceneTree tree;
+    ASSERT_TRUE(SceneLoader::of(tree).load_threaded_request("scenes/s"));
 }

@@ -1,13 +1,13 @@
 // The scene file format: what a packed tree brings back, in both forms, and every way a file can be malformed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <zstd.h>
 
 #include "engine/core/json.h"
 #include "engine/image/texture.h"
-#include "engine/packed/packed_scene.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/camera_3d.h"
@@ -15,6 +15,7 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
+#include "engine/scene3d/packed_scene.h"
 
 using namespace engine;
 
@@ -46,6 +47,7 @@ std::unique_ptr<Node> sample_tree() {
     brick->no_depth_test = true;
     auto glass = std::make_shared<StandardMaterial>();
     glass->albedo_color = Color(0.1f, 0.7f, 0.9f, 0.3f);
+    glass->emission = Color(0.5f, 0.5f, 0.0f); // kept while switched off
 
     MeshArrays tri;
     tri.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -83,6 +85,9 @@ std::unique_ptr<Node> sample_tree() {
     auto* box = body->add_new<CollisionShape3D>("Box", std::make_shared<BoxShape3D>(glm::vec3(4, 1, 4)));
     box->set_position({0, -0.5f, 0});
     box->set_disabled(true);
+    body->add_new<CollisionShape3D>("Ball", std::make_shared<SphereShape3D>(0.25f));
+    body->add_new<CollisionShape3D>("Pill", std::make_shared<CapsuleShape3D>(0.3f, 1.5f));
+    body->add_new<CollisionShape3D>("Post", std::make_shared<CylinderShape3D>(0.2f, 3.0f));
 
     auto* sun = root->add_new<DirectionalLight3D>("Sun");
     sun->light_color = Color(1.0f, 0.9f, 0.8f);
@@ -121,10 +126,6 @@ std::shared_ptr<const PackedScene> read_ok(std::string_view bytes) {
     return scene;
 }
 
-void expect_color(const Color& got, const Color& want) {
-    EXPECT_EQ(got, want);
-}
-
 class Spinner : public Node3D {
     BEHAVIOUR_CLASS(Spinner, Node3D)
 };
@@ -138,7 +139,7 @@ TEST_P(RoundTrip, BringsBackEveryFieldOfTheTree) {
     const auto original = sample_tree();
     const auto scene = read_ok(packed(*original, GetParam()));
     ASSERT_TRUE(scene);
-    EXPECT_EQ(scene->node_count(), 9u);
+    EXPECT_EQ(scene->node_count(), 12u);
     const auto copy = scene->instantiate();
     ASSERT_TRUE(copy);
 
@@ -193,11 +194,11 @@ TEST_P(RoundTrip, BringsBackEveryFieldOfTheTree) {
     const auto* brick = dynamic_cast<const StandardMaterial*>(mesh.surface(0).material.get());
     ASSERT_NE(brick, nullptr);
     EXPECT_EQ(brick->resource_name, "brick");
-    expect_color(brick->albedo_color, Color(0.8f, 0.3f, 0.1f, 0.9f));
+    EXPECT_EQ(brick->albedo_color, Color(0.8f, 0.3f, 0.1f, 0.9f));
     EXPECT_EQ(brick->roughness, 0.25f);
     EXPECT_EQ(brick->metallic, 0.5f);
     EXPECT_TRUE(brick->emission_enabled);
-    expect_color(brick->emission, Color(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(brick->emission, Color(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(brick->emission_energy_multiplier, 2.5f);
     EXPECT_EQ(brick->transparency, Transparency::Alpha);
     EXPECT_EQ(brick->cull_mode, CullMode::Disabled);
@@ -207,7 +208,9 @@ TEST_P(RoundTrip, BringsBackEveryFieldOfTheTree) {
     EXPECT_TRUE(brick->no_depth_test);
     const auto* glass = dynamic_cast<const StandardMaterial*>(wall->material_override.get());
     ASSERT_NE(glass, nullptr);
-    expect_color(glass->albedo_color, Color(0.1f, 0.7f, 0.9f, 0.3f));
+    EXPECT_EQ(glass->albedo_color, Color(0.1f, 0.7f, 0.9f, 0.3f));
+    EXPECT_FALSE(glass->emission_enabled);
+    EXPECT_EQ(glass->emission, Color(0.5f, 0.5f, 0.0f));
     EXPECT_EQ(twin->material_override, nullptr);
 
     auto* body = dynamic_cast<StaticBody3D*>(root->get_node("Floor"));
@@ -221,11 +224,25 @@ TEST_P(RoundTrip, BringsBackEveryFieldOfTheTree) {
     const auto* box_shape = dynamic_cast<const BoxShape3D*>(box->get_shape().get());
     ASSERT_NE(box_shape, nullptr);
     EXPECT_EQ(box_shape->get_size(), glm::vec3(4, 1, 4));
+    const auto* ball =
+        dynamic_cast<const SphereShape3D*>(static_cast<CollisionShape3D*>(body->get_node("Ball"))->get_shape().get());
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(ball->get_radius(), 0.25f);
+    const auto* pill =
+        dynamic_cast<const CapsuleShape3D*>(static_cast<CollisionShape3D*>(body->get_node("Pill"))->get_shape().get());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->get_radius(), 0.3f);
+    EXPECT_EQ(pill->get_height(), 1.5f);
+    const auto* post =
+        dynamic_cast<const CylinderShape3D*>(static_cast<CollisionShape3D*>(body->get_node("Post"))->get_shape().get());
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->get_radius(), 0.2f);
+    EXPECT_EQ(post->get_height(), 3.0f);
 
     auto* sun = dynamic_cast<DirectionalLight3D*>(root->get_node("Sun"));
     auto* lamp = dynamic_cast<OmniLight3D*>(root->get_node("Sun/Lamp"));
     ASSERT_TRUE(sun && lamp);
-    expect_color(sun->light_color, Color(1.0f, 0.9f, 0.8f));
+    EXPECT_EQ(sun->light_color, Color(1.0f, 0.9f, 0.8f));
     EXPECT_EQ(sun->light_energy, 1.5f);
     EXPECT_TRUE(sun->shadow_enabled);
     EXPECT_EQ(sun->light_cull_mask, 3u);
@@ -242,7 +259,7 @@ TEST_P(RoundTrip, BringsBackEveryFieldOfTheTree) {
     ASSERT_EQ(mm.instance_count(), 2);
     EXPECT_EQ(mm.instance_transform(1), Transform3D(glm::mat3(2.0f), {5, 6, 7}));
     EXPECT_EQ(mm.instance_transform(0), Transform3D());
-    expect_color(mm.instance_color(1), Color(0.5f, 0.25f, 0.125f, 1.0f));
+    EXPECT_EQ(mm.instance_color(1), Color(0.5f, 0.25f, 0.125f, 1.0f));
     EXPECT_EQ(mm.instance_custom_data(0), glm::vec4(1, 2, 3, 4));
     EXPECT_EQ(mm.visible_instance_count, 1);
 
@@ -333,6 +350,12 @@ TEST(PackedScene, PackingRefusesWhatTheFormatCannotHold) {
                      std::make_shared<ConcavePolygonShape3D>(std::vector<glm::vec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
              },
          .reason = "shapes can be packed"},
+        {.name = "a number that is not finite",
+         .add =
+             [](Node3D& root) {
+                 root.add_new<Node3D>("Lost")->set_position({std::nanf(""), 0, 0});
+             },
+         .reason = "not finite"},
         {.name = "a shape added to a body without a node",
          .add = [](Node3D& root) { root.add_new<StaticBody3D>("Bare")->add_shape(std::make_shared<BoxShape3D>()); },
          .reason = "without a node"},
@@ -541,6 +564,16 @@ const Malformed MALFORMED[] = {
     {.name = "field_of_another_kind",
      .bytes = [] { return text_of([](Variant& d) { d["root"]["mesh"] = 0; }); },
      .reason = "\"mesh\" is not a field here"},
+    {.name = "more_fields_than_any_kind",
+     .bytes =
+         [] {
+             return text_of([](Variant& d) {
+                 for (int i = 0; i < 70; ++i) {
+                     d["root"]["extra" + std::to_string(i)] = i;
+                 }
+             });
+         },
+     .reason = "more fields"},
     {.name = "groups_hold_a_number",
      .bytes = [] { return text_of([](Variant& d) {
                        d["root"]["groups"] = {"a", 1};

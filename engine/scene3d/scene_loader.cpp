@@ -1,5 +1,5 @@
 // The scene loader: file reads and parsing on the worker, results through the main-thread queue.
-#include "engine/packed/scene_loader.h"
+#include "engine/scene3d/scene_loader.h"
 
 #include "engine/core/assets.h"
 #include "engine/core/files.h"
@@ -12,14 +12,11 @@ SceneLoader& SceneLoader::of(SceneTree& tree) {
         [&tree] { return std::unique_ptr<SceneLoader>(new SceneLoader(tree.main_queue())); });
 }
 
-SceneLoader::SceneLoader(MainQueue& queue)
-    : Node(std::string(CLASS_NAME)), queue_(queue), self_(std::make_shared<SceneLoader*>(this)) {}
+SceneLoader::SceneLoader(MainQueue& queue) : Node(std::string(CLASS_NAME)), queue_(queue) {}
 
-SceneLoader::~SceneLoader() {
-    // Reads not started yet are skipped; the worker's destructor waits for the one under way.
-    stopping_->store(true);
-    self_.reset();
-}
+// The worker, destroyed first, finishes the reads already queued. Their results stay in the queue unrun: the
+// loader goes with its tree's root, and only that tree's frames drain the queue.
+SceneLoader::~SceneLoader() = default;
 
 std::filesystem::path SceneLoader::file_of(std::string_view path) {
     if (path.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
@@ -57,11 +54,7 @@ bool SceneLoader::load_threaded_request(std::string_view path) {
     }
     const std::string key(path);
     entries_[key] = Entry{.status = LoadStatus::InProgress, .scene = nullptr, .error = ""};
-    std::weak_ptr<SceneLoader*> watch = self_;
-    worker_.run([file = file_of(path), key, watch, stopping = stopping_, &queue = queue_] {
-        if (stopping->load()) {
-            return;
-        }
+    worker_.run([this, file = file_of(path), key] {
         std::string bytes;
         std::shared_ptr<const PackedScene> scene;
         std::string error;
@@ -71,10 +64,8 @@ bool SceneLoader::load_threaded_request(std::string_view path) {
         } else {
             error = PackedScene::read(bytes, scene);
         }
-        queue.post([watch, key, scene = std::move(scene), error = std::move(error)]() mutable {
-            if (const auto loader = watch.lock()) {
-                (*loader)->finished(key, std::move(scene), std::move(error));
-            }
+        queue_.post([this, key, scene = std::move(scene), error = std::move(error)]() mutable {
+            finished(key, std::move(scene), std::move(error));
         });
     });
     return true;
