@@ -121,7 +121,7 @@ bool CharacterBody3D::move_and_slide() {
     at.origin += space->body_recovery(*this, at, safe_margin);
 
     glm::vec3 motion = step;
-    glm::vec3 previous_normal(0.0f);
+
     const int slides = std::clamp(max_slides, 1, MOST_SLIDES);
     for (int i = 0; i < slides && glm::length(motion) > MIN_STEP_MOTION; ++i) {
         const MotionHit hit = space->cast_body_motion(*this, at, motion);
@@ -157,15 +157,7 @@ bool CharacterBody3D::move_and_slide() {
         if (surface != Surface::Floor) {
             velocity = slide_along(velocity, hit.normal, surface, up);
         }
-        glm::vec3 rest = slide_along(motion - travel, hit.normal, surface, up);
-        // Sliding back into the surface met before: follow the crease between the two.
-        if (i > 0 && glm::dot(rest, previous_normal) < 0.0f) {
-            const glm::vec3 crease = glm::cross(previous_normal, hit.normal);
-            const float length = glm::length(crease);
-            rest = length > 1e-4f ? crease * (glm::dot(rest, crease) / (length * length)) : glm::vec3(0.0f);
-        }
-        previous_normal = hit.normal;
-        motion = rest;
+        motion = slide_along(motion - travel, hit.normal, surface, up);
     }
     if (!on_floor_ && was_on_floor && glm::dot(velocity, up) <= 0.0f) {
         snap_to_floor(*space, at, up);
@@ -186,12 +178,10 @@ KinematicCollision CharacterBody3D::get_slide_collision(int index) const {
 
 bool CharacterBody3D::test_move(const Transform3D& from, glm::vec3 motion, KinematicCollision* collision) {
     PhysicsSpace* space = get_space();
-    if (space == nullptr || !std::isfinite(safe_margin)) {
+    if (space == nullptr) {
         return false;
     }
-    Transform3D at = from;
-    at.origin += space->body_recovery(*this, at, safe_margin);
-    const MotionHit hit = space->cast_body_motion(*this, at, motion);
+    const MotionHit hit = space->cast_body_motion(*this, from, motion);
     if (!hit) {
         return false;
     }

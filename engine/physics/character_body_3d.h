@@ -67,7 +67,7 @@ public:
     KinematicCollision get_slide_collision(int index) const;
 
     // Whether the body, placed at `from`, would meet something moving by `motion`; the collision, when
-    // wanted, says where. A placement that starts inside something is taken out of it first.
+    // wanted, says where. What the body starts inside does not stop it.
     bool test_move(const Transform3D& from, glm::vec3 motion, KinematicCollision* collision = nullptr);
 
 private:

@@ -48,6 +48,7 @@ constexpr float STEP_HIGH = 60; // a 0.6 m platform over x -2 .. 2
 constexpr float KERB = 70;      // 0.25 m high from x = 2
 constexpr float TALL = 80;      // 1 m high from x = 2
 constexpr float CREATURE = 90;  // a box on layer 3 (value 4) with its face at x = 3
+constexpr float CORNER = 100;   // walls with faces at x = 3 and z = 102
 } // namespace lane
 
 class Level : public ::testing::Test {
@@ -62,6 +63,8 @@ protected:
         add_static("high step", box(4, 0.6f, 4), {0, 0.3f, lane::STEP_HIGH});
         add_static("kerb", box(2, 0.25f, 4), {3, 0.125f, lane::KERB});
         add_static("tall", box(2, 1, 4), {3, 0.5f, lane::TALL});
+        add_static("corner x", box(1, 3, 8), {3.5f, 1.5f, lane::CORNER});
+        add_static("corner z", box(8, 3, 1), {0, 1.5f, lane::CORNER + 2.5f});
         add_static("creature", box(1, 2, 4), {3.5f, 1, lane::CREATURE})->set_collision_layer(4);
         body = tree.root()->add_new<CharacterBody3D>("body");
         auto* shape = body->add_new<CollisionShape3D>("capsule", std::make_shared<CapsuleShape3D>(RADIUS, HEIGHT));
@@ -219,13 +222,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 .wall_seen = true,
                                 .lo = {3 - RADIUS - MM, REST, lane::WALL - 0.02f},
                                 .hi = {3 - RADIUS, REST + MM, lane::WALL + 0.02f}},
+                      // Back on the floor this soon only if the ceiling took the rising speed away.
                       SlideCase{.name = "jumps into a ceiling and falls back",
                                 .start = {0, 0, lane::CEILING},
                                 .walk = {0, 8, 0},
+                                .steps = 30,
                                 .ceiling_seen = true,
                                 .lo = {-MM, REST, lane::CEILING - MM},
                                 .hi = {MM, REST + MM, lane::CEILING + MM},
                                 .peak_y = 2.6f - FEET - HEIGHT + MM},
+                      SlideCase{.name = "ends in a corner walking into it",
+                                .start = {0, 0, lane::CORNER - 2},
+                                .walk = {3, 0, 3},
+                                .steps = 120,
+                                .wall_seen = true,
+                                .lo = {3 - RADIUS - MM, REST, lane::CORNER + 2 - RADIUS - MM},
+                                .hi = {3 - RADIUS, REST + MM, lane::CORNER + 2 - RADIUS}},
                       SlideCase{.name = "jumps freely without a ceiling",
                                 .start = {0, 0, lane::OPEN},
                                 .walk = {0, 8, 0},
@@ -341,6 +353,21 @@ TEST_F(Level, EachContactOfTheMoveIsReported) {
     body->velocity = {-30, 0, 0};
     EXPECT_FALSE(body->move_and_slide());
     EXPECT_EQ(body->get_slide_collision_count(), 0);
+}
+
+TEST_F(Level, LandingEndsTheFallButKeepsTheRun) {
+    place({0, 1, lane::OPEN});
+    body->velocity = {2, -6, 0};
+    for (int i = 0; i < 20 && !body->is_on_floor(); ++i) {
+        body->move_and_slide();
+    }
+    ASSERT_TRUE(body->is_on_floor());
+    expect_near(body->velocity, {2, 0, 0}, 1e-5f, "velocity on landing");
+    // Rising from the floor keeps the rise.
+    body->velocity = {0, 5, 0};
+    body->move_and_slide();
+    EXPECT_FALSE(body->is_on_floor());
+    EXPECT_FLOAT_EQ(body->velocity.y, 5);
 }
 
 TEST_F(Level, OtherQueriesFindTheBodyWhereItMoved) {
