@@ -34,6 +34,17 @@ glm::vec3 slide(glm::vec3 v, glm::vec3 normal) {
     return into < 0.0f ? v - normal * into : v;
 }
 
+// A slide that would go back into the surface met just before follows the crease between the two; without
+// it a narrow corner turns the motion back and forth until the slides run out.
+glm::vec3 keep_out_of(glm::vec3 rest, glm::vec3 previous_normal, glm::vec3 normal) {
+    if (glm::dot(rest, previous_normal) >= 0.0f) {
+        return rest;
+    }
+    const glm::vec3 crease = glm::cross(previous_normal, normal);
+    const float length = glm::length(crease);
+    return length > 1e-4f ? crease * (glm::dot(rest, crease) / (length * length)) : glm::vec3(0.0f);
+}
+
 float angle_between(glm::vec3 a, glm::vec3 b) {
     return std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f));
 }
@@ -77,12 +88,12 @@ glm::vec3 CharacterBody3D::slide_along(glm::vec3 motion, glm::vec3 normal, Surfa
     return slide(motion - along_up, flat) + slide(along_up, normal);
 }
 
-void CharacterBody3D::snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up) {
-    // The margin twice over finds the floor the body rests on even without a snap length.
-    const float snap = std::isfinite(floor_snap_length) ? std::clamp(floor_snap_length, 0.0f, MAX_STEP_MOTION) : 0.0f;
+void CharacterBody3D::snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up, float snap) {
     // Down along what it meets (the rounded edge of a step), kept only when it ends on a floor.
     Transform3D probe = at;
+    // The margin twice over finds the floor the body rests on even without a snap.
     glm::vec3 motion = -up * (snap + 2.0f * safe_margin);
+    glm::vec3 previous_normal(0.0f);
     for (int i = 0; i < SNAP_SLIDES && glm::length(motion) > MIN_STEP_MOTION; ++i) {
         const MotionHit hit = space.cast_body_motion(*this, probe, motion);
         if (!hit) {
@@ -100,7 +111,8 @@ void CharacterBody3D::snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::v
             floor_normal_ = hit.normal;
             return;
         }
-        motion = slide_along(motion - travel, hit.normal, surface, up);
+        motion = keep_out_of(slide_along(motion - travel, hit.normal, surface, up), previous_normal, hit.normal);
+        previous_normal = hit.normal;
     }
 }
 
@@ -121,7 +133,7 @@ bool CharacterBody3D::move_and_slide() {
     at.origin += space->body_recovery(*this, at, safe_margin);
 
     glm::vec3 motion = step;
-
+    glm::vec3 previous_normal(0.0f);
     const int slides = std::clamp(max_slides, 1, MOST_SLIDES);
     for (int i = 0; i < slides && glm::length(motion) > MIN_STEP_MOTION; ++i) {
         const MotionHit hit = space->cast_body_motion(*this, at, motion);
@@ -157,10 +169,13 @@ bool CharacterBody3D::move_and_slide() {
         if (surface != Surface::Floor) {
             velocity = slide_along(velocity, hit.normal, surface, up);
         }
-        motion = slide_along(motion - travel, hit.normal, surface, up);
+        motion = keep_out_of(slide_along(motion - travel, hit.normal, surface, up), previous_normal, hit.normal);
+        previous_normal = hit.normal;
     }
-    if (!on_floor_ && was_on_floor && glm::dot(velocity, up) <= 0.0f) {
-        snap_to_floor(*space, at, up);
+    // A body that rests on a floor is on it, whatever the slides met first (a narrow corner can use them all).
+    if (!on_floor_ && glm::dot(velocity, up) <= 0.0f) {
+        const bool snaps = was_on_floor && std::isfinite(floor_snap_length);
+        snap_to_floor(*space, at, up, snaps ? std::clamp(floor_snap_length, 0.0f, MAX_STEP_MOTION) : 0.0f);
     }
     if (on_floor_ && glm::dot(velocity, up) < 0.0f) {
         velocity -= up * glm::dot(velocity, up);

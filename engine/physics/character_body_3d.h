@@ -77,7 +77,8 @@ private:
     Surface classify(glm::vec3 normal, glm::vec3 up) const;
     // The motion that continues along the surface after a contact.
     glm::vec3 slide_along(glm::vec3 motion, glm::vec3 normal, Surface surface, glm::vec3 up) const;
-    void snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up);
+    // Down by the snap length onto a floor, if one is there.
+    void snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up, float snap);
 
     bool on_floor_ = false;
     bool on_wall_ = false;

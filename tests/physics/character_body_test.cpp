@@ -25,6 +25,7 @@ constexpr float HEIGHT = 1.85f;
 constexpr float CENTRE = 0.96f;
 constexpr float FEET = CENTRE - HEIGHT / 2;
 constexpr float SNAP = 0.38f;
+constexpr float VEE_HALF_ANGLE = 25.0f;
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 const float INF = std::numeric_limits<float>::infinity();
 const float SLOPE_30 = std::tan(glm::radians(30.0f));
@@ -49,6 +50,7 @@ constexpr float KERB = 70;      // 0.25 m high from x = 2
 constexpr float TALL = 80;      // 1 m high from x = 2
 constexpr float CREATURE = 90;  // a box on layer 3 (value 4) with its face at x = 3
 constexpr float CORNER = 100;   // walls with faces at x = 3 and z = 102
+constexpr float VEE = 110;      // a wall and a 0.3 m kerb meeting at (3, 110) at 50 degrees, open towards -x
 } // namespace lane
 
 class Level : public ::testing::Test {
@@ -65,6 +67,8 @@ protected:
         add_static("tall", box(2, 1, 4), {3, 0.5f, lane::TALL});
         add_static("corner x", box(1, 3, 8), {3.5f, 1.5f, lane::CORNER});
         add_static("corner z", box(8, 3, 1), {0, 1.5f, lane::CORNER + 2.5f});
+        add_vee_side(1, 3);
+        add_vee_side(-1, 0.3f);
         add_static("creature", box(1, 2, 4), {3.5f, 1, lane::CREATURE})->set_collision_layer(4);
         body = tree.root()->add_new<CharacterBody3D>("body");
         auto* shape = body->add_new<CollisionShape3D>("capsule", std::make_shared<CapsuleShape3D>(RADIUS, HEIGHT));
@@ -83,6 +87,18 @@ protected:
         b->set_position(at);
         b->add_new<CollisionShape3D>("shape", std::move(shape));
         return b;
+    }
+
+    // One side of the vee: an 8 m box whose inner face runs from the apex back at 25 degrees off -x.
+    void add_vee_side(float side, float height) {
+        const float a = glm::radians(VEE_HALF_ANGLE), length = 8, thickness = 1;
+        const glm::vec3 apex(3, 0, lane::VEE);
+        const glm::vec3 along(-std::cos(a), 0, side * std::sin(a));
+        const glm::vec3 outward(std::sin(a), 0, side * std::cos(a));
+        StaticBody3D* wall =
+            add_static("vee", box(length, height, thickness),
+                       apex + along * (length / 2) + outward * (thickness / 2) + glm::vec3(0, height / 2, 0));
+        wall->set_rotation({0, static_cast<float>(M_PI) + side * a, 0});
     }
 
     void place(glm::vec3 at) {
@@ -238,6 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 .wall_seen = true,
                                 .lo = {3 - RADIUS - MM, REST, lane::CORNER + 2 - RADIUS - MM},
                                 .hi = {3 - RADIUS, REST + MM, lane::CORNER + 2 - RADIUS}},
+                      // Wedged against the wall and the kerb's edge, and still on its feet.
+                      SlideCase{
+                          .name = "stands in a narrow corner walking into it",
+                          .start = {0, 0, lane::VEE},
+                          .walk = {3, 0, 0},
+                          .wall_seen = true,
+                          .lo = {3 - RADIUS / std::sin(glm::radians(VEE_HALF_ANGLE)) - 0.01f, REST, lane::VEE - 0.01f},
+                          .hi = {3 - RADIUS / std::sin(glm::radians(VEE_HALF_ANGLE)) + 0.01f, REST + MM,
+                                 lane::VEE + 0.01f}},
                       SlideCase{.name = "jumps freely without a ceiling",
                                 .start = {0, 0, lane::OPEN},
                                 .walk = {0, 8, 0},
