@@ -380,6 +380,19 @@ TEST_F(Level, EachContactOfTheMoveIsReported) {
     EXPECT_EQ(body->get_slide_collision_count(), 0);
 }
 
+TEST_F(Level, ABodyPlacedOnTheFloorStandsOnItAtItsFirstMove) {
+    place({0, REST + 0.001f, lane::OPEN});
+    body->move_and_slide();
+    EXPECT_TRUE(body->is_on_floor());
+    expect_near(body->get_floor_normal(), {0, 1, 0}, 1e-3f, "floor normal");
+    EXPECT_EQ(body->get_slide_collision_count(), 0) << "standing still meets nothing";
+    // Rising, it is not.
+    place({0, REST + 0.001f, lane::OPEN});
+    body->velocity = {0, 0.01f, 0};
+    body->move_and_slide();
+    EXPECT_FALSE(body->is_on_floor());
+}
+
 TEST_F(Level, LandingEndsTheFallButKeepsTheRun) {
     place({0, 1, lane::OPEN});
     body->velocity = {2, -6, 0};
