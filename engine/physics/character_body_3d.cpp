@@ -20,6 +20,8 @@ constexpr float MIN_STEP_MOTION = 1.0e-6f;
 constexpr float MAX_COORDINATE = 1.0e7f;
 constexpr int MOST_SLIDES = 64;
 constexpr int SNAP_SLIDES = 3;
+// A gap wider than this is no longer a margin.
+constexpr float MAX_MARGIN = 0.1f;
 // A floor exactly at the steepest angle still counts, whatever the rounding of its normal.
 constexpr float FLOOR_ANGLE_TOLERANCE = 0.01f;
 
@@ -29,7 +31,7 @@ bool usable(glm::vec3 v) {
 }
 
 // The part of v that goes into the surface, taken away.
-glm::vec3 slide(glm::vec3 v, glm::vec3 normal) {
+glm::vec3 along_surface(glm::vec3 v, glm::vec3 normal) {
     const float into = glm::dot(v, normal);
     return into < 0.0f ? v - normal * into : v;
 }
@@ -74,42 +76,89 @@ CharacterBody3D::Surface CharacterBody3D::classify(glm::vec3 normal, glm::vec3 u
 
 glm::vec3 CharacterBody3D::slide_along(glm::vec3 motion, glm::vec3 normal, Surface surface, glm::vec3 up) const {
     if (surface != Surface::Wall) {
-        return slide(motion, normal);
+        return along_surface(motion, normal);
     }
     // A wall stops what goes into it across the floor without lifting the body up its slope; what falls
     // along it slides down it.
     glm::vec3 flat = normal - up * glm::dot(normal, up);
     const float length = glm::length(flat);
     if (length < 1e-4f) {
-        return slide(motion, normal);
+        return along_surface(motion, normal);
     }
     flat /= length;
     const glm::vec3 along_up = up * glm::dot(motion, up);
-    return slide(motion - along_up, flat) + slide(along_up, normal);
+    return along_surface(motion - along_up, flat) + along_surface(along_up, normal);
+}
+
+float CharacterBody3D::margin() const {
+    return std::clamp(safe_margin, 0.0f, MAX_MARGIN);
+}
+
+glm::vec3 CharacterBody3D::advance(Transform3D& at, glm::vec3 motion, const MotionHit& hit) const {
+    const glm::vec3 travel = motion * hit.unsafe_fraction;
+    at.origin += travel;
+    // Backs off the surface, unless the cast found the body already at it.
+    if (hit.unsafe_fraction > 0.0f) {
+        at.origin += hit.normal * margin();
+    }
+    return travel;
 }
 
 void CharacterBody3D::snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up, float snap) {
     // Down along what it meets (the rounded edge of a step), kept only when it ends on a floor.
     Transform3D probe = at;
     // The margin twice over finds the floor the body rests on even without a snap.
-    glm::vec3 motion = -up * (snap + 2.0f * safe_margin);
+    glm::vec3 motion = -up * (snap + 2.0f * margin());
     glm::vec3 previous_normal(0.0f);
     for (int i = 0; i < SNAP_SLIDES && glm::length(motion) > MIN_STEP_MOTION; ++i) {
         const MotionHit hit = space.cast_body_motion(*this, probe, motion);
         if (!hit) {
             return;
         }
-        const glm::vec3 travel = motion * hit.unsafe_fraction;
-        probe.origin += travel;
-        if (hit.unsafe_fraction > 0.0f) {
-            probe.origin += hit.normal * safe_margin;
-        }
+        const glm::vec3 travel = advance(probe, motion, hit);
         const Surface surface = classify(hit.normal, up);
         if (surface == Surface::Floor) {
             at = probe;
             on_floor_ = true;
             floor_normal_ = hit.normal;
             return;
+        }
+        motion = keep_out_of(slide_along(motion - travel, hit.normal, surface, up), previous_normal, hit.normal);
+        previous_normal = hit.normal;
+    }
+}
+
+void CharacterBody3D::slide_motion(PhysicsSpace& space, Transform3D& at, glm::vec3 motion, glm::vec3 up) {
+    glm::vec3 previous_normal(0.0f);
+    const int slides = std::clamp(max_slides, 1, MOST_SLIDES);
+    for (int i = 0; i < slides && glm::length(motion) > MIN_STEP_MOTION; ++i) {
+        const MotionHit hit = space.cast_body_motion(*this, at, motion);
+        if (!hit) {
+            at.origin += motion;
+            return;
+        }
+        const glm::vec3 travel = advance(at, motion, hit);
+        collisions_.push_back({.position = hit.position,
+                               .normal = hit.normal,
+                               .collider = hit.collider,
+                               .collider_shape = hit.shape,
+                               .travel = travel,
+                               .remainder = motion - travel});
+        const Surface surface = classify(hit.normal, up);
+        if (surface == Surface::Floor) {
+            on_floor_ = true;
+            floor_normal_ = hit.normal;
+            // Gravity alone presses the body onto the slope; it does not slide it down.
+            if (floor_stop_on_slope && glm::length(glm::normalize(motion) + up) < 0.01f) {
+                return;
+            }
+        } else {
+            on_wall_ = on_wall_ || surface == Surface::Wall;
+            on_ceiling_ = on_ceiling_ || surface == Surface::Ceiling;
+            if (surface == Surface::Wall) {
+                wall_normal_ = hit.normal;
+            }
+            velocity = slide_along(velocity, hit.normal, surface, up);
         }
         motion = keep_out_of(slide_along(motion - travel, hit.normal, surface, up), previous_normal, hit.normal);
         previous_normal = hit.normal;
@@ -130,48 +179,8 @@ bool CharacterBody3D::move_and_slide() {
     }
     const glm::vec3 up = this->up();
     Transform3D at = start;
-    at.origin += space->body_recovery(*this, at, safe_margin);
-
-    glm::vec3 motion = step;
-    glm::vec3 previous_normal(0.0f);
-    const int slides = std::clamp(max_slides, 1, MOST_SLIDES);
-    for (int i = 0; i < slides && glm::length(motion) > MIN_STEP_MOTION; ++i) {
-        const MotionHit hit = space->cast_body_motion(*this, at, motion);
-        if (!hit) {
-            at.origin += motion;
-            break;
-        }
-        const glm::vec3 travel = motion * hit.unsafe_fraction;
-        at.origin += travel;
-        if (hit.unsafe_fraction > 0.0f) {
-            at.origin += hit.normal * safe_margin;
-        }
-        collisions_.push_back({.position = hit.position,
-                               .normal = hit.normal,
-                               .collider = hit.collider,
-                               .collider_shape = hit.shape,
-                               .travel = travel,
-                               .remainder = motion - travel});
-        const Surface surface = classify(hit.normal, up);
-        if (surface == Surface::Floor) {
-            on_floor_ = true;
-            floor_normal_ = hit.normal;
-            // Gravity alone presses the body onto the slope; it does not slide it down.
-            if (floor_stop_on_slope && glm::length(glm::normalize(motion) + up) < 0.01f) {
-                break;
-            }
-        } else if (surface == Surface::Wall) {
-            on_wall_ = true;
-            wall_normal_ = hit.normal;
-        } else {
-            on_ceiling_ = true;
-        }
-        if (surface != Surface::Floor) {
-            velocity = slide_along(velocity, hit.normal, surface, up);
-        }
-        motion = keep_out_of(slide_along(motion - travel, hit.normal, surface, up), previous_normal, hit.normal);
-        previous_normal = hit.normal;
-    }
+    at.origin += space->body_recovery(*this, at, margin());
+    slide_motion(*space, at, step, up);
     // A body that rests on a floor is on it, whatever the slides met first (a narrow corner can use them all).
     if (!on_floor_ && glm::dot(velocity, up) <= 0.0f) {
         const bool snaps = was_on_floor && std::isfinite(floor_snap_length);

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct MotionHit;
+
 // One contact of a move.
 struct KinematicCollision {
     glm::vec3 position{0.0f};
@@ -45,7 +47,7 @@ public:
     bool floor_stop_on_slope = true;
     // Contacts slid along per move (1..64).
     int max_slides = 4;
-    // The gap kept between the body and what it touches.
+    // The gap kept between the body and what it touches (0..0.1 m).
     float safe_margin = 0.001f;
 
     // Moves the body by velocity for one fixed physics step of the tree, sliding along contacts, and updates
@@ -74,9 +76,14 @@ private:
     enum class Surface { Floor, Wall, Ceiling };
 
     glm::vec3 up() const;
+    float margin() const;
     Surface classify(glm::vec3 normal, glm::vec3 up) const;
     // The motion that continues along the surface after a contact.
     glm::vec3 slide_along(glm::vec3 motion, glm::vec3 normal, Surface surface, glm::vec3 up) const;
+    // Moves to the hit and a margin off it; returns the part of the motion made.
+    glm::vec3 advance(Transform3D& at, glm::vec3 motion, const MotionHit& hit) const;
+    // The slides of one move, recording their contacts.
+    void slide_motion(PhysicsSpace& space, Transform3D& at, glm::vec3 motion, glm::vec3 up);
     // Down by the snap length onto a floor, if one is there.
     void snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up, float snap);
 

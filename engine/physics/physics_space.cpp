@@ -402,9 +402,7 @@ std::vector<ShapeHit> PhysicsSpace::intersect_shape(const ShapeQuery& query, int
         }
         btCollisionObject probe;
         probe.setCollisionShape(built->shape.get());
-        btTransform placed = rigid;
-        placed.setOrigin(rigid.getOrigin() + rigid.getBasis() * built->offset);
-        probe.setWorldTransform(placed);
+        probe.setWorldTransform(offset_placement(rigid, *built));
         TouchingShapes touching(query, &probe, static_cast<size_t>(max_results));
         world_->collision.contactTest(&probe, touching);
         for (const btCollisionObject* object : touching.found) {

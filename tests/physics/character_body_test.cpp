@@ -668,6 +668,7 @@ TEST_F(Level, DegenerateInputNeverMovesTheBodyAnywhereBroken) {
         {"NaN snap", [](CharacterBody3D& b) { b.floor_snap_length = NaN; }, true},
         {"huge snap", [](CharacterBody3D& b) { b.floor_snap_length = 1e30f; }, true},
         {"NaN margin", [](CharacterBody3D& b) { b.safe_margin = NaN; }, false},
+        {"huge margin", [](CharacterBody3D& b) { b.safe_margin = 1e30f; }, true},
     };
     for (const auto& c : cases) {
         body->set_scale({1, 1, 1});
