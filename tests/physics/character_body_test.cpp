@@ -50,6 +50,7 @@ constexpr float KERB = 70;      // 0.25 m high from x = 2
 constexpr float TALL = 80;      // 1 m high from x = 2
 constexpr float CREATURE = 90;  // a box on layer 3 (value 4) with its face at x = 3
 constexpr float CORNER = 100;   // walls with faces at x = 3 and z = 102
+constexpr float HEIGHTS = 120;  // a height map rising 1 m over x = 2 .. 10
 constexpr float VEE = 110;      // a wall and a 0.3 m kerb meeting at (3, 110) at 50 degrees, open towards -x
 } // namespace lane
 
@@ -67,6 +68,13 @@ protected:
         add_static("tall", box(2, 1, 4), {3, 0.5f, lane::TALL});
         add_static("corner x", box(1, 3, 8), {3.5f, 1.5f, lane::CORNER});
         add_static("corner z", box(8, 3, 1), {0, 1.5f, lane::CORNER + 2.5f});
+        std::vector<float> heights;
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 9; ++column) {
+                heights.push_back(column * 0.125f);
+            }
+        }
+        add_static("heights", std::make_shared<HeightMapShape3D>(9, 3, heights), {6, 0, lane::HEIGHTS});
         add_vee_side(1, 3);
         add_vee_side(-1, 0.3f);
         add_static("creature", box(1, 2, 4), {3.5f, 1, lane::CREATURE})->set_collision_layer(4);
@@ -219,6 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 .lo = {3.5f, 1.0f, lane::RAMP - MM},
                                 .hi = {4.6f, 2.2f, lane::RAMP + MM},
                                 .floor_angle = 30},
+                      SlideCase{.name = "walks up a height map",
+                                .start = {0, 0, lane::HEIGHTS},
+                                .walk = {3, 0, 0},
+                                .steps = 120,
+                                .stays_on_floor = true,
+                                .lo = {5.8f, REST + 0.45f, lane::HEIGHTS - MM},
+                                .hi = {6.05f, REST + 0.53f, lane::HEIGHTS + MM},
+                                .floor_angle = 7.125f},
                       SlideCase{.name = "is stopped by a ramp above the steepest floor",
                                 .start = {0, 0, lane::STEEP},
                                 .walk = {3, 0, 0},
