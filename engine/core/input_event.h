@@ -15,6 +15,7 @@ enum class InputKind : uint8_t {
     MouseWheel,
     JoyButton,
     JoyAxis,
+    JoyConnection, // a gamepad was connected (pressed) or disconnected; device is its id
     TouchDown,
     TouchUp,
     TouchDrag,

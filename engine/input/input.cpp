@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include <SDL_gamecontroller.h>
 #include <SDL_keycode.h>
 #include <SDL_mouse.h>
 #include <SDL_scancode.h>
@@ -26,6 +27,9 @@ static_assert(same(KEY_SPACE, SDL_SCANCODE_SPACE) && same(KEY_RIGHT, SDL_SCANCOD
 static_assert(same(KEY_CTRL, SDL_SCANCODE_LCTRL) && same(KEY_SHIFT, SDL_SCANCODE_LSHIFT) &&
               same(KEY_META, SDL_SCANCODE_LGUI));
 static_assert(same(KEY_RIGHT_CTRL, SDL_SCANCODE_RCTRL) && same(KEY_RIGHT_META, SDL_SCANCODE_RGUI));
+static_assert(same(JOY_AXIS_LEFT_X, SDL_CONTROLLER_AXIS_LEFTX) && same(JOY_AXIS_RIGHT_Y, SDL_CONTROLLER_AXIS_RIGHTY) &&
+              same(JOY_AXIS_TRIGGER_RIGHT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) &&
+              same(JOY_AXIS_COUNT, SDL_CONTROLLER_AXIS_MAX));
 static_assert(same(MOUSE_LEFT, SDL_BUTTON_LEFT) && same(MOUSE_MIDDLE, SDL_BUTTON_MIDDLE) &&
               same(MOUSE_RIGHT, SDL_BUTTON_RIGHT));
 
@@ -283,6 +287,46 @@ void Input::release_all() {
     }
     keys_down_.clear();
     mouse_buttons_down_.clear();
+    for (auto& [device, axes] : joy_axes_) {
+        axes.fill(0.0f);
+    }
+}
+
+void Input::release_joy_bindings() {
+    for (auto& a : actions_) {
+        for (size_t i = 0; i < a.events.size(); ++i) {
+            const ActionEvent::Type type = a.events[i].type;
+            if (type == ActionEvent::Type::JoyButton || type == ActionEvent::Type::JoyAxis) {
+                a.raw[i] = 0.0f;
+            }
+        }
+    }
+}
+
+bool Input::is_joy_known(int32_t device) const {
+    return std::find(joypads_.begin(), joypads_.end(), device) != joypads_.end();
+}
+
+float Input::get_joy_axis(int32_t device, int32_t axis) const {
+    const auto it = joy_axes_.find(device);
+    if (it == joy_axes_.end() || axis < 0 || axis >= JOY_AXIS_COUNT) {
+        return 0.0f;
+    }
+    return it->second[static_cast<size_t>(axis)];
+}
+
+void Input::set_joy_connected(int32_t device, bool connected) {
+    if (connected) {
+        if (!is_joy_known(device)) {
+            joypads_.push_back(device);
+        }
+        return;
+    }
+    std::erase(joypads_, device);
+    joy_axes_.erase(device);
+    // A pad pulled out mid-press sends no releases; actions do not know which pad drove them, so every pad's
+    // bindings start again from their next event.
+    release_joy_bindings();
 }
 
 void Input::_input(const InputEvent& event) {
@@ -312,6 +356,14 @@ void Input::_input(const InputEvent& event) {
     case InputKind::MouseMotion:
         mouse_position_ = event.position;
         return;
+    case InputKind::JoyConnection:
+        set_joy_connected(event.device, event.pressed);
+        return;
+    case InputKind::JoyAxis:
+        if (event.index >= 0 && event.index < JOY_AXIS_COUNT && std::isfinite(event.axis_value)) {
+            joy_axes_[event.device][static_cast<size_t>(event.index)] = std::clamp(event.axis_value, -1.0f, 1.0f);
+        }
+        break;
     default:
         break;
     }

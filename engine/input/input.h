@@ -1,6 +1,7 @@
 // The input map (named actions bound to keys, buttons and axes) and the input state the tree's events leave.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -29,6 +30,17 @@ enum Key : int32_t {
 
 // Mouse buttons as the window numbers them.
 enum MouseButton : int32_t { MOUSE_LEFT = 1, MOUSE_MIDDLE = 2, MOUSE_RIGHT = 3 };
+
+// Gamepad axes as the window numbers them: sticks run -1..1 (y positive down), triggers 0..1.
+enum JoyAxis : int32_t {
+    JOY_AXIS_LEFT_X = 0,
+    JOY_AXIS_LEFT_Y = 1,
+    JOY_AXIS_RIGHT_X = 2,
+    JOY_AXIS_RIGHT_Y = 3,
+    JOY_AXIS_TRIGGER_LEFT = 4,
+    JOY_AXIS_TRIGGER_RIGHT = 5,
+    JOY_AXIS_COUNT = 6,
+};
 
 // The logical key (SDL keycode) a US layout gives a physical key; 0 for keys this table does not know.
 int32_t us_layout_keycode(int32_t physical_key);
@@ -81,6 +93,12 @@ public:
     bool is_mouse_button_pressed(int32_t button) const { return mouse_buttons_down_.contains(button); }
     glm::vec2 mouse_position() const { return mouse_position_; }
 
+    // Gamepads, by the device id their events carry, in the order they were connected.
+    const std::vector<int32_t>& get_connected_joypads() const { return joypads_; }
+    bool is_joy_known(int32_t device) const;
+    // The axis as its last event left it, no deadzone applied; 0 for a device or axis that sent none.
+    float get_joy_axis(int32_t device, int32_t axis) const;
+
     // The game hides the pointer (a captured camera, a touch device); the window applies it.
     bool mouse_hidden = false;
 
@@ -99,12 +117,17 @@ private:
     const Action* find(const std::string& action) const;
     float raw_strength(const std::string& action) const;
     void release_all();
+    void release_joy_bindings();
+    void set_joy_connected(int32_t device, bool connected);
 
     std::vector<Action> actions_;
     std::map<std::string, size_t, std::less<>> index_;
     std::set<int32_t> keys_down_;
     std::set<int32_t> mouse_buttons_down_;
     glm::vec2 mouse_position_{0.0f};
+    std::vector<int32_t> joypads_;
+    // Raw axis values per device; a device's axes go when it disconnects.
+    std::map<int32_t, std::array<float, JOY_AXIS_COUNT>> joy_axes_;
 };
 
 } // namespace engine

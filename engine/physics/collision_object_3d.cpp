@@ -12,6 +12,19 @@
 
 namespace engine {
 
+namespace {
+
+bool same_scale(glm::vec3 a, glm::vec3 b) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(a[i] - b[i]) > 1e-6f * std::max(1.0f, std::fabs(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 namespace physics_detail {
 
 ShapeSlot::ShapeSlot(CollisionObject3D* owner, CollisionShape3D* from_node, std::shared_ptr<Shape3D> resource,
@@ -33,6 +46,18 @@ void ShapeSlot::take_out() {
     }
 }
 
+bool ShapeSlot::active() const {
+    return shape != nullptr && (node == nullptr || !node->is_disabled());
+}
+
+Transform3D ShapeSlot::placement(const Transform3D& body_placement) const {
+    return node != nullptr ? node->global_transform() : body_placement * local;
+}
+
+bool ShapeSlot::built_for(glm::vec3 scale) const {
+    return built != nullptr && same_scale(scale, built_scale);
+}
+
 void ShapeSlot::shape_changed() {
     stale = true;
     body->request_sync();
@@ -49,15 +74,6 @@ bool layer_bit(int layer_number, uint32_t& bit) {
         return false;
     }
     bit = 1u << (layer_number - 1);
-    return true;
-}
-
-bool same_scale(glm::vec3 a, glm::vec3 b) {
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(a[i] - b[i]) > 1e-6f * std::max(1.0f, std::fabs(b[i]))) {
-            return false;
-        }
-    }
     return true;
 }
 
@@ -195,13 +211,12 @@ void CollisionObject3D::sync() {
     btCollisionWorld& world = space_->world().collision;
     const Transform3D& body_placement = global_transform();
     for (const auto& slot : slots_) {
-        const bool active = slot->shape != nullptr && (slot->node == nullptr || !slot->node->is_disabled());
-        if (!active) {
+        if (!slot->active()) {
             slot->take_out();
             slot->current = false;
             continue;
         }
-        const Transform3D placement = slot->node ? slot->node->global_transform() : body_placement * slot->local;
+        const Transform3D placement = slot->placement(body_placement);
         if (slot->current && !slot->stale && placement == slot->placed) {
             continue;
         }
@@ -214,7 +229,7 @@ void CollisionObject3D::sync() {
             slot->take_out();
             continue;
         }
-        if (slot->stale || !slot->built || !same_scale(scale, slot->built_scale)) {
+        if (slot->stale || !slot->built_for(scale)) {
             slot->take_out();
             slot->built = physics_detail::build_shape(*slot->shape, scale);
             slot->built_scale = scale;

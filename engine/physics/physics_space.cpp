@@ -135,7 +135,123 @@ struct SolidAround final : btBroadphaseAabbCallback {
     const btCollisionObject* found = nullptr;
 };
 
+// Below this cosine between a contact's normal and the motion, the motion runs along the surface.
+constexpr float TANGENT_COSINE = 1e-4f;
+
+// The nearest accepted contact of a swept convex shape.
+struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
+    ClosestSweep(uint32_t collision_mask, const std::vector<const CollisionObject3D*>& excluded)
+        : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)), mask(collision_mask), exclude(excluded) {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, mask, exclude); }
+
+    // A shape moving along a surface it touches, or away from it, is not stopped by it.
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normal_in_world) override {
+        const btVector3 normal =
+            normal_in_world ? result.m_hitNormalLocal
+                            : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (normal.dot(direction) > -TANGENT_COSINE * normal.length()) {
+            return m_closestHitFraction;
+        }
+        return ClosestConvexResultCallback::addSingleResult(result, normal_in_world);
+    }
+
+    uint32_t mask;
+    const std::vector<const CollisionObject3D*>& exclude;
+    btVector3 direction{0, 0, 0}; // of the motion, unit length
+};
+
+// The deepest accepted overlap of a probe, with the normal that pushes the probe out.
+struct DeepestContact final : btCollisionWorld::ContactResultCallback {
+    DeepestContact(const btCollisionObject* probe_object, uint32_t collision_mask,
+                   const std::vector<const CollisionObject3D*>& excluded)
+        : probe(probe_object), mask(collision_mask), exclude(excluded) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, mask, exclude); }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() < depth) {
+            depth = point.getDistance();
+            // The normal is on the second object and faces the first.
+            normal = a->getCollisionObject() == probe ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+        }
+        return 0;
+    }
+
+    const btCollisionObject* probe;
+    uint32_t mask;
+    const std::vector<const CollisionObject3D*>& exclude;
+    btScalar depth = 0;
+    btVector3 normal{0, 0, 0};
+};
+
+// Overlaps shallower than this are left alone, so that resting contacts do not jitter.
+constexpr float RECOVERY_TOLERANCE = 1e-4f;
+constexpr int RECOVERY_PASSES = 4;
+// How far short of the contact a cast's safe fraction stops.
+constexpr float SAFE_DISTANCE = 1e-3f;
+
+btTransform offset_placement(const btTransform& rigid, const physics_detail::BuiltShape& built) {
+    btTransform placed = rigid;
+    placed.setOrigin(rigid.getOrigin() + rigid.getBasis() * built.offset);
+    return placed;
+}
+
+void fill_hit(MotionHit& out, const ClosestSweep& sweep, glm::vec3 motion) {
+    const ShapeSlot* slot = slot_of(sweep.m_hitCollisionObject);
+    const float length = glm::length(motion);
+    out.hit = true;
+    out.unsafe_fraction = static_cast<float>(sweep.m_closestHitFraction);
+    out.safe_fraction = std::max(0.0f, out.unsafe_fraction - SAFE_DISTANCE / length);
+    out.position = physics_detail::to_glm(sweep.m_hitPointWorld);
+    glm::vec3 normal = physics_detail::to_glm(sweep.m_hitNormalWorld);
+    const float n = glm::length(normal);
+    normal = n > 1e-12f ? normal / n : -motion / length;
+    out.normal = glm::dot(normal, motion) > 0.0f ? -normal : normal;
+    out.collider.reset(slot->body);
+    out.shape = slot->index;
+}
+
 } // namespace
+
+// A body's solid shapes, placed for a query.
+struct PhysicsSpace::PlacedShape {
+    const btConvexShape* shape = nullptr;
+    btTransform transform;
+    std::unique_ptr<physics_detail::BuiltShape> owned; // when the body's own is missing or of another scale
+};
+
+std::vector<PhysicsSpace::PlacedShape> PhysicsSpace::placed_shapes(const CollisionObject3D& body,
+                                                                   const Transform3D& at) {
+    std::vector<PlacedShape> out;
+    const Transform3D& now = body.global_transform();
+    const Transform3D to_at = at * now.affine_inverse();
+    for (const auto& slot : body.slots_) {
+        if (!slot->active()) {
+            continue;
+        }
+        btTransform rigid;
+        glm::vec3 scale(1.0f);
+        if (!physics_detail::split_transform(to_at * slot->placement(now), rigid, scale)) {
+            continue;
+        }
+        PlacedShape placed;
+        const physics_detail::BuiltShape* built = slot->built_for(scale) ? slot->built.get() : nullptr;
+        if (built == nullptr) {
+            placed.owned = physics_detail::build_shape(*slot->shape, scale);
+            built = placed.owned.get();
+        }
+        if (built == nullptr || !built->shape->isConvex()) {
+            continue;
+        }
+        placed.shape = static_cast<const btConvexShape*>(built->shape.get());
+        placed.transform = offset_placement(rigid, *built);
+        out.push_back(std::move(placed));
+    }
+    return out;
+}
 
 PhysicsSpace::PhysicsSpace() : Node(std::string(CLASS_NAME)), world_(std::make_unique<World>()) {
     // Queries keep working while the game is paused, and so does the upkeep of the broadphase.
@@ -286,9 +402,7 @@ std::vector<ShapeHit> PhysicsSpace::intersect_shape(const ShapeQuery& query, int
         }
         btCollisionObject probe;
         probe.setCollisionShape(built->shape.get());
-        btTransform placed = rigid;
-        placed.setOrigin(rigid.getOrigin() + rigid.getBasis() * built->offset);
-        probe.setWorldTransform(placed);
+        probe.setWorldTransform(offset_placement(rigid, *built));
         TouchingShapes touching(query, &probe, static_cast<size_t>(max_results));
         world_->collision.contactTest(&probe, touching);
         for (const btCollisionObject* object : touching.found) {
@@ -301,6 +415,132 @@ std::vector<ShapeHit> PhysicsSpace::intersect_shape(const ShapeQuery& query, int
         out.clear();
     }
     return out;
+}
+
+MotionHit PhysicsSpace::cast_sphere(glm::vec3 from, float radius, glm::vec3 motion, uint32_t collision_mask,
+                                    std::vector<const CollisionObject3D*> exclude) {
+    MotionQuery query;
+    query.shape = std::make_shared<SphereShape3D>(radius);
+    query.transform.origin = from;
+    query.motion = motion;
+    query.collision_mask = collision_mask;
+    query.exclude = std::move(exclude);
+    return cast_motion(query);
+}
+
+MotionHit PhysicsSpace::cast_motion(const MotionQuery& query) {
+    MotionHit out;
+    if (!query.shape || query.collision_mask == 0 || !std::isfinite(query.margin) || !usable_point(query.motion) ||
+        !usable_point(query.transform.origin + query.motion) || glm::length(query.motion) < 1e-6f) {
+        return out;
+    }
+    try {
+        flush();
+        btTransform rigid;
+        glm::vec3 scale(1.0f);
+        if (!physics_detail::split_transform(query.transform, rigid, scale)) {
+            return out;
+        }
+        const auto built = physics_detail::build_shape(*query.shape, scale, query.margin);
+        if (!built || !built->shape->isConvex()) {
+            return out;
+        }
+        const btTransform from = offset_placement(rigid, *built);
+        // A sweep sees nothing it starts inside, so a start that touches is checked first.
+        btCollisionObject probe;
+        probe.setCollisionShape(built->shape.get());
+        probe.setWorldTransform(from);
+        ShapeQuery overlap;
+        overlap.collision_mask = query.collision_mask;
+        overlap.exclude = query.exclude;
+        TouchingShapes touching(overlap, &probe, 1);
+        world_->collision.contactTest(&probe, touching);
+        if (const ShapeSlot* slot = touching.found.empty() ? nullptr : slot_of(touching.found.front())) {
+            out.hit = true;
+            out.safe_fraction = out.unsafe_fraction = 0.0f;
+            out.position = query.transform.origin;
+            out.collider.reset(slot->body);
+            out.shape = slot->index;
+            return out;
+        }
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + physics_detail::to_bt(query.motion));
+        ClosestSweep sweep(query.collision_mask, query.exclude);
+        sweep.direction = physics_detail::to_bt(glm::normalize(query.motion));
+        world_->collision.convexSweepTest(static_cast<const btConvexShape*>(built->shape.get()), from, to, sweep);
+        if (slot_of(sweep.m_hitCollisionObject) != nullptr) {
+            fill_hit(out, sweep, query.motion);
+        }
+    } catch (const std::exception& e) {
+        log_error(std::string("physics: motion query failed: ") + e.what());
+        return MotionHit{};
+    }
+    return out;
+}
+
+MotionHit PhysicsSpace::cast_body_motion(const CollisionObject3D& body, const Transform3D& at, glm::vec3 motion) {
+    MotionHit out;
+    if (body.get_collision_mask() == 0 || !usable_point(motion) || !usable_point(at.origin + motion) ||
+        glm::length(motion) < 1e-6f) {
+        return out;
+    }
+    try {
+        flush();
+        const std::vector<const CollisionObject3D*> exclude = {&body};
+        for (const PlacedShape& placed : placed_shapes(body, at)) {
+            btTransform to = placed.transform;
+            to.setOrigin(to.getOrigin() + physics_detail::to_bt(motion));
+            ClosestSweep sweep(body.get_collision_mask(), exclude);
+            sweep.direction = physics_detail::to_bt(glm::normalize(motion));
+            world_->collision.convexSweepTest(placed.shape, placed.transform, to, sweep);
+            if (slot_of(sweep.m_hitCollisionObject) != nullptr &&
+                (!out.hit || sweep.m_closestHitFraction < out.unsafe_fraction)) {
+                fill_hit(out, sweep, motion);
+            }
+        }
+    } catch (const std::exception& e) {
+        log_error(std::string("physics: body motion query failed: ") + e.what());
+        return MotionHit{};
+    }
+    return out;
+}
+
+glm::vec3 PhysicsSpace::body_recovery(const CollisionObject3D& body, const Transform3D& at, float margin) {
+    glm::vec3 offset(0.0f);
+    if (body.get_collision_mask() == 0 || !std::isfinite(margin)) {
+        return offset;
+    }
+    try {
+        flush();
+        std::vector<PlacedShape> shapes = placed_shapes(body, at);
+        const std::vector<const CollisionObject3D*> exclude = {&body};
+        // The deepest overlap first, then again from there: corners come apart over a few passes.
+        for (int pass = 0; pass < RECOVERY_PASSES; ++pass) {
+            btScalar depth = -RECOVERY_TOLERANCE;
+            btVector3 normal(0, 0, 0);
+            for (const PlacedShape& placed : shapes) {
+                btCollisionObject probe;
+                probe.setCollisionShape(const_cast<btConvexShape*>(placed.shape));
+                btTransform t = placed.transform;
+                t.setOrigin(t.getOrigin() + physics_detail::to_bt(offset));
+                probe.setWorldTransform(t);
+                DeepestContact deepest(&probe, body.get_collision_mask(), exclude);
+                world_->collision.contactTest(&probe, deepest);
+                if (deepest.depth < depth) {
+                    depth = deepest.depth;
+                    normal = deepest.normal;
+                }
+            }
+            if (normal.length2() < 1e-12f) {
+                break;
+            }
+            offset += physics_detail::to_glm(normal.normalized()) * (static_cast<float>(-depth) + margin);
+        }
+    } catch (const std::exception& e) {
+        log_error(std::string("physics: body recovery failed: ") + e.what());
+        return glm::vec3(0.0f);
+    }
+    return physics_detail::finite(offset) ? offset : glm::vec3(0.0f);
 }
 
 } // namespace engine

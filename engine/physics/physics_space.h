@@ -58,6 +58,31 @@ struct ShapeHit {
     int shape = -1;
 };
 
+// A shape moved in a straight line from a transform.
+struct MotionQuery {
+    std::shared_ptr<const Shape3D> shape;
+    Transform3D transform;
+    glm::vec3 motion{0.0f};
+    uint32_t collision_mask = ALL_LAYERS;
+    std::vector<const CollisionObject3D*> exclude;
+    // Shapes closer than this count as touching.
+    float margin = 0.0f;
+};
+
+struct MotionHit {
+    bool hit = false;
+    // Fractions of the motion: how far the shape gets while still clear of everything (a millimetre short of
+    // the contact), and where it first touches. Both 1 on a free path, both 0 when it starts touching.
+    float safe_fraction = 1.0f;
+    float unsafe_fraction = 1.0f;
+    glm::vec3 position{0.0f};
+    // Unit surface normal facing the moving shape; zero when it starts touching.
+    glm::vec3 normal{0.0f};
+    NodeRef<CollisionObject3D> collider;
+    int shape = -1;
+    explicit operator bool() const { return hit; }
+};
+
 class PhysicsSpace : public Node {
 public:
     PhysicsSpace();
@@ -76,7 +101,21 @@ public:
     // Shapes of colliders that touch or overlap the shape, each once, at most max_results.
     std::vector<ShapeHit> intersect_shape(const ShapeQuery& query, int max_results = 32);
 
+    // The first contact of a solid (convex) shape swept along the motion; no hit for a degenerate shape,
+    // transform or motion, or a concave one.
+    MotionHit cast_motion(const MotionQuery& query);
+    MotionHit cast_sphere(glm::vec3 from, float radius, glm::vec3 motion, uint32_t collision_mask = ALL_LAYERS,
+                          std::vector<const CollisionObject3D*> exclude = {});
+
     size_t body_count() const { return bodies_.size(); }
+
+    // Used by character bodies: queries with the body's own solid shapes, placed as they would be with the
+    // body at `at`, against what its mask sees (never itself).
+    // The first contact along the motion. A shape that starts overlapping something is not stopped by it
+    // (body_recovery gets it out); one that starts touching is stopped only when moving into it.
+    MotionHit cast_body_motion(const CollisionObject3D& body, const Transform3D& at, glm::vec3 motion);
+    // The move that takes the shapes out of everything they overlap, to a gap of `margin`; zero when clear.
+    glm::vec3 body_recovery(const CollisionObject3D& body, const Transform3D& at, float margin);
 
     // Used by collision objects.
     struct World;
@@ -92,6 +131,8 @@ protected:
     void _exit_tree() override;
 
 private:
+    struct PlacedShape;
+    static std::vector<PlacedShape> placed_shapes(const CollisionObject3D& body, const Transform3D& at);
     void detach_all();
 
     std::unique_ptr<World> world_;

@@ -23,6 +23,12 @@ struct ShapeSlot final : ShapeUser {
 
     // Out of the world it is in, if any.
     void take_out();
+    // It has a shape and its node, if any, does not disable it.
+    bool active() const;
+    // Where it is in world space while the body is at body_placement.
+    Transform3D placement(const Transform3D& body_placement) const;
+    // The Bullet shape is built and built at this scale.
+    bool built_for(glm::vec3 scale) const;
 
     CollisionObject3D* body;
     CollisionShape3D* node; // null for a shape added directly

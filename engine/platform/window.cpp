@@ -235,12 +235,26 @@ void Window::translate(const SDL_Event& e, SceneTree& tree) {
         ev.position = {static_cast<float>(x), static_cast<float>(y)};
         break;
     }
-    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED: {
+        // Announced once per controller that opens (SDL repeats the event for pads present at start).
+        const size_t known = controllers_.size();
         add_controller(e.cdevice.which);
-        return;
+        if (controllers_.size() == known) {
+            return;
+        }
+        ev.kind = InputKind::JoyConnection;
+        ev.pressed = true;
+        ev.device = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+        break;
+    }
     case SDL_CONTROLLERDEVICEREMOVED:
+        if (!controllers_.contains(e.cdevice.which)) {
+            return;
+        }
         remove_controller(e.cdevice.which);
-        return;
+        ev.kind = InputKind::JoyConnection;
+        ev.device = e.cdevice.which;
+        break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
         ev.kind = InputKind::JoyButton;

@@ -1,4 +1,5 @@
-// Input map and input state: matching of keys, buttons and axes, releases, repeats and focus loss, the mouse.
+// Input map and input state: matching of keys, buttons and axes, releases, repeats and focus loss, the mouse,
+// connected gamepads and their raw axes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,11 +20,20 @@ using testing_env::key;
 
 namespace {
 
-InputEvent axis(int32_t index, float value) {
+InputEvent axis(int32_t index, float value, int32_t device = 0) {
     InputEvent e;
     e.kind = InputKind::JoyAxis;
     e.index = index;
+    e.device = device;
     e.axis_value = value;
+    return e;
+}
+
+InputEvent joypad(int32_t device, bool connected) {
+    InputEvent e;
+    e.kind = InputKind::JoyConnection;
+    e.device = device;
+    e.pressed = connected;
     return e;
 }
 
@@ -171,4 +181,90 @@ TEST(InputLayout, UsLayoutKeycodes) {
     EXPECT_EQ(engine::us_layout_keycode(engine::KEY_TAB), SDLK_TAB);
     EXPECT_EQ(engine::us_layout_keycode(engine::KEY_SHIFT), SDLK_LSHIFT);
     EXPECT_EQ(engine::us_layout_keycode(engine::KEY_NONE), 0);
+}
+
+TEST_F(InputTest, GamepadsAreListedInTheOrderTheyConnectUntilTheyDisconnect) {
+    struct Step {
+        int32_t device;
+        bool connected;
+        std::vector<int32_t> listed;
+    };
+    const std::vector<Step> steps = {
+        {.device = 3, .connected = true, .listed = {3}},
+        {.device = 1, .connected = true, .listed = {3, 1}},
+        {.device = 3, .connected = true, .listed = {3, 1}}, // announced twice, listed once
+        {.device = 3, .connected = false, .listed = {1}},
+        {.device = 7, .connected = false, .listed = {1}}, // never connected
+        {.device = 3, .connected = true, .listed = {1, 3}},
+    };
+    EXPECT_TRUE(input->get_connected_joypads().empty());
+    for (const auto& s : steps) {
+        send(joypad(s.device, s.connected));
+        EXPECT_EQ(input->get_connected_joypads(), s.listed) << s.device << (s.connected ? " in" : " out");
+        EXPECT_EQ(input->is_joy_known(s.device), s.connected) << s.device;
+    }
+}
+
+TEST_F(InputTest, RawAxesAreKeptPerDeviceWithoutADeadzone) {
+    input->add_action("right");
+    input->action_add_event("right", ActionEvent::joy_axis(engine::JOY_AXIS_LEFT_X, 1.0f));
+    send(joypad(0, true));
+    send(joypad(4, true));
+    send(axis(engine::JOY_AXIS_LEFT_X, 0.3f, 0));
+    send(axis(engine::JOY_AXIS_RIGHT_Y, -0.9f, 4));
+    send(axis(engine::JOY_AXIS_TRIGGER_RIGHT, 2.5f, 4)); // out of range from a driver
+    send(axis(engine::JOY_AXIS_COUNT, 0.5f, 4));         // an axis the engine does not name
+    struct Read {
+        int32_t device;
+        int32_t axis;
+        float value;
+    };
+    const std::vector<Read> reads = {
+        {.device = 0, .axis = engine::JOY_AXIS_LEFT_X, .value = 0.3f},
+        {.device = 0, .axis = engine::JOY_AXIS_RIGHT_Y, .value = 0.0f},
+        {.device = 4, .axis = engine::JOY_AXIS_LEFT_X, .value = 0.0f},
+        {.device = 4, .axis = engine::JOY_AXIS_RIGHT_Y, .value = -0.9f},
+        {.device = 4, .axis = engine::JOY_AXIS_TRIGGER_RIGHT, .value = 1.0f},
+        {.device = 4, .axis = engine::JOY_AXIS_COUNT, .value = 0.0f},
+        {.device = 4, .axis = -1, .value = 0.0f},
+        {.device = 9, .axis = engine::JOY_AXIS_LEFT_X, .value = 0.0f},
+    };
+    for (const auto& r : reads) {
+        EXPECT_FLOAT_EQ(input->get_joy_axis(r.device, r.axis), r.value) << r.device << " axis " << r.axis;
+    }
+    // Inside the action's deadzone the action reads nothing, the raw axis still reads its value.
+    EXPECT_FLOAT_EQ(input->get_action_strength("right"), 0.0f);
+}
+
+TEST_F(InputTest, ADisconnectedPadLeavesNoHeldStickOrButton) {
+    input->add_action("right");
+    input->action_add_event("right", ActionEvent::joy_axis(engine::JOY_AXIS_LEFT_X, 1.0f));
+    input->add_action("jump");
+    input->action_add_event("jump", ActionEvent::joy_button(0));
+    input->action_add_event("jump", ActionEvent::key(engine::KEY_SPACE));
+    send(joypad(2, true));
+    send(axis(engine::JOY_AXIS_LEFT_X, 1.0f, 2));
+    InputEvent button;
+    button.kind = InputKind::JoyButton;
+    button.device = 2;
+    button.pressed = true;
+    send(button);
+    send(key(engine::KEY_SPACE, true));
+    ASSERT_TRUE(input->is_action_pressed("right"));
+    send(joypad(2, false));
+    EXPECT_FALSE(input->is_action_pressed("right"));
+    EXPECT_FLOAT_EQ(input->get_joy_axis(2, engine::JOY_AXIS_LEFT_X), 0.0f);
+    EXPECT_TRUE(input->is_action_pressed("jump")) << "the key still holds it";
+    send(key(engine::KEY_SPACE, false));
+    EXPECT_FALSE(input->is_action_pressed("jump"));
+    // A pad reconnected starts from rest.
+    send(joypad(2, true));
+    EXPECT_FLOAT_EQ(input->get_joy_axis(2, engine::JOY_AXIS_LEFT_X), 0.0f);
+    // Focus loss lets go of the sticks as well as the keys.
+    send(axis(engine::JOY_AXIS_RIGHT_X, -0.6f, 2));
+    InputEvent lost;
+    lost.kind = InputKind::FocusLost;
+    send(lost);
+    EXPECT_FLOAT_EQ(input->get_joy_axis(2, engine::JOY_AXIS_RIGHT_X), 0.0f);
+    EXPECT_EQ(input->get_connected_joypads(), std::vector<int32_t>{2});
 }
