@@ -16,9 +16,10 @@ enum class ToneMapper : uint8_t { Linear, Filmic };
 struct Environment {
     BackgroundMode background_mode = BackgroundMode::Sky;
     Color background_color = Color(0.3f, 0.3f, 0.3f);
-    // The gradient sky: top to horizon above, horizon to ground below.
+    // The gradient sky: top to horizon above, ground horizon to ground bottom below.
     Color sky_top_color = Color(0.38f, 0.45f, 0.55f);
     Color sky_horizon_color = Color(0.65f, 0.66f, 0.67f);
+    Color ground_horizon_color = Color(0.65f, 0.66f, 0.67f);
     Color ground_bottom_color = Color(0.2f, 0.17f, 0.13f);
     // Sharpens the gradients towards the horizon.
     float sky_curve = 0.15f;
@@ -31,6 +32,8 @@ struct Environment {
     bool fog_enabled = false;
     Color fog_light_color = Color(0.52f, 0.55f, 0.6f);
     float fog_density = 0.01f;
+    // The share of the fog colour laid over the sky (the sky lies beyond any fog distance).
+    float fog_sky_affect = 0.0f;
     bool fog_height_enabled = false;
     float fog_height_min = 0.0f;
     float fog_height_max = 10.0f;
