@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,15 @@ protected:
     void _enter_tree() override;
 
 private:
+    // One stage of a load's chain: a builder that runs within the frame (none: only the step), then the step
+    // of its label (none when empty).
+    struct Stage {
+        std::function<bool()> build;
+        std::string label;
+    };
+    engine::Task<bool> run_stages(int64_t ticket, std::vector<Stage> stages);
+    // What the material completion leaves alone: the player, the story NPC, the locals and mesh interactables.
+    std::vector<engine::Node*> protected_nodes() const;
     void create_environment();
     void create_sun();
     // The title zone "MainMenu": a player at (0, 1, 0) and a hidden marker.
@@ -206,11 +216,12 @@ private:
     engine::Task<std::unique_ptr<engine::Node3D>> load_zone_scene(std::string scene, int64_t ticket);
     engine::Task<bool> build_special_map(int64_t ticket);
     engine::Task<bool> build_open_world(int era, int64_t ticket);
-    engine::Task<bool> build_era_controllers(int era, int64_t ticket);
+    std::vector<Stage> era_controller_stages(int era, int64_t ticket);
+    std::vector<Stage> landmark_stages(int era, int64_t ticket);
     engine::Task<bool> build_era_content(int era, int64_t ticket);
     engine::Task<bool> finish_open_world(int era, int64_t ticket);
-    // The social, district and item content of steps shared by special maps and the open world.
-    engine::Task<bool> build_shared_content(int64_t ticket);
+    // The social, district and item content, shared by special maps and the open world.
+    std::vector<Stage> shared_content_stages(int64_t ticket);
     void place_player_from_save(int era);
     void apply_era_look(int era);
     void place_player_on_ground(int era);

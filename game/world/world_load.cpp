@@ -155,7 +155,10 @@ void QNWorld::clear_controllers() {
 }
 
 engine::Task<bool> QNWorld::load_era(int era, int64_t ticket) {
-    if (get_tree() == nullptr || !co_await tear_down(era, ticket)) {
+    if (get_tree() == nullptr) {
+        co_return false;
+    }
+    if (!co_await tear_down(era, ticket)) {
         co_return false;
     }
     std::unique_ptr<engine::Node3D> fresh = co_await load_zone_scene(scene_for(map_key, era), ticket);
@@ -273,18 +276,36 @@ engine::Task<bool> QNWorld::_retire_scene(std::unique_ptr<engine::Node> old_zone
     co_return true;
 }
 
-engine::Task<bool> QNWorld::build_shared_content(int64_t ticket) {
-    if (!zone_builders::v36_world_build(*this, ticket) || !co_await _load_step(ticket, ERA_CONTENT) ||
-        !zone_builders::v37_world_build(*this, ticket) || !co_await _load_step(ticket, ERA_CONTENT) ||
-        !zone_builders::v38_world_build(*this, ticket) || !co_await _load_step(ticket, ERA_CONTENT)) {
-        co_return false;
+engine::Task<bool> QNWorld::run_stages(int64_t ticket, std::vector<Stage> stages) {
+    for (const Stage& stage : stages) {
+        if (stage.build && !stage.build()) {
+            co_return false;
+        }
+        if (!stage.label.empty() && !co_await _load_step(ticket, stage.label)) {
+            co_return false;
+        }
     }
-    co_return co_await _load_step(ticket, ERA_CONTENT);
+    co_return true;
+}
+
+std::vector<QNWorld::Stage> QNWorld::shared_content_stages(int64_t ticket) {
+    using namespace zone_builders;
+    return {
+        {[this, ticket] { return v36_world_build(*this, ticket); }, ERA_CONTENT},
+        {[this, ticket] { return v37_world_build(*this, ticket); }, ERA_CONTENT},
+        {[this, ticket] { return v38_world_build(*this, ticket); }, ERA_CONTENT},
+        {{}, ERA_CONTENT},
+    };
 }
 
 engine::Task<bool> QNWorld::build_special_map(int64_t ticket) {
-    if (!co_await QNV26Maps::build(*this, map_key, ticket) || !co_await build_shared_content(ticket) ||
-        !co_await zone_builders::v39_world_build(*this, ticket)) {
+    if (!co_await QNV26Maps::build(*this, map_key, ticket)) {
+        co_return false;
+    }
+    if (!co_await run_stages(ticket, shared_content_stages(ticket))) {
+        co_return false;
+    }
+    if (!co_await zone_builders::v39_world_build(*this, ticket)) {
         co_return false;
     }
     v151_perf = zone_builders::v151_performance_setup(*this);
@@ -334,7 +355,10 @@ engine::Task<bool> QNWorld::build_open_world(int era, int64_t ticket) {
         co_return false;
     }
     v56_population = zone_builders::v56_population_setup(*this, era);
-    if (!co_await build_era_controllers(era, ticket) || !co_await build_era_content(era, ticket)) {
+    if (!co_await run_stages(ticket, era_controller_stages(era, ticket))) {
+        co_return false;
+    }
+    if (!co_await build_era_content(era, ticket)) {
         co_return false;
     }
     co_return co_await finish_open_world(era, ticket);
@@ -353,51 +377,74 @@ void QNWorld::place_player_from_save(int era) {
     player = body;
 }
 
-engine::Task<bool> QNWorld::build_era_controllers(int era, int64_t ticket) {
+std::vector<QNWorld::Stage> QNWorld::era_controller_stages(int era, int64_t ticket) {
     using namespace zone_builders;
+    // A controller stage: the node is kept in its field, and the chain always goes on.
+    const auto keep = [](engine::NodeRef<engine::Node>& field, auto make) {
+        return [&field, make] {
+            field = make();
+            return true;
+        };
+    };
+    std::vector<Stage> stages;
     if (era >= eras::ANCIENT) {
-        expansion = expansion_spawn_companion(*this, era);
-        adventure = adventure_node(*this, era);
-        v8 = v8_world_node(*this, era);
+        stages = {
+            {keep(expansion, [this, era] { return expansion_spawn_companion(*this, era); }), ""},
+            {keep(adventure, [this, era] { return adventure_node(*this, era); }), ""},
+            {keep(v8, [this, era] { return v8_world_node(*this, era); }), ""},
+        };
         if (era == eras::ANCIENT) {
-            ancient = ancient_quest_setup(*this);
+            stages.push_back({keep(ancient, [this] { return ancient_quest_setup(*this); }), ""});
         } else if (era == eras::PRESENT) {
-            present = present_quest_setup(*this);
-            traffic = traffic_setup(*this);
-        } else if (!v25_industrial_build(*this, ticket)) {
-            co_return false;
+            stages.push_back({keep(present, [this] { return present_quest_setup(*this); }), ""});
+            stages.push_back({keep(traffic, [this] { return traffic_setup(*this); }), ""});
+        } else {
+            stages.push_back({[this, ticket] { return v25_industrial_build(*this, ticket); }, ""});
         }
     } else {
-        if (!detail_populate(*this, era, ticket) || !co_await _load_step(ticket, ERA_CONTENT)) {
-            co_return false;
-        }
-        expansion = expansion_setup(*this, era);
-        if (!co_await _load_step(ticket, ERA_CONTENT)) {
-            co_return false;
-        }
-        adventure = adventure_setup(*this, era);
-        if (!co_await _load_step(ticket, ERA_CONTENT) || !release_world_populate(*this, era, ticket) ||
-            !co_await _load_step(ticket, ERA_CONTENT) || !magic_world_build(*this, era, ticket) ||
-            !co_await _load_step(ticket, ERA_CONTENT) || !academy_build(*this, era, ticket) ||
-            !co_await _load_step(ticket, ERA_CONTENT)) {
-            co_return false;
-        }
-        v8 = v8_world_setup(*this, era);
-        if (!co_await _load_step(ticket, ERA_CONTENT)) {
-            co_return false;
+        stages = {
+            {[this, era, ticket] { return detail_populate(*this, era, ticket); }, ERA_CONTENT},
+            {keep(expansion, [this, era] { return expansion_setup(*this, era); }), ERA_CONTENT},
+            {keep(adventure, [this, era] { return adventure_setup(*this, era); }), ERA_CONTENT},
+            {[this, era, ticket] { return release_world_populate(*this, era, ticket); }, ERA_CONTENT},
+            {[this, era, ticket] { return magic_world_build(*this, era, ticket); }, ERA_CONTENT},
+            {[this, era, ticket] { return academy_build(*this, era, ticket); }, ERA_CONTENT},
+            {keep(v8, [this, era] { return v8_world_setup(*this, era); }), ERA_CONTENT},
+        };
+    }
+    const std::vector<Stage> every_era = {
+        {keep(v18_content, [this] { return v18_content_setup(*this); }), ERA_CONTENT},
+        {[this, era, ticket] { return v151_access_build(*this, era, ticket); }, ERA_CONTENT},
+        {keep(v151, [this] { return v151_progress_setup(*this); }), ERA_CONTENT},
+        {keep(v15_quests, [this] { return v15_quests_setup(*this); }), ERA_CONTENT},
+    };
+    stages.insert(stages.end(), every_era.begin(), every_era.end());
+    return stages;
+}
+
+std::vector<QNWorld::Stage> QNWorld::landmark_stages(int era, int64_t ticket) {
+    using namespace zone_builders;
+    return {
+        {[this, era, ticket] { return v29_content_build(*this, era, ticket); }, LANDMARKS},
+        {[this, era, ticket] { return v30_city_build(*this, era, ticket); }, SETTLEMENTS},
+        {[this, era, ticket] { return v31_world_build(*this, era, ticket); }, BUILDING_CONTENT},
+        {[this, ticket] { return v32_quest_objects_upgrade(*this, ticket); }, ERA_CONTENT},
+        {[this, era, ticket] { return v33_roads_build(*this, era, ticket); }, ""},
+    };
+}
+
+std::vector<engine::Node*> QNWorld::protected_nodes() const {
+    std::vector<engine::Node*> guarded{player.get(), npc.get()};
+    for (const LocalEntry& local : locals) {
+        guarded.push_back(local.node.get());
+    }
+    for (const NodeEntry& entry : interactables) {
+        if (auto* node = entry.node.get(); node != nullptr && node->is<engine::MeshInstance3D>()) {
+            guarded.push_back(node);
         }
     }
-    v18_content = v18_content_setup(*this);
-    if (!co_await _load_step(ticket, ERA_CONTENT) || !v151_access_build(*this, era, ticket) ||
-        !co_await _load_step(ticket, ERA_CONTENT)) {
-        co_return false;
-    }
-    v151 = v151_progress_setup(*this);
-    if (!co_await _load_step(ticket, ERA_CONTENT)) {
-        co_return false;
-    }
-    v15_quests = v15_quests_setup(*this);
-    co_return co_await _load_step(ticket, ERA_CONTENT);
+    std::erase(guarded, nullptr);
+    return guarded;
 }
 
 engine::Task<bool> QNWorld::build_era_content(int era, int64_t ticket) {
@@ -418,35 +465,48 @@ engine::Task<bool> QNWorld::build_era_content(int era, int64_t ticket) {
         spawn_tutorial();
     }
     apply_era_look(era);
-    if (!co_await build_shared_content(ticket)) {
+    if (!co_await run_stages(ticket, shared_content_stages(ticket))) {
         co_return false;
     }
 
-    std::vector<engine::Node*> guarded{player.get(), npc.get()};
-    for (const LocalEntry& local : locals) {
-        guarded.push_back(local.node.get());
-    }
-    for (const NodeEntry& entry : interactables) {
-        if (auto* node = entry.node.get(); node != nullptr && node->is<engine::MeshInstance3D>()) {
-            guarded.push_back(node);
-        }
-    }
-    std::erase(guarded, nullptr);
-
-    if (!v29_content_build(*this, era, ticket) || !co_await _load_step(ticket, LANDMARKS) ||
-        !v30_city_build(*this, era, ticket) || !co_await _load_step(ticket, SETTLEMENTS) ||
-        !v31_world_build(*this, era, ticket) || !co_await _load_step(ticket, BUILDING_CONTENT) ||
-        !v32_quest_objects_upgrade(*this, ticket) || !co_await _load_step(ticket, ERA_CONTENT) ||
-        !v33_roads_build(*this, era, ticket) || !co_await v50_world_build(*this, era, ticket) ||
-        !v57_world_build(*this, era, ticket) || !co_await _load_step(ticket, ERA_CONTENT) ||
-        !co_await _load_step(ticket, VISUAL)) {
+    std::vector<engine::Node*> guarded = protected_nodes();
+    if (!co_await run_stages(ticket, landmark_stages(era, ticket))) {
         co_return false;
     }
-    if (!zone || !co_await QNTextures::complete_async(zone.get(), std::move(guarded), this, ticket) ||
-        !co_await _load_step(ticket, SCENERY) || !co_await v31_lod_prepare(*this, ticket) ||
-        !co_await v151_optimizer_optimize(*this, ticket) || !v24_decor_showcase(*this, ticket) ||
-        !v50_world_repair_homes(*this, ticket) || !co_await _load_step(ticket, ERA_CONTENT) ||
-        !co_await _load_step(ticket, POPULATION)) {
+    if (!co_await v50_world_build(*this, era, ticket)) {
+        co_return false;
+    }
+    if (!zone_builders::v57_world_build(*this, era, ticket)) {
+        co_return false;
+    }
+    if (!co_await _load_step(ticket, ERA_CONTENT)) {
+        co_return false;
+    }
+    if (!co_await _load_step(ticket, VISUAL)) {
+        co_return false;
+    }
+    if (!zone) {
+        co_return false;
+    }
+    if (!co_await QNTextures::complete_async(zone.get(), std::move(guarded), this, ticket)) {
+        co_return false;
+    }
+    if (!co_await _load_step(ticket, SCENERY)) {
+        co_return false;
+    }
+    if (!co_await v31_lod_prepare(*this, ticket)) {
+        co_return false;
+    }
+    if (!co_await v151_optimizer_optimize(*this, ticket)) {
+        co_return false;
+    }
+    if (!v24_decor_showcase(*this, ticket) || !v50_world_repair_homes(*this, ticket)) {
+        co_return false;
+    }
+    if (!co_await _load_step(ticket, ERA_CONTENT)) {
+        co_return false;
+    }
+    if (!co_await _load_step(ticket, POPULATION)) {
         co_return false;
     }
     co_return co_await v31_lod_prepare(*this, ticket);
@@ -492,7 +552,10 @@ engine::Task<bool> QNWorld::finish_open_world(int era, int64_t ticket) {
             });
         }
     }
-    if (!v21_building_refresh_floors(*this, ticket) || !co_await _load_step(ticket, ERA_CONTENT)) {
+    if (!v21_building_refresh_floors(*this, ticket)) {
+        co_return false;
+    }
+    if (!co_await _load_step(ticket, ERA_CONTENT)) {
         co_return false;
     }
     if (era == eras::MEDIEVAL || era == eras::ANCIENT || era == eras::INDUSTRIAL) {
@@ -500,7 +563,10 @@ engine::Task<bool> QNWorld::finish_open_world(int era, int64_t ticket) {
     }
     engine::Node* streaming = v26_streaming_node(*this);
     v26_stream = streaming;
-    if (streaming == nullptr || !co_await v26_streaming_setup(*streaming, *this, ticket)) {
+    if (streaming == nullptr) {
+        co_return false;
+    }
+    if (!co_await v26_streaming_setup(*streaming, *this, ticket)) {
         co_return false;
     }
     apply_quality();
