@@ -67,6 +67,14 @@ engine::Task<void> run(engine::Task<bool> task, std::optional<bool>& result) {
     result = co_await std::move(task);
 }
 
+// Also notes whether a node was still there when the task answered.
+engine::Task<void> run_watching(engine::Task<bool> task, std::optional<bool>& result,
+                                const engine::NodeRef<engine::Node3D>& watched, bool& there_at_answer) {
+    const bool answer = co_await std::move(task);
+    there_at_answer = static_cast<bool>(watched);
+    result = answer;
+}
+
 // Whether every expected label appears in the record, in this order (others may stand between them).
 bool in_order(const std::vector<std::string>& record, const std::vector<std::string>& expected) {
     auto at = record.begin();
@@ -119,6 +127,10 @@ protected:
     std::optional<bool> drive(engine::Task<bool> task, const std::function<void()>& each_frame = {}) {
         std::optional<bool> result;
         engine::spawn(tree, world, run(std::move(task), result));
+        frames(result, each_frame);
+        return result;
+    }
+    void frames(const std::optional<bool>& result, const std::function<void()>& each_frame) {
         for (int frame = 0; frame < 3000 && !result; ++frame) {
             if (each_frame) {
                 each_frame();
@@ -126,7 +138,6 @@ protected:
             clock->advance_usec(16000);
             tree.step(1.0 / 60.0);
         }
-        return result;
     }
     std::optional<bool> load(int era, int64_t ticket, const std::function<void()>& each_frame = {}) {
         return drive(world->load_era(era, ticket), each_frame);
@@ -253,6 +264,22 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_DOUBLE_EQ(engine::to_float(world->player->get_meta("v37_fall_peak")), static_cast<double>(at.y));
 }
 
+TEST_F(WorldLoad, ATicketThatDiesDuringAnyStepEndsTheLoadThere) {
+    for (const std::string& at : {TERRAIN, LANDMARKS, SCENERY, POPULATION}) {
+        SCOPED_TRACE(at);
+        save_at(0, {-21.0f, 1.0f, 15.0f});
+        world->step_labels.clear();
+        const auto result = load(0, open_ticket(), [&] {
+            if (!world->step_labels.empty() && world->step_labels.back() == at) {
+                kill_ticket();
+            }
+        });
+        EXPECT_EQ(result, false);
+        EXPECT_EQ(world->step_labels.back(), at) << "no step after the dead one";
+        EXPECT_EQ(count(world->step_labels, SAFE_SPAWN), 0u);
+    }
+}
+
 TEST_F(WorldLoad, TheEraLookAndTheEraControllersFollowTheEra) {
     struct Case {
         int era;
@@ -368,7 +395,10 @@ TEST_F(WorldLoadRetirement, ATransferCancelledWhileTheOldZoneRetiresFreesTheRest
         clock->per_read = 1000;
         bool killed = false;
         size_t left_when_killed = 0;
-        const auto result = load(0, open_ticket(), [&] {
+        std::optional<bool> result;
+        bool there_at_answer = false;
+        engine::spawn(tree, world, run_watching(world->load_era(0, open_ticket()), result, old, there_at_answer));
+        frames(result, [&] {
             const bool retiring = old && old->get_parent() == nullptr;
             const bool phase = c.while_freeing ? leaves_left() < all : leaves_left() == all;
             if (!killed && retiring && phase) {
@@ -381,6 +411,7 @@ TEST_F(WorldLoadRetirement, ATransferCancelledWhileTheOldZoneRetiresFreesTheRest
         ASSERT_TRUE(killed) << "the retirement yielded no frame in this phase";
         EXPECT_EQ(result, false);
         EXPECT_GT(left_when_killed, 0u);
+        EXPECT_TRUE(there_at_answer) << "the rest is not freed inside the step";
         EXPECT_FALSE(old) << "the rest was freed at the end of the frame";
         EXPECT_EQ(leaves_left(), 0u);
         EXPECT_FALSE(world->zone);
