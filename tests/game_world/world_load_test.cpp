@@ -264,6 +264,19 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_DOUBLE_EQ(engine::to_float(world->player->get_meta("v37_fall_peak")), static_cast<double>(at.y));
 }
 
+TEST_F(WorldLoad, EveryStepLabelAndTheRecoveryMessageHaveTheirTranslation) {
+    save_at(0, {-21.0f, 1.0f, 15.0f});
+    ASSERT_EQ(load(0, 0), true);
+    std::vector<std::string> shown = world->step_labels;
+    shown.push_back("Scene recovery active. Return to the menu and retry loading.");
+    auto* localization = tree.autoload<Localization>();
+    localization->load_catalogue(); // a headless tree shows source texts and reads none
+    ASSERT_TRUE(localization->set_locale("ro"));
+    for (const std::string& text : shown) {
+        EXPECT_NE(localization->t(text), text) << text;
+    }
+}
+
 TEST_F(WorldLoad, ATicketThatDiesDuringAnyStepEndsTheLoadThere) {
     for (const std::string& at : {TERRAIN, LANDMARKS, SCENERY, POPULATION}) {
         SCOPED_TRACE(at);
