@@ -1,4 +1,5 @@
-// The gradient sky: horizon to top above, horizon to ground below, sharper near the horizon.
+// The gradient sky: horizon to top above, ground horizon to ground below, sharper near the horizon; the fog's
+// share of it laid over the whole sky.
 #version 330 core
 
 in vec2 v_ndc;
@@ -6,7 +7,11 @@ in vec2 v_ndc;
 uniform mat4 u_inverse_view_projection;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_horizon;
+uniform vec3 u_ground_horizon;
 uniform vec3 u_ground;
+uniform int u_fog;
+uniform vec3 u_fog_color;
+uniform float u_fog_sky_affect;
 uniform float u_curve;
 uniform float u_exposure;
 uniform int u_tonemap;
@@ -30,7 +35,10 @@ void main() {
     vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
     float c = max(u_curve, 0.01);
     vec3 color = dir.y >= 0.0 ? mix(u_sky_horizon, u_sky_top, pow(dir.y, c))
-                              : mix(u_sky_horizon, u_ground, pow(-dir.y, c));
+                              : mix(u_ground_horizon, u_ground, pow(-dir.y, c));
+    if (u_fog == 1) {
+        color = mix(color, u_fog_color, clamp(u_fog_sky_affect, 0.0, 1.0));
+    }
     color *= u_exposure;
     if (u_tonemap == 1) {
         color = filmic(color) / filmic(vec3(max(u_white, 0.01)));
