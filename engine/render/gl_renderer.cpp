@@ -368,6 +368,7 @@ void GLRenderer::Impl::set_frame_uniforms(Program& p) {
     glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
     glUniform1i(p.loc("u_shadow_map"), static_cast<GLint>(SHADOW_UNIT));
     glUniform1f(p.loc("u_shadow_texel"), f.shadow_texel);
+    glUniform1f(p.loc("u_shadow_normal_bias"), list.sun != nullptr ? list.sun->shadow_normal_bias : 0.0f);
     const int omni = static_cast<int>(list.omni_lights.size());
     glUniform1i(p.loc("u_omni_count"), omni);
     for (int i = 0; i < omni; ++i) {

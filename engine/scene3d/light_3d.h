@@ -40,7 +40,7 @@ public:
     float directional_shadow_max_distance = 100.0f;
     DirectionalShadowMode directional_shadow_mode = DirectionalShadowMode::Orthogonal;
     // Pushes the shadow lookup along the surface normal, in shadow-map texels, against self-shadowing acne.
-    float shadow_normal_bias = 0.0f;
+    float shadow_normal_bias = 1.5f;
     glm::vec3 direction() const;
 };
 

@@ -231,6 +231,24 @@ TEST_F(GLRender, TheGroundHalfStartsFromItsOwnHorizonAndFogCoversTheSkyByItsShar
     }
 }
 
+TEST_F(GLRender, TheSunsNormalBiasPushesTheShadowLookupOffTheSurface) {
+    Environment& env = environment(BackgroundMode::Color, Color::black());
+    env.ambient_light_color = Color(0.2f, 0.2f, 0.2f);
+    auto* sun = tree->root()->add_new<DirectionalLight3D>();
+    sun->set_rotation({-glm::half_pi<float>(), 0, 0}); // straight down
+    sun->shadow_enabled = true;
+    sun->directional_shadow_max_distance = 40.0f;
+    camera->look_at_from_position({0, 8, 8}, {0, 0, 0});
+    add(Mesh::plane({20, 20}), lit(Color::white()), {0, 0, 0});
+    add(Mesh::box(), lit(Color::white()), {0, 1.5f, 0});
+    // A texel is about 2 cm here: a bias of 1000 texels looks 20 m above the ground, over the box.
+    for (const auto& [bias, shadowed] : {std::pair{1.5f, true}, std::pair{1000.0f, false}}) {
+        sun->shadow_normal_bias = bias;
+        const Color under = at(render("normal_bias"), pixel_of({0, 0, 0.2f}));
+        EXPECT_EQ(under.r < 0.6f, shadowed) << "bias " << bias << ": " << under.r;
+    }
+}
+
 TEST_F(GLRender, SunLightsFacesTurnedTowardsItAndShadowsTheGround) {
     Environment& env = environment(BackgroundMode::Color, Color::black());
     env.ambient_light_color = Color(0.2f, 0.2f, 0.2f);
