@@ -163,7 +163,8 @@ class QNWorld : public engine::Node3D {
     void apply_quality();
 
     // One loading step: shows the label, then waits for the rift service's step (a ticket above 0) or one
-    // frame (ticket 0). Builders use it for their own labels; the labels are also kept in order.
+    // frame (ticket 0). Builders use it for their own labels; the labels since the latest load began are kept
+    // in order.
     engine::Task<bool> _load_step(int64_t ticket, std::string label);
     std::vector<std::string> step_labels;
     // Frees a detached zone node by node from the leaves up, in slices; false when the ticket died, and the
@@ -207,7 +208,7 @@ private:
     void build_title_zone();
     // A new zone node added to the world root, which becomes the zone.
     engine::Node3D* adopt_zone(std::unique_ptr<engine::Node3D> node);
-    // Empties the zone's lists and sets the story nodes, the ghost and the controllers to none.
+    // Empties the zone's lists, sets the story nodes and the ghost to none and leaves construction.
     void clear_lists();
     void clear_controllers();
     // The teardown of a load: labels, process-wide resets, the old zone retired, material caches emptied.

@@ -158,6 +158,7 @@ engine::Task<bool> QNWorld::load_era(int era, int64_t ticket) {
     if (get_tree() == nullptr) {
         co_return false;
     }
+    step_labels.clear();
     if (!co_await tear_down(era, ticket)) {
         co_return false;
     }
