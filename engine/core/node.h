@@ -94,6 +94,7 @@ public:
     void set_meta(const std::string& key, Variant value);
     const Variant& get_meta(const std::string& key) const;
     bool has_meta(const std::string& key) const { return meta_.contains(key); }
+    const std::unordered_map<std::string, Variant>& get_meta_map() const { return meta_; }
     void remove_meta(const std::string& key);
 
     // Frame callbacks, switched on per node; the process mode switches a whole subtree.

@@ -942,9 +942,8 @@ void GLRenderer::Impl::draw_sky(const Environment& env, const FrameList& list) {
     glUniformMatrix4fv(sky.loc("u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse_vp));
     glUniform3fv(sky.loc("u_sky_top"), 1, glm::value_ptr(glm::vec3(env.sky_top_color.linear())));
     glUniform3fv(sky.loc("u_sky_horizon"), 1, glm::value_ptr(glm::vec3(env.sky_horizon_color.linear())));
-    const Color ground_horizon = env.ground_horizon_color.value_or(env.sky_horizon_color);
-    glUniform3fv(sky.loc("u_ground_horizon"), 1, glm::value_ptr(glm::vec3(ground_horizon.linear())));
     glUniform3fv(sky.loc("u_ground"), 1, glm::value_ptr(glm::vec3(env.ground_bottom_color.linear())));
+    glUniform3fv(sky.loc("u_ground_horizon"), 1, glm::value_ptr(glm::vec3(env.ground_horizon_color.linear())));
     glUniform1i(sky.loc("u_fog"), env.fog_enabled ? 1 : 0);
     glUniform3fv(sky.loc("u_fog_color"), 1, glm::value_ptr(glm::vec3(env.fog_light_color.linear())));
     glUniform1f(sky.loc("u_fog_sky_affect"), env.fog_sky_affect);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "engine/core/node.h"
 #include "engine/image/color.h"
@@ -20,9 +19,8 @@ struct Environment {
     // The gradient sky: top to horizon above, ground horizon to ground bottom below.
     Color sky_top_color = Color(0.38f, 0.45f, 0.55f);
     Color sky_horizon_color = Color(0.65f, 0.66f, 0.67f);
-    // None: the ground half starts from the sky horizon colour.
-    std::optional<Color> ground_horizon_color;
     Color ground_bottom_color = Color(0.2f, 0.17f, 0.13f);
+    Color ground_horizon_color = Color(0.65f, 0.66f, 0.67f);
     // Sharpens the gradients towards the horizon.
     float sky_curve = 0.15f;
 

@@ -1,8 +1,12 @@
-// Stand-in: V49Battle — the battle arena's request sender, which only records the requests.
+// Stand-in: V49Battle — the battle arena's request sender, which only records the requests, and its spawn points.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
@@ -14,5 +18,20 @@ class V49Battle : public engine::Node {
     bool request(const std::string& kind, const engine::Variant& = engine::Variant::object()) {
         sent.push_back(kind);
         return true;
+    }
+
+    // The arena spawn point of a slot (slot modulo 10, never negative), from the arena layout's ten points.
+    static glm::vec3 spawn(int64_t slot) {
+        static constexpr std::array<glm::vec3, 10> SPAWNS{{{-24, 0.32f, -24},
+                                                           {24, 0.32f, -24},
+                                                           {-24, 0.32f, 2},
+                                                           {24, 0.32f, 2},
+                                                           {-6, 0.32f, -25},
+                                                           {6, 0.32f, -25},
+                                                           {-8, 0.32f, 7},
+                                                           {8, 0.32f, 7},
+                                                           {-24, 0.32f, -11},
+                                                           {24, 0.32f, -11}}};
+        return SPAWNS[static_cast<size_t>(((slot % 10) + 10) % 10)];
     }
 };

@@ -213,8 +213,10 @@ private:
     void clear_controllers();
     // The teardown of a load: labels, process-wide resets, the old zone retired, material caches emptied.
     engine::Task<bool> tear_down(int era, int64_t ticket);
-    // The zone of the chosen scene: its instance, or an empty node without a scene; null when it cannot load.
-    engine::Task<std::unique_ptr<engine::Node3D>> load_zone_scene(std::string scene, int64_t ticket);
+    // Waits, a step a frame, while the requested packaged scene is read; false when the ticket died.
+    engine::Task<bool> await_scene(std::string scene, int64_t ticket);
+    // A fresh zone from a loaded packaged scene; null when it did not load or is not a 3D node.
+    std::unique_ptr<engine::Node3D> scene_instance(const std::string& scene);
     engine::Task<bool> build_special_map(int64_t ticket);
     engine::Task<bool> build_open_world(int era, int64_t ticket);
     std::vector<Stage> era_controller_stages(int era, int64_t ticket);

@@ -11,6 +11,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/scene_tree.h"
+#include "engine/packed/scene_loader.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/core/eras.h"
 #include "game/core/game.h"
@@ -162,7 +163,19 @@ engine::Task<bool> QNWorld::load_era(int era, int64_t ticket) {
     if (!co_await tear_down(era, ticket)) {
         co_return false;
     }
-    std::unique_ptr<engine::Node3D> fresh = co_await load_zone_scene(scene_for(map_key, era), ticket);
+    const std::string scene = scene_for(map_key, era);
+    if (!scene.empty()) {
+        engine::SceneLoader& loader = engine::SceneLoader::of(*get_tree());
+        if (!loader.exists(scene) || !loader.load_threaded_request(scene)) {
+            co_return false;
+        }
+        const bool read = co_await await_scene(scene, ticket);
+        if (!read) {
+            co_return false;
+        }
+    }
+    std::unique_ptr<engine::Node3D> fresh =
+        scene.empty() ? std::make_unique<engine::Node3D>("Zone") : scene_instance(scene);
     if (fresh == nullptr) {
         co_return false;
     }
@@ -172,10 +185,14 @@ engine::Task<bool> QNWorld::load_era(int era, int64_t ticket) {
     clear_lists();
     reset_nav(false);
     clear_controllers();
+    // One awaited call per branch, its answer kept: both builds end the load.
+    bool built = false;
     if (map_key != "world") {
-        co_return co_await build_special_map(ticket);
+        built = co_await build_special_map(ticket);
+    } else {
+        built = co_await build_open_world(era, ticket);
     }
-    co_return co_await build_open_world(era, ticket);
+    co_return built;
 }
 
 engine::Task<bool> QNWorld::tear_down(int era, int64_t ticket) {
@@ -224,13 +241,29 @@ engine::Task<bool> QNWorld::tear_down(int era, int64_t ticket) {
     co_return co_await _load_step(ticket, SCENE_RESOURCES);
 }
 
-engine::Task<std::unique_ptr<engine::Node3D>> QNWorld::load_zone_scene(std::string scene, int64_t /*ticket*/) {
-    if (scene.empty()) {
-        co_return std::make_unique<engine::Node3D>("Zone");
+engine::Task<bool> QNWorld::await_scene(std::string scene, int64_t ticket) {
+    engine::SceneLoader& loader = engine::SceneLoader::of(*get_tree());
+    // The file is read on the engine's worker; the load polls it once a frame.
+    while (loader.load_threaded_get_status(scene) == engine::LoadStatus::InProgress) {
+        const bool stepped = co_await _load_step(ticket, SCENE_RESOURCES);
+        if (!stepped) {
+            co_return false;
+        }
     }
-    // Packaged scenes need the engine's scene loader, which this build does not have yet: such a zone cannot be
-    // made, and the transfer rolls back.
-    co_return nullptr;
+    co_return true;
+}
+
+std::unique_ptr<engine::Node3D> QNWorld::scene_instance(const std::string& scene) {
+    engine::SceneLoader& loader = engine::SceneLoader::of(*get_tree());
+    if (loader.load_threaded_get_status(scene) != engine::LoadStatus::Loaded) {
+        return nullptr;
+    }
+    const std::shared_ptr<const engine::PackedScene> packed = loader.load_threaded_get(scene);
+    std::unique_ptr<engine::Node> instance = packed != nullptr ? packed->instantiate() : nullptr;
+    if (dynamic_cast<engine::Node3D*>(instance.get()) == nullptr) {
+        return nullptr; // a zone must be a 3D node
+    }
+    return std::unique_ptr<engine::Node3D>(static_cast<engine::Node3D*>(instance.release()));
 }
 
 engine::Task<bool> QNWorld::_retire_scene(std::unique_ptr<engine::Node> old_zone, int64_t ticket) {
@@ -300,21 +333,24 @@ std::vector<QNWorld::Stage> QNWorld::shared_content_stages(int64_t ticket) {
 }
 
 engine::Task<bool> QNWorld::build_special_map(int64_t ticket) {
-    if (!co_await QNV26Maps::build(*this, map_key, ticket)) {
+    const std::string key = map_key;
+    const bool built = co_await QNV26Maps::build(*this, key, ticket);
+    if (!built) {
         co_return false;
     }
-    if (!co_await run_stages(ticket, shared_content_stages(ticket))) {
+    std::vector<Stage> stages = shared_content_stages(ticket);
+    const bool shared = co_await run_stages(ticket, std::move(stages));
+    if (!shared) {
         co_return false;
     }
-    if (!co_await zone_builders::v39_world_build(*this, ticket)) {
+    const bool hub = co_await zone_builders::v39_world_build(*this, ticket);
+    if (!hub) {
         co_return false;
     }
     v151_perf = zone_builders::v151_performance_setup(*this);
     apply_quality();
-    if (!co_await _load_step(ticket, SAFE_SPAWN)) {
-        co_return false;
-    }
-    co_return player.get() != nullptr;
+    const bool stepped = co_await _load_step(ticket, SAFE_SPAWN);
+    co_return stepped&& player.get() != nullptr;
 }
 
 engine::Task<bool> QNWorld::build_open_world(int era, int64_t ticket) {

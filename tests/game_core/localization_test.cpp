@@ -668,7 +668,8 @@ TEST(PackagedCatalogues, EveryRowHasAnEnglishFormAndTheScreensTextsHaveRows) {
     }
     for (const char* text : {"VELMORN", "Loading era…", "Connection timed out. Please try again.", "SAVE SLOTS",
                              "LOAD / CONTINUE", "PLAY ONLINE", "All 3 save slots are occupied.", "Progres salvat.",
-                             "Saved portrait will update when you are still.", "Preparing visual resources…"}) {
+                             "Saved portrait will update when you are still.", "Preparing visual resources…",
+                             "Preparing Colosseum…", "Preparing Temporal Prison…"}) {
         EXPECT_TRUE(loc->catalog.contains(text)) << text;
     }
     EXPECT_EQ(loc->t("LEVEL 12 • +1 skill point"), "LEVEL 12 • +1 skill point");

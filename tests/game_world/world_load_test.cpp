@@ -338,34 +338,61 @@ TEST_F(WorldLoad, ASpecialMapRunsNoneOfTheOpenWorldSteps) {
     // The hub is a special map: its zone comes from its packaged scene and its own builder.
     save_at(0, {0.0f, 1.0f, 0.0f});
     game->state["v32_map"] = "nexus";
-    const auto result = load(0, open_ticket());
-    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(load(0, open_ticket()), true);
     EXPECT_EQ(world->map_key, "nexus");
     EXPECT_EQ(tree.autoload<V45Production>()->client_scene, "era_0");
     const std::vector<std::string>& labels = world->step_labels;
-    EXPECT_TRUE(in_order(labels, {UNLOADING, SCENE_RESOURCES}));
+    EXPECT_TRUE(in_order(labels, {UNLOADING, SCENE_RESOURCES, ERA_CONTENT, SAFE_SPAWN}));
+    EXPECT_EQ(labels.back(), SAFE_SPAWN);
     for (const std::string& open_world : {NAVIGATION, TERRAIN, LANDMARKS, SETTLEMENTS, SCENERY, POPULATION}) {
         EXPECT_EQ(count(labels, open_world), 0u) << open_world;
     }
     EXPECT_FALSE(world->nav.is_prepared());
-    if (*result) {
-        // Once the map's builder stands a player in it, the load ends with the quality controller.
-        EXPECT_EQ(labels.back(), SAFE_SPAWN);
-        EXPECT_NE(in_zone("QNV151Performance"), nullptr);
-        EXPECT_EQ(in_zone("QNWeather"), nullptr);
-        EXPECT_EQ(in_zone("QNV26Streaming"), nullptr);
+    ASSERT_TRUE(world->zone);
+    EXPECT_EQ(world->zone->get_process_mode(), engine::ProcessMode::Disabled);
+    EXPECT_TRUE(world->player);
+    // It ends with the quality controller, and none of the open world's controllers or its terrain.
+    EXPECT_NE(in_zone("QNV151Performance"), nullptr);
+    EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
+    for (const char* open_world : {"TraversableTerrain", "QNV56Population", "QNWeather", "QNPopulation",
+                                   "QNV26Streaming", "QNExpansion", "QNV16Atmosphere"}) {
+        EXPECT_EQ(in_zone(open_world), nullptr) << open_world;
     }
 }
 
-TEST_F(WorldLoad, TheIndustrialEraCannotLoadWithoutItsPackagedScene) {
-    testing_env::TempDir assets;
-    testing_env::ScopedEnv root("QUARNEL_ASSET_DIR", assets.path().string());
+TEST_F(WorldLoad, ATicketThatDiesInASpecialMapEndsItsLoadBeforeTheQualityController) {
+    save_at(0, {0.0f, 1.0f, 0.0f});
+    game->state["v32_map"] = "nexus";
+    const int64_t ticket = open_ticket();
+    const auto result = load(0, ticket, [&] {
+        if (!world->step_labels.empty() && world->step_labels.back() == ERA_CONTENT) {
+            kill_ticket();
+        }
+    });
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(count(world->step_labels, SAFE_SPAWN), 0u);
+    EXPECT_EQ(in_zone("QNV151Performance"), nullptr);
+}
+
+TEST_F(WorldLoad, TheIndustrialEraLoadsOnItsPackagedSceneAndNotWithoutIt) {
     save_at(5, {0.0f, 1.0f, 0.0f});
-    engine::NodeRef<engine::Node3D> title = world->zone;
-    EXPECT_EQ(load(5, open_ticket()), false);
-    EXPECT_FALSE(title) << "the old zone was retired before the scene was asked for";
-    EXPECT_EQ(count(world->step_labels, NAVIGATION), 0u);
-    EXPECT_FALSE(world->zone);
+    {
+        testing_env::TempDir assets;
+        testing_env::ScopedEnv root("QUARNEL_ASSET_DIR", assets.path().string());
+        engine::NodeRef<engine::Node3D> title = world->zone;
+        EXPECT_EQ(load(5, open_ticket()), false);
+        EXPECT_FALSE(title) << "the old zone was retired before the scene was asked for";
+        EXPECT_EQ(count(world->step_labels, NAVIGATION), 0u);
+        EXPECT_FALSE(world->zone);
+    }
+    EXPECT_EQ(load(5, open_ticket()), true);
+    ASSERT_TRUE(world->zone);
+    EXPECT_EQ(world->zone->name, "IndustrialWorld") << "the zone is the scene's instance";
+    EXPECT_EQ(world->zone->get_process_mode(), engine::ProcessMode::Disabled);
+    EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
+    EXPECT_NE(in_zone("QNV26Mounts"), nullptr);
+    EXPECT_EQ(in_zone("QNV102Events"), nullptr);
+    EXPECT_EQ(world->map_key, "world");
 }
 
 class WorldLoadRetirement : public WorldLoad {

@@ -182,15 +182,19 @@ TEST_F(GLRender, GradientSkyFromGroundThroughHorizonToTop) {
     Environment& env = environment(BackgroundMode::Sky);
     env.sky_top_color = Color::hex("#1040c0");
     env.sky_horizon_color = Color::hex("#e0e0e0");
+    env.ground_horizon_color = Color::hex("#c0a080");
     env.ground_bottom_color = Color::hex("#403020");
     env.sky_curve = 1.0f; // linear in the sine of the elevation, easy to predict
     camera->set_position({0, 0, 0});
     camera->fov = 120.0f;
     const Image frame = render("sky");
-    const Color horizon = frame.pixel(WIDTH / 2, HEIGHT / 2);
+    // The rows just above and just below the horizon.
+    const Color horizon = frame.pixel(WIDTH / 2, HEIGHT / 2 - 1);
+    const Color ground_horizon = frame.pixel(WIDTH / 2, HEIGHT / 2);
     const Color top = frame.pixel(WIDTH / 2, 0);
     const Color bottom = frame.pixel(WIDTH / 2, HEIGHT - 1);
     EXPECT_TRUE(color_near(horizon, env.sky_horizon_color, 3.0f));
+    EXPECT_TRUE(color_near(ground_horizon, env.ground_horizon_color, 3.0f));
     EXPECT_GT(top.b, top.r + 0.2f); // towards the blue top
     EXPECT_GT(bottom.r, bottom.b);  // towards the brown ground
     EXPECT_LT(bottom.r, horizon.r);

@@ -1,0 +1,114 @@
+// The scene loader: file reads and parsing on the worker, results through the main-thread queue.
+#include "engine/packed/scene_loader.h"
+
+#include "engine/core/assets.h"
+#include "engine/core/files.h"
+#include "engine/core/scene_tree.h"
+
+namespace engine {
+
+SceneLoader& SceneLoader::of(SceneTree& tree) {
+    return tree.service<SceneLoader>(
+        [&tree] { return std::unique_ptr<SceneLoader>(new SceneLoader(tree.main_queue())); });
+}
+
+SceneLoader::SceneLoader(MainQueue& queue)
+    : Node(std::string(CLASS_NAME)), queue_(queue), self_(std::make_shared<SceneLoader*>(this)) {}
+
+SceneLoader::~SceneLoader() {
+    // Reads not started yet are skipped; the worker's destructor waits for the one under way.
+    stopping_->store(true);
+    self_.reset();
+}
+
+std::filesystem::path SceneLoader::file_of(std::string_view path) {
+    if (path.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
+        return {};
+    }
+    // Folder names joined by single slashes: no empty part (so no leading, trailing or doubled slash), no "."
+    // or "..", so that each file has one path and none leads out of the asset root.
+    for (size_t start = 0;;) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return {};
+        }
+        if (end == path.size()) {
+            break;
+        }
+        start = end + 1;
+    }
+    return asset_path(std::string(path) + std::string(SCENE_EXTENSION));
+}
+
+bool SceneLoader::exists(std::string_view path) const {
+    const std::filesystem::path file = file_of(path);
+    std::error_code ec;
+    return !file.empty() && std::filesystem::is_regular_file(file, ec);
+}
+
+bool SceneLoader::load_threaded_request(std::string_view path) {
+    if (const Entry* known = entry(path);
+        known != nullptr && (known->status == LoadStatus::InProgress || known->status == LoadStatus::Loaded)) {
+        return true;
+    }
+    if (!exists(path)) {
+        return false;
+    }
+    const std::string key(path);
+    entries_[key] = Entry{.status = LoadStatus::InProgress, .scene = nullptr, .error = ""};
+    std::weak_ptr<SceneLoader*> watch = self_;
+    worker_.run([file = file_of(path), key, watch, stopping = stopping_, &queue = queue_] {
+        if (stopping->load()) {
+            return;
+        }
+        std::string bytes;
+        std::shared_ptr<const PackedScene> scene;
+        std::string error;
+        if (!read_file(file, bytes, SceneLimits::MAX_FILE_BYTES)) {
+            error = "cannot read " + file.string() + " (missing, unreadable or larger than " +
+                    std::to_string(SceneLimits::MAX_FILE_BYTES) + " bytes)";
+        } else {
+            error = PackedScene::read(bytes, scene);
+        }
+        queue.post([watch, key, scene = std::move(scene), error = std::move(error)]() mutable {
+            if (const auto loader = watch.lock()) {
+                (*loader)->finished(key, std::move(scene), std::move(error));
+            }
+        });
+    });
+    return true;
+}
+
+void SceneLoader::finished(const std::string& path, std::shared_ptr<const PackedScene> scene, std::string error) {
+    Entry& e = entries_[path];
+    e.status = error.empty() ? LoadStatus::Loaded : LoadStatus::Failed;
+    e.scene = std::move(scene);
+    e.error = std::move(error);
+}
+
+const SceneLoader::Entry* SceneLoader::entry(std::string_view path) const {
+    const auto it = entries_.find(path);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+LoadStatus SceneLoader::load_threaded_get_status(std::string_view path) const {
+    const Entry* e = entry(path);
+    return e != nullptr ? e->status : LoadStatus::InvalidResource;
+}
+
+std::shared_ptr<const PackedScene> SceneLoader::load_threaded_get(std::string_view path) {
+    const Entry* e = entry(path);
+    return e != nullptr && e->status == LoadStatus::Loaded ? e->scene : nullptr;
+}
+
+std::string SceneLoader::load_error(std::string_view path) const {
+    const Entry* e = entry(path);
+    return e != nullptr && e->status == LoadStatus::Failed ? e->error : "";
+}
+
+void SceneLoader::wait_for_worker() {
+    worker_.wait_idle();
+}
+
+} // namespace engine

@@ -1,0 +1,75 @@
+// The tree's scene loader: reads packaged scene files on the engine's background worker and hands them back
+// on the main thread, for callers that poll once a frame.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/node.h"
+#include "engine/core/threads.h"
+#include "engine/packed/packed_scene.h"
+
+namespace engine {
+
+class SceneTree;
+
+enum class LoadStatus { InvalidResource, InProgress, Failed, Loaded };
+
+// Paths are asset-relative and without the extension ("scenes/worlds/industrial"); the file is that path
+// plus SCENE_EXTENSION under the asset root, in either form PackedScene reads. A loaded scene stays cached
+// for the life of the tree; a failed one is read again when requested again.
+class SceneLoader : public Node {
+    NODE_CLASS(SceneLoader)
+
+public:
+    static constexpr std::string_view SCENE_EXTENSION = ".scene";
+
+    // The tree's loader, added as an autoload when first asked for.
+    static SceneLoader& of(SceneTree& tree);
+    ~SceneLoader() override;
+
+    // A packaged scene file is there.
+    bool exists(std::string_view path) const;
+    // False when the file is missing (or the path is not asset-relative); true when queued, already being
+    // read or already loaded.
+    bool load_threaded_request(std::string_view path);
+    // InvalidResource when never requested.
+    LoadStatus load_threaded_get_status(std::string_view path) const;
+    // Null unless Loaded.
+    std::shared_ptr<const PackedScene> load_threaded_get(std::string_view path);
+    // Why a Failed load failed; "" for any other status.
+    std::string load_error(std::string_view path) const;
+
+    // Blocks until the worker has read every file requested so far; their results still arrive at the start
+    // of the next frame, as they always do.
+    void wait_for_worker();
+
+    // The file a path names; empty for a path that is empty, absolute or steps outside its folder.
+    static std::filesystem::path file_of(std::string_view path);
+
+private:
+    struct Entry {
+        LoadStatus status = LoadStatus::InvalidResource;
+        std::shared_ptr<const PackedScene> scene;
+        std::string error;
+    };
+
+    explicit SceneLoader(MainQueue& queue);
+    const Entry* entry(std::string_view path) const;
+    void finished(const std::string& path, std::shared_ptr<const PackedScene> scene, std::string error);
+
+    MainQueue& queue_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    // Results posted to the main queue find the loader through this; once it is gone they are dropped.
+    std::shared_ptr<SceneLoader*> self_;
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
+    // Last, so that it is joined before anything its jobs touch goes.
+    Worker worker_;
+};
+
+} // namespace engine

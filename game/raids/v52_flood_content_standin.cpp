@@ -1,0 +1,35 @@
+// Stand-in: QNV52FloodContent — the flood route's checkpoints and an empty map.
+#include "game/raids/v52_flood_content_standin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene3d/node3d.h"
+#include "game/world/v47_rifts.h"
+#include "game/world/world.h"
+
+namespace QNV52FloodContent {
+
+namespace {
+const std::string STEP = "Loading era…";
+}
+
+glm::vec3 car(int64_t index) {
+    const double i = static_cast<double>(index);
+    return {static_cast<float>(4.1 * i), static_cast<float>(ROOF),
+            static_cast<float>(8.0 * std::sin(0.38 * i) + 0.25 * std::sin(1.87 * i))};
+}
+
+glm::vec3 checkpoint(int64_t index) {
+    if (index <= 0) {
+        return START;
+    }
+    return car(3 * std::clamp<int64_t>(index, 1, 14)) + glm::vec3(0.0f, 0.17f, 0.0f);
+}
+
+engine::Task<bool> build(QNWorld& w, int64_t ticket) {
+    w.zone->add_new<engine::Node3D>("V52FloodedCity");
+    co_return co_await V47Rifts::slice(w.get_tree(), ticket, STEP);
+}
+
+} // namespace QNV52FloodContent
