@@ -120,8 +120,7 @@ void BM_EraLoad(benchmark::State& state) {
     state.counters["longest_frame_ms"] = worst.longest_ms;
     state.SetLabel("longest after: " + worst.longest_after);
 }
-// The industrial era needs its packaged scene, which the engine cannot load yet.
-BENCHMARK(BM_EraLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraLoad)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

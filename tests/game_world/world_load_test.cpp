@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -281,7 +282,6 @@ TEST_F(WorldLoad, ATicketThatDiesDuringAnyStepEndsTheLoadThere) {
     for (const std::string& at : {TERRAIN, LANDMARKS, SCENERY, POPULATION}) {
         SCOPED_TRACE(at);
         save_at(0, {-21.0f, 1.0f, 15.0f});
-        world->step_labels.clear();
         const auto result = load(0, open_ticket(), [&] {
             if (!world->step_labels.empty() && world->step_labels.back() == at) {
                 kill_ticket();
@@ -429,7 +429,6 @@ TEST_F(WorldLoadRetirement, ATransferCancelledWhileTheOldZoneRetiresFreesTheRest
     for (const Case c : {Case{"collecting", false}, Case{"freeing", true}}) {
         SCOPED_TRACE(c.name);
         leaves.clear();
-        world->step_labels.clear();
         const engine::NodeRef<engine::Node3D> old = big_zone();
         const size_t all = leaves.size();
         clock->per_read = 1000;
@@ -467,6 +466,7 @@ struct PoseCase {
     glm::vec3 saved;
     // Where the player ends, within the reach of the ground search.
     glm::vec2 near;
+    friend void PrintTo(const PoseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WorldLoadPose : public WorldLoad, public ::testing::WithParamInterface<PoseCase> {};
