@@ -126,7 +126,11 @@ engine::Task<bool> QNWorld::_load_step(int64_t ticket, std::string label) {
         co_return true;
     }
     V47Rifts* rifts = tree->autoload<V47Rifts>();
-    co_return rifts != nullptr&& co_await rifts->step(ticket, std::move(label));
+    if (rifts == nullptr) {
+        co_return false;
+    }
+    const bool alive = co_await rifts->step(ticket, std::move(label));
+    co_return alive;
 }
 
 void QNWorld::clear_lists() {
@@ -284,9 +288,12 @@ engine::Task<bool> QNWorld::_retire_scene(std::unique_ptr<engine::Node> old_zone
         for (const auto& child : node->get_children()) {
             stack.emplace_back(child.get());
         }
-        if (order.size() % RETIRE_COLLECT_SLICE == 0 && !co_await V47Rifts::slice(tree, ticket, UNLOADING)) {
-            free_at_frame_end(tree, std::move(old_zone));
-            co_return false;
+        if (order.size() % RETIRE_COLLECT_SLICE == 0) {
+            const bool alive = co_await V47Rifts::slice(tree, ticket, UNLOADING);
+            if (!alive) {
+                free_at_frame_end(tree, std::move(old_zone));
+                co_return false;
+            }
         }
     }
     // Every node before its ancestors: each is a leaf when it goes.
@@ -302,9 +309,12 @@ engine::Task<bool> QNWorld::_retire_scene(std::unique_ptr<engine::Node> old_zone
         } else if (engine::Node* parent = node->get_parent()) {
             parent->remove_child(node); // the returned owner frees it here
         }
-        if (++freed % RETIRE_FREE_SLICE == 0 && !co_await V47Rifts::slice(tree, ticket, UNLOADING)) {
-            free_at_frame_end(tree, std::move(old_zone));
-            co_return false;
+        if (++freed % RETIRE_FREE_SLICE == 0) {
+            const bool alive = co_await V47Rifts::slice(tree, ticket, UNLOADING);
+            if (!alive) {
+                free_at_frame_end(tree, std::move(old_zone));
+                co_return false;
+            }
         }
     }
     co_return true;
@@ -315,8 +325,11 @@ engine::Task<bool> QNWorld::run_stages(int64_t ticket, std::vector<Stage> stages
         if (stage.build && !stage.build()) {
             co_return false;
         }
-        if (!stage.label.empty() && !co_await _load_step(ticket, stage.label)) {
-            co_return false;
+        if (!stage.label.empty()) {
+            const bool stepped = co_await _load_step(ticket, stage.label);
+            if (!stepped) {
+                co_return false;
+            }
         }
     }
     co_return true;
@@ -693,9 +706,12 @@ engine::Task<bool> QNWorld::warm_graphics(int64_t ticket) {
         if (engine::Node3D* node = hidden[i].get()) {
             node->show();
         }
-        if ((i + 1) % REVEAL_GROUP == 0 && !co_await _load_step(ticket, VISUAL)) {
-            reveal_all();
-            co_return false;
+        if ((i + 1) % REVEAL_GROUP == 0) {
+            const bool stepped = co_await _load_step(ticket, VISUAL);
+            if (!stepped) {
+                reveal_all();
+                co_return false;
+            }
         }
     }
     if (!co_await _load_step(ticket, SAFE_SPAWN)) {
