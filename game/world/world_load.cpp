@@ -160,7 +160,8 @@ void QNWorld::clear_controllers() {
 }
 
 engine::Task<bool> QNWorld::load_era(int era, int64_t ticket) {
-    if (get_tree() == nullptr) {
+    // No era outside the six has a world to build; the current zone stays as it is.
+    if (get_tree() == nullptr || era < 0 || era > eras::LAST) {
         co_return false;
     }
     step_labels.clear();

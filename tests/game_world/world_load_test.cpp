@@ -293,6 +293,15 @@ TEST_F(WorldLoad, ATicketThatDiesDuringAnyStepEndsTheLoadThere) {
     }
 }
 
+TEST_F(WorldLoad, AnEraOutsideTheSixLoadsNothingAndKeepsTheZone) {
+    const engine::NodeRef<engine::Node3D> title = world->zone;
+    for (const int era : {-1, 6, 1000}) {
+        EXPECT_EQ(load(era, 0), false) << era;
+        EXPECT_TRUE(world->step_labels.empty()) << era;
+        EXPECT_EQ(world->zone.get(), title.get()) << era;
+    }
+}
+
 TEST_F(WorldLoad, TheEraLookAndTheEraControllersFollowTheEra) {
     struct Case {
         int era;
