@@ -347,8 +347,7 @@ std::vector<QNWorld::Stage> QNWorld::shared_content_stages(int64_t ticket) {
 }
 
 engine::Task<bool> QNWorld::build_special_map(int64_t ticket) {
-    const std::string key = map_key;
-    const bool built = co_await QNV26Maps::build(*this, key, ticket);
+    const bool built = co_await QNV26Maps::build(*this, map_key, ticket);
     if (!built) {
         co_return false;
     }
