@@ -9,6 +9,7 @@ uniform bool u_sun_shadow;
 uniform mat4 u_shadow_matrix;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_texel; // one map texel in metres
+uniform float u_shadow_normal_bias; // the lookup's push along the normal, in map texels
 uniform int u_omni_count;
 uniform vec3 u_omni_position[MAX_OMNI];
 uniform vec3 u_omni_color[MAX_OMNI];
@@ -28,7 +29,7 @@ float shadow_factor(vec3 p, vec3 n) {
     if (!u_sun_shadow) {
         return 1.0;
     }
-    vec4 s = u_shadow_matrix * vec4(p + n * u_shadow_texel * 1.5, 1.0);
+    vec4 s = u_shadow_matrix * vec4(p + n * u_shadow_texel * u_shadow_normal_bias, 1.0);
     vec3 c = s.xyz / s.w;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) {
         return 1.0;

@@ -1,4 +1,5 @@
-// The gradient sky: horizon to top above, ground horizon to ground below, sharper near the horizon.
+// The gradient sky: horizon to top above, ground horizon to ground below, sharper near the horizon; the fog's
+// share of it laid over the whole sky.
 #version 330 core
 
 in vec2 v_ndc;
@@ -8,6 +9,9 @@ uniform vec3 u_sky_top;
 uniform vec3 u_sky_horizon;
 uniform vec3 u_ground;
 uniform vec3 u_ground_horizon;
+uniform int u_fog;
+uniform vec3 u_fog_color;
+uniform float u_fog_sky_affect;
 uniform float u_curve;
 uniform float u_exposure;
 uniform int u_tonemap;
@@ -32,6 +36,9 @@ void main() {
     float c = max(u_curve, 0.01);
     vec3 color = dir.y >= 0.0 ? mix(u_sky_horizon, u_sky_top, pow(dir.y, c))
                               : mix(u_ground_horizon, u_ground, pow(-dir.y, c));
+    if (u_fog == 1) {
+        color = mix(color, u_fog_color, clamp(u_fog_sky_affect, 0.0, 1.0));
+    }
     color *= u_exposure;
     if (u_tonemap == 1) {
         color = filmic(color) / filmic(vec3(max(u_white, 0.01)));

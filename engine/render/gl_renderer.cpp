@@ -368,6 +368,7 @@ void GLRenderer::Impl::set_frame_uniforms(Program& p) {
     glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
     glUniform1i(p.loc("u_shadow_map"), static_cast<GLint>(SHADOW_UNIT));
     glUniform1f(p.loc("u_shadow_texel"), f.shadow_texel);
+    glUniform1f(p.loc("u_shadow_normal_bias"), list.sun != nullptr ? list.sun->shadow_normal_bias : 0.0f);
     const int omni = static_cast<int>(list.omni_lights.size());
     glUniform1i(p.loc("u_omni_count"), omni);
     for (int i = 0; i < omni; ++i) {
@@ -943,6 +944,9 @@ void GLRenderer::Impl::draw_sky(const Environment& env, const FrameList& list) {
     glUniform3fv(sky.loc("u_sky_horizon"), 1, glm::value_ptr(glm::vec3(env.sky_horizon_color.linear())));
     glUniform3fv(sky.loc("u_ground"), 1, glm::value_ptr(glm::vec3(env.ground_bottom_color.linear())));
     glUniform3fv(sky.loc("u_ground_horizon"), 1, glm::value_ptr(glm::vec3(env.ground_horizon_color.linear())));
+    glUniform1i(sky.loc("u_fog"), env.fog_enabled ? 1 : 0);
+    glUniform3fv(sky.loc("u_fog_color"), 1, glm::value_ptr(glm::vec3(env.fog_light_color.linear())));
+    glUniform1f(sky.loc("u_fog_sky_affect"), env.fog_sky_affect);
     glUniform1f(sky.loc("u_curve"), env.sky_curve);
     glUniform1f(sky.loc("u_exposure"), env.tonemap_exposure);
     glUniform1i(sky.loc("u_tonemap"), env.tonemap_mode == ToneMapper::Filmic ? 1 : 0);

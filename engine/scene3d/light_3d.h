@@ -1,6 +1,8 @@
 // Lights: the sun (a directional light with an optional shadow map) and omni lights with a range.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
 #include "engine/scene3d/render_link.h"
@@ -24,6 +26,9 @@ private:
     RenderLink render_link_{*this, RenderLink::Kind::Light};
 };
 
+// How a directional light's shadow map covers the view: one map, or the view's depth cut in 2 or 4 parts.
+enum class DirectionalShadowMode : uint8_t { Orthogonal, Parallel2Splits, Parallel4Splits };
+
 // Shines along its -z axis over the whole world.
 class DirectionalLight3D : public Light3D {
 public:
@@ -33,6 +38,9 @@ public:
 
     // The shadow map covers this far from the camera.
     float directional_shadow_max_distance = 100.0f;
+    DirectionalShadowMode directional_shadow_mode = DirectionalShadowMode::Orthogonal;
+    // Pushes the shadow lookup along the surface normal, in shadow-map texels, against self-shadowing acne.
+    float shadow_normal_bias = 1.5f;
     glm::vec3 direction() const;
 };
 

@@ -32,6 +32,8 @@ struct Environment {
     bool fog_enabled = false;
     Color fog_light_color = Color(0.52f, 0.55f, 0.6f);
     float fog_density = 0.01f;
+    // The share of the fog colour laid over the sky (the sky lies beyond any fog distance).
+    float fog_sky_affect = 0.0f;
     bool fog_height_enabled = false;
     float fog_height_min = 0.0f;
     float fog_height_max = 10.0f;

@@ -1,10 +1,14 @@
-// QNWorld — the zone's solid boxes, the navigation grid's marks and routes, and the safe cell near a point.
+// QNWorld — the start, the zone's solid boxes, the navigation grid's marks and routes, and the safe cell near a
+// point. The staged load lives in world_load.cpp.
 #include "game/world/world.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string_view>
+
+#include <glm/trigonometric.hpp>
 
 #include "engine/core/scene_tree.h"
 #include "engine/physics/static_body_3d.h"
@@ -38,9 +42,71 @@ int nearest_cell(double value, int low, int high) {
 } // namespace
 
 void QNWorld::_enter_tree() {
-    if (Game* game = Game::get()) {
+    Game* game = Game::get();
+    if (game != nullptr) {
         game->world.reset(this);
     }
+    if (environment) {
+        return; // the root lives for the whole run; a second entry changes nothing
+    }
+    create_environment();
+    create_sun();
+    auto* rifts = get_tree()->autoload<V47Rifts>();
+    if (game != nullptr && game->started && rifts != nullptr) {
+        rifts->from_state(static_cast<int>(engine::int_field(game->state, "era")));
+        return;
+    }
+    build_title_zone();
+}
+
+void QNWorld::create_environment() {
+    auto env = std::make_shared<engine::Environment>();
+    env->background_mode = engine::BackgroundMode::Sky;
+    env->sky_top_color = engine::Color::hex("5b96b1");
+    env->sky_horizon_color = engine::Color::hex("d4e7d0");
+    env->ground_horizon_color = engine::Color::hex("afc1a9");
+    env->ground_bottom_color = engine::Color::hex("394f43");
+    env->ambient_light_color = engine::Color::hex("bcd9df");
+    env->ambient_light_energy = 0.30f;
+    env->tonemap_mode = engine::ToneMapper::Filmic;
+    env->fog_enabled = true;
+    env->fog_density = 0.0018f;
+    env->fog_sky_affect = 0.20f;
+    auto* node = add_new<engine::WorldEnvironment>("WorldEnvironment");
+    node->environment = std::move(env);
+    environment = node;
+}
+
+void QNWorld::create_sun() {
+    auto* light = add_new<engine::DirectionalLight3D>("Sun");
+    light->set_rotation({glm::radians(-46.0f), glm::radians(-35.0f), 0.0f});
+    light->light_energy = 0.63f;
+    light->shadow_enabled = true;
+    light->shadow_normal_bias = 2.0f;
+    light->directional_shadow_max_distance = 48.0f;
+    light->directional_shadow_mode = engine::DirectionalShadowMode::Parallel2Splits;
+    sun = light;
+}
+
+void QNWorld::build_title_zone() {
+    auto* title = adopt_zone(std::make_unique<engine::Node3D>("MainMenu"));
+    auto* body = title->add_new<QNPlayer>();
+    body->set_position({0.0f, 1.0f, 0.0f});
+    player = body;
+    add_marker()->hide();
+}
+
+engine::Node3D* QNWorld::adopt_zone(std::unique_ptr<engine::Node3D> node) {
+    auto* added = add(std::move(node));
+    zone = added;
+    return added;
+}
+
+engine::Node3D* QNWorld::add_marker() {
+    auto* waypoint = zone->add_new<engine::Node3D>("MissionWaypoint");
+    waypoint->set_meta("mission_marker", true);
+    marker = waypoint;
+    return waypoint;
 }
 
 void QNWorld::reset_nav(bool open_world) {
@@ -151,31 +217,6 @@ glm::vec3 QNWorld::safe_position(const glm::vec3& p) const {
     }
     return DEFAULT_START;
 }
-
-engine::Task<bool> QNWorld::_load_step(int64_t ticket, std::string label) {
-    step_labels.push_back(std::move(label));
-    engine::SceneTree* tree = get_tree();
-    if (tree == nullptr) {
-        co_return ticket <= 0;
-    }
-    if (ticket <= 0) {
-        co_await engine::next_frame(*tree);
-        co_return true;
-    }
-    V47Rifts* rifts = tree->autoload<V47Rifts>();
-    co_return rifts != nullptr&& co_await rifts->step(ticket, step_labels.back());
-}
-
-// Until the staged loader is built no era loads.
-engine::Task<bool> QNWorld::load_era(int, int64_t) {
-    co_return false;
-}
-
-engine::Task<bool> QNWorld::warm_graphics(int64_t ticket) {
-    co_return ticket <= 0;
-}
-
-void QNWorld::emergency_safe_spawn(const engine::Variant&) {}
 
 glm::vec3 QNWorld::bounds(const std::string&, int64_t rotation) {
     const glm::vec3 size{3.0f, 2.5f, 0.3f};

@@ -1,11 +1,13 @@
-// QNWorld — the world root: the loaded zone, its obstacles and navigation grid, and the story's calls.
+// QNWorld — the world root: the loaded zone with its player, sky and sun, the lists every content builder fills,
+// the staged era load, the graphics warm-up, the emergency recovery zone, and the navigation grid.
 //
-// Built here: the zone, the obstacle list, the navigation grid and its operations (solid boxes, marking,
-// rebuilding, routes, the safe cell near a point). Still stand-ins until the world root's loading is built:
-// `_load_step`, `bounds` and the story's counters.
+// Still stand-ins until the building pieces and the story's world content are built: `bounds` and the story's
+// counters. The content builders the load calls are the entries of zone_builders.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,19 @@ struct StructureEntry {
     engine::Variant data;
 };
 
+// An entry of a zone list whose node a builder made: interactables, ladders and home points.
+struct NodeEntry {
+    engine::NodeRef<engine::Node3D> node;
+    engine::Variant data;
+};
+
+// A local NPC made by an era builder: its node, where it stands idle, and whether it sits.
+struct LocalEntry {
+    engine::NodeRef<engine::Node3D> node;
+    glm::vec3 home{0.0f};
+    bool seated = false;
+};
+
 // The physics layer of the static world (terrain, walls, buildings, scenery): the ground tests look at it alone.
 inline constexpr uint32_t WORLD_LAYER = 1;
 
@@ -55,6 +70,14 @@ class QNWorld : public engine::Node3D {
     // Where safe_position sends a point that has no free cell near it: the default start.
     static constexpr glm::vec3 DEFAULT_START{-21.0f, 1.0f, 15.0f};
 
+    // Groups of top-level zone nodes the warm-up reveals per frame, and the retirement's slice periods.
+    static constexpr size_t REVEAL_GROUP = 32;
+    static constexpr size_t RETIRE_COLLECT_SLICE = 128;
+    static constexpr size_t RETIRE_FREE_SLICE = 32;
+    // The fallback start when a saved position fails the pose test.
+    static constexpr double FALLBACK_X = -21.0;
+    static constexpr double FALLBACK_Z = 15.0;
+
     // The node holding everything of the loaded era or map; replaced by every load.
     engine::NodeRef<engine::Node3D> zone;
     engine::NodeRef<QNPlayer> player;
@@ -64,8 +87,46 @@ class QNWorld : public engine::Node3D {
     engine::NodeRef<engine::Node3D> marker;
     engine::NodeRef<engine::WorldEnvironment> environment;
     engine::NodeRef<engine::DirectionalLight3D> sun;
+
+    // The zone's lists, emptied at every load and filled by the builders.
+    std::vector<NodeEntry> interactables;
+    // The interactable nearest to the player; an empty object when none.
+    engine::Variant nearest = engine::Variant::object();
     std::vector<ObstacleRecord> obstacles;
     std::vector<StructureEntry> structures;
+    std::vector<engine::NodeRef<engine::Node>> enemies;
+    // Creature id to {"kind", "pos", "event"} of every creature asked for in the zone, and to {"kind", "pos"} of
+    // those left to the ambient population.
+    engine::Variant spawn_registry = engine::Variant::object();
+    engine::Variant v56_spawns = engine::Variant::object();
+    std::vector<LocalEntry> locals;
+    std::vector<NodeEntry> ladders;
+    std::vector<NodeEntry> home_points;
+    std::vector<glm::vec3> mana_springs;
+    engine::NodeRef<engine::Node3D> npc;
+    engine::NodeRef<engine::Node3D> breach;
+    engine::NodeRef<engine::Node3D> companion;
+
+    // Construction state.
+    bool building = false;
+    int recipe_index = 0;
+    int build_rotation = 0;
+    engine::NodeRef<engine::Node3D> ghost;
+    glm::vec3 build_position{0.0f};
+    bool build_valid = false;
+    double build_cooldown = 0.0;
+
+    // Frame-loop clocks in seconds.
+    double clock = 0.0;
+    double local_update_clock = 0.0;
+    double map_clock = 0.0;
+    double interaction_clock = 0.0;
+    double heal_clock = 0.0;
+
+    // The per-era controllers, children of the zone, or none.
+    engine::NodeRef<engine::Node> expansion, adventure, v8, v18_content, v15_quests, v102_events, ancient, present,
+        traffic, v151, v56_population, population, v151_perf, v16_atmosphere, v26_mounts, v26_stream, v33_present;
+
     // Unprepared until an open-world load prepares it; special maps keep it so (marks do nothing, every cell
     // reads as free and routes give no path).
     engine::AStarGrid2D nav;
@@ -98,11 +159,21 @@ class QNWorld : public engine::Node3D {
     virtual engine::Task<bool> warm_graphics(int64_t ticket);
     // Replaces the zone by a flat recovery platform at the record's position.
     virtual void emergency_safe_spawn(const engine::Variant& s);
+    // Applies the quality setting to the quality controller, when there is one.
+    void apply_quality();
 
-    // Stand-in until the world root's loading is built: waits one frame and answers whether the ticket lives
-    // (ticket 0 always does); the labels are kept in order for the loading screen's caption.
+    // One loading step: shows the label, then waits for the rift service's step (a ticket above 0) or one
+    // frame (ticket 0). Builders use it for their own labels; the labels since the latest load began are kept
+    // in order.
     engine::Task<bool> _load_step(int64_t ticket, std::string label);
     std::vector<std::string> step_labels;
+    // Frees a detached zone node by node from the leaves up, in slices; false when the ticket died, and the
+    // rest is then freed at the end of the frame.
+    engine::Task<bool> _retire_scene(std::unique_ptr<engine::Node> old_zone, int64_t ticket);
+    // Puts every standing local NPC on clear ground; false when the ticket died or the zone changed.
+    engine::Task<bool> _validate_grounded_async(int64_t ticket);
+    // Ticket 0 (work outside any transfer) always lives; another lives while the rift service says so.
+    bool ticket_alive(int64_t ticket) const;
 
     // Stand-in until the building pieces are built: every id takes the footprint of an id of no family,
     // 3 x 2.5 x 0.3, with width and depth swapped for odd rotations.
@@ -120,4 +191,43 @@ class QNWorld : public engine::Node3D {
 
 protected:
     void _enter_tree() override;
+
+private:
+    // One stage of a load's chain: a builder that runs within the frame (none: only the step), then the step
+    // of its label (none when empty).
+    struct Stage {
+        std::function<bool()> build;
+        std::string label;
+    };
+    engine::Task<bool> run_stages(int64_t ticket, std::vector<Stage> stages);
+    // What the material completion leaves alone: the player, the story NPC, the locals and mesh interactables.
+    std::vector<engine::Node*> protected_nodes() const;
+    void create_environment();
+    void create_sun();
+    // The title zone "MainMenu": a player at (0, 1, 0) and a hidden marker.
+    void build_title_zone();
+    // A new zone node added to the world root, which becomes the zone.
+    engine::Node3D* adopt_zone(std::unique_ptr<engine::Node3D> node);
+    // Empties the zone's lists, sets the story nodes and the ghost to none and leaves construction.
+    void clear_lists();
+    void clear_controllers();
+    // The teardown of a load: labels, process-wide resets, the old zone retired, material caches emptied.
+    engine::Task<bool> tear_down(int era, int64_t ticket);
+    // Waits, a step a frame, while the requested packaged scene is read; false when the ticket died.
+    engine::Task<bool> await_scene(std::string scene, int64_t ticket);
+    // A fresh zone from a loaded packaged scene; null when it did not load or is not a 3D node.
+    std::unique_ptr<engine::Node3D> scene_instance(const std::string& scene);
+    engine::Task<bool> build_special_map(int64_t ticket);
+    engine::Task<bool> build_open_world(int era, int64_t ticket);
+    std::vector<Stage> era_controller_stages(int era, int64_t ticket);
+    std::vector<Stage> landmark_stages(int era, int64_t ticket);
+    engine::Task<bool> build_era_content(int era, int64_t ticket);
+    engine::Task<bool> finish_open_world(int era, int64_t ticket);
+    // The social, district and item content, shared by special maps and the open world.
+    std::vector<Stage> shared_content_stages(int64_t ticket);
+    void place_player_from_save(int era);
+    void apply_era_look(int era);
+    void place_player_on_ground(int era);
+    // A new marker "MissionWaypoint" in the zone, tagged for the missions.
+    engine::Node3D* add_marker();
 };

@@ -56,6 +56,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         rifts = tree.autoload<V47Rifts>();
         world = tree.root()->add_new<QNWorld>();
+        // The zone as a load hands it to the map's build: the title zone gone, no player or marker yet.
+        world->zone->queue_free();
+        world->player.reset();
+        world->marker.reset();
         world->zone.reset(world->add_new<engine::Node3D>("Zone"));
         auto* we = world->add_new<engine::WorldEnvironment>();
         we->environment = env;

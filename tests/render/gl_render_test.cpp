@@ -200,6 +200,59 @@ TEST_F(GLRender, GradientSkyFromGroundThroughHorizonToTop) {
     EXPECT_LT(bottom.r, horizon.r);
 }
 
+TEST_F(GLRender, TheGroundHalfStartsFromItsOwnHorizonAndFogCoversTheSkyByItsShare) {
+    Environment& env = environment(BackgroundMode::Sky);
+    env.sky_top_color = Color::hex("#1040c0");
+    env.sky_horizon_color = Color::hex("#e0e0e0");
+    env.ground_horizon_color = Color::hex("#806040");
+    env.ground_bottom_color = Color::hex("#403020");
+    env.fog_light_color = Color::hex("#20c020");
+    env.fog_density = 0.0f;
+    env.sky_curve = 1.0f;
+    camera->set_position({0, 0, 0});
+    camera->fov = 120.0f;
+    struct Case {
+        const char* name;
+        bool fog;
+        float share;
+        // The sky straight ahead just below and just above the horizon, and at the top of the view.
+        Color below, above, top;
+    };
+    const Color fog = env.fog_light_color;
+    for (const Case& c : {
+             Case{"no fog", false, 1.0f, Color::hex("#806040"), Color::hex("#e0e0e0"), Color()},
+             Case{"fog without a share", true, 0.0f, Color::hex("#806040"), Color::hex("#e0e0e0"), Color()},
+             Case{"all fog", true, 1.0f, fog, fog, fog},
+         }) {
+        env.fog_enabled = c.fog;
+        env.fog_sky_affect = c.share;
+        const Image frame = render(std::string("sky_fog_") + (c.fog ? "on" : "off"));
+        EXPECT_TRUE(color_near(frame.pixel(WIDTH / 2, HEIGHT / 2 + 2), c.below, 6.0f)) << c.name;
+        EXPECT_TRUE(color_near(frame.pixel(WIDTH / 2, HEIGHT / 2 - 3), c.above, 6.0f)) << c.name;
+        if (c.share == 1.0f && c.fog) {
+            EXPECT_TRUE(color_near(frame.pixel(WIDTH / 2, 0), c.top, 3.0f)) << c.name;
+        }
+    }
+}
+
+TEST_F(GLRender, TheSunsNormalBiasPushesTheShadowLookupOffTheSurface) {
+    Environment& env = environment(BackgroundMode::Color, Color::black());
+    env.ambient_light_color = Color(0.2f, 0.2f, 0.2f);
+    auto* sun = tree->root()->add_new<DirectionalLight3D>();
+    sun->set_rotation({-glm::half_pi<float>(), 0, 0}); // straight down
+    sun->shadow_enabled = true;
+    sun->directional_shadow_max_distance = 40.0f;
+    camera->look_at_from_position({0, 8, 8}, {0, 0, 0});
+    add(Mesh::plane({20, 20}), lit(Color::white()), {0, 0, 0});
+    add(Mesh::box(), lit(Color::white()), {0, 1.5f, 0});
+    // A texel is about 2 cm here: a bias of 1000 texels looks 20 m above the ground, over the box.
+    for (const auto& [bias, shadowed] : {std::pair{1.5f, true}, std::pair{1000.0f, false}}) {
+        sun->shadow_normal_bias = bias;
+        const Color under = at(render("normal_bias"), pixel_of({0, 0, 0.2f}));
+        EXPECT_EQ(under.r < 0.6f, shadowed) << "bias " << bias << ": " << under.r;
+    }
+}
+
 TEST_F(GLRender, SunLightsFacesTurnedTowardsItAndShadowsTheGround) {
     Environment& env = environment(BackgroundMode::Color, Color::black());
     env.ambient_light_color = Color(0.2f, 0.2f, 0.2f);

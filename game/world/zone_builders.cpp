@@ -1,0 +1,194 @@
+// zone_builders — the entries of the content subsystems an era load calls; those not built yet only answer
+// whether the ticket lives, or add their controller as a plain named node.
+#include "game/world/zone_builders.h"
+
+#include <string>
+
+#include "engine/scene3d/node3d.h"
+#include "game/world/terrain.h"
+#include "game/world/world.h"
+
+namespace zone_builders {
+
+namespace {
+
+// A controller not built yet: a plain node in the zone under the controller's class name, so that the load's
+// order and the zone's contents can be seen. Null without a zone.
+engine::Node* controller(QNWorld& w, const std::string& name) {
+    return w.zone ? w.zone->add_new<engine::Node>(name) : nullptr;
+}
+
+} // namespace
+
+void v151_performance_select_initial(QNWorld& /*w*/) {}
+void v19_materials_clear_cache() {}
+
+bool v36_world_build(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v37_world_build(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v38_world_build(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+engine::Task<bool> v39_world_build(QNWorld& w, int64_t ticket) {
+    co_return w.ticket_alive(ticket);
+}
+
+engine::Node* v151_performance_setup(QNWorld& w) {
+    return controller(w, "QNV151Performance");
+}
+void v151_performance_set_current(engine::Node& controller, int profile) {
+    controller.set_meta("current", profile);
+}
+void v151_performance_apply(engine::Node& /*controller*/) {}
+
+void v29_building_migrate(engine::Variant& /*structures*/) {}
+engine::Task<bool> scenery_build(QNWorld& w, int era, int64_t ticket) {
+    // The era's ground comes first: without it the era has nothing to stand on.
+    co_return co_await QNTerrain::build(w, era, ticket);
+}
+bool world_add_structure(QNWorld& w, const engine::Variant& /*row*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+glm::vec3 v11_caves_restore_position(int /*era*/, const glm::vec3& position) {
+    return position;
+}
+bool world_refresh_drops(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool world_refresh_loot(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+
+engine::Node* v56_population_setup(QNWorld& w, int /*era*/) {
+    return controller(w, "QNV56Population");
+}
+engine::Node* expansion_spawn_companion(QNWorld& w, int /*era*/) {
+    return controller(w, "QNExpansion");
+}
+engine::Node* adventure_node(QNWorld& w, int /*era*/) {
+    return controller(w, "QNAdventure");
+}
+engine::Node* v8_world_node(QNWorld& w, int /*era*/) {
+    return controller(w, "QNV8World");
+}
+engine::Node* ancient_quest_setup(QNWorld& w) {
+    return controller(w, "QNAncientQuest");
+}
+engine::Node* present_quest_setup(QNWorld& w) {
+    return controller(w, "QNPresentQuest");
+}
+engine::Node* traffic_setup(QNWorld& w) {
+    return controller(w, "QNTraffic");
+}
+bool v25_industrial_build(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+
+bool detail_populate(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+engine::Node* expansion_setup(QNWorld& w, int /*era*/) {
+    return controller(w, "QNExpansion");
+}
+engine::Node* adventure_setup(QNWorld& w, int /*era*/) {
+    return controller(w, "QNAdventure");
+}
+bool release_world_populate(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool magic_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool academy_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+engine::Node* v8_world_setup(QNWorld& w, int /*era*/) {
+    return controller(w, "QNV8World");
+}
+
+engine::Node* v18_content_setup(QNWorld& w) {
+    return controller(w, "QNV18Content");
+}
+bool v151_access_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+engine::Node* v151_progress_setup(QNWorld& w) {
+    return controller(w, "QNV151Progress");
+}
+engine::Node* v15_quests_setup(QNWorld& w) {
+    return controller(w, "QNV15Quests");
+}
+bool v10_castle_build_portal(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v11_arena_build_portal(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+engine::Node* weather_node(QNWorld& w) {
+    return controller(w, "QNWeather");
+}
+
+bool v29_content_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v30_city_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v31_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v32_quest_objects_upgrade(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v33_roads_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+engine::Task<bool> v50_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    co_return w.ticket_alive(ticket);
+}
+bool v57_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+
+engine::Task<bool> v31_lod_prepare(QNWorld& w, int64_t ticket) {
+    co_return w.ticket_alive(ticket);
+}
+engine::Task<bool> v151_optimizer_optimize(QNWorld& w, int64_t ticket) {
+    co_return w.ticket_alive(ticket);
+}
+bool v24_decor_showcase(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+bool v50_world_repair_homes(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+
+engine::Node* population_setup(QNWorld& w, int /*era*/) {
+    return controller(w, "QNPopulation");
+}
+engine::Node* v102_events_setup(QNWorld& w, int /*era*/) {
+    return controller(w, "QNV102Events");
+}
+engine::Node* v16_atmosphere_setup(QNWorld& w) {
+    return controller(w, "QNV16Atmosphere");
+}
+engine::Node* v17_nature_setup(QNWorld& w) {
+    return controller(w, "QNV17Nature");
+}
+bool v21_building_refresh_floors(QNWorld& w, int64_t ticket) {
+    return w.ticket_alive(ticket);
+}
+engine::Node* v26_mounts_setup(QNWorld& w, int /*era*/) {
+    return controller(w, "QNV26Mounts");
+}
+engine::Node* v26_streaming_node(QNWorld& w) {
+    return controller(w, "QNV26Streaming");
+}
+engine::Task<bool> v26_streaming_setup(engine::Node& /*streaming*/, QNWorld& w, int64_t ticket) {
+    co_return w.ticket_alive(ticket);
+}
+
+} // namespace zone_builders
