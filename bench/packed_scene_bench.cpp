@@ -5,11 +5,11 @@
 // file's size.
 #include <benchmark/benchmark.h>
 
+#include "engine/packed/packed_scene.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
-#include "engine/scene3d/packed_scene.h"
 
 namespace {
 

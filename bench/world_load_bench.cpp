@@ -55,6 +55,8 @@ struct LoadScene {
 
     explicit LoadScene(int era) {
         singletons::add_all(tree);
+        // The world root enters on its title zone (a started game's would ask for a transfer of its own).
+        world = tree.root()->add_new<QNWorld>();
         auto* game = tree.autoload<Game>();
         game->started = true;
         game->state["era"] = era;
@@ -62,7 +64,6 @@ struct LoadScene {
         rifts->transition_in_progress = true;
         rifts->generation = 1;
         rifts->started_ms = tree.clock().ticks_msec();
-        world = tree.root()->add_new<QNWorld>();
     }
 
     LoadFigures load(int era) {
@@ -109,6 +110,7 @@ void BM_EraLoad(benchmark::State& state) {
         state.PauseTiming();
         if (!figures.loaded) {
             state.SkipWithError("the era did not load");
+            break;
         }
         if (figures.longest_ms >= worst.longest_ms) {
             worst = figures;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/core/node.h"
-#include "engine/scene3d/packed_scene.h"
+#include "engine/packed/packed_scene.h"
 
 namespace {
 

@@ -69,7 +69,7 @@ protected:
     }
 
     QNWorld* add_world(const std::string& map = "world") {
-        auto* world = tree.root()->add_new<QNWorld>();
+        auto* world = testing_env::add_idle_world(tree);
         world->map_key = map;
         world->player = world->add_new<QNPlayer>();
         return world;

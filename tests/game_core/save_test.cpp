@@ -23,6 +23,7 @@
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
@@ -202,8 +203,8 @@ TEST_F(SaveTest, ASuccessfulSaveRotatesTheBackupAndCopiesIntoTheSlot) {
     auto* saves = tree.autoload<QNV78Saves>();
     game->player_name = "Mara";
     ASSERT_TRUE(game->new_game());
-    // Added after the start, so that no transfer to the new game's era holds the saves.
-    auto* root = tree.root()->add_new<QNWorld>();
+    // No transfer to the new game's era may hold the saves.
+    auto* root = testing_env::add_idle_world(tree);
     ASSERT_EQ(game->world.get(), root);
     root->player = root->add_new<QNPlayer>();
     root->player->set_position({4.0f, 5.0f, -6.0f});

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
+#include "engine/packed/scene_loader.h"
 #include "engine/scene3d/node3d.h"
-#include "engine/scene3d/scene_loader.h"
 #include "game/core/v26_maps.h"
 #include "tests/support/test_env.h"
 

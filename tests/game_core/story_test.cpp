@@ -30,7 +30,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         // A game in play: only then does saving write.
         game->started = true;
-        world = tree.root()->add_new<QNWorld>();
+        world = testing_env::add_idle_world(tree);
         ui = tree.root()->add_new<QNUI>();
         ASSERT_EQ(game->world.get(), world);
         ASSERT_EQ(game->ui.get(), ui);

@@ -186,14 +186,15 @@ TEST_F(WorldLoad, StartRegistersTheWorldAndBuildsTheSkyTheSunAndTheTitleZone) {
     EXPECT_FALSE(world->marker->is_visible());
     EXPECT_TRUE(engine::bool_field(Variant{{"m", world->marker->get_meta("mission_marker")}}, "m"));
     EXPECT_EQ(world->zone->get_child_count(), 2u);
-    EXPECT_TRUE(rifts->requested_eras.empty());
+    EXPECT_FALSE(rifts->transition_in_progress);
 }
 
 TEST_F(WorldLoad, AStartedGameAsksTheRiftServiceForTheSavedEra) {
     game->state["era"] = 3;
     auto* second = tree.root()->add_new<QNWorld>();
     EXPECT_EQ(game->world.get(), second);
-    EXPECT_EQ(rifts->requested_eras, std::vector<int>{3});
+    EXPECT_TRUE(rifts->transition_in_progress);
+    EXPECT_EQ(engine::int_field(rifts->target, "era"), 3);
     EXPECT_FALSE(second->zone) << "the transfer builds its zone";
 }
 

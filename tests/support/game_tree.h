@@ -11,10 +11,26 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/online/v9_world_standin.h"
+#include "game/world/world.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 
 namespace testing_env {
+
+// A world root on its title zone whatever the game's state, for tests of rules that need a world root but no
+// era load: a started game's world root asks the rift service for the saved era as it enters the tree.
+inline QNWorld* add_idle_world(engine::SceneTree& tree) {
+    Game* game = tree.autoload<Game>();
+    const bool started = game != nullptr && game->started;
+    if (game != nullptr) {
+        game->started = false;
+    }
+    auto* world = tree.root()->add_new<QNWorld>();
+    if (game != nullptr) {
+        game->started = started;
+    }
+    return world;
+}
 
 class GameTreeTest : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
 // The scene loader: file reads and parsing on the worker, results through the main-thread queue.
-#include "engine/scene3d/scene_loader.h"
+#include "engine/packed/scene_loader.h"
 
 #include "engine/core/assets.h"
 #include "engine/core/files.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/threads.h"
-#include "engine/scene3d/packed_scene.h"
+#include "engine/packed/packed_scene.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
+#include "engine/packed/scene_loader.h"
 #include "engine/scene3d/mesh_instance_3d.h"
-#include "engine/scene3d/scene_loader.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
 

@@ -1,5 +1,5 @@
 // Packaged scenes: the strict reader, the writer and the packed (zstd) form.
-#include "engine/scene3d/packed_scene.h"
+#include "engine/packed/packed_scene.h"
 
 #include <algorithm>
 #include <charconv>

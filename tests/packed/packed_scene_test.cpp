@@ -8,6 +8,7 @@
 
 #include "engine/core/json.h"
 #include "engine/image/texture.h"
+#include "engine/packed/packed_scene.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/camera_3d.h"
@@ -15,7 +16,6 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
-#include "engine/scene3d/packed_scene.h"
 
 using namespace engine;
 
