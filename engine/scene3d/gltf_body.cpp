@@ -270,6 +270,10 @@ std::string read_surface(const tinygltf::Model& model, const tinygltf::Primitive
     if (error.empty() && attribute("TEXCOORD_0") >= 0) {
         error = read_vectors(model, attribute("TEXCOORD_0"), TINYGLTF_TYPE_VEC2, FLOAT_OR_NORMALISED, n, "uvs", a.uvs);
     }
+    if (error.empty() && attribute("TEXCOORD_1") >= 0) {
+        error = read_vectors(model, attribute("TEXCOORD_1"), TINYGLTF_TYPE_VEC2, FLOAT_OR_NORMALISED, n, "second uvs",
+                             a.uv2s);
+    }
     if (error.empty()) {
         error = read_vectors(model, attribute("WEIGHTS_0"), TINYGLTF_TYPE_VEC4, FLOAT_OR_NORMALISED, n, "weights",
                              a.weights);

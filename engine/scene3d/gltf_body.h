@@ -1,5 +1,6 @@
 // Skinned bodies read from binary glTF 2.0 files (.glb): one skin, the one mesh it moves (its primitives are
-// the surfaces, each with the material named in the file) and the skeleton of the skin's joints. A file is
+// the surfaces, each with the material named in the file: positions, normals, two texture sets, four joints
+// and weights) and the skeleton of the skin's joints. A file is
 // outside data: whatever it holds, reading it gives the body or a text saying what is wrong, never a crash.
 #pragma once
 
