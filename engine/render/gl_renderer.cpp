@@ -152,6 +152,8 @@ struct GLRenderer::Impl {
     GLsizeiptr instance_capacity = 0;
     GLuint skin_buffer = 0, skin_texture = 0;
     GLsizeiptr skin_capacity = 0;
+    size_t skin_matrices_max = 0; // what the driver's buffer textures hold
+    bool skin_overflow_logged = false;
     int skin_matrices_uploaded = 0; // of this frame's palettes; a draw whose palette lies past them is drawn at rest
 
     // The 3D view's framebuffer (maybe multisampled), its single-sample resolve, the shadow map.
@@ -289,6 +291,9 @@ bool GLRenderer::Impl::init(std::string* error) {
     glGenBuffers(1, &instance_vbo);
     glGenBuffers(1, &skin_buffer);
     glGenTextures(1, &skin_texture);
+    GLint max_texels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
+    skin_matrices_max = static_cast<size_t>(std::max(max_texels, 0) / 4);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_texture);
@@ -720,13 +725,11 @@ void GLRenderer::Impl::upload_instances(const FrameList& list, std::vector<GLint
 }
 
 void GLRenderer::Impl::upload_skin(const FrameList& list) {
-    GLint max_texels = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
-    const size_t fits = static_cast<size_t>(std::max(max_texels, 0) / 4);
-    const size_t count = std::min(list.skin_matrices.size(), fits);
-    if (count < list.skin_matrices.size()) {
-        log_warning("skinning: the driver's buffer textures hold " + std::to_string(fits) + " matrices, " +
-                    std::to_string(list.skin_matrices.size() - count) + " drawn at rest");
+    const size_t count = std::min(list.skin_matrices.size(), skin_matrices_max);
+    if (count < list.skin_matrices.size() && !skin_overflow_logged) {
+        skin_overflow_logged = true;
+        log_warning("skinning: the driver's buffer textures hold " + std::to_string(skin_matrices_max) + " matrices, " +
+                    std::to_string(list.skin_matrices.size() - count) + " drawn at rest (said once)");
     }
     skin_matrices_uploaded = static_cast<int>(count);
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(std::max<size_t>(count, 1) * sizeof(glm::mat4));
