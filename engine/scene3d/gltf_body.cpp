@@ -8,6 +8,7 @@
 #include <exception>
 
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/vector_relational.hpp>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -291,6 +292,9 @@ std::string read_surface(const tinygltf::Model& model, const tinygltf::Primitive
     for (size_t i = 0; i < n; ++i) {
         glm::vec4& w = a.weights[i];
         const float sum = w.x + w.y + w.z + w.w;
+        if (glm::any(glm::lessThan(w, glm::vec4(0.0f)))) {
+            return "a vertex has a negative joint weight";
+        }
         if (!(sum > 0.0f)) {
             return "a vertex has no joint weight";
         }
@@ -460,6 +464,10 @@ std::string read_skeleton(const tinygltf::Model& model, const tinygltf::Skin& sk
         joint.parent = parent;
         const auto parent_node = parent >= 0 ? static_cast<size_t>(skin.joints[static_cast<size_t>(parent)]) : 0;
         joint.rest = parent >= 0 ? globals[parent_node].affine_inverse() * globals[node] : globals[node];
+        const glm::mat4 rest = joint.rest.matrix();
+        if (!std::all_of(glm::value_ptr(rest), glm::value_ptr(rest) + 16, [](float v) { return std::isfinite(v); })) {
+            return "joint " + joint.name + " hangs from a joint that cannot be undone (a zero scale)";
+        }
         joint.inverse_bind = inverse_binds[j];
         body.joints.push_back(std::move(joint));
     }

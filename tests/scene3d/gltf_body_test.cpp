@@ -311,6 +311,15 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{.name = "vertex_without_weight",
                   .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 0) = 0.0f; },
                   .error = "no joint weight"},
+        Malformed{.name = "negative_weight",
+                  .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 1) = -0.5f; },
+                  .error = "negative joint weight"},
+        Malformed{.name = "joint_under_a_zero_scale",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc["nodes"][0]["scale"] = {0, 0, 0};
+                      },
+                  .error = "cannot be undone"},
         Malformed{.name = "non_finite_position",
                   .edit_model = [](GlbWriter& w) { w.value(0, 3, 3, 1) = std::numeric_limits<float>::quiet_NaN(); },
                   .error = "not a finite number"},
