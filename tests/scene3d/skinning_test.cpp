@@ -7,6 +7,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/camera_3d.h"
+#include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/null_renderer.h"
 #include "engine/scene3d/render_list.h"
 #include "engine/scene3d/render_scene.h"
@@ -194,6 +195,32 @@ TEST_F(SkinnedBar, EachSkinnedNodeIsADrawOfItsOwnWithItsPaletteInTheList) {
     const RenderStats& counted = scene->draw();
     EXPECT_EQ(counted.skinned_instances, 2);
     EXPECT_EQ(counted.skin_matrices, 4);
+}
+
+TEST_F(SkinnedBar, TransparentSkinnedDrawsAreNeverMergedAndShadowsSkinToo) {
+    auto glass = std::make_shared<StandardMaterial>();
+    glass->transparency = Transparency::Alpha;
+    bar.body->material_override = glass;
+    auto second = skinned_bar::add(holder, bar.body->mesh);
+    second.body->material_override = glass;
+    const FrameList list = build_frame_list(*scene, *camera, {320, 240}, {});
+    ASSERT_EQ(list.transparent.size(), 2u);
+    EXPECT_NE(list.transparent[0].skin_offset, list.transparent[1].skin_offset);
+    for (const Batch& b : list.transparent) {
+        EXPECT_GE(b.skin_offset, 0);
+        EXPECT_EQ(b.instances.size(), 1u);
+    }
+
+    // Opaque again, under a sun: each bar's shadow draw points at its own palette.
+    bar.body->material_override = nullptr;
+    second.body->material_override = nullptr;
+    auto* sun = tree.root()->add_new<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    const FrameList lit = build_frame_list(*scene, *camera, {320, 240}, {});
+    ASSERT_EQ(lit.shadow_casters.size(), 2u);
+    EXPECT_EQ(lit.shadow_casters[0].skin_offset, lit.opaque[0].skin_offset);
+    EXPECT_EQ(lit.shadow_casters[1].skin_offset, lit.opaque[1].skin_offset);
+    EXPECT_NE(lit.shadow_casters[0].skin_offset, lit.shadow_casters[1].skin_offset);
 }
 
 TEST_F(SkinnedBar, WithoutItsSkeletonTheMeshDrawsAtRestLikeAnyOther) {
