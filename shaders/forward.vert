@@ -1,5 +1,5 @@
 // The vertex stage of every forward-shaded surface: its inputs, outputs and frame uniforms. The renderer appends
-// forward_data.glsl, the surface shader when it has a vertex function, and forward_main.vert.
+// skinning.glsl, forward_data.glsl, the surface shader when it has a vertex function, and forward_main.vert.
 #version 330 core
 
 layout(location = 0) in vec3 a_position;

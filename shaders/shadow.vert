@@ -6,4 +6,6 @@ layout(location = 5) in mat4 i_model;
 
 uniform mat4 u_light_view_projection;
 
-void main() { gl_Position = u_light_view_projection * i_model * vec4(a_position, 1.0); }
+mat4 skin_transform(); // skinning.glsl, appended by the renderer
+
+void main() { gl_Position = u_light_view_projection * i_model * skin_transform() * vec4(a_position, 1.0); }

@@ -31,12 +31,16 @@ namespace {
 constexpr Color DEFAULT_BACKGROUND(0.10f, 0.14f, 0.22f);
 constexpr GLuint SHADOW_UNIT = 0;
 constexpr GLuint FIRST_MATERIAL_UNIT = 1;
+// The skin palettes' buffer texture, on a unit of its own above any material's textures.
+constexpr GLuint SKIN_UNIT = 15;
 // GPU copies of meshes and textures no frame has used for this long are released.
 constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
 
 constexpr GLuint ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_UV2 = 3, ATTR_COLOR = 4;
 constexpr GLuint ATTR_MODEL = 5, ATTR_INSTANCE_COLOR = 9, ATTR_CUSTOM = 10, ATTR_FADE = 11;
+constexpr GLuint ATTR_JOINTS = 12, ATTR_WEIGHTS = 13;
 constexpr GLsizei VERTEX_FLOATS = 14;
+constexpr GLsizei SKINNED_VERTEX_FLOATS = VERTEX_FLOATS + 8; // then joints and weights
 
 struct Program {
     GLuint id = 0;
@@ -134,6 +138,7 @@ struct GLRenderer::Impl {
     std::string vertex_source;
     std::string vertex_main;
     std::string surface_data;
+    std::string skinning;
     Program standard;
     Program shadow;
     Program sky;
@@ -145,6 +150,11 @@ struct GLRenderer::Impl {
     GLuint empty_vao = 0;
     GLuint instance_vbo = 0;
     GLsizeiptr instance_capacity = 0;
+    GLuint skin_buffer = 0, skin_texture = 0;
+    GLsizeiptr skin_capacity = 0;
+    size_t skin_matrices_max = 0; // what the driver's buffer textures hold
+    bool skin_overflow_logged = false;
+    int skin_matrices_uploaded = 0; // of this frame's palettes; a draw whose palette lies past them is drawn at rest
 
     // The 3D view's framebuffer (maybe multisampled), its single-sample resolve, the shadow map.
     GLuint fbo = 0, fbo_color = 0, fbo_depth = 0;
@@ -189,7 +199,9 @@ struct GLRenderer::Impl {
     bool ensure_shadow(int size);
     void start_debug_log();
     void upload_instances(const FrameList& list, std::vector<GLintptr>& offsets);
-    void draw_batch(const Batch& b, GLintptr offset);
+    // The frame's skin palettes into the buffer texture, bound on its unit.
+    void upload_skin(const FrameList& list);
+    void draw_batch(Program& p, const Batch& b, GLintptr offset);
     void draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
                          const std::vector<GLintptr>& offsets);
     void draw_sky(const Environment& env, const FrameList& list);
@@ -231,6 +243,8 @@ GLRenderer::Impl::~Impl() {
     const GLuint framebuffers[] = {fbo, resolve_fbo, shadow_fbo};
     glDeleteFramebuffers(3, framebuffers);
     glDeleteBuffers(1, &instance_vbo);
+    glDeleteBuffers(1, &skin_buffer);
+    glDeleteTextures(1, &skin_texture);
     glDeleteVertexArrays(1, &empty_vao);
 }
 
@@ -251,6 +265,7 @@ bool GLRenderer::Impl::init(std::string* error) {
     vertex_source = read_gl_shader("forward.vert", error);
     vertex_main = read_gl_shader("forward_main.vert", error);
     surface_data = read_gl_shader("forward_data.glsl", error);
+    skinning = read_gl_shader("skinning.glsl", error);
     prelude = read_gl_shader("forward_prelude.frag", error);
     main_part = read_gl_shader("forward_main.frag", error);
     const std::string standard_part = read_gl_shader("standard.glsl", error);
@@ -266,7 +281,7 @@ bool GLRenderer::Impl::init(std::string* error) {
         *error = "standard shader: " + *error;
         return false;
     }
-    shadow.id = link_gl_program(shadow_vs, shadow_fs, error);
+    shadow.id = link_gl_program(shadow_vs + "\n" + skinning, shadow_fs, error);
     sky.id = link_gl_program(sky_vs, sky_fs, error);
     if (shadow.id == 0 || sky.id == 0) {
         *error = "shadow or sky shader: " + *error;
@@ -274,6 +289,11 @@ bool GLRenderer::Impl::init(std::string* error) {
     }
     glGenVertexArrays(1, &empty_vao);
     glGenBuffers(1, &instance_vbo);
+    glGenBuffers(1, &skin_buffer);
+    glGenTextures(1, &skin_texture);
+    GLint max_texels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
+    skin_matrices_max = static_cast<size_t>(std::max(max_texels, 0) / 4);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_texture);
@@ -297,12 +317,12 @@ bool GLRenderer::Impl::init(std::string* error) {
 
 std::string GLRenderer::Impl::vertex_stage(const Shader* shader) const {
     if (shader == nullptr || !shader->has_vertex()) {
-        return vertex_source + "\n" + surface_data + "\n" + vertex_main;
+        return vertex_source + "\n" + skinning + "\n" + surface_data + "\n" + vertex_main;
     }
     // The whole surface shader comes along for its vertex function and the helpers and uniforms it shares
     // with the fragment stage; its surface function, when not kept out by VERTEX_STAGE, is never called here.
-    return vertex_source + "\n#define VERTEX_STAGE\n#define SURFACE_VERTEX\n" + surface_data + "\n#line 1\n" +
-           shader->source() + "\n" + vertex_main;
+    return vertex_source + "\n" + skinning + "\n#define VERTEX_STAGE\n#define SURFACE_VERTEX\n" + surface_data +
+           "\n#line 1\n" + shader->source() + "\n" + vertex_main;
 }
 
 std::string GLRenderer::Impl::fragment_stage(const std::string& surface) const {
@@ -519,8 +539,10 @@ GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
     std::vector<float> data;
     for (const auto& surface : mesh->surfaces()) {
         const MeshArrays& a = surface.arrays;
+        const bool skinned = a.skinned();
+        const GLsizei floats = skinned ? SKINNED_VERTEX_FLOATS : VERTEX_FLOATS;
         data.clear();
-        data.reserve(a.positions.size() * VERTEX_FLOATS);
+        data.reserve(a.positions.size() * static_cast<size_t>(floats));
         for (size_t i = 0; i < a.positions.size(); ++i) {
             const glm::vec3 n = a.normals.empty() ? glm::vec3(0, 1, 0) : a.normals[i];
             const glm::vec2 uv = a.uvs.empty() ? glm::vec2(0.0f) : a.uvs[i];
@@ -528,6 +550,11 @@ GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
             const glm::vec4 c = a.colors.empty() ? glm::vec4(1.0f) : a.colors[i];
             const glm::vec3& p = a.positions[i];
             data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, uv2.x, uv2.y, c.r, c.g, c.b, c.a});
+            if (skinned) {
+                const glm::vec4 j(a.joints[i]);
+                const glm::vec4& w = a.weights[i];
+                data.insert(data.end(), {j.x, j.y, j.z, j.w, w.x, w.y, w.z, w.w});
+            }
         }
         GpuSurface s;
         glGenVertexArrays(1, &s.vao);
@@ -536,7 +563,7 @@ GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                      GL_STATIC_DRAW);
-        const GLsizei stride = VERTEX_FLOATS * sizeof(float);
+        const GLsizei stride = floats * static_cast<GLsizei>(sizeof(float));
         auto attrib = [&](GLuint index, GLint size, size_t offset_floats) {
             glEnableVertexAttribArray(index);
             glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
@@ -547,6 +574,10 @@ GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
         attrib(ATTR_UV, 2, 6);
         attrib(ATTR_UV2, 2, 8);
         attrib(ATTR_COLOR, 4, 10);
+        if (skinned) {
+            attrib(ATTR_JOINTS, 4, VERTEX_FLOATS);
+            attrib(ATTR_WEIGHTS, 4, VERTEX_FLOATS + 4);
+        }
         for (GLuint i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(ATTR_MODEL + i);
             glVertexAttribDivisor(ATTR_MODEL + i, 1);
@@ -694,12 +725,40 @@ void GLRenderer::Impl::upload_instances(const FrameList& list, std::vector<GLint
     }
 }
 
-void GLRenderer::Impl::draw_batch(const Batch& b, GLintptr offset) {
+void GLRenderer::Impl::upload_skin(const FrameList& list) {
+    const size_t count = std::min(list.skin_matrices.size(), skin_matrices_max);
+    if (count < list.skin_matrices.size() && !skin_overflow_logged) {
+        skin_overflow_logged = true;
+        log_warning("skinning: the driver's buffer textures hold " + std::to_string(skin_matrices_max) + " matrices, " +
+                    std::to_string(list.skin_matrices.size() - count) + " drawn at rest (said once)");
+    }
+    skin_matrices_uploaded = static_cast<int>(count);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(std::max<size_t>(count, 1) * sizeof(glm::mat4));
+    glBindBuffer(GL_TEXTURE_BUFFER, skin_buffer);
+    if (bytes > skin_capacity) {
+        skin_capacity = std::max<GLsizeiptr>(bytes, skin_capacity * 2);
+    }
+    glBufferData(GL_TEXTURE_BUFFER, skin_capacity, nullptr, GL_STREAM_DRAW);
+    if (count > 0) {
+        glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)),
+                        list.skin_matrices.data());
+    }
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0 + SKIN_UNIT);
+    glBindTexture(GL_TEXTURE_BUFFER, skin_texture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, skin_buffer);
+}
+
+void GLRenderer::Impl::draw_batch(Program& p, const Batch& b, GLintptr offset) {
     GpuMesh& g = mesh_for(b.mesh);
     if (b.surface >= g.surfaces.size() || b.instances.empty()) {
         return;
     }
     const GpuSurface& s = g.surfaces[b.surface];
+    const bool skinned = b.skin_offset >= 0 && b.skin_offset + b.skin_count <= skin_matrices_uploaded;
+    glUniform1i(p.loc("u_skin_matrices"), static_cast<GLint>(SKIN_UNIT));
+    glUniform1i(p.loc("u_skin_offset"), skinned ? b.skin_offset : -1);
+    glUniform1i(p.loc("u_skin_count"), skinned ? b.skin_count : 0);
     glBindVertexArray(s.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
     const GLsizei stride = sizeof(InstanceData);
@@ -850,6 +909,7 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
 
     std::vector<GLintptr> offsets;
     d.upload_instances(list, offsets);
+    d.upload_skin(list);
     if (list.sun_shadows && !list.shadow_casters.empty()) {
         d.draw_shadow_map(list, camera, std::max(256, settings.shadow_map_size), offsets);
     }
@@ -927,7 +987,7 @@ void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& ca
     for (size_t i = 0; i < list.shadow_casters.size(); ++i) {
         const Batch& b = list.shadow_casters[i];
         apply_cull(b.double_sided_shadow ? CullMode::Disabled : CullMode::Back);
-        draw_batch(b, offsets[i]);
+        draw_batch(shadow, b, offsets[i]);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -973,7 +1033,7 @@ void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<GLin
         if (no_depth_test(b.material)) {
             glDisable(GL_DEPTH_TEST);
         }
-        draw_batch(b, offsets[next++]);
+        draw_batch(*p, b, offsets[next++]);
         if (no_depth_test(b.material)) {
             glEnable(GL_DEPTH_TEST);
         }

@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <glm/vector_relational.hpp>
 
 namespace engine {
 
@@ -108,6 +109,14 @@ std::string MeshArrays::check() const {
         (!uv2s.empty() && uv2s.size() != n) || (!colors.empty() && colors.size() != n)) {
         return "vertex arrays of different lengths";
     }
+    if (joints.size() != weights.size() || (!joints.empty() && joints.size() != n)) {
+        return "joints and weights do not match the vertices";
+    }
+    for (const glm::uvec4& j : joints) {
+        if (glm::any(glm::greaterThanEqual(j, glm::uvec4(MAX_JOINTS)))) {
+            return "joint index out of range";
+        }
+    }
     if (indexed()) {
         if (indices.size() % 3 != 0) {
             return "index count is not a multiple of 3";
@@ -121,6 +130,14 @@ std::string MeshArrays::check() const {
         return "vertex count is not a multiple of 3";
     }
     return "";
+}
+
+uint32_t MeshArrays::joint_count() const {
+    uint32_t count = 0;
+    for (const glm::uvec4& j : joints) {
+        count = std::max({count, j.x + 1, j.y + 1, j.z + 1, j.w + 1});
+    }
+    return count;
 }
 
 AABB MeshArrays::aabb() const {
@@ -141,7 +158,7 @@ bool Mesh::add_surface(MeshArrays arrays, std::shared_ptr<Material> material) {
         return false;
     }
     surfaces_.push_back({std::move(arrays), std::move(material)});
-    update_aabb();
+    update_derived();
     ++revision_;
     return true;
 }
@@ -155,7 +172,7 @@ void Mesh::set_surface_material(size_t index, std::shared_ptr<Material> material
 
 void Mesh::clear_surfaces() {
     surfaces_.clear();
-    update_aabb();
+    update_derived();
     ++revision_;
 }
 
@@ -167,10 +184,12 @@ size_t Mesh::triangle_count() const {
     return n;
 }
 
-void Mesh::update_aabb() {
+void Mesh::update_derived() {
     aabb_ = {};
+    joint_count_ = 0;
     bool first = true;
     for (const auto& s : surfaces_) {
+        joint_count_ = std::max(joint_count_, s.arrays.joint_count());
         if (s.arrays.positions.empty()) {
             continue;
         }

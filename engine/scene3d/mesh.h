@@ -18,17 +18,26 @@ namespace engine {
 class Material;
 
 // Vertex attributes of one surface. Every filled array has one entry per position; indices, when present,
-// list triangles (three per face, counter-clockwise seen from the front). Colours are linear RGBA.
+// list triangles (three per face, counter-clockwise seen from the front). Colours are linear RGBA. A skinned
+// surface also has four joints (indices into its skin's palette) and their four weights per vertex.
 struct MeshArrays {
+    // Joints a vertex may name, so that a palette index always fits a skin and a vertex attribute.
+    static constexpr uint32_t MAX_JOINTS = 256;
+
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
     std::vector<glm::vec2> uv2s;
     std::vector<glm::vec4> colors;
+    std::vector<glm::uvec4> joints;
+    std::vector<glm::vec4> weights;
     std::vector<uint32_t> indices;
 
     size_t vertex_count() const { return positions.size(); }
     bool indexed() const { return !indices.empty(); }
+    bool skinned() const { return !joints.empty(); }
+    // One more than the highest joint a vertex names, 0 for a surface without skin.
+    uint32_t joint_count() const;
     size_t triangle_count() const { return (indexed() ? indices.size() : positions.size()) / 3; }
     // "" when the arrays are consistent, else what is wrong.
     std::string check() const;
@@ -88,13 +97,17 @@ public:
 
     AABB aabb() const { return aabb_; }
     size_t triangle_count() const;
+    // The palette size the skinned surfaces need (the largest joint count of a surface), 0 without skin.
+    uint32_t joint_count() const { return joint_count_; }
 
 private:
     static std::shared_ptr<Mesh> primitive_mesh(MeshArrays arrays, PrimitiveKind kind);
-    void update_aabb();
+    // The bounds and the joint count, from the surfaces.
+    void update_derived();
 
     std::vector<Surface> surfaces_;
     AABB aabb_;
+    uint32_t joint_count_ = 0;
     PrimitiveKind primitive_ = PrimitiveKind::None;
     uint64_t id_ = 0;
     uint64_t revision_ = 0;

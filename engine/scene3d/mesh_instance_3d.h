@@ -1,8 +1,10 @@
-// A node that draws a mesh.
+// A node that draws a mesh, skinned when it has a skin and a skeleton to follow.
 #pragma once
 
 #include "engine/scene3d/geometry_instance_3d.h"
 #include "engine/scene3d/mesh.h"
+#include "engine/scene3d/skeleton_3d.h"
+#include "engine/scene3d/skin.h"
 
 namespace engine {
 
@@ -16,7 +18,16 @@ public:
     // The material a surface is drawn with: the override, else the surface's own, else null (the default).
     const std::shared_ptr<Material>& active_material(size_t surface) const;
     GeometryKind geometry_kind() const override { return GeometryKind::Mesh; }
-    AABB local_aabb() const override { return mesh ? mesh->aabb() : AABB{}; }
+    // Skinned: the rest bounds under the current palette.
+    AABB local_aabb() const override;
+
+    // The skin and the skeleton whose poses move the mesh's skinned surfaces. Without either (or once the
+    // skeleton is freed) the mesh draws at rest.
+    std::shared_ptr<Skin> skin;
+    NodeRef<Skeleton3D> skeleton;
+    bool is_skinned() const;
+    // Appends the palette of the mesh's joints for the skeleton's current pose (see append_skin_palette).
+    void append_skin_palette(std::vector<glm::mat4>& out) const;
 };
 
 } // namespace engine

@@ -20,6 +20,19 @@ Node3D* Node3D::parent_3d() const {
     return dynamic_cast<Node3D*>(get_parent());
 }
 
+const Node3D* Node3D::transform_parent() const {
+    return top_level_ ? nullptr : parent_3d();
+}
+
+void Node3D::set_as_top_level(bool on) {
+    if (top_level_ == on) {
+        return;
+    }
+    const Transform3D global = global_transform();
+    top_level_ = on;
+    set_global_transform(global);
+}
+
 void Node3D::set_position(const glm::vec3& p) {
     position_ = p;
     local_changed();
@@ -73,7 +86,7 @@ void Node3D::rotate_object_local(const glm::vec3& axis, float angle) {
 
 const Transform3D& Node3D::global_transform() const {
     if (global_dirty_ || !is_inside_tree()) {
-        const Node3D* parent = parent_3d();
+        const Node3D* parent = transform_parent();
         global_ = parent != nullptr ? parent->global_transform() * transform() : transform();
         global_dirty_ = !is_inside_tree();
     }
@@ -81,7 +94,7 @@ const Transform3D& Node3D::global_transform() const {
 }
 
 void Node3D::set_global_transform(const Transform3D& t) {
-    const Node3D* parent = parent_3d();
+    const Node3D* parent = transform_parent();
     set_transform(parent != nullptr ? parent->global_transform().affine_inverse() * t : t);
 }
 
@@ -143,15 +156,17 @@ void Node3D::local_changed() {
     mark_global_dirty();
 }
 
-// A clean node has clean 3D parents (a cache is filled through its parents), so a node found dirty already
-// has a dirty subtree and the walk can stop there.
+// A clean node has clean 3D parents up to its nearest top-level one (a cache is filled through the parents
+// its transform goes through), so a node found dirty already has a dirty subtree and the walk can stop
+// there. A top-level child does not move with this node, so the walk leaves its subtree alone.
 void Node3D::mark_global_dirty() {
     if (global_dirty_) {
         return;
     }
     global_dirty_ = true;
     for (const auto& child : get_children()) {
-        if (auto* c = dynamic_cast<Node3D*>(child.get())) {
+        auto* c = dynamic_cast<Node3D*>(child.get());
+        if (c != nullptr && !c->top_level_) {
             c->mark_global_dirty();
         }
     }

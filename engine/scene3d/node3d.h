@@ -33,7 +33,8 @@ public:
     void rotate(const glm::vec3& axis, float angle);
     void rotate_object_local(const glm::vec3& axis, float angle);
 
-    // The transform in world space: through 3D parents only (a plain Node parent starts again at the world).
+    // The transform in world space: through 3D parents only (a plain Node parent, or top-level mode, starts
+    // again at the world).
     const Transform3D& global_transform() const;
     void set_global_transform(const Transform3D& t);
     glm::vec3 global_position() const { return global_transform().origin; }
@@ -53,16 +54,25 @@ public:
     // The nearest 3D parent, or null when the parent is not a 3D node.
     Node3D* parent_3d() const;
 
+    // A top-level node ignores its parent's transform: its global transform is its own (a camera that
+    // follows a figure without turning with it). Switching keeps the node where it is in the world.
+    // Visibility is still inherited.
+    bool is_set_as_top_level() const { return top_level_; }
+    void set_as_top_level(bool on);
+
 private:
     void mark_global_dirty();
     void mark_visibility_dirty();
     void local_changed();
+    // The 3D parent whose transform this node's global one goes through: null when top level.
+    const Node3D* transform_parent() const;
 
     glm::vec3 position_{0.0f};
     glm::quat quaternion_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale_{1.0f};
     std::optional<glm::vec3> euler_; // as last set, so angles read back unchanged
     bool visible_ = true;
+    bool top_level_ = false;
 
     // Caches, kept only while inside a tree (a detached subtree may be re-parented without notice).
     mutable Transform3D global_;

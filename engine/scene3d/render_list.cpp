@@ -177,6 +177,27 @@ FrameList build_frame_list(const RenderScene& scene, const Camera3D& camera, glm
             ++stats.objects_culled;
         }
 
+        // A skinned node's palette goes into the list once, for its main and its shadow draws.
+        const bool skinned = mi != nullptr && mi->is_skinned();
+        const int skin_offset = static_cast<int>(list.skin_matrices.size());
+        if (skinned) {
+            mi->append_skin_palette(list.skin_matrices);
+            if (in_view && !shadows_only) {
+                ++stats.skinned_instances;
+            }
+        }
+        const int skin_count = static_cast<int>(list.skin_matrices.size()) - skin_offset;
+        auto skin_of = [&](Batch& b, size_t surface) {
+            if (skinned && mesh->surface(surface).arrays.skinned()) {
+                b.skin_offset = skin_offset;
+                b.skin_count = skin_count;
+            }
+        };
+        // A skinned surface is a draw of its own: its batch is keyed by the node.
+        auto key_of = [&](size_t surface, const void* shared) {
+            return skinned && mesh->surface(surface).arrays.skinned() ? static_cast<const void*>(g) : shared;
+        };
+
         const glm::mat4 model = g->global_transform().matrix();
         auto emit = [&](std::vector<InstanceData>& into) {
             if (multi == nullptr) {
@@ -195,22 +216,26 @@ FrameList build_frame_list(const RenderScene& scene, const Camera3D& camera, glm
                 if (mat != nullptr && mat->is_transparent()) {
                     Batch b{mesh, s, mat, false, {}, 0.0f};
                     emit(b.instances);
+                    skin_of(b, s);
                     const glm::vec4 v = list.view * glm::vec4(box.center(), 1.0f);
                     b.depth = -v.z;
                     transparent.push_back(std::move(b));
                 } else {
                     // Multi-meshes keep a draw of their own, even when they share a mesh with plain nodes.
                     const void* key = multi != nullptr ? static_cast<const void*>(multi) : mat;
-                    emit(opaque.at(mesh, s, key, mat).instances);
+                    Batch& b = opaque.at(mesh, s, key_of(s, key), mat);
+                    emit(b.instances);
+                    skin_of(b, s);
                 }
             }
             if (shadow && (mat == nullptr || !mat->is_transparent())) {
                 const bool two_sided = g->cast_shadow == ShadowCasting::DoubleSided ||
                                        (mat != nullptr && mat->cull() == CullMode::Disabled);
                 const void* key = reinterpret_cast<const void*>(static_cast<uintptr_t>(two_sided ? 2 : 1));
-                Batch& b = shadows.at(mesh, s, key, nullptr);
+                Batch& b = shadows.at(mesh, s, key_of(s, key), nullptr);
                 b.double_sided_shadow = two_sided;
                 emit(b.instances);
+                skin_of(b, s);
             }
         }
     }
@@ -221,7 +246,8 @@ FrameList build_frame_list(const RenderScene& scene, const Camera3D& camera, glm
     for (Batch& b : transparent) {
         if (!list.transparent.empty()) {
             Batch& last = list.transparent.back();
-            if (last.mesh == b.mesh && last.surface == b.surface && last.material == b.material) {
+            if (last.mesh == b.mesh && last.surface == b.surface && last.material == b.material &&
+                last.skin_offset < 0 && b.skin_offset < 0) {
                 last.instances.insert(last.instances.end(), b.instances.begin(), b.instances.end());
                 continue;
             }
@@ -239,6 +265,7 @@ FrameList build_frame_list(const RenderScene& scene, const Camera3D& camera, glm
     }
     stats.shadow_draw_calls = static_cast<int>(list.shadow_casters.size());
     stats.omni_lights = static_cast<int>(list.omni_lights.size());
+    stats.skin_matrices = static_cast<int>(list.skin_matrices.size());
     return list;
 }
 

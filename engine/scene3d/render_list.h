@@ -1,6 +1,7 @@
 // One frame's draw list, shared by every back end: culling (visibility, layers, frustum, visibility range),
-// instancing of nodes that share a mesh surface and a material, the back-to-front order of transparent
-// draws, the sun's shadow casters and the omni lights in use.
+// instancing of nodes that share a mesh surface and a material, the palettes of skinned meshes (a draw of
+// their own each), the back-to-front order of transparent draws, the sun's shadow casters and the omni lights
+// in use.
 #pragma once
 
 #include <vector>
@@ -34,6 +35,10 @@ struct Batch {
     bool double_sided_shadow = false;
     std::vector<InstanceData> instances;
     float depth = 0.0f; // view depth of a transparent draw
+    // A skinned surface's draw: one node, whose palette is skin_count matrices of the frame's list from
+    // skin_offset on; -1 for a surface drawn at rest.
+    int skin_offset = -1;
+    int skin_count = 0;
 };
 
 struct FrameList {
@@ -48,6 +53,7 @@ struct FrameList {
     bool sun_shadows = false;
     std::vector<const OmniLight3D*> omni_lights; // nearest first
     const Environment* environment = nullptr;
+    std::vector<glm::mat4> skin_matrices; // the palettes of the skinned draws, one after another
     RenderStats stats;
 };
 

@@ -26,6 +26,8 @@ struct RenderStats {
     int labels = 0;            // visible 3D labels
     int shadow_draw_calls = 0; // draws of the sun's shadow map
     int omni_lights = 0;       // omni lights used this frame
+    int skinned_instances = 0; // skinned mesh nodes drawn in the main pass
+    int skin_matrices = 0;     // palette matrices the frame carries (main and shadow draws share them)
     uint64_t frames = 0;       // frames rendered by this renderer
 };
 

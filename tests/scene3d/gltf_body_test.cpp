@@ -1,0 +1,343 @@
+// Skinned bodies from .glb files: a small body written here reads back with its joints, surfaces and
+// materials and bends like the mesh it was written from; malformed and hostile files are errors, never crashes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/scene_tree.h"
+#include "engine/scene3d/gltf_body.h"
+#include "engine/scene3d/material.h"
+#include "tests/support/skinned_bar.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+// The test bar of skinned_bar.h as a .glb: joints "root" and "tip" (nodes 0 and 1), the mesh node "bar"
+// (node 2), one surface with the material "Tunic".
+struct GlbWriter {
+    json doc;
+    std::vector<uint8_t> bin;
+
+    GlbWriter() {
+        const MeshArrays a = skinned_bar::mesh()->surface(0).arrays;
+        doc = {{"asset", {{"version", "2.0"}}},
+               {"scene", 0},
+               {"scenes", {{{"nodes", {0, 2}}}}},
+               {"nodes",
+                {{{"name", "root"}, {"children", {1}}},
+                 {{"name", "tip"}, {"translation", {0, 1, 0}}},
+                 {{"name", "bar"}, {"mesh", 0}, {"skin", 0}}}},
+               {"materials", {{{"name", "Tunic"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}}}},
+               {"buffers", json::array()},
+               {"bufferViews", json::array()},
+               {"accessors", json::array()}};
+        std::vector<float> positions, normals, weights, binds;
+        std::vector<uint16_t> joints;
+        for (size_t i = 0; i < a.vertex_count(); ++i) {
+            positions.insert(positions.end(), {a.positions[i].x, a.positions[i].y, a.positions[i].z});
+            normals.insert(normals.end(), {a.normals[i].x, a.normals[i].y, a.normals[i].z});
+            weights.insert(weights.end(), {a.weights[i].x, a.weights[i].y, a.weights[i].z, a.weights[i].w});
+            for (int k = 0; k < 4; ++k) {
+                joints.push_back(static_cast<uint16_t>(a.joints[i][k]));
+            }
+        }
+        const glm::mat4 tip_bind = glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0));
+        for (const glm::mat4& m : {glm::mat4(1.0f), tip_bind}) {
+            binds.insert(binds.end(), glm::value_ptr(m), glm::value_ptr(m) + 16);
+        }
+        const int p = add(positions, "VEC3", 5126, a.vertex_count());
+        const int n = add(normals, "VEC3", 5126, a.vertex_count());
+        const int w = add(weights, "VEC4", 5126, a.vertex_count());
+        const int j = add(joints, "VEC4", 5123, a.vertex_count());
+        const int idx = add(a.indices, "SCALAR", 5125, a.indices.size());
+        const int ibm = add(binds, "MAT4", 5126, 2);
+        doc["meshes"] = {{{"name", "bar_mesh"},
+                          {"primitives",
+                           {{{"attributes", {{"POSITION", p}, {"NORMAL", n}, {"WEIGHTS_0", w}, {"JOINTS_0", j}}},
+                             {"indices", idx},
+                             {"material", 0}}}}}};
+        doc["skins"] = {{{"joints", {0, 1}}, {"inverseBindMatrices", ibm}}};
+    }
+
+    // Appends the values as a buffer view and an accessor over it; the accessor's index.
+    template <class T> int add(const std::vector<T>& values, const char* type, int component, size_t count) {
+        while (bin.size() % 4 != 0) {
+            bin.push_back(0);
+        }
+        const size_t offset = bin.size();
+        bin.resize(offset + values.size() * sizeof(T));
+        std::memcpy(bin.data() + offset, values.data(), values.size() * sizeof(T));
+        doc["bufferViews"].push_back(
+            {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", values.size() * sizeof(T)}});
+        doc["accessors"].push_back({{"bufferView", doc["bufferViews"].size() - 1},
+                                    {"componentType", component},
+                                    {"count", count},
+                                    {"type", type}});
+        return static_cast<int>(doc["accessors"].size() - 1);
+    }
+
+    // Float component c of element i of an accessor's data (for poking values in place).
+    float& value(int accessor, size_t i, size_t stride_floats, size_t c) {
+        const size_t view = doc["accessors"][static_cast<size_t>(accessor)]["bufferView"];
+        const size_t offset = doc["bufferViews"][view]["byteOffset"];
+        return *reinterpret_cast<float*>(bin.data() + offset + (i * stride_floats + c) * 4);
+    }
+
+    std::vector<uint8_t> glb() {
+        while (bin.size() % 4 != 0) {
+            bin.push_back(0);
+        }
+        if (doc["buffers"].empty()) {
+            doc["buffers"] = {{{"byteLength", bin.size()}}};
+        }
+        std::string text = doc.dump();
+        while (text.size() % 4 != 0) {
+            text.push_back(' ');
+        }
+        std::vector<uint8_t> out;
+        auto u32 = [&](uint32_t v) {
+            for (int k = 0; k < 4; ++k) {
+                out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+            }
+        };
+        u32(0x46546C67);
+        u32(2);
+        u32(static_cast<uint32_t>(12 + 8 + text.size() + 8 + bin.size()));
+        u32(static_cast<uint32_t>(text.size()));
+        u32(0x4E4F534A);
+        out.insert(out.end(), text.begin(), text.end());
+        u32(static_cast<uint32_t>(bin.size()));
+        u32(0x004E4942);
+        out.insert(out.end(), bin.begin(), bin.end());
+        return out;
+    }
+};
+
+void set_u32(std::vector<uint8_t>& glb, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) {
+        glb[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+    }
+}
+
+} // namespace
+
+TEST(GltfBody, ReadsTheJointsSurfacesAndMaterialsAndBendsLikeTheMeshItWasWrittenFrom) {
+    GlbWriter writer;
+    const std::vector<uint8_t> glb = writer.glb();
+    SkinnedBody body;
+    ASSERT_EQ(read_skinned_body(glb, body), "");
+    EXPECT_EQ(body.name, "bar");
+    ASSERT_EQ(body.joints.size(), 2u);
+    EXPECT_EQ(body.joints[0].name, "root");
+    EXPECT_EQ(body.joints[0].parent, -1);
+    EXPECT_EQ(body.joints[1].parent, 0);
+    EXPECT_EQ(body.joints[1].rest.origin, glm::vec3(0, 1, 0));
+    EXPECT_EQ(body.find_joint("tip"), 1);
+    EXPECT_EQ(body.find_joint("foot"), -1);
+    ASSERT_EQ(body.mesh->surface_count(), 1u);
+    const MeshArrays& read = body.mesh->surface(0).arrays;
+    const auto made_mesh = skinned_bar::mesh();
+    const MeshArrays& made = made_mesh->surface(0).arrays;
+    EXPECT_EQ(read.positions, made.positions);
+    EXPECT_EQ(read.joints, made.joints);
+    EXPECT_EQ(read.indices, made.indices);
+    ASSERT_TRUE(body.mesh->surface(0).material);
+    EXPECT_EQ(body.mesh->surface(0).material->resource_name, "Tunic");
+    const auto* tunic = dynamic_cast<const StandardMaterial*>(body.mesh->surface(0).material.get());
+    ASSERT_NE(tunic, nullptr);
+    EXPECT_NEAR(tunic->albedo_color.r, 1.0f, 1e-5f);
+    EXPECT_EQ(tunic->albedo_color.g, 0.0f);
+
+    // An instance bends as the hand-made bar does.
+    SceneTree tree;
+    Node3D* instance = body.instantiate(*tree.root());
+    auto* skeleton = instance->find_child_of_type<Skeleton3D>();
+    auto* mesh = instance->find_child_of_type<MeshInstance3D>();
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(skeleton->bone_count(), 2);
+    EXPECT_TRUE(mesh->is_skinned());
+    auto made_bar = skinned_bar::add(tree.root());
+    const glm::quat turn = glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1));
+    skeleton->set_bone_pose_rotation(1, turn);
+    made_bar.skeleton->set_bone_pose_rotation(1, turn);
+    std::vector<glm::mat4> got, want;
+    mesh->append_skin_palette(got);
+    made_bar.body->append_skin_palette(want);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t j = 0; j < got.size(); ++j) {
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_NEAR(got[j][c][r], want[j][c][r], 1e-5f);
+            }
+        }
+    }
+}
+
+struct Malformed {
+    const char* name = "";
+    std::function<void(GlbWriter&)> edit_model = nullptr;           // before writing
+    std::function<void(std::vector<uint8_t>&)> edit_file = nullptr; // after
+    const char* error = "";                                         // a part of the expected error
+};
+
+class MalformedGlb : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedGlb, IsAnErrorTextAndLeavesTheBodyAsItWas) {
+    const Malformed& m = GetParam();
+    GlbWriter writer;
+    if (m.edit_model) {
+        m.edit_model(writer);
+    }
+    std::vector<uint8_t> glb = writer.glb();
+    if (m.edit_file) {
+        m.edit_file(glb);
+    }
+    SkinnedBody body;
+    body.name = "untouched";
+    const std::string error = read_skinned_body(glb, body);
+    EXPECT_NE(error, "");
+    EXPECT_NE(error.find(m.error), std::string::npos) << "error: \"" << error << "\"";
+    EXPECT_EQ(body.name, "untouched");
+    EXPECT_FALSE(body.mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedGlb,
+    ::testing::Values(
+        Malformed{.name = "truncated",
+                  .edit_file = [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); },
+                  .error = "truncated"},
+        Malformed{.name = "empty", .edit_file = [](std::vector<uint8_t>& f) { f.clear(); }, .error = "not a binary"},
+        Malformed{.name = "not_glb",
+                  .edit_file = [](std::vector<uint8_t>& f) { f[0] = 'x'; },
+                  .error = "not a binary glTF file"},
+        Malformed{.name = "version_one",
+                  .edit_file = [](std::vector<uint8_t>& f) { set_u32(f, 4, 1); },
+                  .error = "version 2"},
+        Malformed{.name = "json_chunk_past_the_end",
+                  .edit_file = [](std::vector<uint8_t>& f) { set_u32(f, 12, 0x7FFFFFF0); },
+                  .error = "no JSON chunk"},
+        Malformed{.name = "binary_chunk_longer_than_the_file",
+                  .edit_file =
+                      [](std::vector<uint8_t>& f) {
+                          // The binary chunk's length sits right after the JSON chunk.
+                          uint32_t json_length = 0;
+                          std::memcpy(&json_length, f.data() + 12, 4);
+                          set_u32(f, 20 + json_length, static_cast<uint32_t>(f.size()));
+                      },
+                  .error = "binary chunk"},
+        Malformed{.name = "broken_json",
+                  .edit_file =
+                      [](std::vector<uint8_t>& f) {
+                          f[20] = '[';
+                          f[21] = ',';
+                      },
+                  .error = ""},
+        Malformed{
+            .name = "bad_accessor_index",
+            .edit_model = [](GlbWriter& w) { w.doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 99; },
+            .error = "no accessor 99"},
+        Malformed{.name = "bad_buffer_view_index",
+                  .edit_model = [](GlbWriter& w) { w.doc["accessors"][2]["bufferView"] = 42; },
+                  .error = "no buffer view"},
+        Malformed{.name = "accessor_past_its_buffer",
+                  .edit_model = [](GlbWriter& w) { w.doc["accessors"][0]["byteOffset"] = 1u << 30; },
+                  .error = "reaches past"},
+        Malformed{.name = "view_past_the_buffer",
+                  .edit_model = [](GlbWriter& w) { w.doc["bufferViews"][1]["byteLength"] = 1u << 30; },
+                  .error = "reaches past"},
+        Malformed{.name = "wrong_accessor_type",
+                  .edit_model = [](GlbWriter& w) { w.doc["accessors"][0]["type"] = "VEC2"; },
+                  .error = "wrong type"},
+        Malformed{.name = "out_of_range_joint",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          // Vertex 0's first joint, which carries its whole weight, names joint 7 of 2.
+                          const size_t view = w.doc["accessors"][3]["bufferView"];
+                          const size_t offset = w.doc["bufferViews"][view]["byteOffset"];
+                          w.bin[offset] = 7;
+                      },
+                  .error = "names joint 7 of a skin of 2"},
+        Malformed{.name = "too_many_joints",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          json joints = json::array();
+                          for (int i = 0; i < 300; ++i) {
+                              w.doc["nodes"].push_back({{"name", "extra"}});
+                              joints.push_back(w.doc["nodes"].size() - 1);
+                          }
+                          w.doc["skins"][0]["joints"] = joints;
+                      },
+                  .error = "a skin of 300 joints"},
+        Malformed{.name = "joint_listed_before_its_parent",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc["skins"][0]["joints"] = {1, 0};
+                      },
+                  .error = "before its parent"},
+        Malformed{.name = "joint_listed_twice",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc["skins"][0]["joints"] = {0, 0};
+                      },
+                  .error = "distinct nodes"},
+        Malformed{.name = "node_loop",
+                  .edit_model = [](GlbWriter& w) { w.doc["nodes"][1]["children"] = {0}; },
+                  .error = "not a tree"},
+        Malformed{.name = "no_skin",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc.erase("skins");
+                          w.doc["nodes"][2].erase("skin");
+                      },
+                  .error = "not one skin"},
+        Malformed{.name = "index_out_of_range",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          const size_t view = w.doc["accessors"][4]["bufferView"];
+                          const size_t offset = w.doc["bufferViews"][view]["byteOffset"];
+                          set_u32(w.bin, offset, 999);
+                      },
+                  .error = "index out of range"},
+        Malformed{.name = "vertex_without_weight",
+                  .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 0) = 0.0f; },
+                  .error = "no joint weight"},
+        Malformed{.name = "negative_weight",
+                  .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 1) = -0.5f; },
+                  .error = "negative joint weight"},
+        Malformed{.name = "joint_under_a_zero_scale",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc["nodes"][0]["scale"] = {0, 0, 0};
+                      },
+                  .error = "cannot be undone"},
+        Malformed{.name = "non_finite_position",
+                  .edit_model = [](GlbWriter& w) { w.value(0, 3, 3, 1) = std::numeric_limits<float>::quiet_NaN(); },
+                  .error = "not a finite number"},
+        Malformed{.name = "missing_material",
+                  .edit_model = [](GlbWriter& w) { w.doc["meshes"][0]["primitives"][0]["material"] = 5; },
+                  .error = ""},
+        Malformed{.name = "external_buffer",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc["buffers"] = {{{"byteLength", 64}, {"uri", "../x.bin"}}};
+                      },
+                  .error = ""}),
+    [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
+
+TEST(GltfBody, AFileTooLargeOrMissingIsAnErrorNamingThePath) {
+    SkinnedBody body;
+    const std::string missing = load_skinned_body("/nonexistent/body.glb", body);
+    EXPECT_NE(missing.find("/nonexistent/body.glb"), std::string::npos);
+    std::vector<uint8_t> huge(SkinnedBody::MAX_FILE_BYTES + 1, 0);
+    EXPECT_NE(read_skinned_body(huge, body).find("larger than"), std::string::npos);
+}
