@@ -162,8 +162,11 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
     engine::SurfaceBuilder st;
     SmoothColumns smooth;
     for (int x = -MESH_X; x < MESH_X; x += CELL) {
-        if ((x + MESH_X) % (COLUMNS_PER_STEP * CELL) == 0 && !co_await w._load_step(ticket, BUILDING)) {
-            co_return false;
+        if ((x + MESH_X) % (COLUMNS_PER_STEP * CELL) == 0) {
+            const bool alive = co_await w._load_step(ticket, BUILDING);
+            if (!alive) {
+                co_return false;
+            }
         }
         std::vector<glm::vec3> column;
         for (int z = -MESH_Z; z < MESH_Z; z += CELL) {
@@ -177,7 +180,8 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
         co_return false;
     }
     smooth.add_ready(st, true);
-    if (!co_await w._load_step(ticket, VISUAL) || !w.zone) {
+    const bool visual_alive = co_await w._load_step(ticket, VISUAL);
+    if (!visual_alive || !w.zone) {
         co_return false;
     }
     const std::shared_ptr<engine::Mesh> mesh = st.commit();
@@ -190,7 +194,8 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
     }
     const std::vector<glm::vec3>& positions = mesh->surface(0).arrays.positions;
     for (size_t first = 0; first < positions.size(); first += STRIP_VERTICES) {
-        if (!co_await w._load_step(ticket, PHYSICS) || !terrain) {
+        const bool alive = co_await w._load_step(ticket, PHYSICS);
+        if (!alive || !terrain) {
             co_return false;
         }
         const size_t last = std::min(first + STRIP_VERTICES, positions.size());

@@ -255,7 +255,10 @@ engine::Task<bool> V47Rifts::slice(engine::SceneTree* tree, int64_t ticket, std:
         co_return true;
     }
     V47Rifts* rifts = tree != nullptr ? tree->autoload<V47Rifts>() : nullptr;
-    co_return rifts != nullptr&& co_await rifts->slice(ticket, std::move(label));
+    if (rifts == nullptr) {
+        co_return false;
+    }
+    co_return co_await rifts->slice(ticket, std::move(label));
 }
 
 engine::Task<bool> V47Rifts::step(int64_t ticket, std::string label) {
