@@ -15,7 +15,12 @@ for src in fuzz/*_fuzz.cpp; do
   artifacts="build/fuzz/artifacts/$name"
   log="build/fuzz/logs/$name.log"
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  args=(-max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN:-8192}" -rss_limit_mb=2048 -timeout=10
+  # A target whose inputs are larger than most (a whole model file) says its own length in <name>.max_len.
+  max_len="${FUZZ_MAX_LEN:-8192}"
+  if [ -f "fuzz/$name.max_len" ]; then
+    max_len="$(cat "fuzz/$name.max_len")"
+  fi
+  args=(-max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10
         -print_final_stats=1 -artifact_prefix="$artifacts/")
   if [ -f "fuzz/$name.dict" ]; then
     args+=(-dict="fuzz/$name.dict")
