@@ -209,14 +209,16 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
         QNV37Vehicles::sea_build(w);
     }
     if (era == PRESENT || era == INDUSTRIAL) {
-        QNWaters::build(w);
-        co_return true;
+        co_return co_await QNWaters::build(w, ticket, ENVIRONMENT);
     }
     add_boulders(w, *w.zone.get(), era);
     if (!co_await w._load_step(ticket, ENVIRONMENT)) {
         co_return false;
     }
-    QNWaters::build(w);
+    const bool watered = co_await QNWaters::build(w, ticket, ENVIRONMENT);
+    if (!watered) {
+        co_return false;
+    }
     if (!co_await w._load_step(ticket, ENVIRONMENT)) {
         co_return false;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/core/scene_tree.h"
@@ -13,6 +14,7 @@
 #include "game/scenery/release_world_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
 namespace QNWaters {
@@ -219,11 +221,11 @@ engine::MeshInstance3D* clipped_surface(const QNTerrainState& state, engine::Nod
     return node;
 }
 
-void build(QNWorld& w) {
+engine::Task<bool> build(QNWorld& w, int64_t ticket, std::string label) {
     engine::Node3D* zone = w.zone.get();
     engine::SceneTree* tree = w.get_tree();
     if (zone == nullptr || tree == nullptr) {
-        return;
+        co_return true;
     }
     const QNTerrainState& state = QNTerrainState::of(*tree);
     const int era = state.water_era;
@@ -231,23 +233,43 @@ void build(QNWorld& w) {
     ocean->name = "VisibleOcean";
     ocean->extra_cull_margin = OCEAN_CULL_MARGIN;
     if (era == 4 || era == 5) {
-        return;
+        co_return true;
     }
-    clipped_surface(state, zone, V42::RIVER_RECT, V42::RIVER_LEVEL, "EasternRiver");
+    // Each piece is one unit of work; between them the load may give the frame back, and the zone is looked
+    // up again, as a dead ticket ends the build there.
+    std::vector<std::function<void(engine::Node3D&)>> pieces;
+    pieces.emplace_back(
+        [&](engine::Node3D& z) { clipped_surface(state, &z, V42::RIVER_RECT, V42::RIVER_LEVEL, "EasternRiver"); });
     if (era <= 1) {
-        clipped_surface(state, zone, V42::STREAM_RECT, V42::STREAM_LEVEL, "VillageStream");
+        pieces.emplace_back([&](engine::Node3D& z) {
+            clipped_surface(state, &z, V42::STREAM_RECT, V42::STREAM_LEVEL, "VillageStream");
+        });
     }
-    clipped_surface(state, zone, V42::UPPER_POOL_RECT, V42::UPPER_POOL_LEVEL, "WaterfallUpperPool");
-    clipped_surface(state, zone, V42::LOWER_POOL_RECT, V42::LOWER_POOL_LEVEL, "WaterfallLowerPool");
+    pieces.emplace_back([&](engine::Node3D& z) {
+        clipped_surface(state, &z, V42::UPPER_POOL_RECT, V42::UPPER_POOL_LEVEL, "WaterfallUpperPool");
+        clipped_surface(state, &z, V42::LOWER_POOL_RECT, V42::LOWER_POOL_LEVEL, "WaterfallLowerPool");
+    });
     for (size_t i = 0; i < QNTerrain::LAKES.size(); ++i) {
-        clipped_surface(state, zone, V42::lake_rect(i), QNTerrain::LAKE_LEVELS[i], "Lake_" + std::to_string(i),
-                        static_cast<int>(i));
+        pieces.emplace_back([&, i](engine::Node3D& z) {
+            clipped_surface(state, &z, V42::lake_rect(i), QNTerrain::LAKE_LEVELS[i], "Lake_" + std::to_string(i),
+                            static_cast<int>(i));
+        });
     }
-    waterfall(*zone);
-    crater(state, *zone);
-    for (const double z : QNTerrain::BRIDGE_LINES) {
-        QNReleaseWorld::bridge(w, z);
+    pieces.emplace_back([](engine::Node3D& z) { waterfall(z); });
+    pieces.emplace_back([&](engine::Node3D& z) { crater(state, z); });
+    pieces.emplace_back([&](engine::Node3D&) {
+        for (const double line : QNTerrain::BRIDGE_LINES) {
+            QNReleaseWorld::bridge(w, line);
+        }
+    });
+    for (const auto& piece : pieces) {
+        const bool alive = co_await V47Rifts::slice(tree, ticket, label);
+        if (!alive || w.zone.get() == nullptr) {
+            co_return false;
+        }
+        piece(*w.zone.get());
     }
+    co_return true;
 }
 
 double water_level(engine::SceneTree& tree, const glm::dvec3& p) {

@@ -5,12 +5,14 @@
 // drawn is the water the rules feel. Surfaces are built on the client only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/task.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/world/v42_surface.h"
@@ -41,7 +43,9 @@ engine::MeshInstance3D* clipped_surface(const QNTerrainState& state, engine::Nod
                                         const QNV42Surface::Rect& rect, double level, const std::string& title,
                                         int lake_index = -1, bool lava = false);
 // Builds the world map's surfaces of the terrain's era into the world root's zone; called by the terrain build.
-void build(QNWorld& w);
+// A loading ticket's build gives the frame back between surfaces once the frame's slice is used (showing the
+// label); false when the ticket died on the way.
+engine::Task<bool> build(QNWorld& w, int64_t ticket, std::string label);
 
 // The water level at p for the world root's map (the map "world" without a world root) and the terrain's era,
 // -1000 where there is no water. It depends on p's x and z only.

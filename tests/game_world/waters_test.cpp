@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
+#include "engine/core/task.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/world_environment.h"
@@ -39,6 +41,16 @@ protected:
     QNTerrainState& state = QNTerrainState::of(tree);
 
     void SetUp() override { world->zone.reset(zone); }
+
+    // Runs the build to its end; outside a transfer (ticket 0) it never waits for a frame.
+    std::optional<bool> build(int64_t ticket = 0) {
+        std::optional<bool> result;
+        engine::spawn(tree, world, run(ticket, result));
+        return result;
+    }
+    engine::Task<void> run(int64_t ticket, std::optional<bool>& result) {
+        result = co_await W::build(*world, ticket, "Preparing environment…");
+    }
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -207,7 +219,7 @@ const EraCase ERAS[] = {
 TEST_P(WatersBuild, TheWorldMapsSurfacesOfTheEra) {
     const EraCase& c = GetParam();
     state.water_era = c.era;
-    W::build(*world);
+    ASSERT_EQ(build(), std::optional<bool>(true));
     const std::vector<std::string> built = names();
     const std::set<std::string> have(built.begin(), built.end());
     for (const std::string& name : INLAND) {
@@ -233,10 +245,17 @@ INSTANTIATE_TEST_SUITE_P(Eras, WatersBuild, ::testing::ValuesIn(ERAS));
 TEST_F(WatersTest, ThePresentAndIndustrialErasHaveOnlyTheOcean) {
     for (const int era : {4, 5}) {
         state.water_era = era;
-        W::build(*world);
+        EXPECT_EQ(build(), std::optional<bool>(true));
         EXPECT_EQ(names(), std::vector<std::string>{"VisibleOcean"}) << era;
         zone->remove_child(zone->get_child(0));
     }
+}
+
+TEST_F(WatersTest, ADeadTicketEndsTheBuildBeforeTheInlandWaters) {
+    state.water_era = 0;
+    // No transfer runs in this tree, so any ticket but 0 is dead at its first slice.
+    EXPECT_EQ(build(7), std::optional<bool>(false));
+    EXPECT_EQ(names(), std::vector<std::string>{"VisibleOcean"});
 }
 
 // The queries read the world root's map through Game and the terrain's era of the same tree.
