@@ -237,25 +237,36 @@ constexpr int64_t WIDE = std::numeric_limits<int32_t>::max();
 const std::string COLOSSEUM_STEP = "Preparing Colosseum…";
 const Variant NO_RECORD = Variant::object();
 
+// The zone to go on building into after a wait: null once the world root or its zone went away meanwhile
+// (the world root replaced mid-transfer, a new load), as the run that awaits the build outlives them.
+engine::Node3D* zone_after_wait(const engine::NodeRef<QNWorld>& world) {
+    const QNWorld* w = world.get();
+    return w != nullptr ? w->zone.get() : nullptr;
+}
+
 // Awaited answers are kept in a local before they are tested: GCC 12 can skip the whole body of a coroutine
 // that tests an awaited value in place.
 engine::Task<bool> build_colosseum(QNWorld& w, int64_t ticket) {
+    const engine::NodeRef<QNWorld> world(&w);
     const bool stepped = co_await w._load_step(ticket, COLOSSEUM_STEP);
-    if (!stepped) {
+    engine::Node3D* zone = stepped ? zone_after_wait(world) : nullptr;
+    if (zone == nullptr) {
         co_return false;
     }
-    QNV83ColosseumView::add_arena(*w.zone.get());
+    QNV83ColosseumView::add_arena(*zone);
     co_return true;
 }
 
 engine::Task<bool> build_siege(QNWorld& w, int64_t ticket) {
+    const engine::NodeRef<QNWorld> world(&w);
     auto* map = w.zone->add_new<QNV83SiegeMap>();
     map->name = "CastleSiege";
     const bool created = co_await map->create(&w, ticket);
-    if (!created) {
+    engine::Node3D* zone = created ? zone_after_wait(world) : nullptr;
+    if (zone == nullptr) {
         co_return false;
     }
-    QNV83SiegeUI::install_hud(*w.zone.get());
+    QNV83SiegeUI::install_hud(*zone);
     co_return true;
 }
 
@@ -455,9 +466,10 @@ engine::Task<bool> build(QNWorld& w, const std::string& key, int64_t ticket) {
         co_return false;
     }
     if (row->awaited != nullptr) {
+        const engine::NodeRef<QNWorld> world(&w);
         const bool built = co_await row->awaited(w, ticket);
         // A zone that went away while the builder waited is no longer the one being loaded.
-        if (!built || !w.zone) {
+        if (!built || zone_after_wait(world) == nullptr) {
             co_return false;
         }
     } else {

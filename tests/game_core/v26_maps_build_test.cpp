@@ -371,6 +371,48 @@ TEST_F(MapBuild, ATicketCancelledDuringThePrisonBuildReturnsFalseWithNoPlayerOrM
     EXPECT_NE(marker(), nullptr);
 }
 
+// The run that awaits a build outlives the world root and its zone: when either goes while an awaited builder
+// waits, the build answers false and adds nothing.
+TEST_F(MapBuild, AZoneThatGoesWhileABuilderWaitsEndsTheBuild) {
+    for (const char* key : {"colosseum", "castle_siege"}) {
+        SCOPED_TRACE(key);
+        new_zone();
+        start_transfer(7);
+        // The frame's 8 ms are used, so the siege map's slice waits a frame too.
+        rifts->slice_started_us = tree.clock().ticks_usec() - 2 * V47Rifts::SLICE_US;
+        bool removed = false;
+        const auto result = build(key, 7, [&] {
+            if (!removed) {
+                world->remove_child(world->zone.get()).reset();
+                removed = true;
+            }
+        });
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(result, false);
+        EXPECT_FALSE(world->player);
+        EXPECT_EQ(changes, 0);
+        world->zone.reset(world->add_new<engine::Node3D>("Zone"));
+    }
+}
+
+TEST_F(MapBuild, AWorldRootThatGoesWhileABuilderWaitsEndsTheBuild) {
+    start_transfer(7);
+    for (const std::string key : {"colosseum", "prison"}) {
+        SCOPED_TRACE(key);
+        auto* doomed = tree.root()->add_new<QNWorld>();
+        doomed->zone.reset(doomed->add_new<engine::Node3D>("Zone"));
+        std::optional<bool> result;
+        // Owned by the rift service, as the transfer's run is, so the build goes on after the world root.
+        engine::spawn(tree, rifts, run_build(*doomed, key, 7, result));
+        tree.root()->remove_child(doomed).reset();
+        for (int frame = 0; frame < 20 && !result; ++frame) {
+            tree.step(1.0 / 60.0);
+        }
+        EXPECT_EQ(result, false);
+    }
+    EXPECT_EQ(changes, 0);
+}
+
 struct PlaceCase {
     const char* name;
     const char* key;
