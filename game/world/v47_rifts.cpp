@@ -302,8 +302,22 @@ void V47Rifts::start_transfer() {
 }
 
 void V47Rifts::schedule_run(int64_t ticket) {
-    // Never inside the caller's call: the run starts at the end of the frame, owned by this node.
-    call_deferred([this, ticket] { engine::spawn(*get_tree(), this, _run(ticket)); });
+    // Never inside the caller's call: the run starts at the end of the frame. It belongs to the world root it
+    // loads into, so that a world root freed under it drops the run instead of resuming into freed nodes;
+    // without one the run finds no world and abandons the transfer.
+    call_deferred([this, ticket] {
+        QNWorld* world = live_world(game_of(*this));
+        run_world_.reset(world);
+        engine::Node* owner = world != nullptr ? static_cast<engine::Node*>(world) : this;
+        engine::spawn(*get_tree(), owner, _run(ticket));
+    });
+}
+
+void V47Rifts::world_leaving(const QNWorld& world) {
+    if (transition_in_progress && run_world_.get() == &world) {
+        run_world_.reset(nullptr);
+        _abandon_world(generation);
+    }
 }
 
 bool V47Rifts::world_lost(const engine::NodeRef<QNWorld>& world, int64_t ticket) {

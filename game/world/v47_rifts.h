@@ -71,6 +71,10 @@ class V47Rifts : public engine::Node {
     // A transfer whose reason is set and that is this much older than the time limit lost its run.
     static constexpr int64_t WATCHDOG_GRACE_MS = 3000;
 
+    // A world root leaves the tree: when a run works on it, that run goes with it (a run belongs to its world
+    // root, so that nothing of a freed world is touched), and the transfer is abandoned at once.
+    void world_leaving(const QNWorld& world);
+
 protected:
     void _enter_tree() override;
     // The time-out and the watchdog; runs while the game and the tree are paused.
@@ -87,4 +91,7 @@ private:
     // s with its position moved to the safe position of s.
     engine::Variant at_safe_position(const engine::Variant& s) const;
     int64_t now_ms() const;
+
+    // The world root the scheduled or running run belongs to.
+    engine::NodeRef<QNWorld> run_world_;
 };

@@ -59,6 +59,12 @@ void QNWorld::_enter_tree() {
     build_title_zone();
 }
 
+void QNWorld::_exit_tree() {
+    if (auto* rifts = get_tree()->autoload<V47Rifts>()) {
+        rifts->world_leaving(*this);
+    }
+}
+
 void QNWorld::create_environment() {
     auto env = std::make_shared<engine::Environment>();
     env->background_mode = engine::BackgroundMode::Sky;

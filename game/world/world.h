@@ -191,6 +191,7 @@ class QNWorld : public engine::Node3D {
 
 protected:
     void _enter_tree() override;
+    void _exit_tree() override;
 
 private:
     // One stage of a load's chain: a builder that runs within the frame (none: only the step), then the step
