@@ -256,12 +256,14 @@ public:
         std::filesystem::create_directories(dir_.path() / "scenes" / "worlds");
         for (const auto& entry : std::filesystem::directory_iterator(from / "scenes")) {
             if (entry.path().filename() != "worlds") {
-                std::filesystem::create_directory_symlink(entry.path(), dir_.path() / "scenes" / entry.path().filename());
+                std::filesystem::create_directory_symlink(entry.path(),
+                                                          dir_.path() / "scenes" / entry.path().filename());
             }
         }
         for (const auto& entry : std::filesystem::directory_iterator(from / "scenes" / "worlds")) {
             if (entry.path().filename() != "industrial.scene") {
-                std::filesystem::create_symlink(entry.path(), dir_.path() / "scenes" / "worlds" / entry.path().filename());
+                std::filesystem::create_symlink(entry.path(),
+                                                dir_.path() / "scenes" / "worlds" / entry.path().filename());
             }
         }
     }
