@@ -238,6 +238,9 @@ TEST_F(TransferRun, TheBattleMapEndsAfterItsBuildersWithThePlayerBackOnItsSlot) 
     for (const std::string& open_world : translated({TERRAIN})) {
         EXPECT_EQ(std::count(run.captions.begin(), run.captions.end(), open_world), 0) << open_world;
     }
+    // The arena's builder and the quality controller that closes every map's load; no open-world terrain.
+    EXPECT_NE(in_zone("V49BattleArena"), nullptr);
+    EXPECT_NE(in_zone("QNV151Performance"), nullptr);
     EXPECT_EQ(in_zone("TraversableTerrain"), nullptr);
     ASSERT_TRUE(w->player);
     EXPECT_EQ(w->player->position(), V49Battle::spawn(3));
