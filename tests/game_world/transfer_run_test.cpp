@@ -26,6 +26,7 @@
 #include "game/core/main.h"
 #include "game/core/records.h"
 #include "game/core/singletons.h"
+#include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/grounding.h"
 #include "game/world/v47_rifts.h"
@@ -288,8 +289,14 @@ TEST_F(TransferRun, AnEraWhoseSceneIsMissingRollsBackToThePreviousEraAndLoadsFro
         game->travel_requested.emit(5);
         const Transfer run = finish();
         ASSERT_EQ(run.accepted, false);
-        EXPECT_NE(run.failure, "");
+        EXPECT_EQ(run.failure, V47Rifts::VALIDATION_FAILED);
     }
+    const auto& rows = tree->autoload<V45Production>()->log_rows;
+    const auto error_row =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.event == "rift_transition_error"; });
+    ASSERT_NE(error_row, rows.end());
+    EXPECT_EQ(engine::int_field(error_row->data, "from", -1), 0);
+    EXPECT_EQ(engine::int_field(error_row->data, "to", -1), 5);
     EXPECT_NE(std::find(said.begin(), said.end(), V47Rifts::TRANSFER_FAILED), said.end());
     // Back in the first era on its terrain, near where the trip began, and not on the recovery platform.
     EXPECT_EQ(engine::int_field(game->state, "era"), 0);
