@@ -138,10 +138,12 @@ public:
         component_ = component_bytes(a.componentType);
         const uint64_t element = components_ * component_;
         stride_ = view.byteStride != 0 ? view.byteStride : element;
-        const uint64_t view_end = uint64_t{view.byteOffset} + uint64_t{view.byteLength};
-        const uint64_t last_end =
-            uint64_t{view.byteOffset} + uint64_t{a.byteOffset} + stride_ * (a.count - 1) + element;
-        if (stride_ < element || view_end > buffer.size() || last_end > view_end) {
+        // Offsets from the file may lie near 2^64: each is compared with what is left, never added first.
+        // The count and the stride are bounded, so the accessor's own span cannot wrap.
+        const uint64_t span = stride_ * (a.count - 1) + element;
+        if (stride_ < element || view.byteOffset > buffer.size() ||
+            view.byteLength > buffer.size() - view.byteOffset || a.byteOffset > view.byteLength ||
+            span > view.byteLength - a.byteOffset) {
             return what + ": accessor reaches past its buffer";
         }
         data_ = buffer.data() + view.byteOffset + a.byteOffset;

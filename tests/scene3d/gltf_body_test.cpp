@@ -255,6 +255,23 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{.name = "view_past_the_buffer",
                   .edit_model = [](GlbWriter& w) { w.doc["bufferViews"][1]["byteLength"] = 1u << 30; },
                   .error = "reaches past"},
+        Malformed{.name = "view_offset_that_wraps_past_the_top",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          // The offset plus the element's length wraps to a few bytes: the view seems to
+                          // end inside the buffer while it starts before it.
+                          w.doc["bufferViews"][0]["byteOffset"] = std::numeric_limits<uint64_t>::max() - 7;
+                          w.doc["bufferViews"][0]["byteLength"] = 16;
+                          w.doc["accessors"][0]["count"] = 1;
+                      },
+                  .error = "positions: accessor reaches past"},
+        Malformed{.name = "accessor_offset_that_wraps_past_the_top",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc["accessors"][0]["byteOffset"] = std::numeric_limits<uint64_t>::max() - 7;
+                          w.doc["accessors"][0]["count"] = 1;
+                      },
+                  .error = "positions: accessor reaches past"},
         Malformed{.name = "wrong_accessor_type",
                   .edit_model = [](GlbWriter& w) { w.doc["accessors"][0]["type"] = "VEC2"; },
                   .error = "wrong type"},
