@@ -300,6 +300,10 @@ std::string read_surface(const tinygltf::Model& model, const tinygltf::Primitive
         if (!(sum > 0.0f)) {
             return "a vertex has no joint weight";
         }
+        if (!std::isfinite(sum)) {
+            // Each weight is finite, yet their sum is not: dividing by it would leave the vertex no weight.
+            return "a vertex's joint weights add up past a float";
+        }
         w /= sum;
         for (int k = 0; k < 4; ++k) {
             // A joint of no weight may name anything; it is kept in range so the palette never runs out.

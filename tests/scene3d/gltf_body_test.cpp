@@ -328,6 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{.name = "vertex_without_weight",
                   .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 0) = 0.0f; },
                   .error = "no joint weight"},
+        Malformed{.name = "weights_whose_sum_overflows",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          for (size_t c = 0; c < 4; ++c) {
+                              w.value(2, 0, 4, c) = std::numeric_limits<float>::max();
+                          }
+                      },
+                  .error = "add up past a float"},
         Malformed{.name = "negative_weight",
                   .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 1) = -0.5f; },
                   .error = "negative joint weight"},
