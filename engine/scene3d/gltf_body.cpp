@@ -512,10 +512,15 @@ std::string read_body(const tinygltf::Model& model, SkinnedBody& body) {
     body.mesh = std::make_shared<Mesh>();
     body.mesh->resource_name = mesh.name;
     std::vector<std::shared_ptr<Material>> materials(model.materials.size());
+    size_t vertices = 0;
     for (const tinygltf::Primitive& p : mesh.primitives) {
         error = read_surface(model, p, body.joints.size(), materials, *body.mesh);
         if (!error.empty()) {
             return error;
+        }
+        vertices += body.mesh->surface(body.mesh->surface_count() - 1).arrays.vertex_count();
+        if (vertices > SkinnedBody::MAX_BODY_VERTICES) {
+            return "more than " + std::to_string(SkinnedBody::MAX_BODY_VERTICES) + " vertices in all its surfaces";
         }
     }
     body.skin = std::make_shared<Skin>();

@@ -336,6 +336,26 @@ INSTANTIATE_TEST_SUITE_P(
                           }
                       },
                   .error = "add up past a float"},
+        Malformed{.name = "surfaces_past_the_vertex_limit_together",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          // Each surface alone is well inside the limit; 64 surfaces over the same vertices
+                          // are not.
+                          constexpr size_t n = 16386;
+                          std::vector<float> weights(n * 4, 0.0f);
+                          for (size_t i = 0; i < n; ++i) {
+                              weights[i * 4] = 1.0f;
+                          }
+                          const int p = w.add(std::vector<float>(n * 3, 0.0f), "VEC3", 5126, n);
+                          const int wt = w.add(weights, "VEC4", 5126, n);
+                          const int j = w.add(std::vector<uint16_t>(n * 4, 0), "VEC4", 5123, n);
+                          const json surface = {{"attributes", {{"POSITION", p}, {"WEIGHTS_0", wt}, {"JOINTS_0", j}}}};
+                          w.doc["meshes"][0]["primitives"] = json::array();
+                          for (int s = 0; s < 64; ++s) {
+                              w.doc["meshes"][0]["primitives"].push_back(surface);
+                          }
+                      },
+                  .error = "vertices in all its surfaces"},
         Malformed{.name = "negative_weight",
                   .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 1) = -0.5f; },
                   .error = "negative joint weight"},
