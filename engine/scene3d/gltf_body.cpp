@@ -141,9 +141,8 @@ public:
         // Offsets from the file may lie near 2^64: each is compared with what is left, never added first.
         // The count and the stride are bounded, so the accessor's own span cannot wrap.
         const uint64_t span = stride_ * (a.count - 1) + element;
-        if (stride_ < element || view.byteOffset > buffer.size() ||
-            view.byteLength > buffer.size() - view.byteOffset || a.byteOffset > view.byteLength ||
-            span > view.byteLength - a.byteOffset) {
+        if (stride_ < element || view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset ||
+            a.byteOffset > view.byteLength || span > view.byteLength - a.byteOffset) {
             return what + ": accessor reaches past its buffer";
         }
         data_ = buffer.data() + view.byteOffset + a.byteOffset;
