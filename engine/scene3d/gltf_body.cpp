@@ -138,10 +138,11 @@ public:
         component_ = component_bytes(a.componentType);
         const uint64_t element = components_ * component_;
         stride_ = view.byteStride != 0 ? view.byteStride : element;
-        const uint64_t view_end = uint64_t{view.byteOffset} + uint64_t{view.byteLength};
-        const uint64_t last_end =
-            uint64_t{view.byteOffset} + uint64_t{a.byteOffset} + stride_ * (a.count - 1) + element;
-        if (stride_ < element || view_end > buffer.size() || last_end > view_end) {
+        // Offsets from the file may lie near 2^64: each is compared with what is left, never added first.
+        // The count and the stride are bounded, so the accessor's own span cannot wrap.
+        const uint64_t span = stride_ * (a.count - 1) + element;
+        if (stride_ < element || view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset ||
+            a.byteOffset > view.byteLength || span > view.byteLength - a.byteOffset) {
             return what + ": accessor reaches past its buffer";
         }
         data_ = buffer.data() + view.byteOffset + a.byteOffset;
@@ -297,6 +298,10 @@ std::string read_surface(const tinygltf::Model& model, const tinygltf::Primitive
         }
         if (!(sum > 0.0f)) {
             return "a vertex has no joint weight";
+        }
+        if (!std::isfinite(sum)) {
+            // Each weight is finite, yet their sum is not: dividing by it would leave the vertex no weight.
+            return "a vertex's joint weights add up past a float";
         }
         w /= sum;
         for (int k = 0; k < 4; ++k) {
@@ -506,10 +511,15 @@ std::string read_body(const tinygltf::Model& model, SkinnedBody& body) {
     body.mesh = std::make_shared<Mesh>();
     body.mesh->resource_name = mesh.name;
     std::vector<std::shared_ptr<Material>> materials(model.materials.size());
+    size_t vertices = 0;
     for (const tinygltf::Primitive& p : mesh.primitives) {
         error = read_surface(model, p, body.joints.size(), materials, *body.mesh);
         if (!error.empty()) {
             return error;
+        }
+        vertices += body.mesh->surface(body.mesh->surface_count() - 1).arrays.vertex_count();
+        if (vertices > SkinnedBody::MAX_BODY_VERTICES) {
+            return "more than " + std::to_string(SkinnedBody::MAX_BODY_VERTICES) + " vertices in all its surfaces";
         }
     }
     body.skin = std::make_shared<Skin>();

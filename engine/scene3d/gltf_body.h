@@ -29,6 +29,9 @@ struct SkinnedBody {
     static constexpr size_t MAX_SURFACES = 64;
     static constexpr size_t MAX_SURFACE_VERTICES = size_t{1} << 20;
     static constexpr size_t MAX_SURFACE_INDICES = size_t{3} << 20;
+    // Surfaces may share one accessor, so a small file can name many copies of its vertices: all the
+    // surfaces together stay under this.
+    static constexpr size_t MAX_BODY_VERTICES = size_t{1} << 20;
 
     struct Joint {
         std::string name;

@@ -624,6 +624,10 @@ engine::Task<bool> QNWorld::finish_open_world(int era, int64_t ticket) {
         co_return false;
     }
     co_await engine::next_physics_step(tree);
+    // The ground check looks at the ticket only per local; with none it would not notice a dead one.
+    if (!ticket_alive(ticket)) {
+        co_return false;
+    }
     if (!co_await _validate_grounded_async(ticket)) {
         co_return false;
     }

@@ -294,6 +294,21 @@ TEST_F(WorldLoad, ATicketThatDiesDuringAnyStepEndsTheLoadThere) {
     }
 }
 
+TEST_F(WorldLoad, ATicketThatDiesWhileTheLoadWaitsForThePhysicsStepEndsItThere) {
+    // No local stands in the zone, so the ground check slices nothing: the load itself must look again.
+    save_at(0, {-21.0f, 1.0f, 15.0f});
+    int frames_at_spawn_check = 0;
+    const auto result = load(0, open_ticket(), [&] {
+        // The first frame ends the spawn check's step; the second is the wait for the physics step.
+        if (!world->step_labels.empty() && world->step_labels.back() == SAFE_SPAWN && ++frames_at_spawn_check == 2) {
+            ASSERT_TRUE(world->locals.empty());
+            kill_ticket();
+        }
+    });
+    ASSERT_EQ(frames_at_spawn_check, 2) << "the load did not wait for the physics step after its last step";
+    EXPECT_EQ(result, false);
+}
+
 TEST_F(WorldLoad, AnEraOutsideTheSixLoadsNothingAndKeepsTheZone) {
     const engine::NodeRef<engine::Node3D> title = world->zone;
     for (const int era : {-1, 6, 1000}) {

@@ -255,6 +255,23 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{.name = "view_past_the_buffer",
                   .edit_model = [](GlbWriter& w) { w.doc["bufferViews"][1]["byteLength"] = 1u << 30; },
                   .error = "reaches past"},
+        Malformed{.name = "view_offset_that_wraps_past_the_top",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          // The offset plus the element's length wraps to a few bytes: the view seems to
+                          // end inside the buffer while it starts before it.
+                          w.doc["bufferViews"][0]["byteOffset"] = std::numeric_limits<uint64_t>::max() - 7;
+                          w.doc["bufferViews"][0]["byteLength"] = 16;
+                          w.doc["accessors"][0]["count"] = 1;
+                      },
+                  .error = "positions: accessor reaches past"},
+        Malformed{.name = "accessor_offset_that_wraps_past_the_top",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          w.doc["accessors"][0]["byteOffset"] = std::numeric_limits<uint64_t>::max() - 7;
+                          w.doc["accessors"][0]["count"] = 1;
+                      },
+                  .error = "positions: accessor reaches past"},
         Malformed{.name = "wrong_accessor_type",
                   .edit_model = [](GlbWriter& w) { w.doc["accessors"][0]["type"] = "VEC2"; },
                   .error = "wrong type"},
@@ -311,6 +328,34 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{.name = "vertex_without_weight",
                   .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 0) = 0.0f; },
                   .error = "no joint weight"},
+        Malformed{.name = "weights_whose_sum_overflows",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          for (size_t c = 0; c < 4; ++c) {
+                              w.value(2, 0, 4, c) = std::numeric_limits<float>::max();
+                          }
+                      },
+                  .error = "add up past a float"},
+        Malformed{.name = "surfaces_past_the_vertex_limit_together",
+                  .edit_model =
+                      [](GlbWriter& w) {
+                          // Each surface alone is well inside the limit; 64 surfaces over the same vertices
+                          // are not.
+                          constexpr size_t n = 16386;
+                          std::vector<float> weights(n * 4, 0.0f);
+                          for (size_t i = 0; i < n; ++i) {
+                              weights[i * 4] = 1.0f;
+                          }
+                          const int p = w.add(std::vector<float>(n * 3, 0.0f), "VEC3", 5126, n);
+                          const int wt = w.add(weights, "VEC4", 5126, n);
+                          const int j = w.add(std::vector<uint16_t>(n * 4, 0), "VEC4", 5123, n);
+                          const json surface = {{"attributes", {{"POSITION", p}, {"WEIGHTS_0", wt}, {"JOINTS_0", j}}}};
+                          w.doc["meshes"][0]["primitives"] = json::array();
+                          for (int s = 0; s < 64; ++s) {
+                              w.doc["meshes"][0]["primitives"].push_back(surface);
+                          }
+                      },
+                  .error = "vertices in all its surfaces"},
         Malformed{.name = "negative_weight",
                   .edit_model = [](GlbWriter& w) { w.value(2, 0, 4, 1) = -0.5f; },
                   .error = "negative joint weight"},
