@@ -115,8 +115,9 @@ glm::vec3 to_vec3(const Variant& v, glm::vec3 fallback) {
     if (!v.is_array() || v.size() != 3) {
         return fallback;
     }
+    // A component a float cannot hold is as malformed as one that is no number (and converting it is undefined).
     for (const auto& c : v) {
-        if (!is_number(c)) {
+        if (!is_number(c) || std::abs(to_float(c)) > static_cast<double>(std::numeric_limits<float>::max())) {
             return fallback;
         }
     }

@@ -19,7 +19,7 @@ int64_t to_int(const Variant& v, int64_t fallback = 0);
 double to_float(const Variant& v, double fallback = 0.0);
 std::string to_text(const Variant& v, std::string_view fallback = "");
 bool to_bool(const Variant& v, bool fallback = false);
-// [x, y, z] of numbers; anything else gives the fallback.
+// [x, y, z] of numbers a float can hold; anything else gives the fallback.
 glm::vec3 to_vec3(const Variant& v, glm::vec3 fallback = glm::vec3(0.0f));
 Variant from_vec3(const glm::vec3& p);
 

@@ -519,7 +519,11 @@ engine::Task<bool> QNWorld::build_era_content(int era, int64_t ticket) {
         co_return false;
     }
 
-    std::vector<engine::Node*> guarded = protected_nodes();
+    // Taken before the landmarks, as handles: a builder may free one of them while the load waits.
+    std::vector<engine::NodeRef<engine::Node>> guarded_refs;
+    for (engine::Node* node : protected_nodes()) {
+        guarded_refs.emplace_back(node);
+    }
     if (!co_await run_stages(ticket, landmark_stages(era, ticket))) {
         co_return false;
     }
@@ -537,6 +541,12 @@ engine::Task<bool> QNWorld::build_era_content(int era, int64_t ticket) {
     }
     if (!zone) {
         co_return false;
+    }
+    std::vector<engine::Node*> guarded;
+    for (const auto& ref : guarded_refs) {
+        if (engine::Node* node = ref.get()) {
+            guarded.push_back(node);
+        }
     }
     if (!co_await QNTextures::complete_async(zone.get(), std::move(guarded), this, ticket)) {
         co_return false;

@@ -93,6 +93,8 @@ TEST(Variant, ToVec3) {
         Variant::parse("[1, 2, 3, 4]"),
         Variant::parse("[1, \"2\", 3]"),
         Variant::array({1.0, kNan, 3.0}),
+        Variant::array({1.0, 1e300, 3.0}),
+        Variant::array({-1e39, 2.0, 3.0}),
         Variant::parse("[1, true, 3]"),
         Variant::parse("{\"x\": 1}"),
         Variant(nullptr),
