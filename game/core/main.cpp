@@ -2,6 +2,7 @@
 #include "game/core/main.h"
 
 #include <cstdio>
+#include <string>
 
 #include "addons/network/v7_network.h"
 #include "engine/core/files.h"
@@ -10,6 +11,7 @@
 #include "game/battle/v55_bots_standin.h"
 #include "game/core/game.h"
 #include "game/online/online_standin.h"
+#include "game/player/avatar.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/ui_standin.h"
 #include "game/world/world.h"
@@ -48,6 +50,13 @@ void Main::server_start() {
 }
 
 void Main::client_start() {
+    // The figures' bodies are ours, like the game data: a broken one stops the client before anything is shown.
+    if (const std::string error = QNAvatar::check_models(); !error.empty()) {
+        std::fprintf(stderr, "quarnel: %s\n", error.c_str());
+        std::fflush(stderr);
+        get_tree()->quit(Game::EXIT_GAME_DATA);
+        return;
+    }
     add_child(std::make_unique<QNWorld>());
     add_child(std::make_unique<QNUI>());
     add_child(std::make_unique<QNOnline>());

@@ -5,7 +5,14 @@
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/assets.h"
+#include "engine/core/files.h"
+#include "engine/core/json.h"
+#include "engine/core/variant.h"
+#include "engine/scene3d/gltf_body.h"
+#include "engine/scene3d/material.h"
 #include "engine/scene3d/surface_builder.h"
 #include "game/geometry/visual.h"
 
@@ -19,7 +26,119 @@ engine::Node3D* pivot(engine::Node* parent, const glm::vec3& position, std::stri
     return p;
 }
 
+// What the model checks read of a rig file.
+struct Rig {
+    std::vector<std::string> names;
+    std::vector<glm::vec3> positions;
+    std::vector<int64_t> parents;
+};
+
+// The ride height the animation gives the hips, and how far the rig's rest may stray from it.
+constexpr float HIPS_HEIGHT = 0.97f;
+constexpr float HIPS_TOLERANCE = 0.05f;
+constexpr float STRAIGHT_TOLERANCE = 1e-3f;
+// Joints whose bone numbers the leather split of gloves and boots relies on: the hands, shins and feet.
+constexpr int NUMBERED_JOINTS[] = {4, 5, 7, 8, 11, 14};
+constexpr std::string_view SURFACES[] = {"Face", "Hair", "Tunic", "Trousers", "Leather"};
+constexpr size_t MAX_RIG_BYTES = size_t{1} << 20;
+
+std::string read_rig(std::string_view file, Rig& rig) {
+    std::string text;
+    if (!engine::read_file(engine::asset_path(file), text, MAX_RIG_BYTES)) {
+        return "cannot be read";
+    }
+    const engine::Variant doc = engine::parse_json_or(text, engine::Variant());
+    const engine::Variant& names = engine::field(doc, "names");
+    const engine::Variant& positions = engine::field(doc, "positions");
+    const engine::Variant& parents = engine::field(doc, "parents");
+    if (!names.is_array() || !positions.is_array() || !parents.is_array()) {
+        return "is not an object of the arrays names, positions and parents";
+    }
+    if (names.size() != positions.size() || names.size() != parents.size()) {
+        return "names, positions and parents differ in length";
+    }
+    if (names.size() < static_cast<size_t>(ROLE_JOINTS)) {
+        return "has fewer than " + std::to_string(ROLE_JOINTS) + " joints";
+    }
+    const glm::vec3 nowhere(std::numeric_limits<float>::quiet_NaN());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string name = engine::to_text(names[i]);
+        const glm::vec3 at = engine::to_vec3(positions[i], nowhere);
+        const int64_t parent = parents[i].is_number_integer() ? engine::to_int(parents[i], -2) : -2;
+        if (name.empty() || !names[i].is_string()) {
+            return "joint " + std::to_string(i) + " has no name";
+        }
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) {
+            return "joint " + std::to_string(i) + " has no position";
+        }
+        if (parent < -1 || parent >= static_cast<int64_t>(i) || (i == 0) != (parent == -1)) {
+            return "joint " + std::to_string(i) + " has a parent that does not come before it";
+        }
+        rig.names.push_back(name);
+        rig.positions.push_back(at);
+        rig.parents.push_back(parent);
+    }
+    if (std::abs(rig.positions[0].y - HIPS_HEIGHT) > HIPS_TOLERANCE) {
+        return "rests its hips away from the ride height";
+    }
+    const glm::vec3 lean = rig.positions[1] - rig.positions[0];
+    if (std::abs(lean.x) > STRAIGHT_TOLERANCE || std::abs(lean.z) > STRAIGHT_TOLERANCE) {
+        return "rests its torso off the line above the hips";
+    }
+    return "";
+}
+
+std::string check_body(std::string_view file, std::string_view rig_file, const Rig& rig) {
+    engine::SkinnedBody body;
+    const std::string error = engine::load_skinned_body(engine::asset_path(file), body);
+    if (!error.empty()) {
+        return error; // the reader's own message starts with the file
+    }
+    const std::string named = std::string(file) + ": ";
+    for (int i = 0; i < ROLE_JOINTS; ++i) {
+        if (body.find_joint(rig.names[static_cast<size_t>(i)]) < 0) {
+            return named + "has no bone for the joint " + rig.names[static_cast<size_t>(i)] + " of " +
+                   std::string(rig_file);
+        }
+    }
+    for (const int i : NUMBERED_JOINTS) {
+        if (body.find_joint(rig.names[static_cast<size_t>(i)]) != i) {
+            return named + "numbers the bone " + rig.names[static_cast<size_t>(i)] + " apart from its joint in " +
+                   std::string(rig_file);
+        }
+    }
+    for (const engine::SkinnedBody::Joint& joint : body.joints) {
+        const glm::quat turn = joint.rest.rotation();
+        if (std::abs(std::abs(turn.w) - 1.0f) > STRAIGHT_TOLERANCE) {
+            return named + "has the bone " + joint.name + " turned at rest";
+        }
+    }
+    for (const std::string_view surface : SURFACES) {
+        bool found = false;
+        for (const auto& s : body.mesh->surfaces()) {
+            found = found || (s.material != nullptr && s.material->resource_name == surface);
+        }
+        if (!found) {
+            return named + "has no surface " + std::string(surface);
+        }
+    }
+    return "";
+}
+
 } // namespace
+
+std::string check_models() {
+    for (size_t sex = 0; sex < std::size(RIGS); ++sex) {
+        Rig rig;
+        if (const std::string error = read_rig(RIGS[sex], rig); !error.empty()) {
+            return std::string(RIGS[sex]) + ": " + error;
+        }
+        if (const std::string error = check_body(BODIES[sex], RIGS[sex], rig); !error.empty()) {
+            return error;
+        }
+    }
+    return "";
+}
 
 AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
     // Stand-in figure: pivots at the rig's rest heights, each carrying a rough limb of kit shapes.

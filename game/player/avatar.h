@@ -1,6 +1,7 @@
 // QNAvatar — character models: the avatar record, the lathe for round bodies and a stand-in figure builder.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,18 @@ struct AvatarModel {
 };
 
 namespace QNAvatar {
+
+// The explorer's two bodies and their rig files under assets/models, by sex (male first).
+inline constexpr std::string_view BODIES[] = {"assets/models/explorer_male.glb", "assets/models/explorer_female.glb"};
+inline constexpr std::string_view RIGS[] = {"assets/models/explorer_male_rig.json",
+                                            "assets/models/explorer_female_rig.json"};
+// The rig's joints with fixed roles (hips, torso, head, the legs' three joints each, the arms' three each).
+inline constexpr int ROLE_JOINTS = 15;
+
+// Checks both bodies and rig files as the figures rely on them; "" when sound, else what is wrong, starting
+// with the file's asset path. The client checks them once at start and stops on a fault, as it does for the
+// game data: a figure has no fallback body.
+std::string check_models();
 
 // Stand-in until the character models are built: a figure of kit shapes on the rig's joint pivots, enough
 // for callers that place, pose and free it. The npc flag changes nothing.

@@ -1,11 +1,13 @@
 // The real executable's start: the dedicated server's two lines, a port already taken, the production gate
-// and the game data file, seen from outside as exit codes and output.
+// and the game data file and the figure models, seen from outside as exit codes and output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/assets.h"
 #include "tests/support/http_stub.h"
 #include "tests/support/ports.h"
 #include "tests/support/process.h"
@@ -195,4 +197,30 @@ TEST_F(ServerStart, GameDataFileIsRequiredInBothRoles) {
         EXPECT_NE(process->err().find(file.string()), std::string::npos) << process->err();
         EXPECT_TRUE(role_lines(process->out()).empty()) << process->out();
     }
+}
+
+TEST_F(ServerStart, AClientWithABrokenFigureModelEndsWithThreeNamingTheFile) {
+    // An asset root with everything but a rig file that lost its closing part.
+    testing_env::TempDir assets;
+    const std::filesystem::path project = engine::asset_root();
+    for (const char* folder : {"data", "shaders", "scenes"}) {
+        std::filesystem::create_directory_symlink(project / folder, assets.path() / folder);
+    }
+    std::filesystem::create_directories(assets.path() / "assets" / "models");
+    for (const auto& entry : std::filesystem::directory_iterator(project / "assets")) {
+        if (entry.path().filename() != "models") {
+            std::filesystem::create_symlink(entry.path(), assets.path() / "assets" / entry.path().filename());
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(project / "assets" / "models")) {
+        std::filesystem::copy_file(entry.path(), assets.path() / "assets" / "models" / entry.path().filename());
+    }
+    std::ofstream(assets.path() / "assets" / "models" / "explorer_female_rig.json", std::ios::trunc) << "{\"names\": [";
+    auto process = launch({}, env({{"QUARNEL_ASSET_DIR", assets.path().string()},
+                                   {"SDL_VIDEODRIVER", "dummy"},
+                                   {"DISPLAY", std::nullopt},
+                                   {"WAYLAND_DISPLAY", std::nullopt}}));
+    ASSERT_TRUE(process->wait_exit(START_LIMIT));
+    EXPECT_EQ(process->exit_code(), 3) << process->err();
+    EXPECT_NE(process->err().find("assets/models/explorer_female_rig.json"), std::string::npos) << process->err();
 }
