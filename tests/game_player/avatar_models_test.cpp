@@ -2,9 +2,9 @@
 // body can break what the figures rely on is refused with a message that names the file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -120,11 +120,10 @@ TEST_P(AvatarModels, AreRefusedNamingTheFile) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AvatarModels, ::testing::ValuesIn(CASES),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, AvatarModels, ::testing::ValuesIn(CASES), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name) {
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    }
+    return name;
+});
