@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_user_dir.h"
 #include "engine/core/files.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
@@ -21,21 +22,6 @@ constexpr int STRUCTURES = 400;
 constexpr int ERAS = 6;
 constexpr int EXPLORED_PER_ERA = 3000; // of 85 x 82 cells
 constexpr int DEAD = 2000;
-
-// A private per-user folder for the whole run, so that the developer's own save is never touched.
-struct BenchUserDir {
-    std::filesystem::path path;
-    BenchUserDir() {
-        path = std::filesystem::temp_directory_path() / ("quarnel-save-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        ::setenv("QUARNEL_USER_DIR", path.c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    ~BenchUserDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 void fill_late_game(Game& game) {
     game.reset();
@@ -88,7 +74,7 @@ void fill_late_game(Game& game) {
 }
 
 struct LateGame {
-    BenchUserDir dir;
+    BenchUserDir dir{"save"};
     engine::SceneTree tree;
     Game* game = nullptr;
     LateGame() {

@@ -15,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include "bench/bench_user_dir.h"
 #include "bench/render_setup.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
@@ -25,21 +26,6 @@
 #include "game/world/world.h"
 
 namespace {
-
-// A private per-user folder for the whole run, so that the developer's own save is never touched.
-struct BenchUserDir {
-    std::filesystem::path path;
-    BenchUserDir() {
-        path = std::filesystem::temp_directory_path() / ("quarnel-world-load-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        ::setenv("QUARNEL_USER_DIR", path.c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    ~BenchUserDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 engine::Task<void> run_load(QNWorld& w, int era, int64_t ticket, std::optional<bool>& result) {
     result = co_await w.load_era(era, ticket);
@@ -152,7 +138,7 @@ struct LoadScene {
 
 // Loads the era in a fresh scene each iteration and reports the iteration with the longest frame.
 void era_loads(benchmark::State& state, engine::Window* window) {
-    static BenchUserDir user_dir;
+    static BenchUserDir user_dir{"world-load"};
     const int era = static_cast<int>(state.range(0));
     LoadFigures worst;
     for (auto _ : state) {
