@@ -31,6 +31,7 @@
 #include "game/world/grounding.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/in_order.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/test_env.h"
 
@@ -44,17 +45,7 @@ const std::string ERA_CONTENT = "Preparing era content…";
 const std::string VISUAL = "Preparing visual resources…";
 const std::string SAFE_SPAWN = "Validating SafeSpawn…";
 
-bool in_order(const std::vector<std::string>& record, const std::vector<std::string>& expected) {
-    auto at = record.begin();
-    for (const std::string& label : expected) {
-        at = std::find(at, record.end(), label);
-        if (at == record.end()) {
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
+using testing_env::in_order;
 
 // The state held by the solo save file; null when there is no readable file.
 Variant saved_state() {

@@ -30,6 +30,7 @@
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/in_order.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -76,18 +77,7 @@ engine::Task<void> run_watching(engine::Task<bool> task, std::optional<bool>& re
     result = answer;
 }
 
-// Whether every expected label appears in the record, in this order (others may stand between them).
-bool in_order(const std::vector<std::string>& record, const std::vector<std::string>& expected) {
-    auto at = record.begin();
-    for (const std::string& label : expected) {
-        at = std::find(at, record.end(), label);
-        if (at == record.end()) {
-            return false;
-        }
-        ++at;
-    }
-    return true;
-}
+using testing_env::in_order;
 
 size_t count(const std::vector<std::string>& record, const std::string& label) {
     return static_cast<size_t>(std::count(record.begin(), record.end(), label));
