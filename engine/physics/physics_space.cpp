@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -199,6 +200,27 @@ btTransform offset_placement(const btTransform& rigid, const physics_detail::Bui
     return placed;
 }
 
+// A query's shape built at its transform's scale (grown by the margin) and placed at the rest of the
+// transform; nothing when the transform or the shape cannot be used.
+struct QueryShape {
+    std::unique_ptr<physics_detail::BuiltShape> built;
+    btTransform placement;
+};
+
+std::optional<QueryShape> place_query_shape(const Shape3D& shape, const Transform3D& transform, float margin) {
+    btTransform rigid;
+    glm::vec3 scale(1.0f);
+    if (!physics_detail::split_transform(transform, rigid, scale)) {
+        return std::nullopt;
+    }
+    auto built = physics_detail::build_shape(shape, scale, margin);
+    if (!built) {
+        return std::nullopt;
+    }
+    const btTransform placement = offset_placement(rigid, *built);
+    return QueryShape{std::move(built), placement};
+}
+
 void fill_hit(MotionHit& out, const ClosestSweep& sweep, glm::vec3 motion) {
     const ShapeSlot* slot = slot_of(sweep.m_hitCollisionObject);
     const float length = glm::length(motion);
@@ -391,18 +413,13 @@ std::vector<ShapeHit> PhysicsSpace::intersect_shape(const ShapeQuery& query, int
     }
     try {
         flush();
-        btTransform rigid;
-        glm::vec3 scale(1.0f);
-        if (!physics_detail::split_transform(query.transform, rigid, scale)) {
-            return out;
-        }
-        const auto built = physics_detail::build_shape(*query.shape, scale, query.margin);
-        if (!built) {
+        const auto placed = place_query_shape(*query.shape, query.transform, query.margin);
+        if (!placed) {
             return out;
         }
         btCollisionObject probe;
-        probe.setCollisionShape(built->shape.get());
-        probe.setWorldTransform(offset_placement(rigid, *built));
+        probe.setCollisionShape(placed->built->shape.get());
+        probe.setWorldTransform(placed->placement);
         TouchingShapes touching(query, &probe, static_cast<size_t>(max_results));
         world_->collision.contactTest(&probe, touching);
         for (const btCollisionObject* object : touching.found) {
@@ -436,16 +453,12 @@ MotionHit PhysicsSpace::cast_motion(const MotionQuery& query) {
     }
     try {
         flush();
-        btTransform rigid;
-        glm::vec3 scale(1.0f);
-        if (!physics_detail::split_transform(query.transform, rigid, scale)) {
+        const auto placed = place_query_shape(*query.shape, query.transform, query.margin);
+        if (!placed || !placed->built->shape->isConvex()) {
             return out;
         }
-        const auto built = physics_detail::build_shape(*query.shape, scale, query.margin);
-        if (!built || !built->shape->isConvex()) {
-            return out;
-        }
-        const btTransform from = offset_placement(rigid, *built);
+        const physics_detail::BuiltShape* built = placed->built.get();
+        const btTransform from = placed->placement;
         // A sweep sees nothing it starts inside, so a start that touches is checked first.
         btCollisionObject probe;
         probe.setCollisionShape(built->shape.get());
