@@ -27,9 +27,9 @@ namespace {
 constexpr int COLUMNS_PER_STEP = 4;
 
 const std::string BUILDING = "Building terrain…";
-const std::string VISUAL = "Preparing visual resources…";
+const std::string& VISUAL = QNWorld::VISUAL_STEP;
 const std::string PHYSICS = "Preparing physics…";
-const std::string ENVIRONMENT = "Preparing environment…";
+const std::string& ENVIRONMENT = QNWorld::ENVIRONMENT_STEP;
 
 constexpr float WALL_HEIGHT = 100.0f;
 constexpr float WALL_CENTRE_Y = 14.0f;

@@ -44,10 +44,10 @@ const std::string ERA_CONTENT = "Preparing era content…";
 const std::string LANDMARKS = "Building era landmarks…";
 const std::string SETTLEMENTS = "Building settlements…";
 const std::string BUILDING_CONTENT = "Building era content…";
-const std::string VISUAL = "Preparing visual resources…";
+const std::string& VISUAL = QNWorld::VISUAL_STEP;
 const std::string SCENERY = "Preparing scenery…";
 const std::string POPULATION = "Preparing population…";
-const std::string ENVIRONMENT = "Preparing environment…";
+const std::string& ENVIRONMENT = QNWorld::ENVIRONMENT_STEP;
 const std::string SAFE_SPAWN = "Validating SafeSpawn…";
 const std::string RECOVERY_MESSAGE = "Scene recovery active. Return to the menu and retry loading.";
 
