@@ -18,6 +18,7 @@
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/packed/scene_loader.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/scene3d/render_scene.h"
 #include "game/battle/v49_battle_standin.h"
@@ -123,6 +124,10 @@ protected:
         current = &run;
         for (int frame = 0; frame < max_frames && !run.accepted; ++frame) {
             clock->advance_usec(16000);
+            // A scene read on the loader's worker is ready by the next frame, however busy the machine is.
+            if (auto* loader = tree->autoload<engine::SceneLoader>()) {
+                loader->wait_for_worker();
+            }
             tree->step(1.0 / 60.0);
             const std::string& caption = loading->caption->get_text();
             if (run.captions.empty() || run.captions.back() != caption) {

@@ -17,6 +17,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
+#include "engine/packed/scene_loader.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/render_scene.h"
 #include "game/core/game.h"
@@ -127,6 +128,10 @@ protected:
                 each_frame();
             }
             clock->advance_usec(16000);
+            // A scene read on the loader's worker is ready by the next frame, however busy the machine is.
+            if (auto* loader = tree.autoload<engine::SceneLoader>()) {
+                loader->wait_for_worker();
+            }
             tree.step(1.0 / 60.0);
         }
     }
