@@ -20,7 +20,7 @@ namespace QNAvatar {
 
 namespace {
 
-engine::Node3D* pivot(engine::Node* parent, const glm::vec3& position, std::string name) {
+engine::Node3D* named_pivot(engine::Node* parent, const glm::vec3& position, std::string name) {
     auto* p = parent->add_new<engine::Node3D>(std::move(name));
     p->set_position(position);
     return p;
@@ -140,6 +140,33 @@ std::string check_models() {
     return "";
 }
 
+AvatarModel create(engine::Node* parent, bool npc, bool female) {
+    return QNHumanoid::create(parent, npc, female);
+}
+
+engine::Node3D* pivot(engine::Node* p, const glm::vec3& pos) {
+    return named_pivot(p, pos, "Pivot");
+}
+
+engine::MeshInstance3D* ell(engine::Node* p, const glm::vec3& pos, const glm::vec3& s, std::string_view c) {
+    return QNVisual::ball(p, pos, s, engine::Color::hex(c));
+}
+
+engine::MeshInstance3D* rod(engine::Node* p, const glm::vec3& a, const glm::vec3& b, float r, std::string_view c) {
+    return QNVisual::segment(p, a, b, r, engine::Color::hex(c));
+}
+
+// Placeholder until the animation lands on this branch's merge: synchronises only.
+void animate(AvatarModel& m, float, float, float, int, bool, bool, std::string_view, bool, bool, bool) {
+    QNHumanoid::sync(m);
+}
+
+} // namespace QNAvatar
+
+namespace QNHumanoid {
+
+using QNAvatar::named_pivot;
+
 AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
     // Stand-in figure: pivots at the rig's rest heights, each carrying a rough limb of kit shapes.
     AvatarModel m;
@@ -147,11 +174,11 @@ AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
     if (parent == nullptr) {
         return m;
     }
-    auto* rig = pivot(parent, glm::vec3(0.0f), "Avatar");
+    auto* rig = named_pivot(parent, glm::vec3(0.0f), "Avatar");
     m.rig = rig;
-    auto* hips = pivot(rig, {0.0f, 0.97f, 0.0f}, "Control_hips");
-    auto* torso = pivot(hips, {0.0f, 0.08f, 0.0f}, "Control_torso");
-    auto* head = pivot(torso, {0.0f, 0.62f, 0.0f}, "Control_head");
+    auto* hips = named_pivot(rig, {0.0f, 0.97f, 0.0f}, "Control_hips");
+    auto* torso = named_pivot(hips, {0.0f, 0.08f, 0.0f}, "Control_torso");
+    auto* head = named_pivot(torso, {0.0f, 0.62f, 0.0f}, "Control_head");
     m.hips = hips;
     m.torso = torso;
     m.head = head;
@@ -161,15 +188,15 @@ AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
     QNVisual::ball(head, {0.0f, 0.1f, 0.0f}, {0.2f, 0.25f, 0.22f}, skin);
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
-        auto* leg = pivot(hips, {0.1f * s, -0.05f, 0.0f}, side == 0 ? "Control_thigh_l" : "Control_thigh_r");
+        auto* leg = named_pivot(hips, {0.1f * s, -0.05f, 0.0f}, side == 0 ? "Control_thigh_l" : "Control_thigh_r");
         QNVisual::segment(leg, glm::vec3(0.0f), {0.0f, -0.45f, 0.0f}, 0.14f, cloth);
-        auto* knee = pivot(leg, {0.0f, -0.45f, 0.0f}, side == 0 ? "Control_shin_l" : "Control_shin_r");
+        auto* knee = named_pivot(leg, {0.0f, -0.45f, 0.0f}, side == 0 ? "Control_shin_l" : "Control_shin_r");
         QNVisual::segment(knee, glm::vec3(0.0f), {0.0f, -0.45f, 0.0f}, 0.11f, cloth);
-        auto* arm = pivot(torso, {0.22f * s, 0.5f, 0.0f}, side == 0 ? "Control_arm_l" : "Control_arm_r");
+        auto* arm = named_pivot(torso, {0.22f * s, 0.5f, 0.0f}, side == 0 ? "Control_arm_l" : "Control_arm_r");
         QNVisual::segment(arm, glm::vec3(0.0f), {0.0f, -0.3f, 0.0f}, 0.09f, cloth);
-        auto* elbow = pivot(arm, {0.0f, -0.3f, 0.0f}, side == 0 ? "Control_forearm_l" : "Control_forearm_r");
+        auto* elbow = named_pivot(arm, {0.0f, -0.3f, 0.0f}, side == 0 ? "Control_forearm_l" : "Control_forearm_r");
         QNVisual::segment(elbow, glm::vec3(0.0f), {0.0f, -0.26f, 0.0f}, 0.08f, skin);
-        auto* hand = pivot(elbow, {0.0f, -0.27f, 0.0f}, side == 0 ? "Control_hand_l" : "Control_hand_r");
+        auto* hand = named_pivot(elbow, {0.0f, -0.27f, 0.0f}, side == 0 ? "Control_hand_l" : "Control_hand_r");
         QNVisual::ball(hand, glm::vec3(0.0f), glm::vec3(0.08f), skin);
         m.legs.emplace_back(leg);
         m.knees.emplace_back(knee);
@@ -179,6 +206,42 @@ AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
     }
     return m;
 }
+
+// Placeholders until the rigged humanoid lands: the stand-in figure above has no skeleton.
+void sync(AvatarModel& /*m*/) {}
+
+engine::Skeleton3D* find_skeleton(engine::Node* n) {
+    if (n == nullptr) {
+        return nullptr;
+    }
+    if (auto* skeleton = dynamic_cast<engine::Skeleton3D*>(n)) {
+        return skeleton;
+    }
+    for (const auto& child : n->get_children()) {
+        if (engine::Skeleton3D* found = find_skeleton(child.get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void find_meshes(engine::Node* n, std::vector<engine::MeshInstance3D*>& result) {
+    if (n == nullptr) {
+        return;
+    }
+    if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(n)) {
+        result.push_back(mesh);
+    }
+    for (const auto& child : n->get_children()) {
+        find_meshes(child.get(), result);
+    }
+}
+
+void solve_arm(AvatarModel& /*m*/, int /*index*/, const glm::vec3& /*target*/, const glm::vec3& /*pole*/) {}
+
+} // namespace QNHumanoid
+
+namespace QNAvatar {
 
 engine::MeshInstance3D* form(engine::Node* parent, const std::vector<glm::vec3>& profile, std::string_view color) {
     constexpr int STEPS = 20;

@@ -10,9 +10,11 @@
 #include "engine/core/node.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/skeleton_3d.h"
 
 // The figure record handed to outfit, weapon and animation code. It only points into the figure's tree: the
-// references read null once the figure is freed. Index 0 of a pair is the left side, 1 the right.
+// references read null once the figure is freed, and every holder shares the same nodes. Index 0 of a pair is
+// the left side, 1 the right.
 struct AvatarModel {
     engine::NodeRef<engine::Node3D> rig;
     engine::NodeRef<engine::Node3D> hips;
@@ -23,8 +25,23 @@ struct AvatarModel {
     std::vector<engine::NodeRef<engine::Node3D>> arms;
     std::vector<engine::NodeRef<engine::Node3D>> elbows;
     std::vector<engine::NodeRef<engine::Node3D>> hands;
+    engine::NodeRef<engine::Node3D> pack;
+    engine::NodeRef<engine::MeshInstance3D> helmet;
+    engine::NodeRef<engine::MeshInstance3D> shirt;
+    // Left shoulder, left knee, right shoulder, right knee, chest.
+    std::vector<engine::NodeRef<engine::MeshInstance3D>> plates;
+    engine::NodeRef<engine::MeshInstance3D> tech;
+    engine::NodeRef<engine::Node3D> socket;
+    engine::NodeRef<engine::Node3D> shield;
+    engine::NodeRef<engine::Node3D> scarf;
     std::vector<engine::NodeRef<engine::Node3D>> wings; // always empty for humans
     bool female = false;
+    engine::NodeRef<engine::Skeleton3D> skeleton;
+    // Every rig joint in rig-file order, its name, and the skeleton bone it drives (-1 for none).
+    std::vector<engine::NodeRef<engine::Node3D>> proxies;
+    std::vector<std::string> bone_names;
+    std::vector<engine::NodeRef<engine::MeshInstance3D>> body_meshes;
+    std::vector<int> bone_indices;
 };
 
 namespace QNAvatar {
@@ -41,9 +58,20 @@ inline constexpr int ROLE_JOINTS = 15;
 // game data: a figure has no fallback body.
 std::string check_models();
 
-// Stand-in until the character models are built: a figure of kit shapes on the rig's joint pivots, enough
-// for callers that place, pose and free it. The npc flag changes nothing.
+// Builds a figure under parent (QNHumanoid::create). The npc flag changes nothing.
 AvatarModel create(engine::Node* parent, bool npc = false, bool female = false);
+
+// Builder pieces for figures and costumes: an empty pivot at pos; an ellipsoid of full extents s; a rod of
+// thickness r from a to b. Colours are hexadecimal text.
+engine::Node3D* pivot(engine::Node* p, const glm::vec3& pos);
+engine::MeshInstance3D* ell(engine::Node* p, const glm::vec3& pos, const glm::vec3& s, std::string_view c);
+engine::MeshInstance3D* rod(engine::Node* p, const glm::vec3& a, const glm::vec3& b, float r, std::string_view c);
+
+// Poses the figure's joints from the gait clock t (one stride is 2 pi), the walking amount and the combat
+// flags, then synchronises its skeleton. phase is the attack's progress 0..1, or -1 when not attacking.
+void animate(AvatarModel& m, float t, float motion, float phase = -1.0f, int combo = 0, bool blocking = false,
+             bool dodging = false, std::string_view weapon_id = "sword", bool air = false, bool heavy = false,
+             bool combat_ready = false);
 
 // A body of revolution about y. Each profile row is (height, radius along x, radius along z); the rows are
 // sorted by height (on a copy) and each consecutive pair is joined by a band of 20 quads; the ends stay open.
@@ -52,3 +80,20 @@ AvatarModel create(engine::Node* parent, bool npc = false, bool female = false);
 engine::MeshInstance3D* form(engine::Node* parent, const std::vector<glm::vec3>& profile, std::string_view color);
 
 } // namespace QNAvatar
+
+namespace QNHumanoid {
+
+// The rigged humanoid behind every figure: the imported body of that sex, the rig's joint pivots and the
+// attachments, dressed as an explorer without shield, holding a sword, synchronised.
+AvatarModel create(engine::Node* parent, bool npc = false, bool female = false);
+// Copies the pivots' local positions and rotations onto the skeleton's bones (scale is not copied).
+void sync(AvatarModel& m);
+// The first skeleton in a depth-first walk from n (n itself first), or null.
+engine::Skeleton3D* find_skeleton(engine::Node* n);
+// Appends every mesh node under n (n included), depth first, parents before children.
+void find_meshes(engine::Node* n, std::vector<engine::MeshInstance3D*>& result);
+// Turns the upper arm and forearm of side index (0 left) so that the hand reaches target (world space) with
+// the elbow bent toward pole (a world direction). Does not synchronise.
+void solve_arm(AvatarModel& m, int index, const glm::vec3& target, const glm::vec3& pole);
+
+} // namespace QNHumanoid
