@@ -1,5 +1,5 @@
-// QNAvatar and QNHumanoid — every human figure: the avatar record, the rigged build, its animation and arm reach,
-// and the builder pieces and lathe that costumes share.
+// QNAvatar — every human figure: the avatar record, the rigged build of QNHumanoid, the animation and arm
+// reach, and the builder pieces and lathe that costumes share.
 #pragma once
 
 #include <string>

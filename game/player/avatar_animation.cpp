@@ -1,5 +1,4 @@
-// QNAvatar::animate and QNHumanoid::solve_arm — the one procedural animation of every human figure and the
-// two-bone reach that puts a hand on a point.
+// QNAvatar — the one procedural animation of every human figure, and the two-bone arm reach of QNHumanoid.
 #include <algorithm>
 #include <cmath>
 #include <string>

@@ -1,5 +1,5 @@
-// The explorer's model files as the figure builder and the start-up check read them: one reader of the rig
-// files and the process-wide cache of the imported bodies.
+// QNAvatar — the explorer's model files as the figure builder and the start-up check read them: one reader of
+// the rig files and the process-wide cache of the imported bodies.
 #pragma once
 
 #include <cstdint>
