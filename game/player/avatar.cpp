@@ -15,6 +15,7 @@
 #include "engine/core/variant.h"
 #include "engine/scene3d/gltf_body.h"
 #include "engine/scene3d/material.h"
+#include "engine/scene3d/skeleton_3d.h"
 #include "engine/scene3d/surface_builder.h"
 #include "game/geometry/visual.h"
 #include "game/player/avatar_files.h"
@@ -49,6 +50,10 @@ std::string check_rig(std::string_view file, Rig& rig) {
     }
     if (names.size() < static_cast<size_t>(ROLE_JOINTS)) {
         return "has fewer than " + std::to_string(ROLE_JOINTS) + " joints";
+    }
+    // Every joint becomes a pivot of each figure, and no skeleton holds more bones.
+    if (names.size() > static_cast<size_t>(engine::Skeleton3D::MAX_BONES)) {
+        return "has more than " + std::to_string(engine::Skeleton3D::MAX_BONES) + " joints";
     }
     const glm::vec3 nowhere(std::numeric_limits<float>::quiet_NaN());
     for (size_t i = 0; i < names.size(); ++i) {

@@ -100,6 +100,12 @@ TEST_P(Figure, HangsEveryPartWhereTheRigPutsIt) {
     ASSERT_NE(bag, nullptr);
     EXPECT_EQ(bag->material_override,
               QNMaterials::get_mat(5, engine::Color::hex("c1a186"), 2, false, QNMaterials::metallic_of(5)));
+    // The braces and the scarf's tail are textured in world space.
+    auto* tail = dynamic_cast<engine::MeshInstance3D*>(m.scarf->get_children()[1].get());
+    ASSERT_NE(tail, nullptr);
+    expect_near(tail->position(), {0, 0, -0.16f});
+    EXPECT_EQ(tail->material_override,
+              QNMaterials::get_mat(13, engine::Color::white(), 1, true, QNMaterials::metallic_of(13)));
     // The explorer wears no shield.
     EXPECT_FALSE(m.shield->is_visible());
     auto* hair = m.head->find_child("Hair", false);
