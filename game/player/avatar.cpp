@@ -1,8 +1,10 @@
-// QNAvatar — the lathe for round bodies and the stand-in figure.
+// QNAvatar — the model files and their start-up check, the builder pieces and the lathe for round bodies.
 #include "game/player/avatar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -13,25 +15,14 @@
 #include "engine/core/variant.h"
 #include "engine/scene3d/gltf_body.h"
 #include "engine/scene3d/material.h"
+#include "engine/scene3d/skeleton_3d.h"
 #include "engine/scene3d/surface_builder.h"
 #include "game/geometry/visual.h"
+#include "game/player/avatar_files.h"
 
 namespace QNAvatar {
 
 namespace {
-
-engine::Node3D* named_pivot(engine::Node* parent, const glm::vec3& position, std::string name) {
-    auto* p = parent->add_new<engine::Node3D>(std::move(name));
-    p->set_position(position);
-    return p;
-}
-
-// What the model checks read of a rig file.
-struct Rig {
-    std::vector<std::string> names;
-    std::vector<glm::vec3> positions;
-    std::vector<int64_t> parents;
-};
 
 // The ride height the animation gives the hips, and how far the rig's rest may stray from it.
 constexpr float HIPS_HEIGHT = 0.97f;
@@ -42,7 +33,7 @@ constexpr int NUMBERED_JOINTS[] = {4, 5, 7, 8, 11, 14};
 constexpr std::string_view SURFACES[] = {"Face", "Hair", "Tunic", "Trousers", "Leather"};
 constexpr size_t MAX_RIG_BYTES = size_t{1} << 20;
 
-std::string read_rig(std::string_view file, Rig& rig) {
+std::string check_rig(std::string_view file, Rig& rig) {
     std::string text;
     if (!engine::read_file(engine::asset_path(file), text, MAX_RIG_BYTES)) {
         return "cannot be read";
@@ -59,6 +50,10 @@ std::string read_rig(std::string_view file, Rig& rig) {
     }
     if (names.size() < static_cast<size_t>(ROLE_JOINTS)) {
         return "has fewer than " + std::to_string(ROLE_JOINTS) + " joints";
+    }
+    // Every joint becomes a pivot of each figure, and no skeleton holds more bones.
+    if (names.size() > static_cast<size_t>(engine::Skeleton3D::MAX_BONES)) {
+        return "has more than " + std::to_string(engine::Skeleton3D::MAX_BONES) + " joints";
     }
     const glm::vec3 nowhere(std::numeric_limits<float>::quiet_NaN());
     for (size_t i = 0; i < names.size(); ++i) {
@@ -127,6 +122,29 @@ std::string check_body(std::string_view file, std::string_view rig_file, const R
 
 } // namespace
 
+std::string read_rig(std::string_view file, Rig& rig) {
+    std::string error = check_rig(file, rig);
+    if (!error.empty()) {
+        rig = Rig();
+    }
+    return error;
+}
+
+const engine::SkinnedBody* body(bool female) {
+    // Bodies are only instanced per figure, never changed, so every figure of one sex shares one.
+    static std::map<std::string, std::unique_ptr<engine::SkinnedBody>> cache;
+    const std::string file = engine::asset_path(BODIES[female ? 1 : 0]).string();
+    std::unique_ptr<engine::SkinnedBody>& slot = cache[file];
+    if (slot == nullptr) {
+        auto loaded = std::make_unique<engine::SkinnedBody>();
+        if (!engine::load_skinned_body(file, *loaded).empty()) {
+            return nullptr;
+        }
+        slot = std::move(loaded);
+    }
+    return slot.get();
+}
+
 std::string check_models() {
     for (size_t sex = 0; sex < std::size(RIGS); ++sex) {
         Rig rig;
@@ -145,7 +163,12 @@ AvatarModel create(engine::Node* parent, bool npc, bool female) {
 }
 
 engine::Node3D* pivot(engine::Node* p, const glm::vec3& pos) {
-    return named_pivot(p, pos, "Pivot");
+    if (p == nullptr) {
+        return nullptr;
+    }
+    auto* made = p->add_new<engine::Node3D>("Pivot");
+    made->set_position(pos);
+    return made;
 }
 
 engine::MeshInstance3D* ell(engine::Node* p, const glm::vec3& pos, const glm::vec3& s, std::string_view c) {
@@ -156,90 +179,7 @@ engine::MeshInstance3D* rod(engine::Node* p, const glm::vec3& a, const glm::vec3
     return QNVisual::segment(p, a, b, r, engine::Color::hex(c));
 }
 
-// Placeholder until the animation lands on this branch's merge: synchronises only.
-void animate(AvatarModel& m, float, float, float, int, bool, bool, std::string_view, bool, bool, bool) {
-    QNHumanoid::sync(m);
-}
-
 } // namespace QNAvatar
-
-namespace QNHumanoid {
-
-using QNAvatar::named_pivot;
-
-AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
-    // Stand-in figure: pivots at the rig's rest heights, each carrying a rough limb of kit shapes.
-    AvatarModel m;
-    m.female = female;
-    if (parent == nullptr) {
-        return m;
-    }
-    auto* rig = named_pivot(parent, glm::vec3(0.0f), "Avatar");
-    m.rig = rig;
-    auto* hips = named_pivot(rig, {0.0f, 0.97f, 0.0f}, "Control_hips");
-    auto* torso = named_pivot(hips, {0.0f, 0.08f, 0.0f}, "Control_torso");
-    auto* head = named_pivot(torso, {0.0f, 0.62f, 0.0f}, "Control_head");
-    m.hips = hips;
-    m.torso = torso;
-    m.head = head;
-    const engine::Color skin = engine::Color::hex("#c98f6b");
-    const engine::Color cloth = engine::Color::hex(female ? "#6f7f5a" : "#5f6f52");
-    QNVisual::ball(torso, {0.0f, 0.3f, 0.0f}, {0.38f, 0.6f, 0.24f}, cloth);
-    QNVisual::ball(head, {0.0f, 0.1f, 0.0f}, {0.2f, 0.25f, 0.22f}, skin);
-    for (int side = 0; side < 2; ++side) {
-        const float s = side == 0 ? -1.0f : 1.0f;
-        auto* leg = named_pivot(hips, {0.1f * s, -0.05f, 0.0f}, side == 0 ? "Control_thigh_l" : "Control_thigh_r");
-        QNVisual::segment(leg, glm::vec3(0.0f), {0.0f, -0.45f, 0.0f}, 0.14f, cloth);
-        auto* knee = named_pivot(leg, {0.0f, -0.45f, 0.0f}, side == 0 ? "Control_shin_l" : "Control_shin_r");
-        QNVisual::segment(knee, glm::vec3(0.0f), {0.0f, -0.45f, 0.0f}, 0.11f, cloth);
-        auto* arm = named_pivot(torso, {0.22f * s, 0.5f, 0.0f}, side == 0 ? "Control_arm_l" : "Control_arm_r");
-        QNVisual::segment(arm, glm::vec3(0.0f), {0.0f, -0.3f, 0.0f}, 0.09f, cloth);
-        auto* elbow = named_pivot(arm, {0.0f, -0.3f, 0.0f}, side == 0 ? "Control_forearm_l" : "Control_forearm_r");
-        QNVisual::segment(elbow, glm::vec3(0.0f), {0.0f, -0.26f, 0.0f}, 0.08f, skin);
-        auto* hand = named_pivot(elbow, {0.0f, -0.27f, 0.0f}, side == 0 ? "Control_hand_l" : "Control_hand_r");
-        QNVisual::ball(hand, glm::vec3(0.0f), glm::vec3(0.08f), skin);
-        m.legs.emplace_back(leg);
-        m.knees.emplace_back(knee);
-        m.arms.emplace_back(arm);
-        m.elbows.emplace_back(elbow);
-        m.hands.emplace_back(hand);
-    }
-    return m;
-}
-
-// Placeholders until the rigged humanoid lands: the stand-in figure above has no skeleton.
-void sync(AvatarModel& /*m*/) {}
-
-engine::Skeleton3D* find_skeleton(engine::Node* n) {
-    if (n == nullptr) {
-        return nullptr;
-    }
-    if (auto* skeleton = dynamic_cast<engine::Skeleton3D*>(n)) {
-        return skeleton;
-    }
-    for (const auto& child : n->get_children()) {
-        if (engine::Skeleton3D* found = find_skeleton(child.get())) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-void find_meshes(engine::Node* n, std::vector<engine::MeshInstance3D*>& result) {
-    if (n == nullptr) {
-        return;
-    }
-    if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(n)) {
-        result.push_back(mesh);
-    }
-    for (const auto& child : n->get_children()) {
-        find_meshes(child.get(), result);
-    }
-}
-
-void solve_arm(AvatarModel& /*m*/, int /*index*/, const glm::vec3& /*target*/, const glm::vec3& /*pole*/) {}
-
-} // namespace QNHumanoid
 
 namespace QNAvatar {
 

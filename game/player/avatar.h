@@ -1,4 +1,5 @@
-// QNAvatar — character models: the avatar record, the lathe for round bodies and a stand-in figure builder.
+// QNAvatar — every human figure: the avatar record, the rigged build of QNHumanoid, the animation and arm
+// reach, and the builder pieces and lathe that costumes share.
 #pragma once
 
 #include <string>

@@ -64,6 +64,21 @@ const ModelCase CASES[] = {
      .file = "explorer_female_rig.json",
      .change = [](std::string& t) { replace_once(t, "[0.0, 1.07, 0.0]", "[0.0, 1.07, -0.05]"); },
      .says = "rests its torso off the line above the hips"},
+    {.name = "more joints than a skeleton holds",
+     .file = "explorer_female_rig.json",
+     .change =
+         [](std::string& t) {
+             std::string names = "\"names\": [";
+             std::string positions = "], \"positions\": [";
+             std::string parents = "], \"parents\": [-1";
+             for (int i = 0; i < 257; ++i) {
+                 names += (i > 0 ? ", \"J" : "\"J") + std::to_string(i) + "\"";
+                 positions += std::string(i > 0 ? ", " : "") + "[0, 0.97, 0]";
+                 parents += i > 0 ? ", 0" : "";
+             }
+             t = "{" + names + positions + parents + "]}";
+         },
+     .says = "has more than 256 joints"},
     {.name = "a joint the body has no bone for",
      .file = "explorer_male_rig.json",
      .change = [](std::string& t) { replace_once(t, "\"Head\"", "\"Skull\""); },

@@ -1,0 +1,31 @@
+// QNAvatar — the explorer's model files as the figure builder and the start-up check read them: one reader of
+// the rig files and the process-wide cache of the imported bodies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene3d/gltf_body.h"
+
+namespace QNAvatar {
+
+// A rig file: joint names, absolute rest positions and parents (-1 for the root, else an earlier joint).
+struct Rig {
+    std::vector<std::string> names;
+    std::vector<glm::vec3> positions;
+    std::vector<int64_t> parents;
+};
+
+// Reads the rig file at an asset path into rig; "" when it is sound, else what is wrong (rig then holds
+// nothing).
+std::string read_rig(std::string_view file, Rig& rig);
+
+// The imported body of the sex, read on first use and kept for the process; null when its file cannot be read
+// (the next call tries again). Keyed by the file the asset root resolves to.
+const engine::SkinnedBody* body(bool female);
+
+} // namespace QNAvatar
