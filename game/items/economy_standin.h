@@ -1,9 +1,27 @@
-// Stand-in: QNEconomy — the solo coins and bullion, as far as the fresh save's keys go.
+// Stand-in: QNEconomy — the solo coins and bullion, as far as the fresh save's keys go and whether a legendary
+// item is owned.
 #pragma once
+
+#include <string>
+
+#include "engine/core/variant.h"
 
 class Game;
 
 namespace QNEconomy {
 // Adds the bullion record with neutral defaults and keeps the coins at 0 or more.
 void ensure(Game& game);
+// Whether the solo shop's owned list of the save (under "v8") holds the id.
+inline bool owns(const engine::Variant& state, const std::string& id) {
+    const engine::Variant& owned = engine::field(engine::field(state, "v8"), "owned");
+    if (!owned.is_array()) {
+        return false;
+    }
+    for (const auto& item : owned) {
+        if (engine::to_text(item) == id) {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace QNEconomy
