@@ -72,6 +72,8 @@ protected:
         auto* world = testing_env::add_idle_world(tree);
         world->map_key = map;
         world->player = world->add_new<QNPlayer>();
+        // Counted from here: the body refreshes its looks once as it enters the scene.
+        world->player->cosmetics_refreshes = 0;
         return world;
     }
 
