@@ -195,7 +195,7 @@ private:
     void try_jump(bool grounded);
     void step_up(glm::vec3 direction);
     void apply_knock(double dt);
-    void clamp_to_map();
+    void clamp_to_map(bool over_sea);
     void shore_current(double dt);
     void pose_model();
     void footsteps(float speed, double dt);

@@ -144,10 +144,12 @@ void QNPlayer::_physics_process(double delta) {
     }
 
     const glm::vec3 before = position();
+    // Whether the body is over the sea is judged where it was, so a step past the sea's end stops at it.
+    const bool over_sea = on_era_sea();
     apply_knock(delta);
     move_and_slide();
     QNV37Physics::fall_local(*this);
-    clamp_to_map();
+    clamp_to_map(over_sea);
     const auto* sky_course = get_tree()->autoload<V25Sky>();
     if (!finite(position()) || (position().y < VOID_DEPTH && (sky_course == nullptr || !sky_course->active))) {
         recover_from_void();
@@ -461,13 +463,12 @@ void QNPlayer::apply_knock(double dt) {
     set_meta("v25_knock", std::move(knock));
 }
 
-void QNPlayer::clamp_to_map() {
+void QNPlayer::clamp_to_map(bool over_sea) {
     if (map_key() != "world" || arena_active()) {
         return;
     }
     glm::vec3 p = position();
-    const float top =
-        on_era_sea() ? static_cast<float>(QNV37Vehicles::SEA_MAX) : static_cast<float>(QNTerrain::LIMIT_Z);
+    const float top = over_sea ? static_cast<float>(QNV37Vehicles::SEA_MAX) : static_cast<float>(QNTerrain::LIMIT_Z);
     const float x = std::clamp(p.x, -static_cast<float>(QNTerrain::LIMIT_X), static_cast<float>(QNTerrain::LIMIT_X));
     const float z = std::clamp(p.z, -static_cast<float>(QNTerrain::LIMIT_Z), top);
     if (x != p.x || z != p.z) {
