@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "engine/input/input.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v33_present_standin.h"
 #include "tests/game_player/player_fixture.h"
 
 namespace {
@@ -44,7 +46,11 @@ TEST_F(PlayerTest, TargetSpeeds) {
              player->set_block(true);
          },
          3.96f},
-        {"swimming", [this] { sample = {QNV42Surface::WATER, 3.0, true}; }, 2.7f},
+        {"swimming",
+         [this] {
+             sample = {QNV42Surface::WATER, 3.0, true};
+         },
+         2.7f},
         {"swimming with the cascade amulet",
          [this] {
              sample = {QNV42Surface::WATER, 3.0, true};
@@ -179,25 +185,42 @@ TEST_F(PlayerTest, NoJumpDuringADodge) {
 
 TEST_F(PlayerTest, WalksUpAKerbButNotAWall) {
     struct Case {
+        const char* name;
         float height;
+        bool beam;
         bool on_top;
     };
-    for (const Case c : {Case{0.30f, true}, Case{2.0f, false}}) {
+    const Case cases[] = {
+        {"a kerb", 0.30f, false, true},
+        {"a wall", 2.0f, false, false},
+        // A beam just above head height leaves no room to stand on the kerb.
+        {"a kerb under a low beam", 0.30f, true, false},
+    };
+    for (const Case& c : cases) {
         engine::StaticBody3D* block = add_box({10.0f, c.height, 6.0f}, {7.0f, c.height / 2.0f, 0.0f});
+        engine::StaticBody3D* beam = c.beam ? add_box({10.0f, 0.5f, 6.0f}, {7.0f, 2.25f, 0.0f}) : nullptr;
         stand();
         // The capsule's foot sits a few centimetres above the body's origin.
         const float standing = player->position().y;
         player->yaw = 0.0f;
         player->touch_move = {1.0f, 0.0f};
-        steps(60);
+        float highest = standing;
+        for (int i = 0; i < 60; ++i) {
+            steps(1);
+            highest = std::max(highest, player->position().y);
+        }
+        EXPECT_NEAR(highest, c.on_top ? standing + c.height : standing, 0.06f) << c.name << ": never lifted higher";
         if (c.on_top) {
-            EXPECT_NEAR(player->position().y, standing + c.height, 0.01f);
-            EXPECT_GT(player->position().x, 2.3f);
+            EXPECT_NEAR(player->position().y, standing + c.height, 0.01f) << c.name;
+            EXPECT_GT(player->position().x, 2.3f) << c.name;
         } else {
-            EXPECT_NEAR(player->position().y, standing, 0.01f);
-            EXPECT_LT(player->position().x, 2.0f - QNPlayer::RADIUS + 0.01f);
+            EXPECT_NEAR(player->position().y, standing, 0.01f) << c.name;
+            EXPECT_LT(player->position().x, 2.0f - QNPlayer::RADIUS + 0.01f) << c.name;
         }
         block->queue_free();
+        if (beam != nullptr) {
+            beam->queue_free();
+        }
         steps(1);
     }
 }
@@ -216,9 +239,9 @@ TEST_F(PlayerTest, SwimmingFloatsBelowTheSurfaceAndJumpsOut) {
 
 TEST_F(PlayerTest, AKnockBackJoinsTheVelocityOnce) {
     stand();
-    player->set_meta("v25_knock", engine::Variant{{"velocity", engine::Variant::array({6.0, -2.0, 0.0})},
-                                                  {"time", 0.5},
-                                                  {"applied", false}});
+    player->set_meta(
+        "v25_knock",
+        engine::Variant{{"velocity", engine::Variant::array({6.0, -2.0, 0.0})}, {"time", 0.5}, {"applied", false}});
     steps(1);
     EXPECT_NEAR(player->velocity.x, 6.0f, 1e-3f);
     EXPECT_TRUE(engine::bool_field(player->get_meta("v25_knock"), "applied"));
@@ -266,9 +289,9 @@ TEST_F(PlayerTest, GamepadSticksCountBeyondTheirDeadzone) {
         float yaw_per_step;
     };
     const float turn = 0.5f * (1.0f / 60.0f) * 340.0f * 0.0038f;
-    for (const Case c : {Case{engine::JOY_AXIS_LEFT_X, 0.15f, false, 0.0f}, Case{engine::JOY_AXIS_LEFT_X, 0.5f, true, 0.0f},
-                         Case{engine::JOY_AXIS_RIGHT_X, 0.15f, false, 0.0f},
-                         Case{engine::JOY_AXIS_RIGHT_X, 0.5f, false, -turn}}) {
+    for (const Case c :
+         {Case{engine::JOY_AXIS_LEFT_X, 0.15f, false, 0.0f}, Case{engine::JOY_AXIS_LEFT_X, 0.5f, true, 0.0f},
+          Case{engine::JOY_AXIS_RIGHT_X, 0.15f, false, 0.0f}, Case{engine::JOY_AXIS_RIGHT_X, 0.5f, false, -turn}}) {
         stand();
         tree.push_input(joypad(0));
         tree.push_input(axis(c.axis, c.value));
@@ -331,16 +354,33 @@ TEST_F(PlayerTest, LavaBurnsOncePerSecondOffline) {
     EXPECT_EQ(player->damage_taken_count, online) << "the server burns online players";
 }
 
-TEST_F(PlayerTest, ARiderStepIsTheMountsAndTheBodyHoldsStill) {
+// A ridden vehicle or mount takes the whole step; the body does not walk on its own.
+TEST_F(PlayerTest, ARiderStepIsTheRidesAndTheBodyHoldsStill) {
+    auto* vehicles = zone->add_new<QNV33Present>();
     auto* mounts = zone->add_new<QNV26Mounts>();
+    world->v33_present = vehicles;
     world->v26_mounts = mounts;
-    stand();
-    mounts->riding = true;
-    player->touch_move = {0.0f, -1.0f};
-    const glm::vec3 at = player->position();
-    steps(10);
-    EXPECT_EQ(mounts->ride_ticks, 10);
-    EXPECT_EQ(player->position(), at);
+    struct Case {
+        const char* name;
+        bool vehicle;
+        bool mount;
+        int vehicle_ticks;
+        int mount_ticks;
+    };
+    for (const Case& c : {Case{"driving", true, false, 10, 0}, Case{"riding", false, true, 0, 10},
+                          Case{"a vehicle goes first", true, true, 10, 0}}) {
+        stand();
+        vehicles->riding = c.vehicle;
+        mounts->riding = c.mount;
+        vehicles->ride_ticks = mounts->ride_ticks = 0;
+        player->touch_move = {0.0f, -1.0f};
+        const glm::vec3 at = player->position();
+        steps(10);
+        EXPECT_EQ(vehicles->ride_ticks, c.vehicle_ticks) << c.name;
+        EXPECT_EQ(mounts->ride_ticks, c.mount_ticks) << c.name;
+        EXPECT_EQ(player->position(), at) << c.name;
+        vehicles->riding = mounts->riding = false;
+    }
 }
 
 } // namespace
