@@ -162,8 +162,8 @@ TEST_F(PlayerCamera, TheOwnFigureHidesWhenTheCameraComesClose) {
     for (const Case c : {Case{1.5f, false}, Case{1.85f, false}, Case{2.4f, true}, Case{0.0f, true}}) {
         engine::StaticBody3D* wall = c.wall > 0.0f ? add_box({6.0f, 6.0f, 0.4f}, {0.0f, 3.0f, c.wall + 0.2f}) : nullptr;
         face_north();
-        EXPECT_EQ(model_shown(), c.shown) << "wall " << c.wall << " m behind, camera "
-                                         << glm::length(from_anchor()) << " m away";
+        EXPECT_EQ(model_shown(), c.shown)
+            << "wall " << c.wall << " m behind, camera " << glm::length(from_anchor()) << " m away";
         if (wall != nullptr) {
             wall->queue_free();
         }
