@@ -468,8 +468,7 @@ void QNPlayer::clamp_to_map(bool over_sea) {
         return;
     }
     glm::vec3 p = position();
-    const float top = (over_sea && on_era_sea()) ? static_cast<float>(QNV37Vehicles::SEA_MAX)
-                                                 : static_cast<float>(QNTerrain::LIMIT_Z);
+    const float top = over_sea ? static_cast<float>(QNV37Vehicles::SEA_MAX) : static_cast<float>(QNTerrain::LIMIT_Z);
     const float x = std::clamp(p.x, -static_cast<float>(QNTerrain::LIMIT_X), static_cast<float>(QNTerrain::LIMIT_X));
     const float z = std::clamp(p.z, -static_cast<float>(QNTerrain::LIMIT_Z), top);
     if (x != p.x || z != p.z) {
