@@ -174,7 +174,7 @@ class QNPlayer : public engine::CharacterBody3D {
     bool try_mantle(glm::vec3 direction);
     void mantle_step(double dt);
     void sample_safe_point();
-    // The last damage taken through take_damage, for the hit flash.
+    // What take_damage was last given and how often it was called (all the damage stand-in keeps).
     double last_damage = 0.0;
     int damage_taken_count = 0;
 
