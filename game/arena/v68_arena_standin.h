@@ -1,4 +1,5 @@
-// Stand-in: V68Arena — arena special weapons: a regular weapon taken up drops the temporary arena ones.
+// Stand-in: V68Arena — arena special weapons: a regular weapon taken up drops the temporary arena ones, and the
+// sniper scope's zoom.
 #pragma once
 
 #include <string>
@@ -7,6 +8,9 @@
 #include "game/core/game.h"
 
 namespace V68Arena {
+
+// The sniper scope's zoom step, 1 or 2; the scope is never raised yet.
+inline int zoom = 1;
 
 // For a weapon that is not an arena weapon, drops every arena weapon from the owned weapons.
 inline void local_weapon_switch(Game& game, const std::string& id) {

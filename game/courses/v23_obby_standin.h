@@ -1,4 +1,5 @@
-// Stand-in: V23Obby — the online lava course, as far as a transfer asks for the local player's run.
+// Stand-in: V23Obby — the online lava course, as far as a transfer asks for the local player's run and
+// the player's step asks whether a run is going on.
 #pragma once
 
 #include "engine/core/node.h"
@@ -10,4 +11,6 @@ class V23Obby : public engine::Node {
     // The local player's run ({"status", ...}), an empty record when there is none.
     engine::Variant run = engine::Variant::object();
     const engine::Variant& local_run() const { return run; }
+    // A run of the course is going on.
+    bool active = false;
 };

@@ -1,4 +1,5 @@
-// Stand-in: V25Sky — the online sky course, as far as a transfer asks for the local player's run.
+// Stand-in: V25Sky — the online sky course, as far as a transfer asks for the local player's run and
+// the player's step asks whether a run is going on and whether it stands on ice.
 #pragma once
 
 #include "engine/core/node.h"
@@ -10,4 +11,9 @@ class V25Sky : public engine::Node {
     // The local player's run ({"status", ...}), an empty record when there is none.
     engine::Variant run = engine::Variant::object();
     const engine::Variant& local_run() const { return run; }
+    // A run of the course is going on.
+    bool active = false;
+    // The local player stands on an ice cloud; set by hand until the clouds exist.
+    bool icy = false;
+    bool icy_here() const { return icy; }
 };

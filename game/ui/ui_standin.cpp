@@ -45,7 +45,7 @@ engine::VBoxContainer* QNUI::open_modal(const std::string& title, const std::str
         line->set_text(subtitle);
     }
     modal.reset(frame);
-    modal_id = screen_id;
+    current_menu = screen_id;
     return body;
 }
 
@@ -55,5 +55,5 @@ void QNUI::close_modal() {
         open->hide();
     }
     modal.reset();
-    modal_id.clear();
+    current_menu.clear();
 }

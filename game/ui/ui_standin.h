@@ -32,7 +32,7 @@ class QNUI : public engine::Node {
                                       const std::string& screen_id);
     void close_modal();
     // The open screen's id, "" when none.
-    std::string modal_id;
+    std::string current_menu;
     engine::NodeRef<engine::Control> modal;
 
 protected:

@@ -13,9 +13,12 @@ namespace QNV37Vehicles {
 inline constexpr double SEA_MAX = 530.0;
 // Adds the present era's sea floor and walls to the world's zone; nothing here.
 inline void sea_build(QNWorld& /*w*/) {}
+// Whether a position lies over the present era's sea region (era 4 only has one).
+inline bool sea(const glm::dvec3& p) {
+    return p.x >= 135.0 && p.x <= 315.0 && p.z >= 274.0 && p.z <= SEA_MAX;
+}
 // Whether a position lies where the era can be played: the playable limits plus 2 m, and in era 4 the sea.
 inline bool bounds(const glm::dvec3& p, int era) {
-    const bool sea = era == 4 && p.x >= 135.0 && p.x <= 315.0 && p.z >= 274.0 && p.z <= SEA_MAX;
-    return std::abs(p.x) <= 332.0 && (std::abs(p.z) <= 316.0 || sea);
+    return std::abs(p.x) <= 332.0 && (std::abs(p.z) <= 316.0 || (era == 4 && sea(p)));
 }
 } // namespace QNV37Vehicles

@@ -82,7 +82,7 @@ QNWorld* live_world(const Game* game) {
 
 bool modal_open(const Game& game) {
     const auto* ui = dynamic_cast<const QNUI*>(game.ui.get());
-    return ui != nullptr && !ui->modal_id.empty();
+    return ui != nullptr && !ui->current_menu.empty();
 }
 
 void set_zone_processing(QNWorld& world, bool on) {

@@ -21,7 +21,7 @@
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/node3d.h"
 #include "engine/scene3d/world_environment.h"
-#include "game/player/player_standin.h"
+#include "game/player/player.h"
 
 namespace engine {
 class CollisionObject3D;

@@ -20,7 +20,7 @@
 #include "game/items/v68_consumables.h"
 #include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/player/player_standin.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
@@ -72,6 +72,8 @@ protected:
         auto* world = testing_env::add_idle_world(tree);
         world->map_key = map;
         world->player = world->add_new<QNPlayer>();
+        // Counted from here: the body refreshes its looks once as it enters the scene.
+        world->player->cosmetics_refreshes = 0;
         return world;
     }
 

@@ -17,7 +17,7 @@
 #include "game/items/v15_scorecard_standin.h"
 #include "game/online/online_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/player/player_standin.h"
+#include "game/player/player.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/ui/ui_standin.h"
 #include "game/world/v18_catalog.h"

@@ -316,7 +316,7 @@ TEST_F(SavesTest, WithThreeRowsANewGameIsRefusedAndTheSlotScreenOpens) {
     EXPECT_FALSE(game->new_game());
     EXPECT_FALSE(game->started);
     EXPECT_EQ(notices, std::vector<std::string>{"All 3 save slots are occupied."});
-    EXPECT_EQ(ui->modal_id, "v78_save_slots");
+    EXPECT_EQ(ui->current_menu, "v78_save_slots");
     EXPECT_EQ(saves->pending, 0);
 }
 
@@ -334,7 +334,7 @@ TEST_F(SavesTest, OnlineNoAdventureIsCreatedOrSwitchedAndPlayOnlineOpensTheOnlin
     // Online no 3D preview is built: the portrait waits for the portrait service.
     put(QNV78Saves::path(1), record({{"v78_slot_id", 1}}));
     saves->menu();
-    ASSERT_EQ(ui->modal_id, "v78_save_slots");
+    ASSERT_EQ(ui->current_menu, "v78_save_slots");
     engine::Node* row = ui->modal->find_child("Slot1");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->find_child_of_type<QNItemPreview>(true), nullptr);
@@ -346,7 +346,7 @@ TEST_F(SavesTest, OnlineNoAdventureIsCreatedOrSwitchedAndPlayOnlineOpensTheOnlin
     ui->open_modal("PAUZĂ", "", "pause");
     QNV78UI::play(*ui);
     EXPECT_EQ(QNV44OnlineUI::opened(*ui), 1);
-    EXPECT_EQ(ui->modal_id, "pause") << "the online menu takes over from here";
+    EXPECT_EQ(ui->current_menu, "pause") << "the online menu takes over from here";
     network->close();
 }
 
@@ -488,7 +488,7 @@ TEST_F(SavesTest, AnAdventureThatCannotBeKeptSafeIsNotLeft) {
     EXPECT_EQ(notices, std::vector<std::string>{"Save could not be verified."});
     EXPECT_FALSE(game->started);
     saves->menu();
-    ASSERT_EQ(ui->modal_id, "v78_save_slots");
+    ASSERT_EQ(ui->current_menu, "v78_save_slots");
     auto* note = dynamic_cast<engine::Label*>(ui->modal->find_child("Unverified"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->get_text(), "Save could not be verified.");
@@ -563,7 +563,7 @@ TEST_F(SavesTest, TheSlotScreenListsTheSlotsAndLoadsTheChosenOne) {
                                      {"gender", "female"}}));
     saves->ensure();
     saves->menu();
-    ASSERT_EQ(ui->modal_id, "v78_save_slots");
+    ASSERT_EQ(ui->current_menu, "v78_save_slots");
     engine::Control* modal = ui->modal.get();
     ASSERT_NE(modal, nullptr);
     auto* first = dynamic_cast<engine::Label*>(modal->find_child("Slot1")->find_child("Line"));
@@ -583,7 +583,7 @@ TEST_F(SavesTest, TheSlotScreenListsTheSlotsAndLoadsTheChosenOne) {
     load->press();
     EXPECT_TRUE(game->started);
     EXPECT_EQ(engine::int_field(game->state, "coins"), 3);
-    EXPECT_TRUE(ui->modal_id.empty());
+    EXPECT_TRUE(ui->current_menu.empty());
     EXPECT_TRUE(ui->hud_visible);
     EXPECT_FALSE(saves->online_allowed());
 }
@@ -631,7 +631,7 @@ TEST_F(SavesTest, OpeningTheSlotScreenRefreshesAnActiveSlotThatFellBehind) {
     EXPECT_NE(coins_in(QNV78Saves::path(1)), 500);
     saves->menu();
     EXPECT_EQ(coins_in(QNV78Saves::path(1)), 500);
-    EXPECT_EQ(ui->modal_id, "v78_save_slots");
+    EXPECT_EQ(ui->current_menu, "v78_save_slots");
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_F(V78UITest, PlayOnlineIsALargeCyanButtonThatConnectsFromTheLastSoloPlace) 
 
     game->state["v44_last_solo"] = Variant{{"era", 3}};
     QNV78UI::play(*ui);
-    EXPECT_TRUE(ui->modal_id.empty());
+    EXPECT_TRUE(ui->current_menu.empty());
     ASSERT_EQ(rooms->actions.size(), 1u);
     EXPECT_EQ(rooms->actions[0].action, "play");
     EXPECT_EQ(rooms->actions[0].era, 3);

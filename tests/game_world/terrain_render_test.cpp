@@ -51,6 +51,8 @@ protected:
             tree->step(1.0 / 60.0);
         }
         ASSERT_EQ(result, true);
+        // The title zone's player brought its own camera.
+        camera->make_current();
     }
 
     glm::vec3 ground(float x, float z) const {

@@ -165,9 +165,10 @@ protected:
         EXPECT_EQ(w->player->get_parent(), w->zone.get());
         EXPECT_TRUE(QNGrounding::supported(*w, w->player->position()));
     }
-    // The saved position is where the player stands (within the save's number format).
+    // The saved position is where the player stands, give or take the few millimetres the body settles onto
+    // the ground in the frames after the save.
     static void expect_saved_at(const glm::vec3& at) {
-        EXPECT_LT(glm::distance(engine::to_vec3(engine::field(saved_state(), "position"), glm::vec3(1e9f)), at), 1e-3f);
+        EXPECT_LT(glm::distance(engine::to_vec3(engine::field(saved_state(), "position"), glm::vec3(1e9f)), at), 0.02f);
     }
     void expect_played() const {
         EXPECT_FALSE(rifts->transition_in_progress);
@@ -240,7 +241,7 @@ TEST_F(TransferRun, TheBattleMapEndsAfterItsBuildersWithThePlayerBackOnItsSlot) 
     EXPECT_NE(in_zone("QNV151Performance"), nullptr);
     EXPECT_EQ(in_zone("TraversableTerrain"), nullptr);
     ASSERT_TRUE(w->player);
-    EXPECT_EQ(w->player->position(), V49Battle::spawn(3));
+    EXPECT_LT(glm::distance(w->player->position(), V49Battle::spawn(3)), 0.02f);
     expect_saved_at(V49Battle::spawn(3));
     ASSERT_NO_FATAL_FAILURE(expect_played());
 }

@@ -17,7 +17,7 @@
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
 #include "game/online/v9_world_standin.h"
-#include "game/player/player_standin.h"
+#include "game/player/player.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

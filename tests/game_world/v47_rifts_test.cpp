@@ -97,6 +97,8 @@ private:
         }
         zone = add_new<engine::Node3D>(name);
         player = zone->add_new<QNPlayer>();
+        // These zones have no ground: the player stays where the transfer puts it instead of falling.
+        player->set_physics_process(false);
         player->set_position(at);
         player->velocity = glm::vec3(1.0f, 2.0f, 3.0f);
         player->jump_requested = true;

@@ -1,0 +1,15 @@
+// Stand-in: QNV8Combat — the legendary abilities node, as far as the player's step asks for an air jump.
+#pragma once
+
+#include "engine/core/node.h"
+
+class QNV8Combat : public engine::Node {
+    BEHAVIOUR_CLASS(QNV8Combat, engine::Node)
+
+    // The double jump is owned and selected; set by hand until the abilities exist.
+    bool double_jump = false;
+    // The air jump of this flight is spent.
+    bool air_used = false;
+
+    bool ready_air_jump() const { return double_jump && !air_used; }
+};

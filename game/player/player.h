@@ -1,0 +1,222 @@
+// QNPlayer — the one local player: a capsule body with its figure, its own camera and the fixed-rate step that
+// moves it. The step hands each tick to one owner (rift transition, arena death pause, co-op downed, lift,
+// vehicle, mount, lobby lock, lost position, death, pause, ladder, mantle) before the normal movement runs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/random.h"
+#include "engine/physics/character_body_3d.h"
+#include "game/player/avatar.h"
+#include "game/world/v42_surface.h"
+
+namespace engine {
+class Camera3D;
+}
+class Game;
+class QNWorld;
+class QNV8Combat;
+namespace QNMagic {
+class Caster;
+}
+namespace QNV11Magic {
+class Caster;
+}
+
+class QNPlayer : public engine::CharacterBody3D {
+    BEHAVIOUR_CLASS(QNPlayer, engine::CharacterBody3D)
+
+    // The player's own collision layer (value 2) and what it bumps into: world, creatures, vehicles and pets.
+    static constexpr uint32_t BODY_LAYER = 2;
+    static constexpr uint32_t BODY_MASK = 1 | 4 | 8;
+    // World geometry only: the camera probe, the kerb ray.
+    static constexpr uint32_t WORLD_MASK = 1;
+    static constexpr float HEIGHT = 1.85f;
+    static constexpr float RADIUS = 0.34f;
+    static constexpr float CENTRE = 0.96f;
+
+    // The action bits of the pose the online client sends; other players' views read them.
+    static constexpr int POSE_ATTACK = 1;
+    static constexpr int POSE_BLOCK = 2;
+    static constexpr int POSE_DODGE = 4;
+    // The combo step sits in bits 3 and 4, only while attacking.
+    static constexpr int POSE_COMBO_SHIFT = 3;
+    static constexpr int POSE_SWIM = 32;
+    static constexpr int POSE_AIM = 64;
+    static constexpr int POSE_AIRBORNE = 128;
+
+    // Look and movement input.
+    float yaw = 0.65f;
+    float pitch = 0.26f;
+    // The on-screen stick: x right, y down (forward is negative y).
+    glm::vec2 touch_move{0.0f};
+    bool sprinting = false;
+    bool dragging = false;
+    bool jump_requested = false;
+    float coyote_time = 0.0f;
+    float jump_buffer = 0.0f;
+    bool swimming = false;
+    float landing = 0.0f;
+    bool previous_floor = true;
+    float motion_blend = 0.0f;
+    float anim = 0.0f;
+    float steps = 0.0f;
+
+    // Health and hazards.
+    double stamina = 100.0;
+    bool dead = false;
+    float invulnerable = 0.0f;
+    float environmental_tick = 0.0f;
+    float poison_timer = 0.0f;
+    float poison_tick = 0.0f;
+    float hit_reaction = 0.0f;
+
+    // Attacks.
+    float attack_timer = 0.0f;
+    float attack_duration = 0.53f;
+    float attack_elapsed = 0.0f;
+    bool hit_pending = false;
+    bool heavy_attack = false;
+    int combo = 0;
+    float combo_window = 0.0f;
+    bool attack_buffer = false;
+    engine::NodeRef<engine::Node3D> target;
+    float counter_timer = 0.0f;
+    bool counter_strike = false;
+    bool aerial_strike = false;
+    int strike_count = 0;
+
+    // Guard and dodge.
+    bool blocking = false;
+    bool aiming = false;
+    float parry_timer = 0.0f;
+    float dodge_timer = 0.0f;
+    float dodge_cooldown = 0.0f;
+    glm::vec3 dodge_direction{0.0f};
+    float dodge_side = 0.0f;
+    bool sliding = false;
+
+    // Stance, kick and camera state.
+    float combat_ready = 0.0f;
+    float recoil = 0.0f;
+    float hit_marker = 0.0f;
+    float camera_shake = 0.0f;
+    float aim_blend = 0.0f;
+    bool camera_ready = false;
+    float camera_aim_blend = 0.0f;
+    bool camera_blocked = false;
+
+    // Posing and the blade trail.
+    std::vector<engine::NodeRef<engine::Node3D>> pose_nodes;
+    std::vector<glm::vec3> pose_rotations;
+    std::optional<glm::vec3> blade_previous;
+    float trail_clock = 0.0f;
+    // Millisecond clock in seconds.
+    double staff_equip_until = 0.0;
+
+    // Mantle and the last safe standing point.
+    float mantle_time = 0.0f;
+    glm::vec3 mantle_from{0.0f};
+    glm::vec3 mantle_to{0.0f};
+    float mantle_cooldown = 0.0f;
+    std::optional<glm::vec3> safe_position;
+    float safe_clock = 0.0f;
+    int void_recoveries = 0;
+
+    // The parts made when the body enters the scene.
+    AvatarModel model;
+    engine::NodeRef<engine::Camera3D> camera;
+    engine::NodeRef<QNV8Combat> legendary;
+    engine::NodeRef<QNMagic::Caster> magic;
+    engine::NodeRef<QNV11Magic::Caster> red_magic;
+
+    // Where the liquid sample comes from; the surface service by default (tests put a pool anywhere).
+    std::function<QNV42Surface::Sample(const QNPlayer&)> surface_sample;
+    // Counted by the cosmetics refresh.
+    int cosmetics_refreshes = 0;
+
+    // The action field of the pose: attacking (with the combo step), blocking, dodging, swimming, aiming and
+    // airborne (neither on the floor nor swimming).
+    int pose_action() const;
+
+    // Turns the view by a motion in screen units.
+    void look(glm::vec2 delta);
+    // Places the camera for this step.
+    void update_camera(double dt);
+    // The camera's placement point from anchor toward desired, pulled in before level geometry; sets
+    // camera_blocked.
+    glm::vec3 camera_safe_position(glm::vec3 anchor, glm::vec3 desired);
+
+    // What later features specify; stand-in bodies live in player_actions_standin.cpp.
+    void refresh_cosmetics();
+    void update_weapon_pose();
+    void update_blade_trail(double dt);
+    void attack(bool heavy = false);
+    void resolve_strike();
+    glm::vec3 aim_point() const;
+    glm::vec3 muzzle_position() const;
+    void confirm_hit();
+    engine::Node3D* acquire_target();
+    void reset_arena_weapon_controller();
+    void set_block(bool on);
+    void dodge();
+    void take_damage(double amount, engine::Node* source = nullptr);
+    void respawn();
+    void recover_from_void();
+    void throw_tnt();
+    bool try_mantle(glm::vec3 direction);
+    void mantle_step(double dt);
+    void sample_safe_point();
+    // What take_damage was last given and how often it was called (all the damage stand-in keeps).
+    double last_damage = 0.0;
+    int damage_taken_count = 0;
+
+protected:
+    void _enter_tree() override;
+    void _physics_process(double delta) override;
+    void _input(const engine::InputEvent& event) override;
+
+private:
+    // Parts of the step (player_step.cpp).
+    bool run_gates(double dt);
+    void count_down_timers(double dt);
+    void sample_surface(double dt);
+    glm::vec2 input_vector(double dt);
+    float target_speed(glm::vec3& direction, double dt);
+    void face_model(glm::vec3 direction, double dt);
+    float acceleration(bool grounded, float input_length) const;
+    void try_jump(bool grounded);
+    void step_up(glm::vec3 direction);
+    void apply_knock(double dt);
+    void clamp_to_map(bool over_sea);
+    void shore_current(double dt);
+    void pose_model();
+    void footsteps(float speed, double dt);
+
+    // Helpers over the tree's services.
+    Game* game() const;
+    QNWorld* world() const;
+    bool online() const;
+    bool arena_active() const;
+    bool course_active() const;
+    int64_t now_ms() const;
+    double world_time() const;
+    std::string weapon() const;
+    std::string map_key() const;
+    bool on_era_sea() const;
+    bool input_open() const;
+    void press(const engine::InputEvent& event);
+
+    bool building_setup_ = false;
+    // This step's water level and target speed, for the float and the footsteps.
+    double water_level_ = QNV42Surface::DRY;
+    engine::Rng rng_;
+    float last_target_speed_ = 0.0f;
+};

@@ -1,0 +1,98 @@
+// Stand-in: QNPlayer's attacks, guard, dodge, damage, respawn, mantle and posing — just enough for the step to run:
+// the figure walks with the step's values, damage is recorded, void recovery puts the body back.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene3d/camera_3d.h"
+#include "game/core/game.h"
+#include "game/player/player.h"
+#include "game/world/world.h"
+
+void QNPlayer::refresh_cosmetics() {
+    ++cosmetics_refreshes;
+}
+
+void QNPlayer::update_weapon_pose() {}
+
+void QNPlayer::update_blade_trail(double /*dt*/) {}
+
+void QNPlayer::attack(bool heavy) {
+    heavy_attack = heavy;
+}
+
+void QNPlayer::resolve_strike() {
+    ++strike_count;
+}
+
+glm::vec3 QNPlayer::aim_point() const {
+    const glm::vec3 forward(-std::sin(yaw), 0.0f, -std::cos(yaw));
+    return global_position() + glm::vec3(0.0f, 1.4f, 0.0f) + forward * 30.0f;
+}
+
+glm::vec3 QNPlayer::muzzle_position() const {
+    return global_position() + glm::vec3(0.0f, 1.4f, 0.0f);
+}
+
+void QNPlayer::confirm_hit() {}
+
+engine::Node3D* QNPlayer::acquire_target() {
+    return target.get();
+}
+
+void QNPlayer::reset_arena_weapon_controller() {}
+
+void QNPlayer::set_block(bool on) {
+    blocking = on;
+}
+
+void QNPlayer::dodge() {}
+
+void QNPlayer::take_damage(double amount, engine::Node* /*source*/) {
+    last_damage = amount;
+    ++damage_taken_count;
+}
+
+void QNPlayer::respawn() {
+    camera_ready = false;
+}
+
+void QNPlayer::recover_from_void() {
+    glm::vec3 back = safe_position.value_or(glm::vec3(0.0f, 1.0f, 0.0f));
+    if (!safe_position.has_value()) {
+        if (const Game* g = game()) {
+            back = engine::to_vec3(engine::field(g->state, "position"), back);
+        }
+    }
+    set_position(back);
+    velocity = glm::vec3(0.0f);
+    ++void_recoveries;
+    camera_ready = false;
+}
+
+void QNPlayer::throw_tnt() {}
+
+bool QNPlayer::try_mantle(glm::vec3 /*direction*/) {
+    return false;
+}
+
+void QNPlayer::mantle_step(double dt) {
+    mantle_time = std::max(0.0f, mantle_time - static_cast<float>(dt));
+}
+
+void QNPlayer::sample_safe_point() {
+    if (is_on_floor() && !swimming) {
+        safe_position = position();
+    }
+}
+
+void QNPlayer::pose_model() {
+    if (!model.rig) {
+        return;
+    }
+    const float phase = attack_timer > 0.0f && attack_duration > 0.0f
+                            ? std::clamp(attack_elapsed / attack_duration, 0.0f, 1.0f)
+                            : -1.0f;
+    QNAvatar::animate(model, anim, motion_blend, phase, combo, blocking, dodge_timer > 0.0f, weapon(),
+                      !is_on_floor() && !swimming, heavy_attack, combat_ready > 0.0f);
+    QNHumanoid::sync(model);
+}

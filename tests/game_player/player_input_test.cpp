@@ -1,0 +1,97 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "tests/game_player/player_fixture.h"
+#include "tests/support/input_events.h"
+
+namespace {
+
+using testing_env::key;
+using testing_env::PlayerTest;
+
+engine::InputEvent echo(int32_t physical) {
+    engine::InputEvent e = key(physical, true);
+    e.echo = true;
+    return e;
+}
+
+engine::InputEvent mouse_button(int32_t button, bool pressed) {
+    engine::InputEvent e;
+    e.kind = engine::InputKind::MouseButton;
+    e.index = button;
+    e.pressed = pressed;
+    return e;
+}
+
+engine::InputEvent mouse_motion(glm::vec2 relative) {
+    engine::InputEvent e;
+    e.kind = engine::InputKind::MouseMotion;
+    e.relative = relative;
+    return e;
+}
+
+class PlayerInput : public PlayerTest {
+protected:
+    void send(const engine::InputEvent& e) {
+        tree.push_input(e);
+        tree.step(STEP);
+    }
+};
+
+// Keys act by their position on the keyboard, whatever letter the layout prints there, once per press.
+TEST_F(PlayerInput, KeysActOncePerPressByPosition) {
+    stand();
+    send(key(engine::KEY_B, true, 'x'));
+    EXPECT_TRUE(world->building);
+    send(echo(engine::KEY_B));
+    EXPECT_TRUE(world->building) << "a repeat does not toggle again";
+    send(key(engine::KEY_B, false));
+    send(key(engine::KEY_B, true));
+    EXPECT_FALSE(world->building);
+
+    send(key(engine::KEY_C, true));
+    EXPECT_TRUE(player->blocking);
+    player->blocking = false;
+    send(echo(engine::KEY_C));
+    EXPECT_TRUE(player->blocking) << "the guard follows the held key";
+    send(key(engine::KEY_C, false));
+    EXPECT_FALSE(player->blocking);
+
+    tree.push_input(echo(engine::KEY_SPACE));
+    tree.step(STEP);
+    EXPECT_LE(player->velocity.y, 0.0f) << "a repeat is no jump";
+    tree.push_input(key(engine::KEY_SPACE, true));
+    tree.step(STEP);
+    EXPECT_FLOAT_EQ(player->velocity.y, 7.8f);
+}
+
+TEST_F(PlayerInput, NothingIsReadWhilePausedOrBeforeTheGameStarts) {
+    for (const bool started : {false, true}) {
+        stand();
+        game->started = started;
+        game->paused = started;
+        send(key(engine::KEY_B, true));
+        send(key(engine::KEY_C, true));
+        EXPECT_FALSE(world->building);
+        EXPECT_FALSE(player->blocking);
+        game->started = true;
+        game->paused = false;
+    }
+}
+
+TEST_F(PlayerInput, TheRightButtonDragTurnsTheView) {
+    stand();
+    const float yaw = player->yaw;
+    send(mouse_motion({50, 0}));
+    EXPECT_FLOAT_EQ(player->yaw, yaw) << "a free mouse does not turn the view";
+    send(mouse_button(engine::MOUSE_RIGHT, true));
+    EXPECT_TRUE(player->dragging);
+    send(mouse_motion({50, 0}));
+    EXPECT_NEAR(player->yaw, yaw - 50 * 0.0038f, 1e-4f);
+    send(mouse_button(engine::MOUSE_RIGHT, false));
+    EXPECT_FALSE(player->dragging);
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "game/creatures/v8_combat_standin.h"
+#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v33_present_standin.h"
+#include "tests/game_player/player_fixture.h"
+
+namespace {
+
+using testing_env::PlayerTest;
+
+engine::InputEvent joypad(int32_t device) {
+    engine::InputEvent e;
+    e.kind = engine::InputKind::JoyConnection;
+    e.device = device;
+    e.pressed = true;
+    return e;
+}
+
+engine::InputEvent axis(int32_t index, float value) {
+    engine::InputEvent e;
+    e.kind = engine::InputKind::JoyAxis;
+    e.index = index;
+    e.axis_value = value;
+    return e;
+}
+
+TEST_F(PlayerTest, TargetSpeeds) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        float speed;
+    };
+    const Case cases[] = {
+        {"walking", [] {}, 4.8f},
+        {"sprinting", [this] { player->sprinting = true; }, 7.2f},
+        {"blocking while sprinting",
+         [this] {
+             player->sprinting = true;
+             player->set_block(true);
+         },
+         3.96f},
+        {"swimming",
+         [this] {
+             sample = {QNV42Surface::WATER, 3.0, true};
+         },
+         2.7f},
+        {"swimming with the cascade amulet",
+         [this] {
+             sample = {QNV42Surface::WATER, 3.0, true};
+             game->state["v7_amuleta_cascadei"] = true;
+         },
+         3.5f},
+        {"building while sprinting",
+         [this] {
+             world->building = true;
+             player->sprinting = true;
+         },
+         3.5f},
+    };
+    for (const Case& c : cases) {
+        sample = {};
+        game->state.erase("v7_amuleta_cascadei");
+        world->building = false;
+        stand();
+        c.setup();
+        player->touch_move = {0.0f, -1.0f};
+        steps(60);
+        EXPECT_NEAR(flat_speed(), c.speed, 1e-3f) << c.name;
+        // Forward input moves along the look heading.
+        const glm::vec3 forward(-std::sin(player->yaw), 0.0f, -std::cos(player->yaw));
+        EXPECT_GT(glm::dot(glm::normalize(glm::vec3(player->velocity.x, 0, player->velocity.z)), forward), 0.999f)
+            << c.name;
+    }
+}
+
+TEST_F(PlayerTest, ReleasingTheStickStopsOnTheGroundButBarelySlowsInTheAir) {
+    stand();
+    player->touch_move = {0.0f, -1.0f};
+    steps(40);
+    ASSERT_NEAR(flat_speed(), 4.8f, 1e-3f);
+    player->touch_move = {0.0f, 0.0f};
+    for (int k = 1; k <= 3; ++k) {
+        steps(1);
+        EXPECT_NEAR(flat_speed(), 4.8f - k * 34.0f / 60.0f, 1e-3f) << "step " << k;
+    }
+    steps(6);
+    EXPECT_LT(flat_speed(), 1e-4f) << "stopped within about 0.14 s";
+
+    spawn({0.0f, 30.0f, 0.0f});
+    player->velocity = {4.8f, 0.0f, 0.0f};
+    steps(30);
+    EXPECT_NEAR(flat_speed(), 4.8f - 0.5f * 2.0f, 1e-3f);
+}
+
+TEST_F(PlayerTest, GravityPullsHarderWhenFalling) {
+    struct Case {
+        float rising;
+        float after;
+    };
+    for (const Case& c : {Case{5.0f, 5.0f - 22.0f / 60.0f}, Case{-1.0f, -1.0f - 29.0f / 60.0f}}) {
+        spawn({0.0f, 30.0f, 0.0f});
+        player->velocity = {0.0f, c.rising, 0.0f};
+        steps(1);
+        EXPECT_NEAR(player->velocity.y, c.after, 1e-4f) << c.rising;
+    }
+}
+
+// A jump pressed shortly before landing fires on landing; one pressed too early is lost.
+TEST_F(PlayerTest, AJumpPressedBeforeLandingFiresOnLanding) {
+    spawn({0.0f, 0.6f, 0.0f});
+    int landed = 0;
+    while (!player->is_on_floor() && landed < 120) {
+        steps(1);
+        ++landed;
+    }
+    ASSERT_LT(landed, 120);
+    // Grounded counts from the step after the touching move: the buffer set 10 steps before still holds.
+    struct Case {
+        int early;
+        bool jumps;
+    };
+    for (const Case c : {Case{10, true}, Case{4, true}, Case{11, false}}) {
+        spawn({0.0f, 0.6f, 0.0f});
+        steps(landed - c.early);
+        player->jump_requested = true;
+        float highest = player->velocity.y;
+        for (int i = 0; i < c.early + 2; ++i) {
+            steps(1);
+            highest = std::max(highest, player->velocity.y);
+        }
+        EXPECT_EQ(highest > 7.0f, c.jumps) << c.early << " steps early";
+    }
+}
+
+// Walking off an edge leaves 0.12 s in which a jump is still a ground jump.
+TEST_F(PlayerTest, AJumpJustAfterAnEdgeIsStillAGroundJump) {
+    add_box({4.0f, 2.0f, 4.0f}, {40.0f, 5.0f, 0.0f});
+    const glm::vec3 ledge(39.0f, 6.0f, 0.0f);
+    stand(ledge);
+    player->yaw = 0.0f;
+    player->touch_move = {1.0f, 0.0f};
+    int off = 0;
+    while (player->is_on_floor() && off < 120) {
+        steps(1);
+        ++off;
+    }
+    ASSERT_LT(off, 120);
+    struct Case {
+        int late;
+        bool double_jump;
+        bool jumps;
+        bool air_used;
+    };
+    for (const Case c : {Case{1, true, true, false}, Case{7, true, true, false}, Case{9, true, true, true},
+                         Case{9, false, false, false}}) {
+        stand(ledge);
+        player->yaw = 0.0f;
+        player->legendary->double_jump = c.double_jump;
+        player->touch_move = {1.0f, 0.0f};
+        steps(off + c.late - 1);
+        player->jump_requested = true;
+        steps(1);
+        EXPECT_EQ(player->velocity.y > 7.0f, c.jumps) << c.late << " steps after the edge";
+        EXPECT_EQ(player->legendary->air_used, c.air_used) << c.late << " steps after the edge";
+    }
+}
+
+TEST_F(PlayerTest, NoJumpDuringADodge) {
+    stand();
+    player->dodge_timer = 0.3f;
+    player->dodge_direction = {1.0f, 0.0f, 0.0f};
+    player->jump_requested = true;
+    steps(1);
+    EXPECT_LE(player->velocity.y, 0.0f);
+    EXPECT_NEAR(player->velocity.x, 70.0f / 60.0f, 1e-3f) << "the dodge accelerates at 70 m/s²";
+    EXPECT_EQ(player->pose_action() & QNPlayer::POSE_DODGE, QNPlayer::POSE_DODGE);
+}
+
+TEST_F(PlayerTest, WalksUpAKerbButNotAWall) {
+    struct Case {
+        const char* name;
+        float height;
+        bool beam;
+        bool on_top;
+    };
+    const Case cases[] = {
+        {"a kerb", 0.30f, false, true},
+        {"a wall", 2.0f, false, false},
+        // A beam just above head height leaves no room to stand on the kerb.
+        {"a kerb under a low beam", 0.30f, true, false},
+    };
+    for (const Case& c : cases) {
+        engine::StaticBody3D* block = add_box({10.0f, c.height, 6.0f}, {7.0f, c.height / 2.0f, 0.0f});
+        engine::StaticBody3D* beam = c.beam ? add_box({10.0f, 0.5f, 6.0f}, {7.0f, 2.25f, 0.0f}) : nullptr;
+        stand();
+        // The capsule's foot sits a few centimetres above the body's origin.
+        const float standing = player->position().y;
+        player->yaw = 0.0f;
+        player->touch_move = {1.0f, 0.0f};
+        float highest = standing;
+        for (int i = 0; i < 60; ++i) {
+            steps(1);
+            highest = std::max(highest, player->position().y);
+        }
+        EXPECT_NEAR(highest, c.on_top ? standing + c.height : standing, 0.06f) << c.name << ": never lifted higher";
+        if (c.on_top) {
+            EXPECT_NEAR(player->position().y, standing + c.height, 0.01f) << c.name;
+            EXPECT_GT(player->position().x, 2.3f) << c.name;
+        } else {
+            EXPECT_NEAR(player->position().y, standing, 0.01f) << c.name;
+            EXPECT_LT(player->position().x, 2.0f - QNPlayer::RADIUS + 0.01f) << c.name;
+        }
+        block->queue_free();
+        if (beam != nullptr) {
+            beam->queue_free();
+        }
+        steps(1);
+    }
+}
+
+TEST_F(PlayerTest, SwimmingFloatsBelowTheSurfaceAndJumpsOut) {
+    stand();
+    sample = {QNV42Surface::WATER, 2.0, true};
+    steps(180);
+    EXPECT_TRUE(player->swimming);
+    EXPECT_NEAR(player->position().y, 2.0f - 0.92f, 0.04f);
+    EXPECT_EQ(player->pose_action(), QNPlayer::POSE_SWIM) << "swimming is not airborne";
+    player->jump_requested = true;
+    steps(1);
+    EXPECT_FLOAT_EQ(player->velocity.y, 7.8f);
+}
+
+TEST_F(PlayerTest, AKnockBackJoinsTheVelocityOnce) {
+    stand();
+    player->set_meta(
+        "v25_knock",
+        engine::Variant{{"velocity", engine::Variant::array({6.0, -2.0, 0.0})}, {"time", 0.5}, {"applied", false}});
+    steps(1);
+    EXPECT_NEAR(player->velocity.x, 6.0f, 1e-3f);
+    EXPECT_TRUE(engine::bool_field(player->get_meta("v25_knock"), "applied"));
+    steps(1);
+    EXPECT_NEAR(player->velocity.x, 6.0f - 34.0f / 60.0f, 1e-3f) << "not added again";
+    steps(30);
+    EXPECT_FALSE(player->has_meta("v25_knock"));
+}
+
+TEST_F(PlayerTest, TheWorldMapKeepsThePlayerInsideItsBounds) {
+    struct Case {
+        const char* name;
+        std::string map;
+        int era;
+        glm::vec2 from;
+        glm::vec2 to;
+        float push = 0.0f;
+    };
+    const Case cases[] = {
+        {"east", "world", 0, {400, 0}, {330, 0}},
+        {"west", "world", 0, {-400, 0}, {-330, 0}},
+        {"north", "world", 0, {0, -400}, {0, -314}},
+        {"south", "world", 0, {0, 400}, {0, 314}},
+        {"over the present era's sea", "world", 4, {200, 500}, {200, 500}},
+        {"leaving the present era's sea southward", "world", 4, {200, 529.95f}, {200, 530}, 6.0f},
+        {"another era's sea", "world", 3, {200, 500}, {200, 314}},
+        {"another map", "nexus", 0, {400, 0}, {400, 0}},
+    };
+    for (const Case& c : cases) {
+        world->map_key = c.map;
+        game->state["era"] = c.era;
+        spawn({c.from.x, 0.0f, c.from.y});
+        player->velocity.z = c.push;
+        steps(1);
+        EXPECT_NEAR(player->position().x, c.to.x, 0.01f) << c.name;
+        EXPECT_NEAR(player->position().z, c.to.y, 0.01f) << c.name;
+    }
+}
+
+TEST_F(PlayerTest, GamepadSticksCountBeyondTheirDeadzone) {
+    struct Case {
+        int32_t axis;
+        float value;
+        bool moves;
+        float yaw_per_step;
+    };
+    const float turn = 0.5f * (1.0f / 60.0f) * 340.0f * 0.0038f;
+    for (const Case c :
+         {Case{engine::JOY_AXIS_LEFT_X, 0.15f, false, 0.0f}, Case{engine::JOY_AXIS_LEFT_X, 0.5f, true, 0.0f},
+          Case{engine::JOY_AXIS_RIGHT_X, 0.15f, false, 0.0f}, Case{engine::JOY_AXIS_RIGHT_X, 0.5f, false, -turn}}) {
+        stand();
+        tree.push_input(joypad(0));
+        tree.push_input(axis(c.axis, c.value));
+        steps(1);
+        const float yaw = player->yaw;
+        steps(10);
+        EXPECT_EQ(flat_speed() > 1.0f, c.moves) << c.axis << " " << c.value;
+        EXPECT_NEAR(player->yaw - yaw, 10 * c.yaw_per_step, 1e-4f) << c.axis << " " << c.value;
+        tree.push_input(axis(c.axis, 0.0f));
+        steps(1);
+    }
+}
+
+TEST_F(PlayerTest, PoseActionBits) {
+    struct Case {
+        const char* name;
+        std::function<void(QNPlayer&)> setup;
+        bool on_floor;
+        int bits;
+    };
+    const Case cases[] = {
+        {"standing", [](QNPlayer&) {}, true, 0},
+        {"attacking, third combo step",
+         [](QNPlayer& p) {
+             p.attack_timer = 0.2f;
+             p.combo = 2;
+         },
+         true, 1 | (2 << 3)},
+        {"combo step without an attack", [](QNPlayer& p) { p.combo = 2; }, true, 0},
+        {"blocking", [](QNPlayer& p) { p.blocking = true; }, true, 2},
+        {"dodging", [](QNPlayer& p) { p.dodge_timer = 0.1f; }, true, 4},
+        {"aiming", [](QNPlayer& p) { p.aiming = true; }, true, 64},
+        {"airborne", [](QNPlayer&) {}, false, 128},
+        {"swimming off the floor", [](QNPlayer& p) { p.swimming = true; }, false, 32},
+    };
+    for (const Case& c : cases) {
+        if (c.on_floor) {
+            stand();
+        } else {
+            spawn({0.0f, 20.0f, 0.0f});
+        }
+        c.setup(*player);
+        EXPECT_EQ(player->pose_action(), c.bits) << c.name;
+    }
+}
+
+TEST_F(PlayerTest, LavaBurnsOncePerSecondOffline) {
+    stand();
+    sample = {QNV42Surface::LAVA, 0.5, false};
+    const int before = player->damage_taken_count;
+    notices.clear();
+    steps(90);
+    EXPECT_EQ(player->damage_taken_count - before, 2);
+    EXPECT_DOUBLE_EQ(player->last_damage, 10.0);
+    EXPECT_EQ(notices, (std::vector<std::string>(2, "Lavă fierbinte! Ieși din crater.")));
+
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    const int online = player->damage_taken_count;
+    steps(90);
+    EXPECT_EQ(player->damage_taken_count, online) << "the server burns online players";
+}
+
+// A ridden vehicle or mount takes the whole step; the body does not walk on its own.
+TEST_F(PlayerTest, ARiderStepIsTheRidesAndTheBodyHoldsStill) {
+    auto* vehicles = zone->add_new<QNV33Present>();
+    auto* mounts = zone->add_new<QNV26Mounts>();
+    world->v33_present = vehicles;
+    world->v26_mounts = mounts;
+    struct Case {
+        const char* name;
+        bool vehicle;
+        bool mount;
+        int vehicle_ticks;
+        int mount_ticks;
+    };
+    for (const Case& c : {Case{"driving", true, false, 10, 0}, Case{"riding", false, true, 0, 10},
+                          Case{"a vehicle goes first", true, true, 10, 0}}) {
+        stand();
+        vehicles->riding = c.vehicle;
+        mounts->riding = c.mount;
+        vehicles->ride_ticks = mounts->ride_ticks = 0;
+        player->touch_move = {0.0f, -1.0f};
+        const glm::vec3 at = player->position();
+        steps(10);
+        EXPECT_EQ(vehicles->ride_ticks, c.vehicle_ticks) << c.name;
+        EXPECT_EQ(mounts->ride_ticks, c.mount_ticks) << c.name;
+        EXPECT_EQ(player->position(), at) << c.name;
+        vehicles->riding = mounts->riding = false;
+    }
+}
+
+} // namespace
