@@ -46,6 +46,8 @@ void QNWorld::_enter_tree() {
     if (game != nullptr) {
         game->world.reset(this);
     }
+    set_process(true);
+    set_process_input(true);
     if (environment) {
         return; // the root lives for the whole run; a second entry changes nothing
     }

@@ -1,0 +1,22 @@
+// Stand-in: QNV26Mounts — the era's horses and camels, as far as the interact action asks it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+class QNV26Mounts : public engine::Node {
+    BEHAVIOUR_CLASS(QNV26Mounts, engine::Node)
+
+    bool on_mount = false;
+    int dismounts = 0;
+    std::vector<std::string> mounts;
+
+    bool riding() const { return on_mount; }
+    void dismount() {
+        on_mount = false;
+        ++dismounts;
+    }
+    void mount(const std::string& id) { mounts.push_back(id); }
+};
