@@ -332,6 +332,14 @@ NodeEntry* nearest_entry(QNWorld& world) {
     return it != world.interactables.end() ? &*it : nullptr;
 }
 
+// A ladder is measured to its whole vertical line, so that it can be taken from any height along it.
+double ladder_distance(const glm::vec3& at, const Variant& entry) {
+    const glm::vec3 bottom = engine::to_vec3(engine::field(entry, "bottom"));
+    const glm::vec3 top = engine::to_vec3(engine::field(entry, "top"), bottom);
+    const float y = std::clamp(at.y, std::min(bottom.y, top.y), std::max(bottom.y, top.y));
+    return glm::distance(at, glm::vec3(bottom.x, y, bottom.z));
+}
+
 QNV35UI* players_panel(const QNWorld& world) {
     QNUI* ui = ui_of(world);
     return ui != nullptr ? ui->find_child_of_type<QNV35UI>() : nullptr;
@@ -464,7 +472,8 @@ void QNWorld::find_nearest() {
         if ((type == "v26_horse" && mounted) || ((type == "v8_relic" || type == "v33_pickup") && !node->is_visible())) {
             continue;
         }
-        const double distance = glm::distance(at, node->global_position());
+        const double distance =
+            type == "v16_ladder" ? ladder_distance(at, entry.data) : glm::distance(at, node->global_position());
         if (type == "resource") {
             const bool charged = engine::int_field(entry.data, "left") > 0;
             if (auto* label = resource_label(node)) {

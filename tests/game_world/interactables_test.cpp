@@ -114,6 +114,24 @@ TEST_F(InteractablesTest, TheNearestEntryIsWithinReachAndTheFirstOnATie) {
     }
 }
 
+TEST_F(InteractablesTest, ALadderIsMeasuredToItsWholeLine) {
+    struct Case {
+        glm::vec3 player;
+        bool reached;
+    };
+    // A ladder from (4, 0, 0) up to a landing 12 m higher; its node stands at the bottom.
+    for (const Case& c :
+         {Case{{1.0f, 6.0f, 0.0f}, true}, Case{{1.0f, 13.0f, 0.0f}, true}, Case{{1.0f, 16.0f, 0.0f}, false},
+          Case{{0.0f, -2.5f, 0.0f}, false}, Case{{1.0f, 0.0f, 0.0f}, true}}) {
+        world->interactables.clear();
+        add_entry("v16_ladder", {4.0f, 0.0f, 0.0f},
+                  Variant{{"bottom", Variant::array({4.0, 0.0, 0.0})}, {"top", Variant::array({4.0, 12.0, 0.0})}});
+        stand_at(c.player);
+        world->find_nearest();
+        EXPECT_EQ(world->nearest_node.get() != nullptr, c.reached) << c.player.y;
+    }
+}
+
 TEST_F(InteractablesTest, UnusableEntriesAreSkipped) {
     auto* mounts = world->zone->add_new<QNV26Mounts>();
     world->v26_mounts.reset(mounts);
