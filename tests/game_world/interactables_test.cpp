@@ -24,6 +24,7 @@
 #include "game/ui/ui_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/interactables.h"
+#include "game/world/rift_standin.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/input_events.h"
 #include "tests/support/text_file.h"
@@ -193,6 +194,16 @@ TEST_F(InteractablesTest, AResourceShowsTheChargesTheSaveLeftIt) {
     }
     EXPECT_EQ(engine::text_field(last_entry().data, "text"), "Culege Lemn");
     EXPECT_EQ(label_of(last_entry())->text, "Lemn +2");
+}
+
+TEST_F(InteractablesTest, StationsAndRiftsAddTheirEntries) {
+    world->station("terminal", "Terminal", {2.0f, 0.0f, 3.0f});
+    EXPECT_EQ(last_entry().data, (Variant{{"type", "terminal"}, {"text", "Terminal"}}));
+    EXPECT_EQ(last_entry().node->global_position(), glm::vec3(2.0f, 0.0f, 3.0f));
+    world->add_rift({-5.0f, 0.0f, 1.0f}, 2, "Epoca viitorului", 1.5);
+    EXPECT_EQ(last_entry().data, (Variant{{"type", "rift"}, {"dest", 2}, {"text", "Traversează falia"}}));
+    ASSERT_NE(dynamic_cast<QNRift*>(last_entry().node.get()), nullptr);
+    EXPECT_NEAR(last_entry().node->rotation().y, 1.5f, 1e-5);
 }
 
 TEST_F(InteractablesTest, TheLabelShowsOnlyNearAndWhileCharged) {
