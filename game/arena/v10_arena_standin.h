@@ -1,7 +1,10 @@
-// Stand-in: V10Arena — the arena match service, as far as the music choice, the skills and the lava rule read it.
+// Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule
+// and the interact action read it.
 #pragma once
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -14,4 +17,10 @@ class V10Arena : public engine::Node {
     std::set<int> roster;
 
     bool arena_peer(int peer) const { return roster.contains(peer); }
+
+    // The kinds of arena asked to join, and the weapon pick-ups asked for in a match; only kept here.
+    std::vector<std::string> join_requests;
+    int pickups = 0;
+    void request_join(const std::string& kind = "castle") { join_requests.push_back(kind); }
+    void pickup_nearby() { ++pickups; }
 };

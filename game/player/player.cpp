@@ -172,7 +172,7 @@ void QNPlayer::_input(const engine::InputEvent& event) {
         } else if (event.index == engine::MOUSE_LEFT && event.pressed) {
             QNWorld* w = world();
             if (w != nullptr && w->building) {
-                QNWorldActions::place_building(*w);
+                w->place_building();
             } else {
                 attack(false);
             }
@@ -208,7 +208,7 @@ void QNPlayer::press(const engine::InputEvent& event) {
         break;
     case engine::KEY_E:
         if (w != nullptr) {
-            QNWorldActions::interact(*w);
+            w->interact();
         }
         break;
     case engine::KEY_B:

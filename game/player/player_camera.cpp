@@ -105,7 +105,7 @@ void QNPlayer::update_camera(double dt) {
     const float distance = portrait ? 4.8f + (3.15f - 4.8f) * blend : 4.0f + (2.75f - 4.0f) * blend;
     const QNWorld* w = world();
     const auto* mounts = w != nullptr ? dynamic_cast<const QNV26Mounts*>(w->v26_mounts.get()) : nullptr;
-    const float side = portrait ? 0.68f : (mounts != nullptr && mounts->riding ? 1.02f : 0.82f);
+    const float side = portrait ? 0.68f : (mounts != nullptr && mounts->riding() ? 1.02f : 0.82f);
     const glm::vec3 shoulder = right * side * blend + up * 0.06f * blend;
 
     const glm::vec3 desired = anchor + shoulder - forward * distance;

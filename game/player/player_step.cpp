@@ -16,17 +16,17 @@
 #include "game/courses/v25_sky_standin.h"
 #include "game/creatures/v102_combat_standin.h"
 #include "game/creatures/v8_combat_standin.h"
+#include "game/districts/v33_present_standin.h"
 #include "game/items/economy_standin.h"
 #include "game/items/v19_progress_standin.h"
 #include "game/items/v61_skills_standin.h"
+#include "game/online/v36_coop_standin.h"
 #include "game/player/player.h"
 #include "game/player/v16_ladders_standin.h"
 #include "game/player/v28_movement_standin.h"
 #include "game/player/v31_motion_standin.h"
-#include "game/raids/v36_coop_standin.h"
 #include "game/ui/ui_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
-#include "game/vehicles/v33_present_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/vehicles/v46_elevator_standin.h"
@@ -225,11 +225,11 @@ bool QNPlayer::run_gates(double dt) {
     }
     if (QNWorld* w = world()) {
         if (auto* vehicles = dynamic_cast<QNV33Present*>(w->v33_present.get());
-            vehicles != nullptr && vehicles->riding) {
+            vehicles != nullptr && vehicles->riding()) {
             vehicles->ride_tick(*this, dt);
             return true;
         }
-        if (auto* mounts = dynamic_cast<QNV26Mounts*>(w->v26_mounts.get()); mounts != nullptr && mounts->riding) {
+        if (auto* mounts = dynamic_cast<QNV26Mounts*>(w->v26_mounts.get()); mounts != nullptr && mounts->riding()) {
             mounts->ride_tick(*this, dt);
             return true;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/ui/control.h"
@@ -34,6 +35,23 @@ class QNUI : public engine::Node {
     // The open screen's id, "" when none.
     std::string current_menu;
     engine::NodeRef<engine::Control> modal;
+
+    // The screens the world's interactions open, as "screen" or "screen:argument", in order; the latest
+    // dialogue's speaker and text.
+    std::vector<std::string> opened;
+    std::string dialogue_speaker;
+    std::string dialogue_text;
+    void dialogue(const std::string& speaker, const std::string& text) {
+        dialogue_speaker = speaker;
+        dialogue_text = text;
+        opened.push_back("dialogue:" + speaker);
+    }
+    void show_shop() { opened.emplace_back("shop"); }
+    void show_university() { opened.emplace_back("university"); }
+    void show_companions() { opened.emplace_back("companions"); }
+    void show_v7_quest(int quest_index) { opened.push_back("v7_quest:" + std::to_string(quest_index)); }
+    void show_storage(const std::string& key) { opened.push_back("storage:" + key); }
+    void show_loot(const std::string& id) { opened.push_back("loot:" + id); }
 
 protected:
     void _enter_tree() override;

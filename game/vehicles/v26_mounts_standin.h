@@ -1,5 +1,9 @@
-// Stand-in: QNV26Mounts — the mount manager, as far as a mounted player's step is the mount's.
+// Stand-in: QNV26Mounts — the era's horses and camels, as far as the interact action asks it and a mounted
+// player's step is the mount's.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -8,8 +12,16 @@ class QNPlayer;
 class QNV26Mounts : public engine::Node {
     BEHAVIOUR_CLASS(QNV26Mounts, engine::Node)
 
-    bool riding = false;
+    bool on_mount = false;
+    int dismounts = 0;
     int ride_ticks = 0;
+    std::vector<std::string> mounts;
 
+    bool riding() const { return on_mount; }
+    void dismount() {
+        on_mount = false;
+        ++dismounts;
+    }
+    void mount(const std::string& id) { mounts.push_back(id); }
     void ride_tick(QNPlayer& /*player*/, double /*dt*/) { ++ride_ticks; }
 };

@@ -46,6 +46,7 @@ void QNWorld::_enter_tree() {
     if (game != nullptr) {
         game->world.reset(this);
     }
+    set_process(true);
     if (environment) {
         return; // the root lives for the whole run; a second entry changes nothing
     }

@@ -1,13 +1,15 @@
 // QNWorld — the world root: the loaded zone with its player, sky and sun, the lists every content builder fills,
 // the staged era load, the graphics warm-up, the emergency recovery zone, and the navigation grid.
 //
-// Still stand-ins until the building pieces and the story's world content are built: `bounds` and the story's
-// counters. The content builders the load calls are the entries of zone_builders.
+// Still stand-ins until the building pieces and the world effects are built: `bounds`, `place_building`,
+// `floating_text` and `burst`. The content builders the load calls are the entries of zone_builders; the
+// interactables live in interactables.cpp, the frame work and the creature spawns in world_frame.cpp.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,8 @@ class QNWorld : public engine::Node3D {
     std::vector<NodeEntry> interactables;
     // The interactable nearest to the player; an empty object when none.
     engine::Variant nearest = engine::Variant::object();
+    // The node of that entry, by which the action finds it in the list again.
+    engine::NodeRef<engine::Node3D> nearest_node;
     std::vector<ObstacleRecord> obstacles;
     std::vector<StructureEntry> structures;
     std::vector<engine::NodeRef<engine::Node>> enemies;
@@ -182,21 +186,81 @@ class QNWorld : public engine::Node3D {
     // 3 x 2.5 x 0.3, with width and depth swapped for odd rotations.
     static glm::vec3 bounds(const std::string& id, int64_t rotation);
 
-    // Stand-ins until the story's world content is built: counts of the story's calls.
-    int tutorial_spawns = 0;
-    int breach_spawns = 0;
-    int breach_closes = 0;
-    int robot_alerts = 0;
-    void spawn_tutorial() { ++tutorial_spawns; }
-    void spawn_breach() { ++breach_spawns; }
-    void close_breach() { ++breach_closes; }
-    void alert_robots() { ++robot_alerts; }
+    // Stand-in until the building pieces are built: placements are only counted.
+    int placements = 0;
+    void place_building() { ++placements; }
+    // Stand-ins until the world effects are built: the texts and bursts asked for, in order.
+    struct EffectCall {
+        glm::vec3 pos{0.0f};
+        std::string text;
+        int count = 0;
+    };
+    std::vector<EffectCall> floating_texts;
+    std::vector<EffectCall> bursts;
+    void floating_text(const glm::vec3& pos, const std::string& text) { floating_texts.push_back({pos, text, 0}); }
+    void burst(const glm::vec3& pos, const engine::Color& /*color*/, int count) { bursts.push_back({pos, "", count}); }
+
+    // Interactables. The reach of the nearest search, the distance within which a resource shows its label,
+    // and the world time a gathered-out resource takes to grow back.
+    static constexpr double INTERACT_REACH = 3.5;
+    static constexpr double RESOURCE_LABEL_RANGE = 8.0;
+    static constexpr double REGROW_SECONDS = 240.0;
+    // A gatherable resource and its entry, unless the position is reserved by the era's districts.
+    void resource(const std::string& id, const std::string& item, const glm::vec3& pos, int64_t amount,
+                  int64_t charges);
+    // A work station or terminal and its entry.
+    void station(const std::string& type, const std::string& title, const glm::vec3& pos);
+    // A rift portal to the era and its entry.
+    void add_rift(const glm::vec3& pos, int dest, const std::string& title, double yaw);
+    // Empties `nearest` and sets it to the nearest usable entry within reach (the first on a tie).
+    void find_nearest();
+    // The interact action: the guards in their order, then the entry's handler.
+    void interact();
+
+    // Frame work. Periods of the nearest search and of the map reveal.
+    static constexpr double INTERACTION_PERIOD = 0.10;
+    static constexpr double MAP_REVEAL_PERIOD = 0.7;
+    // The story points: the echo cave (era 0) and the village breach trigger (era 1), their radii, the
+    // story NPC's two posts and speed.
+    static constexpr glm::vec3 ECHO_CAVE{23.0f, 0.0f, -8.0f};
+    static constexpr double ECHO_CAVE_RADIUS = 6.0;
+    static constexpr glm::vec3 BREACH_TRIGGER{-3.0f, 0.0f, 2.0f};
+    static constexpr double BREACH_TRIGGER_RADIUS = 11.0;
+    static constexpr glm::vec3 NPC_ALARM_POST{-4.0f, 0.0f, 13.0f};
+    static constexpr glm::vec3 NPC_HOME{-4.0f, 0.0f, 1.0f};
+    static constexpr double NPC_SPEED = 3.0;
+    static constexpr double BREACH_CLOSE_SECONDS = 1.3;
+    // Where the current objective is; with the fallback the player's position stands in for none.
+    std::optional<glm::vec3> objective_position(bool player_fallback = true) const;
+    // The single way creatures enter the zone: null when the id is dead, cooling down or deferred.
+    engine::Node3D* spawn_creature(const std::string& kind, const std::string& id, const glm::vec3& pos, int event = -1,
+                                   bool immediate = false);
+    // The opening story's creatures: the tutorial raptor (era 0), the breach and its two raptors, the breach
+    // shrinking away, and every robot turning hostile.
+    engine::Node3D* spawn_tutorial();
+    void spawn_breach();
+    void close_breach();
+    void alert_robots();
 
 protected:
     void _enter_tree() override;
     void _exit_tree() override;
+    void _process(double delta) override;
 
 private:
+    // A node scaling down to nothing, then freed.
+    struct Shrinking {
+        engine::NodeRef<engine::Node3D> node;
+        glm::vec3 from{1.0f};
+        double elapsed = 0.0;
+    };
+    std::vector<Shrinking> shrinking;
+    void advance_shrinking(double delta);
+    // The steps of the frame work after the clocks.
+    void update_marker();
+    void story_triggers();
+    void walk_story_npc(double delta);
+    std::optional<glm::vec3> story_objective() const;
     // One stage of a load's chain: a builder that runs within the frame (none: only the step), then the step
     // of its label (none when empty).
     struct Stage {

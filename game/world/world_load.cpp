@@ -136,6 +136,7 @@ engine::Task<bool> QNWorld::_load_step(int64_t ticket, std::string label) {
 void QNWorld::clear_lists() {
     building = false;
     nearest = engine::Variant::object();
+    nearest_node.reset();
     npc.reset();
     breach.reset();
     ghost.reset();

@@ -9,6 +9,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
+#include "game/creatures/creature_standin.h"
 #include "game/items/v47_progress.h"
 #include "game/ui/ui_standin.h"
 #include "game/world/world.h"
@@ -50,6 +51,20 @@ protected:
         notices.clear();
         changes = 0;
     }
+    // The live creatures of the zone with this id.
+    int creatures(const std::string& id) {
+        int n = 0;
+        for (const auto& ref : world->enemies) {
+            const auto* creature = dynamic_cast<const QNCreature*>(ref.get());
+            n += creature != nullptr && creature->alive() && creature->id == id ? 1 : 0;
+        }
+        return n;
+    }
+    bool breach_open() { return world->breach != nullptr; }
+    // A robot of the zone, peaceful until alerted.
+    QNCreature* robot() {
+        return dynamic_cast<QNCreature*>(world->spawn_creature("robot", "robot_1", {5.0f, 0.0f, 5.0f}, -1, true));
+    }
     // A player high enough that only the endgame sources still pay XP.
     void at_level_90() {
         game->state["xp"] = QNV47Progress::threshold(90);
@@ -69,7 +84,7 @@ TEST_F(StoryTest, WoodFirstThenStoneRaisesStageOneOnTheFirstStone) {
     EXPECT_EQ(stage(), 1);
     EXPECT_EQ(xp(), 25);
     EXPECT_EQ(notices, std::vector<std::string>{"Deschide CONSTRUIRE. Ai nevoie de 14 lemn și 2 piatră. #83e4d8"});
-    EXPECT_EQ(world->tutorial_spawns, 0);
+    EXPECT_EQ(creatures("tutorial_raptor"), 0);
 
     // The stage moves on only once.
     game->add_item("stone", 1);
@@ -87,7 +102,7 @@ TEST_F(StoryTest, BuildingBeforeGatheringPassesBothStagesInOneCall) {
     EXPECT_EQ(xp(), 25 + 40);
     EXPECT_EQ(notices, (std::vector<std::string>{"Deschide CONSTRUIRE. Ai nevoie de 14 lemn și 2 piatră. #83e4d8",
                                                  "Un dinozaur se apropie! Luptă sau fugi spre peșteră. #ffd785"}));
-    EXPECT_EQ(world->tutorial_spawns, 1);
+    EXPECT_EQ(creatures("tutorial_raptor"), 1);
     EXPECT_FALSE(game->has_save()) << "the caller saves";
 }
 
@@ -101,7 +116,7 @@ TEST_F(StoryTest, StageOneWaitsForBothBuildings) {
     EXPECT_EQ(stage(), 2);
     EXPECT_EQ(xp(), 40);
     game->advance();
-    EXPECT_EQ(world->tutorial_spawns, 1);
+    EXPECT_EQ(creatures("tutorial_raptor"), 1);
 }
 
 TEST_F(StoryTest, OnlineNeitherAdvancesNorCountsKills) {
@@ -127,13 +142,14 @@ TEST_F(StoryTest, BreachBeginsOnlyAtStageFour) {
         game->begin_breach();
         EXPECT_EQ(stage(), at);
     }
-    EXPECT_EQ(world->breach_spawns, 0);
+    EXPECT_FALSE(breach_open());
     EXPECT_FALSE(game->has_save());
 
     game->state["stage"] = 4;
     game->begin_breach();
     EXPECT_EQ(stage(), 5);
-    EXPECT_EQ(world->breach_spawns, 1);
+    EXPECT_TRUE(breach_open());
+    EXPECT_EQ(creatures("event_raptor_0") + creatures("event_raptor_1"), 2);
     EXPECT_EQ(notices, std::vector<std::string>{"EROARE TEMPORALĂ • JURASSIC → DRAGON AGE • NIVEL 2 #ffb070"});
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(game->has_save());
@@ -141,6 +157,7 @@ TEST_F(StoryTest, BreachBeginsOnlyAtStageFour) {
 
 TEST_F(StoryTest, EachEventCreatureCountsOnce) {
     game->state["stage"] = 5;
+    world->spawn_breach();
     game->defeated("breach_a", "raptor", 0);
     EXPECT_EQ(game->state["event_kills"], Variant::array({0}));
     EXPECT_EQ(coins(), 18);
@@ -155,7 +172,7 @@ TEST_F(StoryTest, EachEventCreatureCountsOnce) {
     game->defeated("breach_a_again", "raptor", 0);
     EXPECT_EQ(game->state["event_kills"], Variant::array({0}));
     EXPECT_EQ(stage(), 5);
-    EXPECT_EQ(world->breach_closes, 0);
+    EXPECT_TRUE(breach_open());
     EXPECT_EQ(coins(), 36);
 
     const int64_t xp_before = xp();
@@ -163,17 +180,18 @@ TEST_F(StoryTest, EachEventCreatureCountsOnce) {
     EXPECT_EQ(game->state["event_kills"], Variant::array({0, 1}));
     EXPECT_EQ(stage(), 6);
     EXPECT_EQ(xp() - xp_before, 14 + 100);
-    EXPECT_EQ(world->breach_closes, 1);
+    EXPECT_FALSE(breach_open());
     EXPECT_EQ(notices.back(), "BREȘĂ STABILIZATĂ • Întoarce-te la Mara! #ffd785");
 }
 
 TEST_F(StoryTest, EventKillsOutsideTheBreachStageDoNotRaiseIt) {
     game->state["stage"] = 4;
+    world->spawn_breach();
     game->defeated("breach_a", "raptor", 0);
     game->defeated("breach_b", "raptor", 1);
     EXPECT_EQ(stage(), 4);
     EXPECT_EQ(game->state["event_kills"], Variant::array({0, 1}));
-    EXPECT_EQ(world->breach_closes, 0);
+    EXPECT_TRUE(breach_open());
     // An event kill stored as a float (from a save) is the same index.
     game->state["stage"] = 5;
     game->state["event_kills"] = Variant::array({1.0});
@@ -185,9 +203,10 @@ TEST_F(StoryTest, EventKillsOutsideTheBreachStageDoNotRaiseIt) {
 TEST_F(StoryTest, AnyKillClosesABreachThatAlreadyHasTwoEventKills) {
     game->state["stage"] = 5;
     game->state["event_kills"] = Variant::array({0, 1});
+    world->spawn_breach();
     game->defeated("wolf_1", "wolf");
     EXPECT_EQ(stage(), 6);
-    EXPECT_EQ(world->breach_closes, 1);
+    EXPECT_FALSE(breach_open());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -376,21 +395,25 @@ TEST_F(StoryTest, MaraGivesTheBackpackWhenItIsMissing) {
 
 TEST_F(StoryTest, TerminalBeforeStageEightOpensTheSkillsPanel) {
     game->state["stage"] = 7;
+    QNCreature* guard = robot();
+    ASSERT_NE(guard, nullptr);
     const Variant before = game->state;
     game->terminal();
     EXPECT_TRUE(ui->skills_visible);
     EXPECT_FALSE(ui->ending_visible);
     EXPECT_EQ(game->state, before);
-    EXPECT_EQ(world->robot_alerts, 0);
+    EXPECT_FALSE(guard->aggro);
     EXPECT_FALSE(game->has_save());
 }
 
 TEST_F(StoryTest, TerminalAtStageEightEndsTheChapter) {
     game->state["stage"] = 8;
+    QNCreature* guard = robot();
+    ASSERT_NE(guard, nullptr);
     game->terminal();
     EXPECT_EQ(stage(), 9);
     EXPECT_EQ(xp(), 100);
-    EXPECT_EQ(world->robot_alerts, 1);
+    EXPECT_TRUE(guard->aggro);
     EXPECT_TRUE(ui->ending_visible);
     EXPECT_FALSE(ui->skills_visible);
     EXPECT_TRUE(game->has_save());
@@ -399,7 +422,6 @@ TEST_F(StoryTest, TerminalAtStageEightEndsTheChapter) {
     game->terminal();
     EXPECT_EQ(stage(), 9);
     EXPECT_TRUE(ui->skills_visible);
-    EXPECT_EQ(world->robot_alerts, 1);
 }
 
 } // namespace

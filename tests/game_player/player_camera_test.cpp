@@ -79,7 +79,7 @@ TEST_F(PlayerCamera, AimingMovesOverTheShoulder) {
     for (const Case& c : cases) {
         tree.set_view_size(c.view);
         stand();
-        mounts->riding = c.mounted;
+        mounts->on_mount = c.mounted;
         player->yaw = 0.0f;
         player->pitch = 0.0f;
         player->aiming = c.aiming;
@@ -89,7 +89,7 @@ TEST_F(PlayerCamera, AimingMovesOverTheShoulder) {
         EXPECT_NEAR(at.x, c.offset.x, 1e-3f) << c.name;
         EXPECT_NEAR(at.y, c.offset.y, 1e-3f) << c.name;
         EXPECT_NEAR(at.z, c.offset.z, 1e-3f) << c.name;
-        mounts->riding = false;
+        mounts->on_mount = false;
     }
 }
 

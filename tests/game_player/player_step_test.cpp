@@ -7,8 +7,8 @@
 
 #include "engine/input/input.h"
 #include "game/creatures/v8_combat_standin.h"
+#include "game/districts/v33_present_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
-#include "game/vehicles/v33_present_standin.h"
 #include "tests/game_player/player_fixture.h"
 
 namespace {
@@ -370,8 +370,8 @@ TEST_F(PlayerTest, ARiderStepIsTheRidesAndTheBodyHoldsStill) {
     for (const Case& c : {Case{"driving", true, false, 10, 0}, Case{"riding", false, true, 0, 10},
                           Case{"a vehicle goes first", true, true, 10, 0}}) {
         stand();
-        vehicles->riding = c.vehicle;
-        mounts->riding = c.mount;
+        vehicles->seated = c.vehicle;
+        mounts->on_mount = c.mount;
         vehicles->ride_ticks = mounts->ride_ticks = 0;
         player->touch_move = {0.0f, -1.0f};
         const glm::vec3 at = player->position();
@@ -379,7 +379,7 @@ TEST_F(PlayerTest, ARiderStepIsTheRidesAndTheBodyHoldsStill) {
         EXPECT_EQ(vehicles->ride_ticks, c.vehicle_ticks) << c.name;
         EXPECT_EQ(mounts->ride_ticks, c.mount_ticks) << c.name;
         EXPECT_EQ(player->position(), at) << c.name;
-        vehicles->riding = mounts->riding = false;
+        vehicles->seated = mounts->on_mount = false;
     }
 }
 

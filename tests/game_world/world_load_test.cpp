@@ -524,12 +524,11 @@ TEST_F(WorldLoad, TheStoryBringsTheBreachAndTheTutorialBackInTheirEras) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "era " << c.era << " stage " << c.stage);
-        world->breach_spawns = 0;
-        world->tutorial_spawns = 0;
         save_at(c.era, {-21.0f, 1.0f, 15.0f}, c.stage);
         ASSERT_EQ(load(c.era, 0), true);
-        EXPECT_EQ(world->breach_spawns, c.breach);
-        EXPECT_EQ(world->tutorial_spawns, c.tutorial);
+        EXPECT_EQ(world->breach != nullptr, c.breach == 1);
+        EXPECT_EQ(engine::has_field(world->spawn_registry, "event_raptor_0"), c.breach == 1);
+        EXPECT_EQ(engine::has_field(world->spawn_registry, "tutorial_raptor"), c.tutorial == 1);
     }
 }
 

@@ -1,0 +1,22 @@
+// Stand-in: QNCreature — a creature of the zone, as far as the world's spawns and alerts set it up.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "engine/scene3d/node3d.h"
+
+class QNCreature : public engine::Node3D {
+    BEHAVIOUR_CLASS(QNCreature, engine::Node3D)
+    // For the kinds of creature built on this one.
+    explicit QNCreature(std::string name) : engine::Node3D(std::move(name)) {}
+
+    std::string kind;
+    std::string id;
+    int event_index = -1;
+    // Hostile towards the player whatever its kind.
+    bool aggro = false;
+    bool dead = false;
+
+    bool alive() const { return !dead; }
+};

@@ -1,0 +1,27 @@
+// Stand-in: V36Coop — party co-op, as far as the interact action asks it: the flags are set by nobody yet, and
+// requests are only kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+class V36Coop : public engine::Node {
+    BEHAVIOUR_CLASS(V36Coop, engine::Node)
+
+    bool interact_consumed = false;
+    bool downed = false;
+    int downed_peer = 0;
+    std::vector<std::string> requests;
+
+    // True once per press that a hold action used.
+    bool consume_interact() {
+        const bool consumed = interact_consumed;
+        interact_consumed = false;
+        return consumed;
+    }
+    bool local_downed() const { return downed; }
+    int nearest_downed() const { return downed_peer; }
+    void request(const std::string& kind) { requests.push_back(kind); }
+};

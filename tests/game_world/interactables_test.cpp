@@ -1,0 +1,527 @@
+// The interactables of the world root: the nearest search, the resource's charges and label, the guards of the
+// interact action, its dispatch, and gathering by the interact key in a running game.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio.h"
+#include "engine/core/assets.h"
+#include "engine/core/json.h"
+#include "engine/input/input.h"
+#include "engine/scene3d/label_3d.h"
+#include "game/arena/v10_arena_standin.h"
+#include "game/battle/v49_battle_standin.h"
+#include "game/colosseum/v83_siege_standin.h"
+#include "game/core/records.h"
+#include "game/districts/v33_present_standin.h"
+#include "game/online/v35_ui_standin.h"
+#include "game/online/v36_coop_standin.h"
+#include "game/ui/ui_standin.h"
+#include "game/vehicles/v26_mounts_standin.h"
+#include "game/world/interactables.h"
+#include "game/world/rift_standin.h"
+#include "tests/support/game_tree.h"
+#include "tests/support/input_events.h"
+#include "tests/support/text_file.h"
+
+using engine::Variant;
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+class InteractablesTest : public testing_env::GameTreeTest {
+public:
+    QNWorld* world = nullptr;
+    QNUI* ui = nullptr;
+    std::vector<std::string> notices;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
+        game->started = true;
+        world = testing_env::add_idle_world(tree);
+        ui = tree.root()->add_new<QNUI>();
+        game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
+        // The zone has no floor: the player stays where a test puts it.
+        world->player->set_physics_process(false);
+        stand_at({0.0f, 1.0f, 0.0f});
+    }
+
+    using GameTreeTest::game;
+    using GameTreeTest::go_online;
+
+    void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
+
+    // An entry of any type with a bare node, as a content builder adds one.
+    NodeEntry& add_entry(const std::string& type, const glm::vec3& pos, Variant fields = Variant::object()) {
+        auto* node = world->zone->add_new<engine::Node3D>("Entry");
+        node->set_global_position(pos);
+        fields["type"] = type;
+        if (!engine::has_field(fields, "text")) {
+            fields["text"] = type;
+        }
+        world->interactables.push_back({engine::NodeRef<engine::Node3D>(node), fields});
+        return world->interactables.back();
+    }
+
+    NodeEntry& last_entry() { return world->interactables.back(); }
+
+    engine::Label3D* label_of(const NodeEntry& entry) {
+        return dynamic_cast<engine::Label3D*>(entry.node->find_child(interactables::RESOURCE_LABEL, false));
+    }
+
+    int64_t inventory(const char* item) { return engine::int_field(engine::field(game->state, "inventory"), item); }
+
+    void use_nearest() {
+        world->find_nearest();
+        world->interact();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// The nearest entry
+
+TEST_F(InteractablesTest, TheNearestEntryIsWithinReachAndTheFirstOnATie) {
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> entries;
+        int nearest; // index, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"just inside the reach", {{3.4f, 1.0f, 0.0f}}, 0},
+        {"at the reach", {{3.5f, 1.0f, 0.0f}}, -1},
+        {"beyond it", {{0.0f, 1.0f, 4.0f}}, -1},
+        {"measured in three dimensions", {{0.0f, 4.6f, 0.0f}}, -1},
+        {"a tie keeps the first", {{2.0f, 1.0f, 0.0f}, {-2.0f, 1.0f, 0.0f}}, 0},
+        {"a nearer later one wins", {{3.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 1.0f}}, 1},
+    };
+    for (const Case& c : cases) {
+        world->interactables.clear();
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            add_entry("shop", c.entries[i], Variant{{"text", static_cast<int64_t>(i)}});
+        }
+        world->find_nearest();
+        if (c.nearest < 0) {
+            EXPECT_TRUE(world->nearest.empty()) << c.name;
+            EXPECT_EQ(world->nearest_node.get(), nullptr) << c.name;
+        } else {
+            EXPECT_EQ(engine::int_field(world->nearest, "text", -1), c.nearest) << c.name;
+            EXPECT_EQ(world->nearest_node.get(), world->interactables[static_cast<size_t>(c.nearest)].node.get())
+                << c.name;
+        }
+    }
+}
+
+TEST_F(InteractablesTest, ALadderIsMeasuredToItsWholeLine) {
+    struct Case {
+        glm::vec3 player;
+        bool reached;
+    };
+    // A ladder from (4, 0, 0) up to a landing 12 m higher; its node stands at the bottom.
+    for (const Case& c :
+         {Case{{1.0f, 6.0f, 0.0f}, true}, Case{{1.0f, 13.0f, 0.0f}, true}, Case{{1.0f, 16.0f, 0.0f}, false},
+          Case{{0.0f, -2.5f, 0.0f}, false}, Case{{1.0f, 0.0f, 0.0f}, true}}) {
+        world->interactables.clear();
+        add_entry("v16_ladder", {4.0f, 0.0f, 0.0f},
+                  Variant{{"bottom", Variant::array({4.0, 0.0, 0.0})}, {"top", Variant::array({4.0, 12.0, 0.0})}});
+        stand_at(c.player);
+        world->find_nearest();
+        EXPECT_EQ(world->nearest_node.get() != nullptr, c.reached) << c.player.y;
+    }
+}
+
+TEST_F(InteractablesTest, UnusableEntriesAreSkipped) {
+    auto* mounts = world->zone->add_new<QNV26Mounts>();
+    world->v26_mounts.reset(mounts);
+    struct Case {
+        const char* name;
+        std::function<void(InteractablesTest&)> add;
+    };
+    const std::vector<Case> cases = {
+        {"a freed node",
+         [](InteractablesTest& t) {
+             engine::Node3D* node = t.add_entry("shop", {1, 1, 0}).node.get();
+             node->get_parent()->remove_child(node);
+         }},
+        {"a hidden relic",
+         [](InteractablesTest& t) {
+             t.add_entry("v8_relic", {1, 1, 0}).node->hide();
+         }},
+        {"a hidden pickup",
+         [](InteractablesTest& t) {
+             t.add_entry("v33_pickup", {1, 1, 0}).node->hide();
+         }},
+        {"a horse while riding",
+         [mounts](InteractablesTest& t) {
+             mounts->on_mount = true;
+             t.add_entry("v26_horse", {1, 1, 0});
+         }},
+        {"a resource without charges",
+         [](InteractablesTest& t) {
+             t.world->resource("r", "stone", {1, 1, 0}, 1, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        world->interactables.clear();
+        mounts->on_mount = false;
+        c.add(*this);
+        add_entry("shop", {0.0f, 1.0f, 3.0f});
+        world->find_nearest();
+        EXPECT_EQ(world->nearest_node.get(), world->interactables.back().node.get()) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Resources
+
+TEST_F(InteractablesTest, AResourceShowsTheChargesTheSaveLeftIt) {
+    game->state["depleted"] = Variant{{"tree_a", 1}, {"tree_b", 0}, {"tree_c", 99}, {"tree_d", -4}};
+    struct Case {
+        const char* id;
+        int64_t left;
+    };
+    for (const Case& c :
+         {Case{"tree_a", 1}, Case{"tree_b", 0}, Case{"tree_c", 3}, Case{"tree_d", 0}, Case{"tree_new", 3}}) {
+        world->resource(c.id, "wood", {0.0f, 0.0f, 20.0f}, 2, 3);
+        const NodeEntry& entry = last_entry();
+        EXPECT_EQ(engine::int_field(entry.data, "left"), c.left) << c.id;
+        EXPECT_EQ(engine::int_field(entry.data, "capacity"), 3) << c.id;
+        EXPECT_EQ(entry.node->scale().x, c.left > 0 ? 1.0f : 0.2f) << c.id;
+        EXPECT_EQ(label_of(entry)->is_visible(), c.left > 0) << c.id;
+    }
+    EXPECT_EQ(engine::text_field(last_entry().data, "text"), "Culege Lemn");
+    EXPECT_EQ(label_of(last_entry())->text, "Lemn +2");
+}
+
+TEST_F(InteractablesTest, StationsAndRiftsAddTheirEntries) {
+    world->station("terminal", "Terminal", {2.0f, 0.0f, 3.0f});
+    EXPECT_EQ(last_entry().data, (Variant{{"type", "terminal"}, {"text", "Terminal"}}));
+    EXPECT_EQ(last_entry().node->global_position(), glm::vec3(2.0f, 0.0f, 3.0f));
+    world->add_rift({-5.0f, 0.0f, 1.0f}, 2, "Epoca viitorului", 1.5);
+    EXPECT_EQ(last_entry().data, (Variant{{"type", "rift"}, {"dest", 2}, {"text", "Traversează falia"}}));
+    ASSERT_NE(dynamic_cast<QNRift*>(last_entry().node.get()), nullptr);
+    EXPECT_NEAR(last_entry().node->rotation().y, 1.5f, 1e-5);
+}
+
+TEST_F(InteractablesTest, TheLabelShowsOnlyNearAndWhileCharged) {
+    world->resource("rock", "stone", {0.0f, 1.0f, 9.0f}, 1, 1);
+    NodeEntry& entry = last_entry();
+    world->find_nearest();
+    EXPECT_FALSE(label_of(entry)->is_visible()) << "9 m away";
+    stand_at({0.0f, 1.0f, 2.0f});
+    world->find_nearest();
+    EXPECT_TRUE(label_of(entry)->is_visible());
+    entry.data["left"] = 0;
+    world->find_nearest();
+    EXPECT_FALSE(label_of(entry)->is_visible());
+    EXPECT_TRUE(world->nearest.empty());
+}
+
+TEST_F(InteractablesTest, GatheringSpendsChargesAndTheLastStartsTheRegrowth) {
+    game->state["world_time"] = 100.0;
+    world->resource("rock_1", "stone", {0.0f, 1.0f, 2.0f}, 2, 2);
+    NodeEntry& entry = last_entry();
+
+    use_nearest();
+    EXPECT_EQ(inventory("stone"), 2);
+    EXPECT_EQ(game->state["depleted"]["rock_1"], 1);
+    EXPECT_FALSE(engine::has_field(game->state["regen"], "rock_1"));
+    EXPECT_TRUE(label_of(entry)->is_visible());
+    ASSERT_EQ(world->floating_texts.size(), 1u);
+    EXPECT_EQ(world->floating_texts[0].text, "+2 Piatră");
+    EXPECT_EQ(world->floating_texts[0].pos, glm::vec3(0.0f, 3.0f, 2.0f));
+
+    use_nearest();
+    EXPECT_EQ(inventory("stone"), 4);
+    EXPECT_EQ(game->state["depleted"]["rock_1"], 0);
+    EXPECT_DOUBLE_EQ(engine::to_float(game->state["regen"]["rock_1"]), 100.0 + QNWorld::REGROW_SECONDS);
+    EXPECT_FALSE(label_of(entry)->is_visible());
+    EXPECT_EQ(entry.node->scale(), glm::vec3(0.2f));
+
+    // A press before the next search finds the empty resource again gathers nothing.
+    world->interact();
+    EXPECT_EQ(inventory("stone"), 4);
+    EXPECT_EQ(game->state["depleted"]["rock_1"], 0);
+}
+
+TEST_F(InteractablesTest, GatheringOnlineSendsOneRequestAndChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    world->resource("rock_1", "stone", {0.0f, 1.0f, 2.0f}, 2, 2);
+    const Variant before = game->state;
+    use_nearest();
+    auto* ledger = tree.autoload<V9World>();
+    ASSERT_EQ(ledger->sent.size(), 1u);
+    EXPECT_EQ(ledger->sent[0].kind, "gather");
+    EXPECT_EQ(ledger->sent[0].data, (Variant{{"id", "rock_1"}}));
+    EXPECT_EQ(game->state, before);
+    EXPECT_EQ(engine::int_field(last_entry().data, "left"), 2);
+    EXPECT_TRUE(world->floating_texts.empty());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The guards of the action, in their order
+
+struct GuardCase {
+    const char* name;
+    std::function<void(InteractablesTest&)> arrange;
+    const char* nearest_type;
+    std::string outcome;
+};
+
+class InteractGuards : public InteractablesTest, public ::testing::WithParamInterface<GuardCase> {
+public:
+    V36Coop* coop = nullptr;
+    QNV33Present* vehicles = nullptr;
+    QNV26Mounts* mounts = nullptr;
+    QNV35UI* players = nullptr;
+    V10Arena* arena = nullptr;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(InteractablesTest::SetUp());
+        coop = tree.add_autoload(std::make_unique<V36Coop>());
+        vehicles = world->zone->add_new<QNV33Present>();
+        world->v33_present.reset(vehicles);
+        mounts = world->zone->add_new<QNV26Mounts>();
+        world->v26_mounts.reset(mounts);
+        players = ui->add_new<QNV35UI>();
+        arena = tree.autoload<V10Arena>();
+    }
+
+    // What the press did, in a few words.
+    std::string outcome() const {
+        std::vector<std::string> parts = ui->opened;
+        parts.insert(parts.end(), notices.begin(), notices.end());
+        const auto add_if = [&](bool happened, const char* what) {
+            if (happened) {
+                parts.emplace_back(what);
+            }
+        };
+        add_if(vehicles->dismounts > 0, "leave vehicle");
+        add_if(mounts->dismounts > 0, "dismount");
+        add_if(players->selections > 0, "select player");
+        add_if(arena->pickups > 0, "pick up");
+        add_if(world->placements > 0, "place");
+        std::string joined;
+        for (const std::string& part : parts) {
+            joined += (joined.empty() ? "" : " | ") + part;
+        }
+        return joined;
+    }
+};
+
+TEST_P(InteractGuards, TheFirstGuardThatAppliesEndsTheAction) {
+    const GuardCase& c = GetParam();
+    if (c.nearest_type[0] != '\0') {
+        add_entry(c.nearest_type, {0.0f, 1.0f, 1.0f});
+    }
+    c.arrange(*this);
+    world->find_nearest();
+    world->interact();
+    EXPECT_EQ(outcome(), c.outcome);
+}
+
+InteractGuards& guards(InteractablesTest& t) {
+    return static_cast<InteractGuards&>(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, InteractGuards,
+    ::testing::Values(
+        GuardCase{"nothing_in_the_way", [](InteractablesTest&) {}, "shop", "shop"},
+        GuardCase{"a_hold_action_took_the_press",
+                  [](InteractablesTest& t) { guards(t).coop->interact_consumed = true; }, "shop", ""},
+        GuardCase{"downed", [](InteractablesTest& t) { guards(t).coop->downed = true; }, "shop", ""},
+        GuardCase{"a_downed_ally_near", [](InteractablesTest& t) { guards(t).coop->downed_peer = 7; }, "shop", ""},
+        GuardCase{"paused", [](InteractablesTest& t) { t.game->paused = true; }, "shop", ""},
+        GuardCase{"in_a_vehicle", [](InteractablesTest& t) { guards(t).vehicles->seated = true; }, "shop",
+                  "leave vehicle"},
+        GuardCase{"on_a_lift", [](InteractablesTest& t) { t.world->player->set_meta("v33_lifting", true); }, "shop",
+                  ""},
+        GuardCase{"a_player_near", [](InteractablesTest& t) { guards(t).players->player_near = true; }, "shop",
+                  "select player"},
+        GuardCase{"a_player_near_while_building",
+                  [](InteractablesTest& t) {
+                      guards(t).players->player_near = true;
+                      t.world->building = true;
+                  },
+                  "shop", "place"},
+        GuardCase{"riding", [](InteractablesTest& t) { guards(t).mounts->on_mount = true; }, "shop", "dismount"},
+        GuardCase{"riding_to_a_london_stop", [](InteractablesTest& t) { guards(t).mounts->on_mount = true; },
+                  "v26_london_stop", ""},
+        GuardCase{"riding_to_an_industrial_stop", [](InteractablesTest& t) { guards(t).mounts->on_mount = true; },
+                  "v25_industrial_stop", ""},
+        GuardCase{"in_an_arena_match", [](InteractablesTest& t) { guards(t).arena->local_active = true; }, "shop",
+                  "pick up"},
+        GuardCase{"building", [](InteractablesTest& t) { t.world->building = true; }, "shop", "place"},
+        GuardCase{"nothing_near", [](InteractablesTest&) {}, "", interactables::NOTHING_NEAR},
+        GuardCase{"online_a_solo_type", [](InteractablesTest& t) { t.go_online(); }, "shop", interactables::SOLO_ONLY},
+        GuardCase{"online_a_shared_type", [](InteractablesTest& t) { t.go_online(); }, "mana_spring",
+                  "Izvor astral • mana se reface cât rămâi aproape."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------------
+// The dispatch table
+
+TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
+    auto* coop = tree.add_autoload(std::make_unique<V36Coop>());
+    auto* battle = tree.add_autoload(std::make_unique<V49Battle>());
+    auto* siege = tree.add_autoload(std::make_unique<V83Siege>());
+    auto* vehicles = world->zone->add_new<QNV33Present>();
+    world->v33_present.reset(vehicles);
+    auto* mounts = world->zone->add_new<QNV26Mounts>();
+    world->v26_mounts.reset(mounts);
+    auto* arena = tree.autoload<V10Arena>();
+    struct Case {
+        const char* type;
+        Variant fields;
+        std::function<std::string()> seen;
+        std::string expected;
+    };
+    const auto opened = [this] { return ui->opened.empty() ? "" : ui->opened.back(); };
+    const auto said = [this] { return notices.empty() ? "" : notices.back(); };
+    const std::vector<Case> cases = {
+        {"shop", Variant::object(), opened, "shop"},
+        {"v7_professor", Variant::object(), opened, "university"},
+        {"pet_station", Variant::object(), opened, "companions"},
+        {"v7_quest", Variant{{"quest_index", 2}}, opened, "v7_quest:2"},
+        {"local", Variant{{"title", "Ana"}, {"dialogue", "Bună"}}, [this] { return ui->dialogue_text; }, "Bună"},
+        {"chest", Variant{{"id", "box_1"}}, opened, "storage:box_1"},
+        {"loot", Variant{{"id", "bag_3"}}, opened, "loot:bag_3"},
+        {"academy", Variant::object(), [this] { return ui->skills_visible ? "skills" : ""; }, "skills"},
+        {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
+        {"v33_vehicle", Variant{{"id", "car_1"}}, [vehicles] { return vehicles->mounts.back(); }, "car_1"},
+        {"v48_passenger", Variant{{"id", "bus_1"}}, [vehicles] { return vehicles->mounts.back(); }, "bus_1+passenger"},
+        {"v26_horse", Variant{{"id", "horse_2"}}, [mounts] { return mounts->mounts.back(); }, "horse_2"},
+        {"v36_rift", Variant::object(), [coop] { return coop->requests.back(); }, "event_join"},
+        {"v10_arena", Variant::object(), [arena] { return arena->join_requests.back(); }, "castle"},
+        {"v11_arena", Variant::object(), [arena] { return arena->join_requests.back(); }, "red"},
+        {"v49_battle_exit", Variant::object(), [battle] { return battle->sent.back(); }, "leave"},
+        {"v83_siege_exit", Variant::object(), [siege] { return siege->sent.back(); }, "leave"},
+        {"no_such_type", Variant::object(), [&] { return opened() + said(); }, ""},
+    };
+    for (const Case& c : cases) {
+        ui->opened.clear();
+        notices.clear();
+        world->interactables.clear();
+        add_entry(c.type, {0.0f, 1.0f, 1.0f}, c.fields);
+        use_nearest();
+        EXPECT_EQ(c.seen(), c.expected) << c.type;
+    }
+}
+
+TEST_F(InteractablesTest, MaraSpeaksByStoryStage) {
+    struct Case {
+        int64_t stage;
+        const char* speech;
+        const char* notice;
+        int64_t stage_after;
+    };
+    const std::vector<Case> cases = {
+        {0, "Dealurile îți par cunoscute?", "", 0},
+        {5, "", "Mara: Ajutor! Apără satul!", 5},
+        {6, "Ai salvat Rovuvariv!", "MISIUNE ÎNCHEIATĂ • +200 XP • +120 monede • Rucsac", 7},
+        {7, "Dealurile îți par cunoscute?", "", 7},
+    };
+    add_entry("npc", {0.0f, 1.0f, 1.0f});
+    for (const Case& c : cases) {
+        game->state["stage"] = c.stage;
+        ui->dialogue_text.clear();
+        notices.clear();
+        use_nearest();
+        EXPECT_TRUE(ui->dialogue_text.starts_with(c.speech)) << c.stage << ": " << ui->dialogue_text;
+        EXPECT_EQ(notices.empty() ? "" : notices.back(), c.notice) << c.stage;
+        EXPECT_EQ(engine::int_field(game->state, "stage"), c.stage_after);
+    }
+}
+
+TEST_F(InteractablesTest, RestingHealsAndSaves) {
+    game->state["hp"] = 3.0;
+    add_entry("rest", {0.0f, 1.0f, 1.0f}, Variant{{"id", "bed"}});
+    use_nearest();
+    EXPECT_DOUBLE_EQ(engine::to_float(game->state["hp"]), game->max_hp());
+    EXPECT_EQ(notices.back(), "Odihnă completă • checkpoint stabilit la acest pat.");
+    EXPECT_TRUE(game->has_save());
+}
+
+TEST_F(InteractablesTest, TheCaveExitMovesThePlayerOut) {
+    world->player->velocity = {2.0f, 0.0f, 1.0f};
+    add_entry("v102_cave_exit", {0.0f, 1.0f, 1.0f}, Variant{{"to", Variant::array({40.0, 2.0, -7.0})}});
+    use_nearest();
+    EXPECT_EQ(world->player->global_position(), glm::vec3(40.0f, 2.0f, -7.0f));
+    EXPECT_EQ(world->player->velocity, glm::vec3(0.0f));
+    ASSERT_EQ(world->bursts.size(), 1u);
+    EXPECT_EQ(world->bursts[0].pos, glm::vec3(40.0f, 3.0f, -7.0f));
+    EXPECT_EQ(world->bursts[0].count, 8);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// In a running game: the interact key gathers
+
+class GatherByKey : public InteractablesTest {
+public:
+    std::shared_ptr<engine::AudioDevice> device;
+
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_NO_FATAL_FAILURE(InteractablesTest::SetUp());
+        device = engine::AudioDevice::open();
+        if (device) {
+            game->sounds["Gather"] = engine::Sound::load(engine::asset_path("assets/audio/Gather.wav"));
+        }
+    }
+    int gather_sounds() const {
+        int n = 0;
+        for (const auto& child : game->get_children()) {
+            const auto* player = dynamic_cast<const engine::AudioPlayer*>(child.get());
+            n += player != nullptr && player->sound() == game->sounds.at("Gather") ? 1 : 0;
+        }
+        return n;
+    }
+
+    void press_interact() {
+        tree.push_input(testing_env::key(engine::KEY_E, true));
+        tree.step(FRAME);
+        tree.push_input(testing_env::key(engine::KEY_E, false));
+        tree.step(FRAME);
+    }
+};
+
+TEST_F(GatherByKey, ThePlayerBesideABushGathersItOutAndTheSaveKeepsIt) {
+    world->resource("bush_1", "food", {10.0f, 0.0f, 10.0f}, 3, 1);
+    NodeEntry& bush = world->interactables.back();
+    stand_at({11.0f, 0.5f, 10.0f});
+    tree.step(FRAME);
+    ASSERT_EQ(world->nearest_node.get(), bush.node.get());
+    const int64_t before = inventory("food");
+
+    press_interact();
+    EXPECT_EQ(inventory("food"), before + 3);
+    EXPECT_EQ(game->state["depleted"]["bush_1"], 0);
+    EXPECT_TRUE(engine::has_field(game->state["regen"], "bush_1"));
+    EXPECT_FALSE(label_of(bush)->is_visible());
+    if (device && game->sounds.at("Gather")) {
+        EXPECT_EQ(gather_sounds(), 1);
+    }
+
+    const Variant saved = engine::parse_json_or(testing_env::read_text(records::solo_save_path()), Variant());
+    const Variant& state = engine::field(saved, "state");
+    EXPECT_EQ(engine::int_field(engine::field(state, "inventory"), "food"), before + 3);
+    EXPECT_EQ(engine::int_field(engine::field(state, "depleted"), "bush_1", -1), 0);
+    EXPECT_TRUE(engine::has_field(engine::field(state, "regen"), "bush_1"));
+}
+
+TEST_F(GatherByKey, AnotherKeyDoesNothing) {
+    world->resource("bush_1", "food", {10.0f, 0.0f, 10.0f}, 3, 1);
+    stand_at({11.0f, 0.5f, 10.0f});
+    tree.step(FRAME);
+    tree.push_input(testing_env::key(engine::KEY_Q, true));
+    tree.step(FRAME);
+    EXPECT_EQ(engine::int_field(world->interactables.back().data, "left"), 1);
+}
+
+} // namespace

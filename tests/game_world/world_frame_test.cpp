@@ -1,0 +1,348 @@
+// The world root's frame work (its clocks, the waypoint, the opening story's triggers and NPC), the current
+// objective, and the creature spawns of the zone.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/core/records.h"
+#include "game/creatures/creature_standin.h"
+#include "game/districts/ancient_boss_standin.h"
+#include "game/quests/expansion_standin.h"
+#include "game/scenery/v57_population_standin.h"
+#include "game/ui/ui_standin.h"
+#include "game/world/rift_standin.h"
+#include "game/world/v47_rifts.h"
+#include "tests/support/game_tree.h"
+
+using engine::Variant;
+
+namespace {
+
+class WorldFrameTest : public testing_env::GameTreeTest {
+protected:
+    QNWorld* world = nullptr;
+    std::vector<std::string> notices;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
+        game->started = true;
+        world = testing_env::add_idle_world(tree);
+        tree.root()->add_new<QNUI>();
+        game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
+        // The zone has no floor: the player stays where a test puts it.
+        world->player->set_physics_process(false);
+        stand_at({0.0f, 1.0f, 0.0f});
+    }
+    void TearDown() override { QNV57Population::ambient_ids.clear(); }
+
+    void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
+    int64_t stage() { return engine::int_field(game->state, "stage"); }
+
+    void add_shop(const glm::vec3& pos) {
+        auto* node = world->zone->add_new<engine::Node3D>("Shop");
+        node->set_global_position(pos);
+        world->interactables.push_back({engine::NodeRef<engine::Node3D>(node), Variant{{"type", "shop"}}});
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Clocks
+
+TEST_F(WorldFrameTest, DuringATransferNothingRunsAtAll) {
+    tree.autoload<V47Rifts>()->transition_in_progress = true;
+    add_shop({1.0f, 1.0f, 0.0f});
+    tree.step(0.5);
+    EXPECT_EQ(world->clock, 0.0);
+    EXPECT_EQ(world->interaction_clock, 0.0);
+    EXPECT_TRUE(world->nearest.empty());
+}
+
+TEST_F(WorldFrameTest, TheNearestSearchRunsEveryTenthOfASecond) {
+    tree.step(0.04); // the first frame searches at once and starts the period
+    add_shop({1.0f, 1.0f, 0.0f});
+    for (int frame = 1; frame <= 2; ++frame) {
+        tree.step(0.04);
+        EXPECT_TRUE(world->nearest.empty()) << "frame " << frame;
+    }
+    tree.step(0.04);
+    EXPECT_EQ(engine::text_field(world->nearest, "type"), "shop");
+    EXPECT_NEAR(world->clock, 0.16, 1e-9);
+}
+
+TEST_F(WorldFrameTest, TheMapIsRevealedAroundThePlayerPastEachSevenTenths) {
+    auto* expansion = world->zone->add_new<QNExpansion>();
+    world->expansion.reset(expansion);
+    stand_at({5.0f, 1.0f, 6.0f});
+    const std::vector<size_t> reveals_after_each = {0, 0, 1, 1, 1, 2};
+    for (size_t i = 0; i < reveals_after_each.size(); ++i) {
+        tree.step(0.25);
+        EXPECT_EQ(expansion->revealed.size(), reveals_after_each[i]) << "after " << (i + 1) * 0.25 << " s";
+    }
+    EXPECT_EQ(expansion->revealed[0], glm::vec3(5.0f, 1.0f, 6.0f));
+}
+
+TEST_F(WorldFrameTest, BeforeTheGameStartsOrWhilePausedOnlyTheClockAndMarkerRun) {
+    auto* expansion = world->zone->add_new<QNExpansion>();
+    world->expansion.reset(expansion);
+    for (const bool paused : {false, true}) {
+        game->started = paused;
+        game->paused = paused;
+        world->clock = 0.0;
+        world->map_clock = 0.0;
+        tree.step(1.0);
+        EXPECT_DOUBLE_EQ(world->clock, 1.0) << paused;
+        EXPECT_EQ(world->map_clock, 0.0) << paused;
+        EXPECT_TRUE(expansion->revealed.empty()) << paused;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The opening story
+
+TEST_F(WorldFrameTest, StoryTriggersRaiseTheirStagesNearTheirPoints) {
+    struct Case {
+        const char* name;
+        int era;
+        int stage;
+        glm::vec3 at;
+        const char* map;
+        int64_t stage_after;
+    };
+    const std::vector<Case> cases = {
+        {"at the echo cave", 0, 2, {23.0f, 1.0f, -2.5f}, "world", 3},
+        {"short of the cave", 0, 2, {23.0f, 1.0f, -1.5f}, "world", 2},
+        {"above the cave", 0, 2, {23.0f, 7.5f, -8.0f}, "world", 2},
+        {"the cave at another stage", 0, 3, {23.0f, 1.0f, -8.0f}, "world", 3},
+        {"the cave in another era", 1, 2, {23.0f, 1.0f, -8.0f}, "world", 2},
+        {"the cave on another map", 0, 2, {23.0f, 1.0f, -8.0f}, "nexus", 2},
+        {"in the village", 1, 4, {-3.0f, 1.0f, 12.5f}, "world", 5},
+        {"outside the village", 1, 4, {-3.0f, 1.0f, 13.5f}, "world", 4},
+        {"the village in another era", 0, 4, {-3.0f, 1.0f, 2.0f}, "world", 4},
+    };
+    for (const Case& c : cases) {
+        game->reset();
+        game->state["era"] = c.era;
+        game->state["stage"] = c.stage;
+        world->map_key = c.map;
+        world->breach.reset();
+        stand_at(c.at);
+        notices.clear();
+        tree.step(1.0 / 60.0);
+        EXPECT_EQ(stage(), c.stage_after) << c.name;
+        if (c.stage_after != c.stage && c.stage_after == 3) {
+            EXPECT_EQ(engine::int_field(game->state, "xp"), 50) << c.name;
+            EXPECT_EQ(notices, std::vector<std::string>{"Peștera ecourilor • Aceeași lume, alt timp."}) << c.name;
+            EXPECT_TRUE(game->has_save()) << c.name;
+        }
+        EXPECT_EQ(world->breach != nullptr, c.stage_after == 5) << c.name;
+    }
+}
+
+TEST_F(WorldFrameTest, OnlineTheStoryDoesNotMove) {
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    game->state["stage"] = 2;
+    stand_at({23.0f, 1.0f, -8.0f});
+    tree.step(1.0 / 60.0);
+    EXPECT_EQ(stage(), 2);
+}
+
+TEST_F(WorldFrameTest, TheStoryNpcWalksToItsPostAndStops) {
+    auto* mara = world->zone->add_new<engine::Node3D>("Mara");
+    mara->set_position({-4.0f, 0.5f, 1.0f});
+    world->npc.reset(mara);
+    game->state["stage"] = 5;
+    tree.step(0.5);
+    tree.step(0.5);
+    EXPECT_NEAR(mara->position().z, 4.0f, 1e-4);
+    EXPECT_FLOAT_EQ(mara->position().y, 0.5f) << "it walks on the level it stands on";
+    for (int i = 0; i < 10; ++i) {
+        tree.step(0.5);
+    }
+    EXPECT_EQ(mara->position(), glm::vec3(-4.0f, 0.5f, 13.0f));
+    game->state["stage"] = 6;
+    tree.step(1.0);
+    EXPECT_NEAR(mara->position().z, 10.0f, 1e-4) << "back home at other stages";
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The objective and the waypoint
+
+TEST_F(WorldFrameTest, TheObjectiveFollowsTheStory) {
+    struct Case {
+        int stage;
+        bool wood;
+        std::optional<glm::vec3> point;
+    };
+    const std::vector<Case> cases = {
+        {0, false, glm::vec3(-17, 0, 12)}, {0, true, glm::vec3(-19, 0, 8)},  {1, false, glm::vec3(-18, 0, 22)},
+        {2, false, glm::vec3(22, 0, -8)},  {3, false, glm::vec3(31, 0, -8)}, {7, false, glm::vec3(31, 0, -8)},
+        {4, false, glm::vec3(-4, 0, 1)},   {5, false, glm::vec3(3, 0, -5)},  {8, false, glm::vec3(9, 0, -9)},
+        {9, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        game->state["stage"] = c.stage;
+        game->state["flags"]["wood"] = c.wood;
+        EXPECT_EQ(world->objective_position(false), c.point) << "stage " << c.stage;
+    }
+    // Mara stands in for the village at stages 4 and 6 while she is there.
+    auto* mara = world->zone->add_new<engine::Node3D>("Mara");
+    mara->set_position({-2.0f, 0.0f, 7.0f});
+    world->npc.reset(mara);
+    game->state["stage"] = 6;
+    EXPECT_EQ(world->objective_position(false), glm::vec3(-2, 0, 7));
+}
+
+TEST_F(WorldFrameTest, WithoutAnObjectiveTheFallbackIsThePlayer) {
+    stand_at({7.0f, 1.0f, 8.0f});
+    struct Case {
+        const char* map;
+        int stage;
+        bool fallback;
+        std::optional<glm::vec3> point;
+    };
+    const std::vector<Case> cases = {
+        {"world", 9, true, glm::vec3(7, 1, 8)},  {"world", 9, false, std::nullopt},
+        {"nexus", 1, true, glm::vec3(7, 1, 8)},  {"nexus", 1, false, std::nullopt},
+        {"battle", 1, true, glm::vec3(7, 1, 8)},
+    };
+    for (const Case& c : cases) {
+        world->map_key = c.map;
+        game->state["stage"] = c.stage;
+        EXPECT_EQ(world->objective_position(c.fallback), c.point) << c.map << " " << c.stage << " " << c.fallback;
+    }
+}
+
+TEST_F(WorldFrameTest, TheWaypointFloatsOverTheObjectiveWhenItMayShow) {
+    struct Case {
+        const char* name;
+        int stage;
+        const char* map;
+        bool started;
+        bool online;
+        bool visible;
+    };
+    const std::vector<Case> cases = {
+        {"during the story", 1, "world", true, false, true},
+        {"after the story", 9, "world", true, false, false},
+        {"before the game starts", 1, "world", false, false, false},
+        {"on a special map", 1, "battle", true, false, false},
+        {"online", 1, "world", true, true, false},
+    };
+    for (const Case& c : cases) {
+        game->state["stage"] = c.stage;
+        game->started = c.started;
+        world->map_key = c.map;
+        if (c.online) {
+            ASSERT_NO_FATAL_FAILURE(go_online());
+        }
+        world->marker->show();
+        tree.step(0.25);
+        EXPECT_EQ(world->marker->is_visible(), c.visible) << c.name;
+    }
+    // At stage 1, over the building site, bobbing and turning with the clock.
+    tree.autoload<V7Network>()->close();
+    world->map_key = "world";
+    game->started = true;
+    tree.step(0.25);
+    const auto t = static_cast<float>(world->clock);
+    EXPECT_NEAR(world->marker->position().x, -18.0f, 1e-4);
+    EXPECT_NEAR(world->marker->position().y, 4.0f + 0.3f * std::sin(2.0f * t), 1e-4);
+    EXPECT_NEAR(world->marker->rotation().y, t, 1e-4);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Creature spawns
+
+TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawned) {
+    game->state["dead"] = Variant::array({"wolf_dead"});
+    QNV57Population::ambient_ids = {"deer_1", "deer_2"};
+    struct Case {
+        const char* id;
+        const char* map;
+        bool immediate;
+        bool spawned;
+        bool deferred;
+    };
+    const std::vector<Case> cases = {
+        {"wolf_1", "world", false, true, false},    {"wolf_dead", "world", false, false, false},
+        {"wolf_dead", "world", true, false, false}, {"deer_1", "world", false, false, true},
+        {"deer_2", "world", true, true, false},     {"deer_1", "battle", false, true, false},
+    };
+    for (const Case& c : cases) {
+        world->map_key = c.map;
+        world->spawn_registry = Variant::object();
+        world->v56_spawns = Variant::object();
+        world->enemies.clear();
+        engine::Node3D* creature = world->spawn_creature("wolf", c.id, {4.0f, 0.0f, 4.0f}, 2, c.immediate);
+        EXPECT_EQ(creature != nullptr, c.spawned) << c.id << " on " << c.map;
+        const Variant& row = engine::field(world->spawn_registry, c.id);
+        EXPECT_EQ(engine::text_field(row, "kind"), "wolf") << c.id;
+        EXPECT_EQ(engine::int_field(row, "event"), 2) << c.id;
+        EXPECT_EQ(engine::has_field(world->v56_spawns, c.id), c.deferred) << c.id;
+        EXPECT_EQ(world->enemies.size(), c.spawned ? 1u : 0u) << c.id;
+        if (creature != nullptr) {
+            const glm::vec3 ground = engine::to_vec3(engine::field(row, "pos"));
+            EXPECT_EQ(creature->position(), ground + glm::vec3(0.0f, 0.3f, 0.0f)) << c.id;
+        }
+    }
+}
+
+TEST_F(WorldFrameTest, TheSameLiveCreatureIsReturnedAgain) {
+    auto* first = dynamic_cast<QNCreature*>(world->spawn_creature("raptor", "r1", {1.0f, 0.0f, 1.0f}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->kind, "raptor");
+    EXPECT_EQ(world->spawn_creature("raptor", "r1", {9.0f, 0.0f, 9.0f}), first);
+    first->dead = true;
+    EXPECT_NE(world->spawn_creature("raptor", "r1", {1.0f, 0.0f, 1.0f}), first) << "a dead one is not reused";
+    EXPECT_NE(dynamic_cast<QNAncientBoss*>(world->spawn_creature("ancient_pharaoh", "boss", {2, 0, 2})), nullptr);
+}
+
+TEST_F(WorldFrameTest, TheTutorialRaptorComesOnlyInTheFirstEra) {
+    for (const int era : {0, 1}) {
+        game->state["era"] = era;
+        world->enemies.clear();
+        engine::Node3D* raptor = world->spawn_tutorial();
+        EXPECT_EQ(raptor != nullptr, era == 0) << era;
+    }
+    EXPECT_TRUE(engine::has_field(world->spawn_registry, "tutorial_raptor"));
+}
+
+TEST_F(WorldFrameTest, TheBreachBringsTheRaptorsNotYetKilledAndShrinksAway) {
+    game->state["event_kills"] = Variant::array({0.0});
+    world->spawn_breach();
+    auto* rift = dynamic_cast<QNRift*>(world->breach.get());
+    ASSERT_NE(rift, nullptr);
+    EXPECT_TRUE(rift->error_rift);
+    EXPECT_EQ(rift->position(), glm::vec3(3.0f, 0.0f, -5.0f));
+    EXPECT_FALSE(engine::has_field(world->spawn_registry, "event_raptor_0"));
+    EXPECT_EQ(engine::int_field(engine::field(world->spawn_registry, "event_raptor_1"), "event"), 1);
+    world->spawn_breach();
+    EXPECT_EQ(world->breach.get(), rift) << "one breach at a time";
+    EXPECT_EQ(world->enemies.size(), 1u);
+
+    world->close_breach();
+    EXPECT_EQ(world->breach, nullptr);
+    const engine::NodeRef<engine::Node3D> shrinking(rift);
+    tree.step(0.65);
+    ASSERT_NE(shrinking.get(), nullptr);
+    EXPECT_NEAR(shrinking->scale().x, 0.5f, 1e-3);
+    tree.step(0.7);
+    tree.step(0.0);
+    EXPECT_EQ(shrinking.get(), nullptr);
+}
+
+TEST_F(WorldFrameTest, TheAlertTurnsOnlyLiveRobotsHostile) {
+    auto* robot = dynamic_cast<QNCreature*>(world->spawn_creature("robot", "robot_1", {0, 0, 5}, -1, true));
+    auto* fallen = dynamic_cast<QNCreature*>(world->spawn_creature("robot", "robot_2", {0, 0, 7}, -1, true));
+    auto* wolf = dynamic_cast<QNCreature*>(world->spawn_creature("wolf", "wolf_1", {0, 0, 9}, -1, true));
+    fallen->dead = true;
+    world->alert_robots();
+    EXPECT_TRUE(robot->aggro);
+    EXPECT_FALSE(fallen->aggro);
+    EXPECT_FALSE(wolf->aggro);
+}
+
+} // namespace
