@@ -1,4 +1,5 @@
-// Stand-in: V49Battle — the battle arena's request sender, which only records the requests, and its spawn points.
+// Stand-in: V49Battle — the battle arena's request sender, which only records the requests and the menus opened,
+// and its spawn points.
 #pragma once
 
 #include <array>
@@ -19,6 +20,9 @@ class V49Battle : public engine::Node {
         sent.push_back(kind);
         return true;
     }
+    // The eras whose portal menu was opened.
+    std::vector<int64_t> menus;
+    void menu(int64_t era) { menus.push_back(era); }
 
     // The arena spawn point of a slot (slot modulo 10, never negative), from the arena layout's ten points.
     static glm::vec3 spawn(int64_t slot) {

@@ -1,10 +1,23 @@
-// Stand-in: QNV25Industrial — the Industrial era's ground, until the town is built: flat at 0.
+// Stand-in: QNV25Industrial — the Industrial era's ground, until the town is built: flat at 0; the quest giver
+// and the delivery stops used are only recorded.
 // The chapter migration is built, in v25_industrial.h.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace QNV25Industrial {
 // The whole height rule of era 5; flat here.
 inline double terrain_height(double /*x*/, double /*z*/) {
     return 0.0;
+}
+// "quest" for the quest giver, "stop:<index>" for a delivery stop.
+inline std::vector<std::string> uses;
+inline void interact() {
+    uses.emplace_back("quest");
+}
+inline void interact(int64_t index) {
+    uses.push_back("stop:" + std::to_string(index));
 }
 } // namespace QNV25Industrial

@@ -1,9 +1,11 @@
 // Stand-in: QNEconomy — the solo coins and bullion, as far as the fresh save's keys go, whether a legendary
-// item is owned, and the weapons' look aliases.
+// item is owned, the weapons' look aliases, and the relics taken (recorded only).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/variant.h"
 
@@ -27,5 +29,10 @@ inline bool owns(const engine::Variant& state, const std::string& id) {
         }
     }
     return false;
+}
+// The indices of the relics asked for, in order.
+inline std::vector<int64_t> relics;
+inline void relic(int64_t index) {
+    relics.push_back(index);
 }
 } // namespace QNEconomy

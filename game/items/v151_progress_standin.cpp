@@ -4,8 +4,6 @@
 #include "game/core/game.h"
 #include "game/core/records.h"
 
-namespace QNV151Progress {
-void ensure(Game& game) {
+void QNV151Progress::ensure(Game& game) {
     records::ensure_key(game.state, "v151_rifts", engine::Variant::object());
 }
-} // namespace QNV151Progress

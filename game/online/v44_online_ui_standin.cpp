@@ -9,6 +9,11 @@ void menu(QNUI& u) {
     u.set_meta("v44_online_menu_opened", opened(u) + 1);
 }
 
+void menu(QNUI& u, int64_t era) {
+    menu(u);
+    u.set_meta("v44_online_menu_era", era);
+}
+
 int opened(const QNUI& u) {
     return static_cast<int>(engine::to_int(u.get_meta("v44_online_menu_opened")));
 }

@@ -1,7 +1,8 @@
-// Stand-in: QNExpansion — the open world's quest and map expansion, as far as the world's frame work asks it:
-// the points whose surroundings the map was asked to reveal are only kept.
+// Stand-in: QNExpansion — the open world's quest and map expansion, as far as the world's frame work and the
+// interact action ask it: the points the map was asked to reveal, the missions used and the arena starts are kept.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -13,4 +14,8 @@ class QNExpansion : public engine::Node {
 
     std::vector<glm::vec3> revealed;
     void reveal_map(const glm::vec3& pos) { revealed.push_back(pos); }
+    std::vector<std::string> missions;
+    void interact(const std::string& id) { missions.push_back(id); }
+    int arena_starts = 0;
+    void start_arena() { ++arena_starts; }
 };

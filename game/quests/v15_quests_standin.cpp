@@ -7,11 +7,9 @@
 using engine::Variant;
 using records::ensure_key;
 
-namespace QNV15Quests {
-void ensure(Game& game) {
+void QNV15Quests::ensure(Game& game) {
     ensure_key(game.state, "v15_quests", Variant::object());
     ensure_key(game.state, "v15_stats", Variant{{"kills", 0}, {"crafted", 0}, {"upgrades", 0}});
     ensure_key(game.state, "v15_achievements", Variant::array());
     ensure_key(game.state, "v15_tracking", "");
 }
-} // namespace QNV15Quests

@@ -1,9 +1,23 @@
-// Stand-in: QNV15Quests — the mentor chains, as far as the fresh save's keys go.
+// Stand-in: QNV15Quests — the mentor chains, as far as the fresh save's keys go and the mentors and chronicles the
+// interact action asks the world's controller for (recorded only).
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
 
 class Game;
 
-namespace QNV15Quests {
-// Adds the quest records, counters, achievements and tracked quest with neutral defaults.
-void ensure(Game& game);
-} // namespace QNV15Quests
+class QNV15Quests : public engine::Node {
+    BEHAVIOUR_CLASS(QNV15Quests, engine::Node)
+
+    // Adds the quest records, counters, achievements and tracked quest with neutral defaults.
+    static void ensure(Game& game);
+
+    // "mentor:<index>" and "chronicle:<index>".
+    std::vector<std::string> calls;
+    void dialogue(int64_t index) { calls.push_back("mentor:" + std::to_string(index)); }
+    void chronicle(int64_t index) { calls.push_back("chronicle:" + std::to_string(index)); }
+};

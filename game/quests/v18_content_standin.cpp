@@ -4,9 +4,7 @@
 #include "game/core/game.h"
 #include "game/core/records.h"
 
-namespace QNV18Content {
-void ensure(Game& game) {
+void QNV18Content::ensure(Game& game) {
     records::ensure_key(game.state, "v18_quests", engine::Variant::object());
     records::ensure_key(game.state, "v18_tracking", "");
 }
-} // namespace QNV18Content

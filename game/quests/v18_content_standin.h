@@ -1,22 +1,42 @@
-// Stand-in: QNV18Content — the expeditions and contracts, as far as the fresh save's keys, the terrain and the supply
-// nodes go.
+// Stand-in: QNV18Content — the expeditions and contracts, as far as the fresh save's keys, the terrain, the supply
+// nodes and the interact action go: the controller only records what it is asked.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/node.h"
+
 class Game;
 
-namespace QNV18Content {
-// Adds the expedition records and the tracked one with neutral defaults.
-void ensure(Game& game);
-// The height with the era's expedition sites (and era 1's bastion) levelled; unchanged here.
-inline double level_ground(int /*era*/, double /*x*/, double /*z*/, double height) {
-    return height;
-}
-// Whether the point lies in an area kept free for the era's missions and sites; none here.
-inline bool reserved(const glm::vec3& /*position*/, int64_t /*era*/) {
-    return false;
-}
-} // namespace QNV18Content
+class QNV18Content : public engine::Node {
+    BEHAVIOUR_CLASS(QNV18Content, engine::Node)
+
+    // Adds the expedition records and the tracked one with neutral defaults.
+    static void ensure(Game& game);
+    // The height with the era's expedition sites (and era 1's bastion) levelled; unchanged here.
+    static double level_ground(int /*era*/, double /*x*/, double /*z*/, double height) { return height; }
+    // Whether the point lies in an area kept free for the era's missions and sites; none here.
+    static bool reserved(const glm::vec3& /*position*/, int64_t /*era*/) { return false; }
+
+    // A seal is asked for by index; `seals_accept` answers and `seals_active` is the count of an expedition.
+    static inline std::vector<int64_t> seals_asked;
+    static inline bool seals_accept = false;
+    static inline int seals_active = 0;
+    static bool seal(int64_t index) {
+        seals_asked.push_back(index);
+        return seals_accept;
+    }
+    static int seals(const std::string& /*expedition*/) { return seals_active; }
+    static inline int summits = 0;
+    static void summit() { ++summits; }
+
+    // What the world's controller was asked: "dialogue:<id>", "delivery:<task>", "restore".
+    std::vector<std::string> calls;
+    void dialogue(const std::string& id) { calls.push_back("dialogue:" + id); }
+    void delivery(const std::string& task) { calls.push_back("delivery:" + task); }
+    void restore() { calls.emplace_back("restore"); }
+};

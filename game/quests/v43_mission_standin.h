@@ -1,5 +1,5 @@
-// Stand-in: QNV43Mission — private missions, as far as whether a record is in a running mission and an empty
-// mission map.
+// Stand-in: QNV43Mission — private missions, as far as whether a record is in a running mission, an empty
+// mission map and a count of the exit menus asked for.
 #pragma once
 
 #include "engine/core/variant.h"
@@ -12,4 +12,9 @@ inline bool active(const engine::Variant& a) {
 }
 // Adds the empty node "PrivateMission" to the zone of the mission map.
 void build(QNWorld& w);
+// The exit menu of the mission map; only counted.
+inline int exit_menus = 0;
+inline void exit_menu() {
+    ++exit_menus;
+}
 } // namespace QNV43Mission

@@ -1,4 +1,5 @@
-// Stand-in: V52Flood — the Flooded City co-op map: whether a record is in a run, and a request recorder.
+// Stand-in: V52Flood — the Flooded City co-op map: whether a record is in a run, a request recorder and a menu
+// counter.
 #pragma once
 
 #include <string>
@@ -19,4 +20,6 @@ class V52Flood : public engine::Node {
         sent.push_back(kind);
         return true;
     }
+    int menus = 0;
+    void menu() { ++menus; }
 };

@@ -1,4 +1,5 @@
-// Stand-in: V55Escape — the Temporal Prison co-op map: whether a record is in a run, and a request recorder.
+// Stand-in: V55Escape — the Temporal Prison co-op map: whether a record is in a run, a request recorder and a
+// menu counter.
 #pragma once
 
 #include <string>
@@ -15,8 +16,12 @@ class V55Escape : public engine::Node {
         return !run.is_null() && !run.empty();
     }
     std::vector<std::string> sent;
-    bool request(const std::string& kind, const engine::Variant& = engine::Variant::object()) {
+    engine::Variant last_data;
+    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {
         sent.push_back(kind);
+        last_data = data;
         return true;
     }
+    int menus = 0;
+    void menu() { ++menus; }
 };

@@ -1,9 +1,14 @@
 // Stand-in: QNV11Caves — the cave sites, as far as the terrain, grounding and placement ask: no cave mountains,
-// no mouth cuts, no cave interiors and no reserved zones.
+// no mouth cuts, no cave interiors and no reserved zones; the rewards claimed are only recorded.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+
+#include "engine/core/variant.h"
 
 namespace QNV11Caves {
 // The height with the cave mountains of the era raised; unchanged here.
@@ -21,5 +26,10 @@ inline double inside(int /*water_era*/, const glm::vec3& /*position*/) {
 // Whether the point lies in a cave's reserved zone in the era; none here.
 inline bool reserve_position(int /*water_era*/, const glm::vec3& /*position*/) {
     return false;
+}
+// The ids of the cave rewards claimed, in order.
+inline std::vector<std::string> claims;
+inline void claim(const engine::Variant& entry) {
+    claims.push_back(engine::text_field(entry, "id"));
 }
 } // namespace QNV11Caves

@@ -11,21 +11,66 @@
 
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/arena/v11_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
+#include "game/colosseum/v83_colosseum_view_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
+#include "game/colosseum/v83_siege_ui_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
+#include "game/courses/v51_activities_standin.h"
+#include "game/creatures/magic_world_standin.h"
+#include "game/creatures/v35_population_standin.h"
+#include "game/creatures/v50_companions_standin.h"
+#include "game/districts/ancient_quest_standin.h"
+#include "game/districts/present_quest_standin.h"
+#include "game/districts/temples_standin.h"
+#include "game/districts/v16_modern_standin.h"
+#include "game/districts/v25_industrial_standin.h"
+#include "game/districts/v26_london_standin.h"
+#include "game/districts/v28_industrial_standin.h"
 #include "game/districts/v29_content_standin.h"
+#include "game/districts/v29_tesla_standin.h"
+#include "game/districts/v30_city_standin.h"
+#include "game/districts/v33_content_standin.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
+#include "game/items/economy_standin.h"
+#include "game/items/v151_progress_standin.h"
+#include "game/items/v38_hud_standin.h"
 #include "game/online/v35_ui_standin.h"
 #include "game/online/v36_coop_standin.h"
+#include "game/online/v37_hud_standin.h"
+#include "game/online/v44_online_ui_standin.h"
+#include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world_standin.h"
+#include "game/player/v16_ladders_standin.h"
+#include "game/quests/adventure_standin.h"
+#include "game/quests/expansion_standin.h"
+#include "game/quests/v15_quests_standin.h"
+#include "game/quests/v18_content_standin.h"
+#include "game/quests/v29_quests_standin.h"
+#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v32_quest_objects_standin.h"
+#include "game/quests/v34_progress_standin.h"
+#include "game/quests/v37_future_standin.h"
+#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v8_ui_standin.h"
+#include "game/raids/v18_raid_standin.h"
+#include "game/raids/v24_return_standin.h"
+#include "game/raids/v52_flood_standin.h"
+#include "game/raids/v55_escape_standin.h"
 #include "game/scenery/detail_standin.h"
+#include "game/scenery/v101_world_standin.h"
+#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v32_nexus_standin.h"
+#include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v33_lift_standin.h"
+#include "game/world/furnishing_standin.h"
 #include "game/world/rift_standin.h"
 
 using engine::Color;
@@ -186,6 +231,13 @@ void rest(QNWorld& world, NodeEntry& /*entry*/) {
         return;
     }
     game->state["hp"] = game->max_hp();
+    if (QNPlayer* body = world.player.get()) {
+        body->stamina = game->max_stamina();
+    }
+    auto* adventure = controller<QNAdventure>(world.adventure);
+    if (const QNPlayer* body = world.player.get(); adventure != nullptr && body != nullptr) {
+        adventure->checkpoint(body->global_position());
+    }
     game->save_game(false);
     game->say("Odihnă completă • checkpoint stabilit la acest pat.");
     game->changed.emit();
@@ -305,6 +357,49 @@ void leave_siege(QNWorld& world, NodeEntry& /*entry*/) {
     }
 }
 
+// The entry's fields as its owner takes them.
+std::string id_of(const NodeEntry& e) {
+    return engine::text_field(e.data, "id");
+}
+int64_t number_of(const NodeEntry& e, const char* key, int64_t fallback = 0) {
+    return engine::int_field(e.data, key, fallback);
+}
+
+// A controller of the world root found by its field, asked only while it is there.
+template <typename T, engine::NodeRef<engine::Node> QNWorld::*Field, typename F> void ask(QNWorld& world, F&& f) {
+    if (auto* owner = controller<T>(world.*Field)) {
+        f(*owner);
+    }
+}
+template <typename T, typename F> void ask_service(QNWorld& world, F&& f) {
+    if (auto* owner = service<T>(world)) {
+        f(*owner);
+    }
+}
+
+void activate_seal(QNWorld& world, NodeEntry& entry) {
+    if (!QNV18Content::seal(number_of(entry, "index"))) {
+        return;
+    }
+    ask<QNV18Content, &QNWorld::v18_content>(world, [](QNV18Content& content) { content.restore(); });
+    say(world, "Sigiliu activat • " + std::to_string(QNV18Content::seals("karnak")) + " / 3");
+}
+
+// The entry's "lift" names the lift node in the zone.
+void start_lift(QNWorld& world, NodeEntry& entry) {
+    const std::string name = engine::text_field(entry.data, "lift");
+    engine::Node* node = world.zone != nullptr && !name.empty() ? world.zone->find_child(name) : nullptr;
+    if (auto* lift = dynamic_cast<QNV33Lift*>(node)) {
+        lift->start(engine::to_bool(engine::field(entry.data, "up")));
+    }
+}
+
+template <void (*Open)(QNUI&)> void on_ui(QNWorld& world) {
+    if (QNUI* ui = ui_of(world)) {
+        Open(*ui);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The guards of the action, in order; each answers true when it ends the action.
 
@@ -378,6 +473,155 @@ const std::map<std::string_view, Handler>& dispatch_table() {
         {"v11_arena", [](QNWorld& w, NodeEntry&) { join_arena(w, "red"); }},
         {"v49_battle_exit", leave_battle},
         {"v83_siege_exit", leave_siege},
+        {"furniture", [](QNWorld& w, NodeEntry& e) { QNFurnishing::interact(w, e.data); }},
+
+        {"magic_rune", [](QNWorld& w, NodeEntry& e) { QNMagicWorld::collect_rune(w, e.data); }},
+        {"v35_npc", [](QNWorld&, NodeEntry& e) { QNV35Population::interact(engine::text_field(e.data, "role")); }},
+        {"v50_companion_keeper",
+         [](QNWorld&, NodeEntry& e) { QNV50Companions::menu(engine::text_field(e.data, "kind")); }},
+
+        {"v38_merchant", [](QNWorld&, NodeEntry&) { QNV38HUD::merchant(); }},
+        {"v38_activity", [](QNWorld&, NodeEntry&) { QNV38HUD::finder(); }},
+        {"v151_collectible",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNV151Progress, &QNWorld::v151>(w, [&e](QNV151Progress& p) { p.collect(id_of(e)); });
+         }},
+        {"v151_sarcophagus",
+         [](QNWorld& w, NodeEntry&) {
+             ask<QNV151Progress, &QNWorld::v151>(w, [](QNV151Progress& p) { p.sarcophagus(); });
+         }},
+        {"v8_relic", [](QNWorld&, NodeEntry& e) { QNEconomy::relic(number_of(e, "index")); }},
+
+        {"v43_exit", [](QNWorld&, NodeEntry&) { QNV43Mission::exit_menu(); }},
+        {"v37_future_npc", [](QNWorld&, NodeEntry&) { QNV37Future::menu(); }},
+        {"v37_beacon", [](QNWorld&, NodeEntry& e) { QNV37Future::activate(id_of(e)); }},
+        {"v34_board", [](QNWorld&, NodeEntry&) { QNV34Progress::menu(); }},
+        {"v32_nexus_quest", [](QNWorld&, NodeEntry&) { QNV32QuestObjects::nexus_menu(); }},
+        {"v32_nexus_object", [](QNWorld&, NodeEntry&) { QNV32QuestObjects::nexus_menu(); }},
+        {"v30_surprise", [](QNWorld&, NodeEntry& e) { QNV30Quests::surprise_menu(id_of(e)); }},
+        {"v30_quest", [](QNWorld&, NodeEntry& e) { QNV30Quests::menu(id_of(e), number_of(e, "step", -1)); }},
+        {"v29_quest", [](QNWorld&, NodeEntry& e) { QNV29Quests::menu(id_of(e), number_of(e, "step", -1)); }},
+        {"v18_quest",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNV18Content, &QNWorld::v18_content>(w, [&e](QNV18Content& c) { c.dialogue(id_of(e)); });
+         }},
+        {"v18_seal", activate_seal},
+        {"v18_delivery",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNV18Content, &QNWorld::v18_content>(
+                 w, [&e](QNV18Content& c) { c.delivery(engine::text_field(e.data, "task")); });
+         }},
+        {"v18_summit", [](QNWorld&, NodeEntry&) { QNV18Content::summit(); }},
+        {"v15_mentor",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNV15Quests, &QNWorld::v15_quests>(w, [&e](QNV15Quests& q) { q.dialogue(number_of(e, "id")); });
+         }},
+        {"v15_chronicle",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNV15Quests, &QNWorld::v15_quests>(w, [&e](QNV15Quests& q) { q.chronicle(number_of(e, "id")); });
+         }},
+        {"adventure",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNAdventure, &QNWorld::adventure>(w, [&e](QNAdventure& a) { a.interact(id_of(e)); });
+         }},
+        {"mission",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNExpansion, &QNWorld::expansion>(w, [&e](QNExpansion& x) { x.interact(id_of(e)); });
+         }},
+        {"arena",
+         [](QNWorld& w, NodeEntry&) {
+             ask<QNExpansion, &QNWorld::expansion>(w, [](QNExpansion& x) { x.start_arena(); });
+         }},
+        {"v8_shop",
+         [](QNWorld& w, NodeEntry& e) {
+             if (QNUI* ui = ui_of(w)) {
+                 QNV8UI::market(*ui, number_of(e, "shop"));
+             }
+         }},
+        {"v8_guide", [](QNWorld& w, NodeEntry&) { on_ui<QNV8UI::journal>(w); }},
+
+        {"v39_terminal", [](QNWorld&, NodeEntry& e) { QNV39HUD::menu(number_of(e, "era")); }},
+        {"v39_quest", [](QNWorld&, NodeEntry& e) { QNV39HUD::quest(number_of(e, "era")); }},
+        {"v39_shop", [](QNWorld&, NodeEntry& e) { QNV39HUD::shop(number_of(e, "era")); }},
+        {"v32_portal", [](QNWorld&, NodeEntry& e) { QNV32Nexus::portal_menu(number_of(e, "era")); }},
+        {"v32_service", [](QNWorld&, NodeEntry& e) { QNV32Nexus::service(number_of(e, "service")); }},
+        {"v101_reward", [](QNWorld&, NodeEntry& e) { QNV101World::claim_cave(e.data); }},
+        {"v11_cave_reward", [](QNWorld&, NodeEntry& e) { QNV11Caves::claim(e.data); }},
+
+        {"v33_pickup", [](QNWorld&, NodeEntry& e) { QNV33Content::collect(id_of(e)); }},
+        {"v30_boss", [](QNWorld&, NodeEntry& e) { QNV30City::interact_boss(id_of(e)); }},
+        {"v29_tesla", [](QNWorld&, NodeEntry&) { QNV29Tesla::interact(); }},
+        {"v16_secretary", [](QNWorld& w, NodeEntry&) { QNV16Modern::secretary(w); }},
+        {"v16_inspection", [](QNWorld&, NodeEntry&) { QNV16Modern::inspect_workshop(); }},
+        {"ancient",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNAncientQuest, &QNWorld::ancient>(w, [&e](QNAncientQuest& q) { q.interact(id_of(e)); });
+         }},
+        {"present_quest",
+         [](QNWorld& w, NodeEntry& e) {
+             ask<QNPresentQuest, &QNWorld::present>(w, [&e](QNPresentQuest& q) { q.interact(id_of(e)); });
+         }},
+        {"present_bank",
+         [](QNWorld& w, NodeEntry&) {
+             ask<QNPresentQuest, &QNWorld::present>(w, [](QNPresentQuest& q) { q.bank_menu(); });
+         }},
+        {"present_pharmacy",
+         [](QNWorld& w, NodeEntry&) {
+             ask<QNPresentQuest, &QNWorld::present>(w, [](QNPresentQuest& q) { q.pharmacy_menu(); });
+         }},
+        {"temple", [](QNWorld&, NodeEntry& e) { QNTemples::interact(number_of(e, "id")); }},
+        {"temple_statue", [](QNWorld&, NodeEntry& e) { QNTemples::claim(id_of(e)); }},
+        {"v25_industrial_quest", [](QNWorld&, NodeEntry&) { QNV25Industrial::interact(); }},
+        {"v25_industrial_stop", [](QNWorld&, NodeEntry& e) { QNV25Industrial::interact(number_of(e, "index")); }},
+        {"v28_boss", [](QNWorld&, NodeEntry& e) { QNV28Industrial::interact(id_of(e)); }},
+        {"v26_london_quest", [](QNWorld&, NodeEntry&) { QNV26London::menu(); }},
+        {"v26_london_stop", [](QNWorld&, NodeEntry& e) { QNV26London::collect(id_of(e)); }},
+
+        {"v33_lift", start_lift},
+        {"v16_ladder",
+         [](QNWorld& w, NodeEntry& e) {
+             if (QNPlayer* player = w.player.get()) {
+                 QNV16Ladders::start(*player, e.data);
+             }
+         }},
+
+        {"v44_house",
+         [](QNWorld& w, NodeEntry& e) {
+             if (QNUI* ui = ui_of(w)) {
+                 QNV44OnlineUI::menu(*ui, number_of(e, "era"));
+             }
+         }},
+        {"v43_rift", [](QNWorld&, NodeEntry& e) { QNV44Solo::menu(number_of(e, "era")); }},
+
+        {"v37_guild", [](QNWorld&, NodeEntry&) { QNV37HUD::menu(); }},
+
+        {"v11_staff", [](QNWorld&, NodeEntry&) { QNV11Arena::attune_staff(); }},
+
+        {"v49_battle_portal",
+         [](QNWorld& w, NodeEntry& e) { ask_service<V49Battle>(w, [&e](V49Battle& b) { b.menu(number_of(e, "era")); }); }},
+
+        {"v83_colosseum_portal", [](QNWorld&, NodeEntry&) { QNV83ColosseumView::open_portal(); }},
+        {"v83_siege_portal", [](QNWorld&, NodeEntry&) { QNV83SiegeUI::open_portal(); }},
+
+        {"v52_flood", [](QNWorld& w, NodeEntry&) { ask_service<V52Flood>(w, [](V52Flood& f) { f.menu(); }); }},
+        {"v52_flood_exit", [](QNWorld& w, NodeEntry&) { ask_service<V52Flood>(w, [](V52Flood& f) { f.menu(); }); }},
+        {"v55_escape", [](QNWorld& w, NodeEntry&) { ask_service<V55Escape>(w, [](V55Escape& x) { x.menu(); }); }},
+        {"v55_escape_exit",
+         [](QNWorld& w, NodeEntry&) { ask_service<V55Escape>(w, [](V55Escape& x) { x.menu(); }); }},
+        {"v55_escape_key",
+         [](QNWorld& w, NodeEntry& e) {
+             ask_service<V55Escape>(
+                 w, [&e](V55Escape& x) { x.request("v55_key", Variant{{"index", number_of(e, "index")}}); });
+         }},
+        {"v18_raid",
+         [](QNWorld& w, NodeEntry& e) {
+             ask_service<V18Raid>(w, [&e](V18Raid& r) { r.show_rules(engine::text_field(e.data, "raid")); });
+         }},
+        {"v24_exit", [](QNWorld&, NodeEntry&) { QNV24Return::request_exit(); }},
+
+        {"v51_football", [](QNWorld&, NodeEntry&) { QNV51Activities::menu("football"); }},
+        {"v51_training", [](QNWorld&, NodeEntry&) { QNV51Activities::menu("training"); }},
+        {"v51_ball", [](QNWorld&, NodeEntry&) { QNV51Activities::request("v51_kick"); }},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,14 +16,59 @@
 #include "engine/input/input.h"
 #include "engine/scene3d/label_3d.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/arena/v11_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
+#include "game/colosseum/v83_colosseum_view_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
+#include "game/colosseum/v83_siege_ui_standin.h"
 #include "game/core/records.h"
+#include "game/courses/v51_activities_standin.h"
+#include "game/creatures/magic_world_standin.h"
+#include "game/creatures/v35_population_standin.h"
+#include "game/creatures/v50_companions_standin.h"
+#include "game/districts/ancient_quest_standin.h"
+#include "game/districts/present_quest_standin.h"
+#include "game/districts/temples_standin.h"
+#include "game/districts/v16_modern_standin.h"
+#include "game/districts/v25_industrial_standin.h"
+#include "game/districts/v26_london_standin.h"
+#include "game/districts/v28_industrial_standin.h"
+#include "game/districts/v29_tesla_standin.h"
+#include "game/districts/v30_city_standin.h"
+#include "game/districts/v33_content_standin.h"
 #include "game/districts/v33_present_standin.h"
+#include "game/items/economy_standin.h"
+#include "game/items/v151_progress_standin.h"
+#include "game/items/v38_hud_standin.h"
 #include "game/online/v35_ui_standin.h"
 #include "game/online/v36_coop_standin.h"
+#include "game/online/v37_hud_standin.h"
+#include "game/online/v44_online_ui_standin.h"
+#include "game/online/v44_solo_standin.h"
+#include "game/player/v16_ladders_standin.h"
+#include "game/quests/adventure_standin.h"
+#include "game/quests/expansion_standin.h"
+#include "game/quests/v15_quests_standin.h"
+#include "game/quests/v18_content_standin.h"
+#include "game/quests/v29_quests_standin.h"
+#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v32_quest_objects_standin.h"
+#include "game/quests/v34_progress_standin.h"
+#include "game/quests/v37_future_standin.h"
+#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v8_ui_standin.h"
+#include "game/raids/v18_raid_standin.h"
+#include "game/raids/v24_return_standin.h"
+#include "game/raids/v52_flood_standin.h"
+#include "game/raids/v55_escape_standin.h"
+#include "game/scenery/v101_world_standin.h"
+#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v32_nexus_standin.h"
+#include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v33_lift_standin.h"
+#include "game/world/furnishing_standin.h"
 #include "game/world/interactables.h"
 #include "game/world/rift_standin.h"
 #include "tests/support/game_tree.h"
@@ -34,6 +80,29 @@ using engine::Variant;
 namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
+
+// The last thing a recorder kept, as text, emptying it so that a row that reaches nothing reads "".
+template <typename T> std::string take(std::vector<T>& record) {
+    if (record.empty()) {
+        return "";
+    }
+    std::string last;
+    if constexpr (std::is_same_v<T, std::string>) {
+        last = record.back();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        last = record.back() ? "up" : "down";
+    } else {
+        last = std::to_string(record.back());
+    }
+    record.clear();
+    return last;
+}
+// A counter that moved since the last look, as "1", else "".
+std::string take(int& count) {
+    const std::string seen = count > 0 ? std::to_string(count) : "";
+    count = 0;
+    return seen;
+}
 
 class InteractablesTest : public testing_env::GameTreeTest {
 public:
@@ -371,11 +440,31 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     auto* coop = tree.add_autoload(std::make_unique<V36Coop>());
     auto* battle = tree.add_autoload(std::make_unique<V49Battle>());
     auto* siege = tree.add_autoload(std::make_unique<V83Siege>());
+    auto* flood = tree.add_autoload(std::make_unique<V52Flood>());
+    auto* escape = tree.add_autoload(std::make_unique<V55Escape>());
+    auto* raid = tree.add_autoload(std::make_unique<V18Raid>());
+    auto* arena = tree.autoload<V10Arena>();
+    const auto install = [this]<typename T>(engine::NodeRef<engine::Node>& field, T*) {
+        auto* node = world->zone->add_new<T>();
+        field.reset(node);
+        return node;
+    };
     auto* vehicles = world->zone->add_new<QNV33Present>();
     world->v33_present.reset(vehicles);
     auto* mounts = world->zone->add_new<QNV26Mounts>();
     world->v26_mounts.reset(mounts);
-    auto* arena = tree.autoload<V10Arena>();
+    auto* relics = install(world->v151, static_cast<QNV151Progress*>(nullptr));
+    auto* content = install(world->v18_content, static_cast<QNV18Content*>(nullptr));
+    auto* mentors = install(world->v15_quests, static_cast<QNV15Quests*>(nullptr));
+    auto* adventure = install(world->adventure, static_cast<QNAdventure*>(nullptr));
+    auto* expansion = install(world->expansion, static_cast<QNExpansion*>(nullptr));
+    auto* ancient = install(world->ancient, static_cast<QNAncientQuest*>(nullptr));
+    auto* present = install(world->present, static_cast<QNPresentQuest*>(nullptr));
+    auto* lift = world->zone->add_new<QNV33Lift>();
+    lift->name = "V33Lift_tower";
+    QNV18Content::seals_accept = true;
+    QNV18Content::seals_active = 2;
+
     struct Case {
         const char* type;
         Variant fields;
@@ -394,14 +483,96 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"loot", Variant{{"id", "bag_3"}}, opened, "loot:bag_3"},
         {"academy", Variant::object(), [this] { return ui->skills_visible ? "skills" : ""; }, "skills"},
         {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
-        {"v33_vehicle", Variant{{"id", "car_1"}}, [vehicles] { return vehicles->mounts.back(); }, "car_1"},
-        {"v48_passenger", Variant{{"id", "bus_1"}}, [vehicles] { return vehicles->mounts.back(); }, "bus_1+passenger"},
-        {"v26_horse", Variant{{"id", "horse_2"}}, [mounts] { return mounts->mounts.back(); }, "horse_2"},
-        {"v36_rift", Variant::object(), [coop] { return coop->requests.back(); }, "event_join"},
-        {"v10_arena", Variant::object(), [arena] { return arena->join_requests.back(); }, "castle"},
-        {"v11_arena", Variant::object(), [arena] { return arena->join_requests.back(); }, "red"},
-        {"v49_battle_exit", Variant::object(), [battle] { return battle->sent.back(); }, "leave"},
-        {"v83_siege_exit", Variant::object(), [siege] { return siege->sent.back(); }, "leave"},
+        {"furniture", Variant{{"id", "door"}}, [] { return take(QNFurnishing::used); }, "door"},
+        {"v16_ladder", Variant{{"id", "mill_ladder"}}, [] { return take(QNV16Ladders::started); }, "mill_ladder"},
+        {"magic_rune", Variant{{"id", "rune_2"}}, [] { return take(QNMagicWorld::calls); }, "rune:rune_2"},
+        {"v35_npc", Variant{{"role", "baker"}}, [] { return take(QNV35Population::calls); }, "talk:baker"},
+        {"v50_companion_keeper", Variant{{"kind", "wolf"}}, [] { return take(QNV50Companions::calls); }, "menu:wolf"},
+        {"v38_merchant", Variant::object(), [] { return take(QNV38HUD::calls); }, "merchant"},
+        {"v38_activity", Variant::object(), [] { return take(QNV38HUD::calls); }, "finder"},
+        {"v151_collectible", Variant{{"id", "shard_4"}}, [relics] { return take(relics->calls); }, "collect:shard_4"},
+        {"v151_sarcophagus", Variant::object(), [relics] { return take(relics->calls); }, "sarcophagus"},
+        {"v8_relic", Variant{{"index", 3}}, [] { return take(QNEconomy::relics); }, "3"},
+        {"v43_exit", Variant::object(), [] { return take(QNV43Mission::exit_menus); }, "1"},
+        {"v37_future_npc", Variant::object(), [] { return take(QNV37Future::calls); }, "menu"},
+        {"v37_beacon", Variant{{"id", "b7"}}, [] { return take(QNV37Future::calls); }, "beacon:b7"},
+        {"v34_board", Variant::object(), [] { return take(QNV34Progress::calls); }, "menu"},
+        {"v32_nexus_quest", Variant::object(), [] { return take(QNV32QuestObjects::calls); }, "nexus_menu"},
+        {"v32_nexus_object", Variant::object(), [] { return take(QNV32QuestObjects::calls); }, "nexus_menu"},
+        {"v30_surprise", Variant{{"id", "s1"}}, [] { return take(QNV30Quests::calls); }, "surprise:s1"},
+        {"v30_quest", Variant{{"id", "q1"}, {"step", 2}}, [] { return take(QNV30Quests::calls); }, "menu:q1:2"},
+        {"v29_quest", Variant{{"id", "q2"}}, [] { return take(QNV29Quests::calls); }, "menu:q2:-1"},
+        {"v18_quest", Variant{{"id", "karnak"}}, [content] { return take(content->calls); }, "dialogue:karnak"},
+        {"v18_seal", Variant{{"index", 1}},
+         [content, said] { return take(QNV18Content::seals_asked) + "|" + take(content->calls) + "|" + said(); },
+         "1|restore|Sigiliu activat • 2 / 3"},
+        {"v18_delivery", Variant{{"id", "d"}, {"task", "crate"}}, [content] { return take(content->calls); },
+         "delivery:crate"},
+        {"v18_summit", Variant::object(), [] { return take(QNV18Content::summits); }, "1"},
+        {"v15_mentor", Variant{{"id", 4}}, [mentors] { return take(mentors->calls); }, "mentor:4"},
+        {"v15_chronicle", Variant{{"id", 1}}, [mentors] { return take(mentors->calls); }, "chronicle:1"},
+        {"adventure", Variant{{"id", "a3"}}, [adventure] { return take(adventure->used); }, "a3"},
+        {"mission", Variant{{"id", "m2"}}, [expansion] { return take(expansion->missions); }, "m2"},
+        {"arena", Variant::object(), [expansion] { return take(expansion->arena_starts); }, "1"},
+        {"v8_shop", Variant{{"shop", 2}}, [] { return take(QNV8UI::calls); }, "market:2"},
+        {"v8_guide", Variant::object(), [] { return take(QNV8UI::calls); }, "journal"},
+        {"v39_terminal", Variant{{"era", 3}}, [] { return take(QNV39HUD::calls); }, "menu:3"},
+        {"v39_quest", Variant{{"era", 4}}, [] { return take(QNV39HUD::calls); }, "quest:4"},
+        {"v39_shop", Variant{{"era", 5}}, [] { return take(QNV39HUD::calls); }, "shop:5"},
+        {"v32_portal", Variant{{"era", 2}}, [] { return take(QNV32Nexus::menus); }, "portal:2"},
+        {"v32_service", Variant{{"service", 4}}, [] { return take(QNV32Nexus::menus); }, "service:4"},
+        {"v101_reward", Variant{{"id", "cave_9"}}, [] { return take(QNV101World::calls); }, "claim:cave_9"},
+        {"v11_cave_reward", Variant{{"id", "c2"}, {"guard", "g"}}, [] { return take(QNV11Caves::claims); }, "c2"},
+        {"v33_pickup", Variant{{"id", "p5"}}, [] { return take(QNV33Content::calls); }, "collect:p5"},
+        {"v30_boss", Variant{{"id", "boss_1"}}, [] { return take(QNV30City::bosses); }, "boss_1"},
+        {"v29_tesla", Variant::object(), [] { return take(QNV29Tesla::calls); }, "interact"},
+        {"v16_secretary", Variant::object(), [] { return take(QNV16Modern::calls); }, "secretary"},
+        {"v16_inspection", Variant::object(), [] { return take(QNV16Modern::calls); }, "inspection"},
+        {"ancient", Variant{{"id", "obelisk"}}, [ancient] { return take(ancient->used); }, "obelisk"},
+        {"present_quest", Variant{{"id", "p1"}}, [present] { return take(present->calls); }, "quest:p1"},
+        {"present_bank", Variant::object(), [present] { return take(present->calls); }, "bank"},
+        {"present_pharmacy", Variant::object(), [present] { return take(present->calls); }, "pharmacy"},
+        {"temple", Variant{{"id", 2}}, [] { return take(QNTemples::calls); }, "temple:2"},
+        {"temple_statue", Variant{{"id", "anubis"}}, [] { return take(QNTemples::calls); }, "statue:anubis"},
+        {"v25_industrial_quest", Variant::object(), [] { return take(QNV25Industrial::uses); }, "quest"},
+        {"v25_industrial_stop", Variant{{"index", 3}}, [] { return take(QNV25Industrial::uses); }, "stop:3"},
+        {"v28_boss", Variant{{"id", "golem"}}, [] { return take(QNV28Industrial::calls); }, "boss:golem"},
+        {"v26_london_quest", Variant::object(), [] { return take(QNV26London::calls); }, "menu"},
+        {"v26_london_stop", Variant{{"id", "st_2"}}, [] { return take(QNV26London::calls); }, "stop:st_2"},
+        {"v33_lift", Variant{{"id", "tower"}, {"lift", "V33Lift_tower"}, {"up", true}},
+         [lift] { return take(lift->trips); }, "up"},
+        {"v33_vehicle", Variant{{"id", "car_1"}}, [vehicles] { return take(vehicles->mounts); }, "car_1"},
+        {"v48_passenger", Variant{{"id", "bus_1"}}, [vehicles] { return take(vehicles->mounts); }, "bus_1+passenger"},
+        {"v26_horse", Variant{{"id", "horse_2"}}, [mounts] { return take(mounts->mounts); }, "horse_2"},
+        {"v44_house", Variant{{"era", 4}},
+         [this] {
+             return std::to_string(QNV44OnlineUI::opened(*ui)) + "@" +
+                    std::to_string(engine::to_int(ui->get_meta("v44_online_menu_era")));
+         },
+         "1@4"},
+        {"v43_rift", Variant{{"era", 1}}, [] { return take(QNV44Solo::menus); }, "1"},
+        {"v37_guild", Variant::object(), [] { return take(QNV37HUD::calls); }, "menu"},
+        {"v36_rift", Variant::object(), [coop] { return take(coop->requests); }, "event_join"},
+        {"v10_arena", Variant::object(), [arena] { return take(arena->join_requests); }, "castle"},
+        {"v11_arena", Variant::object(), [arena] { return take(arena->join_requests); }, "red"},
+        {"v11_staff", Variant::object(), [] { return take(QNV11Arena::calls); }, "attune"},
+        {"v49_battle_portal", Variant{{"era", 5}}, [battle] { return take(battle->menus); }, "5"},
+        {"v49_battle_exit", Variant::object(), [battle] { return take(battle->sent); }, "leave"},
+        {"v83_colosseum_portal", Variant::object(), [] { return take(QNV83ColosseumView::portals_opened); }, "1"},
+        {"v83_siege_portal", Variant::object(), [] { return take(QNV83SiegeUI::portals_opened); }, "1"},
+        {"v83_siege_exit", Variant::object(), [siege] { return take(siege->sent); }, "leave"},
+        {"v52_flood", Variant::object(), [flood] { return take(flood->menus); }, "1"},
+        {"v52_flood_exit", Variant::object(), [flood] { return take(flood->menus); }, "1"},
+        {"v55_escape", Variant::object(), [escape] { return take(escape->menus); }, "1"},
+        {"v55_escape_exit", Variant::object(), [escape] { return take(escape->menus); }, "1"},
+        {"v55_escape_key", Variant{{"index", 2}},
+         [escape] { return take(escape->sent) + ":" + std::to_string(engine::int_field(escape->last_data, "index")); },
+         "v55_key:2"},
+        {"v18_raid", Variant{{"raid", "karnak_gate"}}, [raid] { return take(raid->rules_shown); }, "karnak_gate"},
+        {"v24_exit", Variant::object(), [] { return take(QNV24Return::calls); }, "exit"},
+        {"v51_football", Variant::object(), [] { return take(QNV51Activities::calls); }, "menu:football"},
+        {"v51_training", Variant::object(), [] { return take(QNV51Activities::calls); }, "menu:training"},
+        {"v51_ball", Variant::object(), [] { return take(QNV51Activities::calls); }, "request:v51_kick"},
         {"no_such_type", Variant::object(), [&] { return opened() + said(); }, ""},
     };
     for (const Case& c : cases) {
@@ -412,6 +583,17 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         use_nearest();
         EXPECT_EQ(c.seen(), c.expected) << c.type;
     }
+}
+
+TEST_F(InteractablesTest, ARefusedSealRestoresNothing) {
+    auto* content = world->zone->add_new<QNV18Content>();
+    world->v18_content.reset(content);
+    QNV18Content::seals_accept = false;
+    add_entry("v18_seal", {0.0f, 1.0f, 1.0f}, Variant{{"index", 0}});
+    use_nearest();
+    EXPECT_EQ(take(QNV18Content::seals_asked), "0");
+    EXPECT_TRUE(content->calls.empty());
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(InteractablesTest, MaraSpeaksByStoryStage) {
@@ -439,11 +621,18 @@ TEST_F(InteractablesTest, MaraSpeaksByStoryStage) {
     }
 }
 
-TEST_F(InteractablesTest, RestingHealsAndSaves) {
+TEST_F(InteractablesTest, RestingHealsSetsTheCheckpointAndSaves) {
+    auto* adventure = world->zone->add_new<QNAdventure>();
+    world->adventure.reset(adventure);
     game->state["hp"] = 3.0;
-    add_entry("rest", {0.0f, 1.0f, 1.0f}, Variant{{"id", "bed"}});
+    world->player->stamina = 4.0;
+    stand_at({2.0f, 1.0f, 0.5f});
+    add_entry("rest", {2.0f, 1.0f, 1.5f}, Variant{{"id", "bed"}});
     use_nearest();
+    ASSERT_EQ(adventure->checkpoints.size(), 1u);
+    EXPECT_EQ(adventure->checkpoints[0], glm::vec3(2.0f, 1.0f, 0.5f));
     EXPECT_DOUBLE_EQ(engine::to_float(game->state["hp"]), game->max_hp());
+    EXPECT_DOUBLE_EQ(world->player->stamina, game->max_stamina());
     EXPECT_EQ(notices.back(), "Odihnă completă • checkpoint stabilit la acest pat.");
     EXPECT_TRUE(game->has_save());
 }

@@ -1,0 +1,14 @@
+// Stand-in: QNV50Companions — the companion keepers, as far as the interact action asks: the menus asked for are only
+// recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace QNV50Companions {
+// What was asked, in order.
+inline std::vector<std::string> calls;
+inline void menu(const std::string& kind) {
+    calls.push_back("menu:" + kind);
+}
+} // namespace QNV50Companions

@@ -1,0 +1,15 @@
+// Stand-in: QNAncientQuest — the ancient era's quest controller, as far as the interact action asks it: the quest
+// entries used are only recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+class QNAncientQuest : public engine::Node {
+    BEHAVIOUR_CLASS(QNAncientQuest, engine::Node)
+
+    std::vector<std::string> used;
+    void interact(const std::string& id) { used.push_back(id); }
+};

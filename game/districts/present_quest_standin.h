@@ -1,0 +1,18 @@
+// Stand-in: QNPresentQuest — the present era's quest controller, as far as the interact action asks it: the quest
+// entries used and the bank and pharmacy menus asked for are only recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+class QNPresentQuest : public engine::Node {
+    BEHAVIOUR_CLASS(QNPresentQuest, engine::Node)
+
+    // "quest:<id>", "bank" and "pharmacy".
+    std::vector<std::string> calls;
+    void interact(const std::string& id) { calls.push_back("quest:" + id); }
+    void bank_menu() { calls.emplace_back("bank"); }
+    void pharmacy_menu() { calls.emplace_back("pharmacy"); }
+};

@@ -1,0 +1,13 @@
+// Stand-in: QNV29Tesla — the inventor's laboratory, as far as the interact action asks: the uses are only recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace QNV29Tesla {
+// What was asked, in order.
+inline std::vector<std::string> calls;
+inline void interact() {
+    calls.emplace_back("interact");
+}
+} // namespace QNV29Tesla

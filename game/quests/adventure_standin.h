@@ -1,0 +1,19 @@
+// Stand-in: QNAdventure — the era's adventure controller, as far as the interact action asks it: the adventure
+// entries used and the checkpoints set are only recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/node.h"
+
+class QNAdventure : public engine::Node {
+    BEHAVIOUR_CLASS(QNAdventure, engine::Node)
+
+    std::vector<std::string> used;
+    void interact(const std::string& id) { used.push_back(id); }
+    std::vector<glm::vec3> checkpoints;
+    void checkpoint(const glm::vec3& pos) { checkpoints.push_back(pos); }
+};

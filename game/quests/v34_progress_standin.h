@@ -1,0 +1,14 @@
+// Stand-in: QNV34Progress — the progress board, as far as the interact action asks: the menus asked for are only
+// recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace QNV34Progress {
+// What was asked, in order.
+inline std::vector<std::string> calls;
+inline void menu() {
+    calls.emplace_back("menu");
+}
+} // namespace QNV34Progress

@@ -1,0 +1,15 @@
+// Stand-in: V18Raid — the raid sites, as far as the interact action asks: the rules panels asked for are only
+// recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+class V18Raid : public engine::Node {
+    BEHAVIOUR_CLASS(V18Raid, engine::Node)
+
+    std::vector<std::string> rules_shown;
+    void show_rules(const std::string& raid) { rules_shown.push_back(raid); }
+};

@@ -1,0 +1,21 @@
+// Stand-in: QNV39HUD — the Nexus divisions' panels, as far as the interact action asks: the panels asked for are only
+// recorded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QNV39HUD {
+// What was asked, in order.
+inline std::vector<std::string> calls;
+inline void menu(int64_t era) {
+    calls.push_back("menu:" + std::to_string(era));
+}
+inline void quest(int64_t era) {
+    calls.push_back("quest:" + std::to_string(era));
+}
+inline void shop(int64_t era) {
+    calls.push_back("shop:" + std::to_string(era));
+}
+} // namespace QNV39HUD
