@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -24,12 +26,16 @@ namespace QNAvatar {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // The ride height the animation gives the hips, and how far the rig's rest may stray from it.
 constexpr float HIPS_HEIGHT = 0.97f;
 constexpr float HIPS_TOLERANCE = 0.05f;
 constexpr float STRAIGHT_TOLERANCE = 1e-3f;
 // Joints whose bone numbers the leather split of gloves and boots relies on: the hands, shins and feet.
 constexpr int NUMBERED_JOINTS[] = {4, 5, 7, 8, 11, 14};
+// The limbs the animation bends joint by joint: each shin, foot, forearm and hand hangs on the joint before it.
+constexpr std::pair<int, int> CHAINS[] = {{4, 3}, {5, 4}, {7, 6}, {8, 7}, {10, 9}, {11, 10}, {13, 12}, {14, 13}};
 constexpr std::string_view SURFACES[] = {"Face", "Hair", "Tunic", "Trousers", "Leather"};
 constexpr size_t MAX_RIG_BYTES = size_t{1} << 20;
 
@@ -76,6 +82,11 @@ std::string check_rig(std::string_view file, Rig& rig) {
     if (std::abs(rig.positions[0].y - HIPS_HEIGHT) > HIPS_TOLERANCE) {
         return "rests its hips away from the ride height";
     }
+    for (const auto& [joint, parent] : CHAINS) {
+        if (rig.parents[static_cast<size_t>(joint)] != parent) {
+            return "joint " + std::to_string(joint) + " does not hang on joint " + std::to_string(parent);
+        }
+    }
     const glm::vec3 lean = rig.positions[1] - rig.positions[0];
     if (std::abs(lean.x) > STRAIGHT_TOLERANCE || std::abs(lean.z) > STRAIGHT_TOLERANCE) {
         return "rests its torso off the line above the hips";
@@ -83,12 +94,14 @@ std::string check_rig(std::string_view file, Rig& rig) {
     return "";
 }
 
-std::string check_body(std::string_view file, std::string_view rig_file, const Rig& rig) {
-    engine::SkinnedBody body;
-    const std::string error = engine::load_skinned_body(engine::asset_path(file), body);
-    if (!error.empty()) {
+std::string check_body(bool female, std::string_view rig_file, const Rig& rig) {
+    std::string error;
+    const engine::SkinnedBody* loaded = body(female, &error);
+    if (loaded == nullptr) {
         return error; // the reader's own message starts with the file
     }
+    const engine::SkinnedBody& body = *loaded;
+    const std::string_view file = BODIES[female ? 1 : 0];
     const std::string named = std::string(file) + ": ";
     for (int i = 0; i < ROLE_JOINTS; ++i) {
         if (body.find_joint(rig.names[static_cast<size_t>(i)]) < 0) {
@@ -130,19 +143,33 @@ std::string read_rig(std::string_view file, Rig& rig) {
     return error;
 }
 
-const engine::SkinnedBody* body(bool female) {
-    // Bodies are only instanced per figure, never changed, so every figure of one sex shares one.
-    static std::map<std::string, std::unique_ptr<engine::SkinnedBody>> cache;
-    const std::string file = engine::asset_path(BODIES[female ? 1 : 0]).string();
-    std::unique_ptr<engine::SkinnedBody>& slot = cache[file];
-    if (slot == nullptr) {
-        auto loaded = std::make_unique<engine::SkinnedBody>();
-        if (!engine::load_skinned_body(file, *loaded).empty()) {
-            return nullptr;
+const engine::SkinnedBody* body(bool female, std::string* error) {
+    // Bodies are only instanced per figure, never changed, so every figure of one sex shares one. A file that
+    // cannot be read is remembered too, until the file itself changes.
+    struct Loaded {
+        std::uintmax_t size = 0;
+        fs::file_time_type written;
+        std::unique_ptr<engine::SkinnedBody> body;
+        std::string error;
+    };
+    static std::map<std::string, Loaded> cache;
+    const fs::path file = engine::asset_path(BODIES[female ? 1 : 0]);
+    std::error_code failed;
+    const std::uintmax_t size = fs::file_size(file, failed);
+    const fs::file_time_type written = failed ? fs::file_time_type() : fs::last_write_time(file, failed);
+    auto found = cache.find(file.string());
+    if (found == cache.end() || found->second.size != size || found->second.written != written) {
+        Loaded entry{size, written, std::make_unique<engine::SkinnedBody>(), ""};
+        entry.error = engine::load_skinned_body(file, *entry.body);
+        if (!entry.error.empty()) {
+            entry.body.reset();
         }
-        slot = std::move(loaded);
+        found = cache.insert_or_assign(file.string(), std::move(entry)).first;
     }
-    return slot.get();
+    if (error != nullptr) {
+        *error = found->second.error;
+    }
+    return found->second.body.get();
 }
 
 std::string check_models() {
@@ -151,7 +178,7 @@ std::string check_models() {
         if (const std::string error = read_rig(RIGS[sex], rig); !error.empty()) {
             return std::string(RIGS[sex]) + ": " + error;
         }
-        if (const std::string error = check_body(BODIES[sex], RIGS[sex], rig); !error.empty()) {
+        if (const std::string error = check_body(sex == 1, RIGS[sex], rig); !error.empty()) {
             return error;
         }
     }
@@ -162,13 +189,17 @@ AvatarModel create(engine::Node* parent, bool npc, bool female) {
     return QNHumanoid::create(parent, npc, female);
 }
 
-engine::Node3D* pivot(engine::Node* p, const glm::vec3& pos) {
+engine::Node3D* named_pivot(engine::Node* p, const glm::vec3& pos, std::string name) {
     if (p == nullptr) {
         return nullptr;
     }
-    auto* made = p->add_new<engine::Node3D>("Pivot");
+    auto* made = p->add_new<engine::Node3D>(std::move(name));
     made->set_position(pos);
     return made;
+}
+
+engine::Node3D* pivot(engine::Node* p, const glm::vec3& pos) {
+    return named_pivot(p, pos, "Pivot");
 }
 
 engine::MeshInstance3D* ell(engine::Node* p, const glm::vec3& pos, const glm::vec3& s, std::string_view c) {

@@ -62,8 +62,9 @@ std::string check_models();
 // Builds a figure under parent (QNHumanoid::create). The npc flag changes nothing.
 AvatarModel create(engine::Node* parent, bool npc = false, bool female = false);
 
-// Builder pieces for figures and costumes: an empty pivot at pos; an ellipsoid of full extents s; a rod of
-// thickness r from a to b. Colours are hexadecimal text.
+// Builder pieces for figures and costumes: an empty pivot at pos (named, or "Pivot"); an ellipsoid of full extents s; a
+// rod of thickness r from a to b. Colours are hexadecimal text.
+engine::Node3D* named_pivot(engine::Node* p, const glm::vec3& pos, std::string name);
 engine::Node3D* pivot(engine::Node* p, const glm::vec3& pos);
 engine::MeshInstance3D* ell(engine::Node* p, const glm::vec3& pos, const glm::vec3& s, std::string_view c);
 engine::MeshInstance3D* rod(engine::Node* p, const glm::vec3& a, const glm::vec3& b, float r, std::string_view c);

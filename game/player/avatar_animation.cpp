@@ -9,7 +9,7 @@
 
 #include "game/creatures/v102_combat_standin.h"
 #include "game/creatures/v11_magic_standin.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy_visuals.h"
 #include "game/player/avatar.h"
 
 namespace {
@@ -27,13 +27,22 @@ void turn(const NodeRef<Node3D>& joint, const vec3& euler) {
     }
 }
 
+// v with one component replaced.
+vec3 with_axis(vec3 v, int axis, float value) {
+    v[axis] = value;
+    return v;
+}
+
+// One component of a joint's rotation, the others kept.
+void set_axis(const NodeRef<Node3D>& joint, int axis, float value) {
+    if (Node3D* n = joint.get()) {
+        n->set_rotation(with_axis(n->rotation(), axis, value));
+    }
+}
+
 // Only the x rotation: the forearms' y and z belong to the weapon poses and to the callers.
 void bend(const NodeRef<Node3D>& joint, float x) {
-    if (Node3D* n = joint.get()) {
-        vec3 r = n->rotation();
-        r.x = x;
-        n->set_rotation(r);
-    }
+    set_axis(joint, 0, x);
 }
 
 // One member of a left/right pair, null when the figure has no such joint.
@@ -43,9 +52,7 @@ NodeRef<Node3D> side(const std::vector<NodeRef<Node3D>>& pair, size_t i) {
 
 void set_height(const NodeRef<Node3D>& hips, float y) {
     if (Node3D* n = hips.get()) {
-        vec3 p = n->position();
-        p.y = y;
-        n->set_position(p);
+        n->set_position(with_axis(n->position(), 1, y));
     }
 }
 
@@ -60,9 +67,7 @@ void walk(AvatarModel& m, float t, float motion) {
     turn(m.hips, {0, 0, 0.025f * motion * std::sin(t)});
     turn(m.torso, {-0.045f * motion, 0.07f * motion * std::sin(t), 0});
     if (Node3D* torso = m.torso.get()) {
-        vec3 p = torso->position();
-        p.z = 0;
-        torso->set_position(p);
+        torso->set_position(with_axis(torso->position(), 2, 0));
     }
     for (size_t i = 0; i < 2; ++i) {
         const float s = i == 0 ? 1.0f : -1.0f;
@@ -75,13 +80,6 @@ void walk(AvatarModel& m, float t, float motion) {
 }
 
 void airborne(AvatarModel& m) {
-    auto set_axis = [](const NodeRef<Node3D>& joint, int axis, float value) {
-        if (Node3D* n = joint.get()) {
-            vec3 r = n->rotation();
-            r[axis] = value;
-            n->set_rotation(r);
-        }
-    };
     set_axis(side(m.legs, 0), 0, 0.5f);
     set_axis(side(m.knees, 0), 0, -0.8f);
     set_axis(side(m.legs, 1), 0, -0.25f);
@@ -101,11 +99,7 @@ void aim(AvatarModel& m, float phase, bool bow) {
 void guard(AvatarModel& m) {
     turn(side(m.arms, 0), {1.22f, -0.45f, -0.4f});
     bend(side(m.elbows, 0), 0.8f);
-    if (Node3D* right = side(m.arms, 1).get()) {
-        vec3 r = right->rotation();
-        r.x = 0.7f;
-        right->set_rotation(r);
-    }
+    bend(side(m.arms, 1), 0.7f);
     bend(side(m.knees, 0), -0.25f);
     bend(side(m.knees, 1), -0.25f);
     set_height(m.hips, height(m.hips) - 0.08f);
@@ -206,7 +200,11 @@ void aim_joint(Node3D& joint, const vec3& child_offset, const vec3& world_dir) {
 } // namespace
 
 void solve_arm(AvatarModel& m, int index, const glm::vec3& target, const glm::vec3& pole) {
-    if (index < 0 || index > 1) {
+    const auto finite_vec = [](const vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    const bool finite = finite_vec(target) && finite_vec(pole);
+    if (index < 0 || index > 1 || !finite) {
         return;
     }
     const size_t i = static_cast<size_t>(index);
@@ -223,8 +221,9 @@ void solve_arm(AvatarModel& m, int index, const glm::vec3& target, const glm::ve
     const vec3 delta = target - shoulder;
     const float distance = glm::length(delta);
     // A target on the shoulder gives no line to reach along: the arm stays as it is.
-    if (distance < DEGENERATE || a < DEGENERATE || b < DEGENERATE || glm::length(fore->position()) < DEGENERATE ||
-        glm::length(hand->position()) < DEGENERATE) {
+    // An arm too short to straighten short of its length has no reach to solve either.
+    if (distance < DEGENERATE || a < DEGENERATE || b < DEGENERATE || a + b - SHORT_OF_STRAIGHT <= 0.0f ||
+        glm::length(fore->position()) < DEGENERATE || glm::length(hand->position()) < DEGENERATE) {
         return;
     }
     const vec3 axis = delta / distance;

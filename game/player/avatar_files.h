@@ -24,8 +24,9 @@ struct Rig {
 // nothing).
 std::string read_rig(std::string_view file, Rig& rig);
 
-// The imported body of the sex, read on first use and kept for the process; null when its file cannot be read
-// (the next call tries again). Keyed by the file the asset root resolves to.
-const engine::SkinnedBody* body(bool female);
+// The imported body of the sex, read on first use and kept for the process; null when its file cannot be read,
+// with the reader's message in error when asked. Keyed by the file the asset root resolves to, read again only
+// when that file's size or time of writing changes.
+const engine::SkinnedBody* body(bool female, std::string* error = nullptr);
 
 } // namespace QNAvatar

@@ -20,6 +20,7 @@ using engine::Color;
 using engine::MeshInstance3D;
 using engine::Node3D;
 using glm::vec3;
+using QNAvatar::named_pivot;
 
 // Rig joints with fixed roles.
 enum Joint {
@@ -39,12 +40,6 @@ enum Joint {
     FOREARM_R,
     HAND_R
 };
-
-Node3D* named_pivot(engine::Node* parent, const vec3& position, std::string name) {
-    auto* p = parent->add_new<Node3D>(std::move(name));
-    p->set_position(position);
-    return p;
-}
 
 // Atlas texturing in the model's own space unless the piece asks for world space.
 template <typename T> T* atlas(T* node, int tile, std::string_view tint, float uv, bool world = false) {

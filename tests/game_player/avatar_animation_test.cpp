@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -89,6 +90,12 @@ TEST_F(Pose, WalkCycle) {
     m.head->set_rotation(head_turn);
     for (const Gait& g : GAITS) {
         SCOPED_TRACE(testing::Message() << "t " << g.t << " motion " << g.motion);
+        // The forearms' y and z and the torso's sideways place are the callers'; its forward offset is not.
+        for (int i = 0; i < 2; ++i) {
+            m.elbows[i]->set_rotation({0.3f, 0.4f, 0.2f});
+        }
+        const vec3 torso_at = m.torso->position();
+        m.torso->set_position({torso_at.x, torso_at.y, 0.1f});
         QNAvatar::animate(m, g.t, g.motion);
         EXPECT_NEAR(hips(), g.hips, 1e-5f);
         expect_near(m.hips->rotation(), {0, 0, g.hips_roll});
@@ -98,7 +105,7 @@ TEST_F(Pose, WalkCycle) {
             expect_near(m.legs[i]->rotation(), {g.legs[i], 0, 0});
             expect_near(m.knees[i]->rotation(), {g.knees[i], 0, 0});
             expect_near(m.arms[i]->rotation(), {g.arms[i], 0, i == 0 ? 0.04f : -0.04f});
-            EXPECT_NEAR(m.elbows[i]->rotation().x, g.forearms[i], 1e-4f);
+            expect_near(m.elbows[i]->rotation(), {g.forearms[i], 0.4f, 0.2f});
         }
         expect_near(m.shield->rotation(), {-0.45f, 0, 0});
         expect_near(m.head->rotation(), head_turn);
@@ -146,6 +153,35 @@ TEST_F(Pose, GuardAndRollLowerTheHipsFromTheWalkingHeight) {
         }
         if (c.dodging) {
             EXPECT_NEAR(m.torso->rotation().x, -0.9f, 1e-4f);
+        }
+    }
+}
+
+// Later steps overwrite earlier ones: the aim of a ranged weapon lies over the airborne arms, and the guard
+// over the aim.
+struct Layered {
+    const char* what;
+    bool blocking;
+    bool air;
+    vec3 arms[2];
+    float forearms[2];
+};
+
+TEST_F(Pose, GuardAndAimAreLaidInTurn) {
+    const Layered cases[] = {
+        {"blocking", true, false, {{1.22f, -0.45f, -0.4f}, {0.7f, 0, 0}}, {0.8f, 0.12f}},
+        {"airborne", false, true, {{1.23f, 0.3f, 0.2f}, {1.28f, 0, 0}}, {0.55f, 0.12f}},
+        {"airborne and blocking", true, true, {{1.22f, -0.45f, -0.4f}, {0.7f, 0, 0}}, {0.8f, 0.12f}},
+    };
+    for (const Layered& c : cases) {
+        SCOPED_TRACE(c.what);
+        QNAvatar::animate(m, PI / 2, 1.0f, 0.5f, 0, c.blocking, false, "bow", c.air);
+        for (int i = 0; i < 2; ++i) {
+            expect_near(m.arms[i]->rotation(), c.arms[i]);
+            EXPECT_NEAR(m.elbows[i]->rotation().x, c.forearms[i], 1e-4f);
+        }
+        if (c.air) {
+            EXPECT_NEAR(m.legs[0]->rotation().x, 0.5f, 1e-4f);
         }
     }
 }
@@ -201,15 +237,34 @@ TEST_F(Pose, RedStaffTakesTheStaffPose) {
 }
 
 TEST_F(Pose, AnAstralBladeRestsLowAndSwingsByItsAlias) {
-    QNAvatar::animate(m, 0.3f, 1.0f, -1.0f, 0, false, false, "v61_astral_blade_3");
-    expect_near(m.socket->rotation(), {-0.25f, 0, -0.20f});
-    expect_near(m.arms[1]->rotation(), {0.18f, 0, -0.28f});
-    expect_near(m.elbows[1]->rotation(), {0.12f, 0, 0});
-    // Guarding or attacking, the blade is held like any weapon of its alias.
-    for (const bool blocking : {true, false}) {
+    struct Case {
+        const char* what;
+        float phase;
+        bool blocking;
+        bool dodging;
+        bool lowered;
+    };
+    const Case cases[] = {
+        {"at rest", -1.0f, false, false, true},
+        {"attacking", 0.5f, false, false, false},
+        {"blocking", -1.0f, true, false, false},
+        {"dodging", -1.0f, false, true, false},
+    };
+    // The blade's data gives it the sword's look, so it swings by the melee pose like a sword.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         m.socket->set_rotation(vec3(0));
-        QNAvatar::animate(m, 0.3f, 1.0f, blocking ? -1.0f : 0.5f, 0, blocking, false, "v61_astral_blade_3");
-        expect_near(m.socket->rotation(), vec3(0));
+        const int calls = QNV102Combat::last_melee_pose.calls;
+        QNAvatar::animate(m, 0.3f, 1.0f, c.phase, 0, c.blocking, c.dodging, "v61_astral_blade_50");
+        EXPECT_EQ(QNV102Combat::last_melee_pose.calls, calls + 1);
+        EXPECT_EQ(QNV102Combat::last_melee_pose.phase, c.phase);
+        if (c.lowered) {
+            expect_near(m.socket->rotation(), {-0.25f, 0, -0.20f});
+            expect_near(m.arms[1]->rotation(), {0.18f, 0, -0.28f});
+            expect_near(m.elbows[1]->rotation(), {0.12f, 0, 0});
+        } else {
+            expect_near(m.socket->rotation(), vec3(0));
+        }
     }
 }
 
@@ -284,20 +339,45 @@ TEST_F(Reach, ANearTargetIsTakenAsEightCentimetresAway) {
 }
 
 TEST_F(Reach, APoleAlongTheReachBendsTheElbowStraightDown) {
-    const vec3 line = glm::normalize(vec3(0.0f, 0.0f, -1.0f));
-    QNHumanoid::solve_arm(m, 1, shoulder(1) + line * 0.35f, line);
-    const vec3 out = elbow(1) - shoulder(1);
-    const vec3 bend = out - line * glm::dot(out, line);
-    EXPECT_GT(glm::length(bend), 0.01f);
-    expect_near(glm::normalize(bend), {0, -1, 0});
+    // Level and sloped lines: the elbow goes down, square to the line.
+    for (const vec3& line : {vec3(0, 0, -1), glm::normalize(vec3(0, -0.5f, -1))}) {
+        SCOPED_TRACE(testing::Message() << "line " << line.y << "," << line.z);
+        const vec3 target = shoulder(1) + line * 0.35f;
+        QNHumanoid::solve_arm(m, 1, target, line);
+        expect_near(hand(1), target);
+        const vec3 out = elbow(1) - shoulder(1);
+        const vec3 bend = out - line * glm::dot(out, line);
+        const vec3 down = vec3(0, -1, 0) - line * glm::dot(vec3(0, -1, 0), line);
+        EXPECT_GT(glm::length(bend), 0.01f);
+        expect_near(glm::normalize(bend), glm::normalize(down));
+    }
 }
 
-TEST_F(Reach, ATargetOnTheShoulderLeavesTheArmAsItIs) {
-    m.arms[1]->set_rotation({0.3f, 0.1f, 0});
-    m.elbows[1]->set_rotation({0.5f, 0, 0});
-    const glm::quat upper = m.arms[1]->quaternion();
-    const glm::quat fore = m.elbows[1]->quaternion();
-    QNHumanoid::solve_arm(m, 1, shoulder(1), {0, -1, 0});
-    EXPECT_EQ(m.arms[1]->quaternion(), upper);
-    EXPECT_EQ(m.elbows[1]->quaternion(), fore);
+TEST_F(Reach, AReachWithNothingToSolveLeavesTheArmAsItIs) {
+    struct Case {
+        const char* what;
+        float scale;
+        vec3 offset; // of the target from the shoulder
+        vec3 pole;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a target on the shoulder", 1.0f, vec3(0), {0, -1, 0}},
+        {"an arm too short to straighten", 0.01f, {0, -0.002f, -0.002f}, {0, -1, 0}},
+        {"a target not a number", 1.0f, {nan, 0, -0.3f}, {0, -1, 0}},
+        {"a target at infinity", 1.0f, {0, -inf, -0.3f}, {0, -1, 0}},
+        {"a pole not a number", 1.0f, {0.1f, -0.1f, -0.3f}, {0, nan, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.rig->set_scale(vec3(c.scale));
+        m.arms[1]->set_rotation({0.3f, 0.1f, 0});
+        m.elbows[1]->set_rotation({0.5f, 0, 0});
+        const glm::quat upper = m.arms[1]->quaternion();
+        const glm::quat fore = m.elbows[1]->quaternion();
+        QNHumanoid::solve_arm(m, 1, shoulder(1) + c.offset, c.pole);
+        EXPECT_EQ(m.arms[1]->quaternion(), upper);
+        EXPECT_EQ(m.elbows[1]->quaternion(), fore);
+    }
 }

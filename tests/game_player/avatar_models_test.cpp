@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "engine/core/assets.h"
 #include "game/player/avatar.h"
+#include "game/player/avatar_files.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -56,6 +58,17 @@ const ModelCase CASES[] = {
      .file = "explorer_male_rig.json",
      .change = [](std::string& t) { replace_once(t, "[-1, 0, 1, 0,", "[-1, 0, 1, 5,"); },
      .says = "joint 3 has a parent that does not come before it"},
+    {.name = "a forearm hung on the torso",
+     .file = "explorer_male_rig.json",
+     .change =
+         [](std::string& t) {
+             replace_once(t, "[-1, 0, 1, 0, 3, 4, 0, 6, 7, 1, 9,", "[-1, 0, 1, 0, 3, 4, 0, 6, 7, 1, 1,");
+         },
+     .says = "joint 10 does not hang on joint 9"},
+    {.name = "a shin hung on the hips",
+     .file = "explorer_female_rig.json",
+     .change = [](std::string& t) { replace_once(t, "[-1, 0, 1, 0, 3, 4, 0, 6,", "[-1, 0, 1, 0, 3, 4, 0, 0,"); },
+     .says = "joint 7 does not hang on joint 6"},
     {.name = "hips below the ride height",
      .file = "explorer_male_rig.json",
      .change = [](std::string& t) { replace_once(t, "[0.0, 0.97, 0.0]", "[0.0, 0.5, 0.0]"); },
@@ -142,3 +155,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, AvatarModels, ::testing::ValuesIn(CASES), [](con
     }
     return name;
 });
+
+namespace {
+
+// A body file swapped between its sound bytes and a same-sized unreadable copy, under a fresh asset root.
+struct CacheCase {
+    const char* name;
+    bool first_sound;
+    // The second content keeps the first one's time of writing, so only the size and time tell them apart.
+    bool same_stamp;
+    bool second_read;
+};
+
+const CacheCase CACHE_CASES[] = {
+    {"a_read_body_is_kept_while_its_file_looks_unchanged", true, true, true},
+    {"a_failed_read_is_kept_while_its_file_looks_unchanged", false, true, false},
+    {"a_rewritten_file_is_read_again_after_a_failure", false, false, true},
+    {"a_rewritten_file_is_read_again_after_a_success", true, false, false},
+};
+
+} // namespace
+
+TEST(BodyCache, ReadsAFileAgainOnlyWhenItChanges) {
+    const fs::path committed = engine::asset_path("assets/models");
+    for (const CacheCase& c : CACHE_CASES) {
+        SCOPED_TRACE(c.name);
+        // Each case under its own root, as the cache is keyed by the file.
+        testing_env::TempDir own;
+        fs::create_directories(own.path() / "assets");
+        fs::copy(committed, own.path() / "assets" / "models");
+        testing_env::ScopedEnv dir("QUARNEL_ASSET_DIR", own.path().string());
+        const fs::path file = own.path() / "assets" / "models" / "explorer_male.glb";
+        const std::string sound = read_all(file);
+        std::string broken = sound;
+        broken.replace(0, 4, "xxxx");
+        write_all(file, c.first_sound ? sound : broken);
+        const fs::file_time_type stamp = fs::last_write_time(file);
+        EXPECT_EQ(QNAvatar::body(false) != nullptr, c.first_sound);
+        write_all(file, c.first_sound ? broken : sound);
+        fs::last_write_time(file, c.same_stamp ? stamp : stamp + std::chrono::seconds(2));
+        std::string error = "untouched";
+        EXPECT_EQ(QNAvatar::body(false, &error) != nullptr, c.second_read);
+        EXPECT_EQ(error.empty(), c.second_read) << error;
+        // The start-up check reads the bodies through the same cache.
+        const std::string check = QNAvatar::check_models();
+        EXPECT_EQ(check.empty(), c.second_read) << check;
+        if (!c.second_read) {
+            EXPECT_NE(check.find("assets/models/explorer_male.glb"), std::string::npos) << check;
+        }
+    }
+}
