@@ -11,6 +11,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "bench/walk_scenes.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_tree.h"
 #include "engine/physics/character_body_3d.h"
@@ -23,10 +24,7 @@ namespace {
 using namespace engine;
 
 constexpr double STEP = 1.0 / SceneTree::PHYSICS_TICKS_PER_SECOND;
-constexpr int PATCH = 64;
-constexpr int BOXES = 200;
 constexpr float SPEED = 4.8f;
-constexpr float RING = 12.0f;
 
 // Walks round a 12 m ring about the origin (steering back to it when pushed off), as the player walks.
 class Walker : public Node {
@@ -35,11 +33,7 @@ public:
 
 protected:
     void _physics_process(double delta) override {
-        const glm::vec3 at_flat(body_->position().x, 0, body_->position().z);
-        const float radius = std::max(glm::length(at_flat), 0.1f);
-        const glm::vec3 out = at_flat / radius;
-        const glm::vec3 direction =
-            glm::normalize(glm::vec3(-out.z, 0, out.x) - out * std::clamp((radius - RING) / 4.0f, -1.0f, 1.0f));
+        const glm::vec3 direction = walk_scenes::ring_direction(body_->position());
         body_->velocity.x = direction.x * SPEED;
         body_->velocity.z = direction.z * SPEED;
         if (!body_->is_on_floor()) {
@@ -55,49 +49,6 @@ protected:
 private:
     CharacterBody3D* body_;
 };
-
-float hill(float x, float z) {
-    return 1.5f * std::sin(x * 0.21f) * std::cos(z * 0.17f) + 0.4f * std::sin(x * 0.9f + z * 0.7f);
-}
-
-void add_static(SceneTree& tree, std::shared_ptr<Shape3D> shape, glm::vec3 at) {
-    auto* body = tree.root()->add_new<StaticBody3D>();
-    body->set_position(at);
-    body->add_new<CollisionShape3D>("Shape", std::move(shape));
-}
-
-void add_terrain(SceneTree& tree) {
-    std::vector<glm::vec3> faces;
-    const float half = PATCH / 2.0f;
-    for (int i = 0; i < PATCH; ++i) {
-        for (int j = 0; j < PATCH; ++j) {
-            const float x0 = static_cast<float>(i) - half, z0 = static_cast<float>(j) - half;
-            const glm::vec3 a(x0, hill(x0, z0), z0), b(x0, hill(x0, z0 + 1), z0 + 1);
-            const glm::vec3 c(x0 + 1, hill(x0 + 1, z0 + 1), z0 + 1), d(x0 + 1, hill(x0 + 1, z0), z0);
-            faces.insert(faces.end(), {a, b, c, a, c, d});
-        }
-    }
-    add_static(tree, std::make_shared<ConcavePolygonShape3D>(std::move(faces)), {});
-}
-
-// Boxes of 0.5 to 2 m a side within 20 m of the origin, clear of a corridor along the ring the walker follows
-// (a box on its path would hold it still).
-void add_boxes(SceneTree& tree) {
-    add_static(tree, std::make_shared<BoxShape3D>(glm::vec3(200, 1, 200)), {0, -0.5f, 0});
-    Rng rng(2026);
-    for (int placed = 0; placed < BOXES;) {
-        const glm::vec3 size(static_cast<float>(rng.range_float(0.5, 2.0)),
-                             static_cast<float>(rng.range_float(0.2, 2.0)),
-                             static_cast<float>(rng.range_float(0.5, 2.0)));
-        const glm::vec3 at(static_cast<float>(rng.range_float(-20, 20)), size.y / 2,
-                           static_cast<float>(rng.range_float(-20, 20)));
-        if (std::fabs(std::hypot(at.x, at.z) - RING) < 1.0f + 0.75f * std::max(size.x, size.z)) {
-            continue;
-        }
-        add_static(tree, std::make_shared<BoxShape3D>(size), at);
-        ++placed;
-    }
-}
 
 CharacterBody3D* add_body(SceneTree& tree, glm::vec3 at) {
     auto* body = tree.root()->add_new<CharacterBody3D>("Body");
@@ -133,14 +84,14 @@ void run_steps(benchmark::State& state, SceneTree& tree, CharacterBody3D* body) 
 
 void BM_CharacterStepTerrain(benchmark::State& state) {
     SceneTree tree;
-    add_terrain(tree);
+    walk_scenes::add_terrain(tree.root());
     run_steps(state, tree, add_body(tree, {12, 4, 0}));
 }
 BENCHMARK(BM_CharacterStepTerrain);
 
 void BM_CharacterStepAmongBoxes(benchmark::State& state) {
     SceneTree tree;
-    add_boxes(tree);
+    walk_scenes::add_boxes(tree.root());
     run_steps(state, tree, add_body(tree, {12, 2.5f, 0}));
 }
 BENCHMARK(BM_CharacterStepAmongBoxes);
@@ -148,7 +99,7 @@ BENCHMARK(BM_CharacterStepAmongBoxes);
 // The camera probe: a 0.22 m sphere from above the body's head to 4 m behind it, across the boxes.
 void BM_CameraSphereCast(benchmark::State& state) {
     SceneTree tree;
-    add_boxes(tree);
+    walk_scenes::add_boxes(tree.root());
     PhysicsSpace& space = PhysicsSpace::of(tree);
     Rng rng(7);
     std::vector<glm::vec3> anchors;
