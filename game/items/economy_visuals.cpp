@@ -28,8 +28,10 @@ std::string visual_weapon(const engine::Variant& data, std::string_view id) {
 }
 
 std::string visual_weapon(std::string_view id) {
+    // Both branches are references: a temporary in one of them would copy the whole game data every call.
+    static const engine::Variant no_data;
     const Game* game = Game::get();
-    return visual_weapon(game != nullptr ? game->data : engine::Variant(), id);
+    return visual_weapon(game != nullptr ? game->data : no_data, id);
 }
 
 } // namespace QNEconomy
