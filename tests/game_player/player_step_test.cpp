@@ -127,6 +127,7 @@ TEST_F(PlayerTest, SpeedMultipliers) {
     const Case cases[] = {
         {"slowed", [this] { player->set_meta("v68_slow_until", 1e12); }, 4.8f * 0.45f},
         {"webbed", [this] { player->set_meta("v16_web_until", 1e12); }, 4.8f * 0.45f},
+        {"swinging a melee weapon", [this] { player->attack_timer = 10.0f; }, 4.8f * 0.62f},
         {"griffin feather", [this] { game->state["v7_pana_grifon"] = true; }, 4.8f * 1.12f},
         {"super sprint",
          [this] {
@@ -144,15 +145,6 @@ TEST_F(PlayerTest, SpeedMultipliers) {
         steps(60);
         EXPECT_NEAR(flat_speed(), c.speed, 1e-3f) << c.name;
     }
-}
-
-TEST_F(PlayerTest, AMeleeSwingSlowsTheWalk) {
-    stand();
-    player->touch_move = {0.0f, -1.0f};
-    steps(60);
-    player->attack_timer = 10.0f;
-    steps(30);
-    EXPECT_NEAR(flat_speed(), 4.8f * 0.62f, 1e-3f);
 }
 
 // Steering in the air is weaker on the world map than in the smaller maps.
