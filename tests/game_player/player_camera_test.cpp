@@ -125,6 +125,15 @@ TEST_F(PlayerCamera, AnUnblockedCameraHidesTheFigureOnlyWhenVeryClose) {
     }
 }
 
+TEST_F(PlayerCamera, ALostBodyLeavesTheCameraWhereItWas) {
+    face_north();
+    const glm::vec3 before = player->camera->global_position();
+    player->set_position({std::nanf(""), 0.0f, 0.0f});
+    player->update_camera(STEP);
+    player->set_position({0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(player->camera->global_position() == before);
+}
+
 TEST_F(PlayerCamera, FieldOfViewTargets) {
     struct Case {
         const char* name;
