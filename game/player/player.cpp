@@ -38,10 +38,10 @@ void QNPlayer::_enter_tree() {
     CharacterBody3D::_enter_tree();
     set_physics_process(true);
     set_process_input(true);
-    if (building_setup_) {
+    if (parts_made_) {
         return;
     }
-    building_setup_ = true;
+    parts_made_ = true;
     legendary = add_new<QNV8Combat>();
     set_collision_layer(BODY_LAYER);
     set_collision_mask(BODY_MASK);
@@ -66,6 +66,8 @@ void QNPlayer::_enter_tree() {
     magic = add_new<QNMagic::Caster>();
     red_magic = add_new<QNV11Magic::Caster>();
     update_camera(1.0);
+    // Whoever adds the body places it afterwards: the first step's placement snaps to where it really stands.
+    camera_ready = false;
 }
 
 int QNPlayer::pose_action() const {
@@ -89,6 +91,18 @@ int QNPlayer::pose_action() const {
         bits |= POSE_AIRBORNE;
     }
     return bits;
+}
+
+glm::vec3 QNPlayer::heading_forward(float yaw, float pitch) {
+    return {-std::sin(yaw) * std::cos(pitch), -std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
+}
+
+glm::vec3 QNPlayer::heading_right(float yaw) {
+    return {std::cos(yaw), 0.0f, -std::sin(yaw)};
+}
+
+float QNPlayer::smoothing(double rate, double dt) {
+    return static_cast<float>(1.0 - std::exp(-rate * dt));
 }
 
 Game* QNPlayer::game() const {
@@ -157,6 +171,15 @@ bool QNPlayer::input_open() const {
 }
 
 void QNPlayer::_input(const engine::InputEvent& event) {
+    // A release always counts, so a drag or a guard held when input closed ends when the button comes up.
+    if (!event.pressed && event.kind == engine::InputKind::MouseButton && event.index == engine::MOUSE_RIGHT) {
+        dragging = false;
+        return;
+    }
+    if (!event.pressed && event.kind == engine::InputKind::Key && event.physical_key == engine::KEY_C) {
+        set_block(false);
+        return;
+    }
     if (!input_open()) {
         return;
     }

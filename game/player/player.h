@@ -146,9 +146,15 @@ class QNPlayer : public engine::CharacterBody3D {
     // airborne (neither on the floor nor swimming).
     int pose_action() const;
 
+    // The look heading's forward (tilted down by pitch) and right vectors.
+    static glm::vec3 heading_forward(float yaw, float pitch = 0.0f);
+    static glm::vec3 heading_right(float yaw);
+    // The share of the way an exponential approach at rate covers in dt.
+    static float smoothing(double rate, double dt);
+
     // Turns the view by a motion in screen units.
     void look(glm::vec2 delta);
-    // Places the camera for this step.
+    // Places the camera for this step, then lets the form follow.
     void update_camera(double dt);
     // The camera's placement point from anchor toward desired, pulled in before level geometry; sets
     // camera_blocked.
@@ -186,15 +192,18 @@ protected:
 private:
     // Parts of the step (player_step.cpp).
     bool run_gates(double dt);
+    void place_camera(double dt);
     void count_down_timers(double dt);
     void sample_surface(double dt);
     glm::vec2 input_vector(double dt);
     float target_speed(glm::vec3& direction, double dt);
     void face_model(glm::vec3 direction, double dt);
     float acceleration(bool grounded, float input_length) const;
-    void try_jump(bool grounded);
+    void try_jump(bool grounded, bool dodging);
     void step_up(glm::vec3 direction);
     void apply_knock(double dt);
+    // Whether the world map's bounds and its shore current hold here (the world map, outside the arena).
+    bool map_bounds_apply() const;
     void clamp_to_map(bool over_sea);
     void shore_current(double dt);
     void pose_model();
@@ -214,9 +223,9 @@ private:
     bool input_open() const;
     void press(const engine::InputEvent& event);
 
-    bool building_setup_ = false;
-    // This step's water level and target speed, for the float and the footsteps.
+    // The body's parts (shape, figure, camera, casters) are made on the first entry only.
+    bool parts_made_ = false;
+    // This step's water level, for the float.
     double water_level_ = QNV42Surface::DRY;
     engine::Rng rng_;
-    float last_target_speed_ = 0.0f;
 };

@@ -25,7 +25,7 @@ void QNPlayer::resolve_strike() {
 }
 
 glm::vec3 QNPlayer::aim_point() const {
-    const glm::vec3 forward(-std::sin(yaw), 0.0f, -std::cos(yaw));
+    const glm::vec3 forward = heading_forward(yaw);
     return global_position() + glm::vec3(0.0f, 1.4f, 0.0f) + forward * 30.0f;
 }
 

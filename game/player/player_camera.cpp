@@ -31,7 +31,7 @@ constexpr float HIDE_NEAR = 0.80f;
 constexpr float HIDE_NEAR_PULLED = 1.65f;
 
 float approach(float value, float target, double rate, double dt) {
-    return value + (target - value) * static_cast<float>(1.0 - std::exp(-rate * dt));
+    return value + (target - value) * QNPlayer::smoothing(rate, dt);
 }
 
 float wrap_angle(float a) {
@@ -75,6 +75,11 @@ glm::vec3 QNPlayer::camera_safe_position(glm::vec3 anchor, glm::vec3 desired) {
 }
 
 void QNPlayer::update_camera(double dt) {
+    place_camera(dt);
+    QNV22Forms::local(*this);
+}
+
+void QNPlayer::place_camera(double dt) {
     engine::Camera3D* view = camera.get();
     if (view == nullptr) {
         return;
@@ -91,13 +96,16 @@ void QNPlayer::update_camera(double dt) {
 
     const float facing_pitch = pitch - recoil;
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
-    const glm::vec3 forward(-std::sin(yaw) * std::cos(facing_pitch), -std::sin(facing_pitch),
-                            -std::cos(yaw) * std::cos(facing_pitch));
-    const glm::vec3 right(std::cos(yaw), 0.0f, -std::sin(yaw));
+    const glm::vec3 forward = heading_forward(yaw, facing_pitch);
+    const glm::vec3 right = heading_right(yaw);
 
     const std::string form = g != nullptr ? engine::text_field(g->state, "v22_form") : "";
     const float height = form == "trex" ? 1.85f : (form.empty() ? 1.55f : 1.2f);
     const glm::vec3 anchor = global_position() + up * height;
+    // A lost body has no place to look from; the step recovers it.
+    if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y) || !std::isfinite(anchor.z)) {
+        return;
+    }
 
     const float aim_target = aiming ? 1.0f : 0.0f;
     camera_aim_blend = camera_ready ? approach(camera_aim_blend, aim_target, 12.0, dt) : aim_target;
@@ -114,7 +122,7 @@ void QNPlayer::update_camera(double dt) {
     const glm::vec3 current = view->global_position();
     glm::vec3 smoothed = safe;
     if (camera_ready && glm::distance(current, safe) <= SNAP_DISTANCE && !inward) {
-        smoothed = current + (safe - current) * static_cast<float>(1.0 - std::exp(-15.0 * dt));
+        smoothed = current + (safe - current) * smoothing(15.0, dt);
     }
     glm::vec3 placed = camera_safe_position(anchor, smoothed);
     if (camera_shake > 0.0f) {
@@ -125,5 +133,4 @@ void QNPlayer::update_camera(double dt) {
     if (engine::Node3D* rig = model.rig.get()) {
         rig->set_visible(glm::distance(placed, anchor) > (inward ? HIDE_NEAR_PULLED : HIDE_NEAR));
     }
-    QNV22Forms::local(*this);
 }

@@ -48,13 +48,12 @@ constexpr float GAMEPAD_LOOK = 340.0f;
 constexpr float SHORE_MARGIN = 4.0f;
 constexpr float SHORE_PULL = 5.0f;
 constexpr float VOID_DEPTH = -10.0f;
+// The present era's sea strip east and west, as the vehicles' sea test has it.
+constexpr float SEA_WEST = 135.0f;
+constexpr float SEA_EAST = 315.0f;
 
 float count_down(float value, double dt) {
     return std::max(0.0f, value - static_cast<float>(dt));
-}
-
-float blend_factor(double rate, double dt) {
-    return static_cast<float>(1.0 - std::exp(-rate * dt));
 }
 
 bool finite(glm::vec3 p) {
@@ -93,9 +92,8 @@ void QNPlayer::_physics_process(double delta) {
 
     const glm::vec2 input = input_vector(delta);
     const float input_length = glm::length(input);
-    const glm::vec3 right(std::cos(yaw), 0.0f, -std::sin(yaw));
-    const glm::vec3 forward(-std::sin(yaw), 0.0f, -std::cos(yaw));
-    glm::vec3 direction = right * input.x - forward * input.y;
+    glm::vec3 direction = heading_right(yaw) * input.x - heading_forward(yaw) * input.y;
+    // Whether this step is a dodge, judged before the speed counts the dodge down.
     const bool dodging = dodge_timer > 0.0f;
     const float speed = target_speed(direction, delta);
     face_model(direction, delta);
@@ -132,12 +130,12 @@ void QNPlayer::_physics_process(double delta) {
         blocking = false;
         aiming = false;
     }
-    try_jump(grounded);
+    try_jump(grounded, dodging);
     QNV31Motion::airborne(*this, delta);
     step_up(direction);
 
     if (!course_active() && grounded && glm::length(direction) > 0.55f && !swimming && attack_timer <= 0.0f &&
-        dodge_timer <= 0.0f && mantle_cooldown <= 0.0f && velocity.y <= 0.0f && jump_buffer <= 0.0f &&
+        !dodging && mantle_cooldown <= 0.0f && velocity.y <= 0.0f && jump_buffer <= 0.0f &&
         try_mantle(glm::normalize(direction))) {
         update_camera(delta);
         return;
@@ -147,11 +145,13 @@ void QNPlayer::_physics_process(double delta) {
     // Whether the body is over the sea is judged where it was, so a step past the sea's end stops at it.
     const bool over_sea = on_era_sea();
     apply_knock(delta);
+    if (!finite(velocity)) {
+        velocity = glm::vec3(0.0f);
+    }
     move_and_slide();
     QNV37Physics::fall_local(*this);
     clamp_to_map(over_sea);
-    const auto* sky_course = get_tree()->autoload<V25Sky>();
-    if (!finite(position()) || (position().y < VOID_DEPTH && (sky_course == nullptr || !sky_course->active))) {
+    if (!finite(position()) || (position().y < VOID_DEPTH && (sky == nullptr || !sky->active))) {
         recover_from_void();
         return;
     }
@@ -172,7 +172,7 @@ void QNPlayer::_physics_process(double delta) {
     previous_floor = floor;
 
     const float ground_speed = glm::length(flat(position() - before)) / std::max(static_cast<float>(delta), 0.001f);
-    motion_blend += (std::clamp(ground_speed / 5.6f, 0.0f, 1.25f) - motion_blend) * blend_factor(14.0, delta);
+    motion_blend += (std::clamp(ground_speed / 5.6f, 0.0f, 1.25f) - motion_blend) * smoothing(14.0, delta);
     anim += static_cast<float>(delta) * (floor && ground_speed > 0.08f ? ground_speed * 2.35f : 1.1f);
 
     pose_model();
@@ -388,7 +388,7 @@ void QNPlayer::face_model(glm::vec3 direction, double dt) {
         return;
     }
     glm::vec3 rotation = rig->rotation();
-    rotation.y += std::remainder(target - rotation.y, glm::two_pi<float>()) * blend_factor(11.0, dt);
+    rotation.y += std::remainder(target - rotation.y, glm::two_pi<float>()) * smoothing(11.0, dt);
     rig->set_rotation(rotation);
 }
 
@@ -402,8 +402,8 @@ float QNPlayer::acceleration(bool grounded, float input_length) const {
     return map_key() == "world" ? 10.0f : 14.0f;
 }
 
-void QNPlayer::try_jump(bool grounded) {
-    if (jump_buffer <= 0.0f || dodge_timer > 0.0f) {
+void QNPlayer::try_jump(bool grounded, bool dodging) {
+    if (jump_buffer <= 0.0f || dodging) {
         return;
     }
     QNV8Combat* abilities = legendary.get();
@@ -435,7 +435,9 @@ void QNPlayer::step_up(glm::vec3 direction) {
     const glm::vec3 p = global_position();
     const engine::RayHit hit = space->intersect_ray(p + ahead + glm::vec3(0.0f, 0.36f, 0.0f),
                                                     p + ahead - glm::vec3(0.0f, 0.08f, 0.0f), WORLD_MASK, {this});
-    if (hit && hit.normal.y > 0.67f && hit.position.y > p.y + 0.06f) {
+    // The capsule's foot rests a little above the origin; the kerb must stand clear of it.
+    const float foot = p.y + CENTRE - HEIGHT / 2.0f;
+    if (hit && hit.normal.y > 0.67f && hit.position.y > foot + 0.06f) {
         set_global_position({p.x, hit.position.y + 0.015f, p.z});
         force_update_transform();
     }
@@ -447,12 +449,20 @@ void QNPlayer::apply_knock(double dt) {
         return;
     }
     engine::Variant knock = get_meta("v25_knock");
+    // Anything but a record is no push.
+    if (!knock.is_object()) {
+        remove_meta("v25_knock");
+        return;
+    }
     const double time = engine::float_field(knock, "time") - dt;
     if (!engine::bool_field(knock, "applied")) {
         const glm::vec3 push = engine::to_vec3(engine::field(knock, "velocity"));
         velocity.x += push.x;
         velocity.z += push.z;
-        velocity.y = std::min(velocity.y, push.y);
+        // A push without a velocity leaves a jump alone.
+        if (engine::has_field(knock, "velocity")) {
+            velocity.y = std::min(velocity.y, push.y);
+        }
         knock["applied"] = true;
     }
     if (time <= 0.0) {
@@ -463,14 +473,25 @@ void QNPlayer::apply_knock(double dt) {
     set_meta("v25_knock", std::move(knock));
 }
 
+bool QNPlayer::map_bounds_apply() const {
+    return map_key() == "world" && !arena_active();
+}
+
 void QNPlayer::clamp_to_map(bool over_sea) {
-    if (map_key() != "world" || arena_active()) {
+    if (!map_bounds_apply()) {
         return;
     }
     glm::vec3 p = position();
-    const float top = over_sea ? static_cast<float>(QNV37Vehicles::SEA_MAX) : static_cast<float>(QNTerrain::LIMIT_Z);
-    const float x = std::clamp(p.x, -static_cast<float>(QNTerrain::LIMIT_X), static_cast<float>(QNTerrain::LIMIT_X));
-    const float z = std::clamp(p.z, -static_cast<float>(QNTerrain::LIMIT_Z), top);
+    const auto limit_x = static_cast<float>(QNTerrain::LIMIT_X);
+    const auto limit_z = static_cast<float>(QNTerrain::LIMIT_Z);
+    float x = std::clamp(p.x, -limit_x, limit_x);
+    float z = std::clamp(p.z, -limit_z, limit_z);
+    // Past the land's southern edge only the sea strip is open: a body leaving it sideways stays at its side
+    // rather than being thrown back to the shore.
+    if (over_sea && p.z > limit_z) {
+        x = std::clamp(p.x, SEA_WEST, SEA_EAST);
+        z = std::min(p.z, static_cast<float>(QNV37Vehicles::SEA_MAX));
+    }
     if (x != p.x || z != p.z) {
         p.x = x;
         p.z = z;
@@ -480,6 +501,9 @@ void QNPlayer::clamp_to_map(bool over_sea) {
 
 // Near the map's edge a current pushes the player back toward the shore.
 void QNPlayer::shore_current(double dt) {
+    if (!map_bounds_apply()) {
+        return;
+    }
     const glm::vec3 p = position();
     const float edge_x = static_cast<float>(QNTerrain::LIMIT_X) - SHORE_MARGIN;
     const float edge_z = static_cast<float>(QNTerrain::LIMIT_Z) - SHORE_MARGIN;

@@ -1,5 +1,5 @@
 // Stand-in: QNV46Elevator — the lifts, as far as a transfer resets the player's fall (measured from the current
-// height again) and a player standing in a lifting cabin jumps out of it; no cabin moves.
+// height again) and a jump leaves a lifting cabin; no cabin moves.
 #pragma once
 
 #include "game/player/player.h"
@@ -10,15 +10,12 @@ inline void reset_fall(QNPlayer& player) {
 }
 // The cabins' own step for the player; there are no cabins yet.
 inline void local_update(QNPlayer& /*player*/) {}
-// Leaves the lifting state with an armed jump; false when the player was not lifting.
+// Leaves the lifting state; the player's step handles the jump itself. False when the player was not lifting.
 inline bool jump(QNPlayer& player) {
     if (!player.has_meta("v33_lifting")) {
         return false;
     }
     player.remove_meta("v33_lifting");
-    player.set_meta("v46_elevator_jump", true);
-    player.coyote_time = 0.12f;
-    player.jump_buffer = 0.18f;
     return true;
 }
 } // namespace QNV46Elevator

@@ -93,6 +93,47 @@ TEST_F(PlayerCamera, AimingMovesOverTheShoulder) {
     }
 }
 
+// Spawners add the body first and place it after: its camera starts where it belongs, near or far from where it
+// was added.
+TEST_F(PlayerCamera, ASpawnedPlayersCameraIsInPlaceOnTheFirstStep) {
+    for (const glm::vec3 at : {glm::vec3(4.0f, 0.0f, 3.0f), glm::vec3(60.0f, 0.0f, -40.0f)}) {
+        spawn(at);
+        player->yaw = 0.0f;
+        player->pitch = 0.0f;
+        steps(1);
+        const glm::vec3 first = from_anchor();
+        steps(30);
+        EXPECT_NEAR(glm::distance(first, from_anchor()), 0.0f, 0.05f) << at.x << ", " << at.z;
+    }
+}
+
+TEST_F(PlayerCamera, TheAimShoulderBlendsInOnceTheCameraIsPlaced) {
+    face_north();
+    player->aiming = true;
+    player->update_camera(STEP);
+    EXPECT_NEAR(player->camera_aim_blend, 1.0f - std::exp(-12.0f * static_cast<float>(STEP)), 1e-5f);
+}
+
+// Gliding back from close by, the unblocked camera hides the figure only nearer than 0.80 m.
+TEST_F(PlayerCamera, AnUnblockedCameraHidesTheFigureOnlyWhenVeryClose) {
+    for (const auto& [behind, shown] : {std::pair<float, bool>{0.5f, false}, {1.2f, true}}) {
+        face_north();
+        player->camera->set_global_position(anchor() + glm::vec3(0.0f, 0.0f, behind));
+        player->update_camera(0.001);
+        ASSERT_FALSE(player->camera_blocked);
+        EXPECT_EQ(model_shown(), shown) << behind;
+    }
+}
+
+TEST_F(PlayerCamera, ALostBodyLeavesTheCameraWhereItWas) {
+    face_north();
+    const glm::vec3 before = player->camera->global_position();
+    player->set_position({std::nanf(""), 0.0f, 0.0f});
+    player->update_camera(STEP);
+    player->set_position({0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(player->camera->global_position() == before);
+}
+
 TEST_F(PlayerCamera, FieldOfViewTargets) {
     struct Case {
         const char* name;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "game/core/v73_platform.h"
+#include "game/world/v47_rifts.h"
 #include "tests/game_player/player_fixture.h"
 #include "tests/support/input_events.h"
 
@@ -81,6 +83,33 @@ TEST_F(PlayerInput, NothingIsReadWhilePausedOrBeforeTheGameStarts) {
     }
 }
 
+TEST_F(PlayerInput, NothingIsReadWhileDeadOrInARiftTransition) {
+    auto* rifts = tree.autoload<V47Rifts>();
+    for (const bool dead : {true, false}) {
+        stand();
+        player->dead = dead;
+        rifts->transition_in_progress = !dead;
+        send(key(engine::KEY_B, true));
+        send(mouse_button(engine::MOUSE_RIGHT, true));
+        EXPECT_FALSE(world->building) << dead;
+        EXPECT_FALSE(player->dragging) << dead;
+        player->dead = false;
+        rifts->transition_in_progress = false;
+    }
+}
+
+TEST_F(PlayerInput, ADeviceWithoutAMouseIgnoresItsButtons) {
+    stand();
+    auto* platform = tree.autoload<V73Platform>();
+    platform->facts.os = "android";
+    platform->facts.mouse_hidden = true;
+    send(mouse_button(engine::MOUSE_RIGHT, true));
+    EXPECT_FALSE(player->dragging);
+    world->building = true;
+    send(mouse_button(engine::MOUSE_LEFT, true));
+    EXPECT_EQ(world->placements, 0) << "no building placed";
+}
+
 TEST_F(PlayerInput, TheRightButtonDragTurnsTheView) {
     stand();
     const float yaw = player->yaw;
@@ -92,6 +121,34 @@ TEST_F(PlayerInput, TheRightButtonDragTurnsTheView) {
     EXPECT_NEAR(player->yaw, yaw - 50 * 0.0038f, 1e-4f);
     send(mouse_button(engine::MOUSE_RIGHT, false));
     EXPECT_FALSE(player->dragging);
+}
+
+// Input closing between a press and its release (pause, death) must not leave the drag or the guard held.
+TEST_F(PlayerInput, ReleasesCountWhileInputIsClosed) {
+    struct Case {
+        const char* name;
+        engine::InputEvent press;
+        engine::InputEvent release;
+        bool QNPlayer::*held;
+    };
+    const Case cases[] = {
+        {"right button", mouse_button(engine::MOUSE_RIGHT, true), mouse_button(engine::MOUSE_RIGHT, false),
+         &QNPlayer::dragging},
+        {"guard key", key(engine::KEY_C, true), key(engine::KEY_C, false), &QNPlayer::blocking},
+    };
+    for (const Case& c : cases) {
+        stand();
+        send(c.press);
+        EXPECT_TRUE(player->*c.held) << c.name;
+        game->paused = true;
+        send(c.release);
+        game->paused = false;
+        EXPECT_FALSE(player->*c.held) << c.name;
+        game->paused = true;
+        send(c.press);
+        EXPECT_FALSE(player->*c.held) << c.name << ": a press still waits for open input";
+        game->paused = false;
+    }
 }
 
 } // namespace

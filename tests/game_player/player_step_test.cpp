@@ -1,14 +1,18 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "engine/scene3d/camera_3d.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/districts/v33_present_standin.h"
+#include "game/online/v36_coop_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
+#include "game/world/v47_rifts.h"
 #include "tests/game_player/player_fixture.h"
 
 namespace {
@@ -78,6 +82,113 @@ TEST_F(PlayerTest, TargetSpeeds) {
         EXPECT_GT(glm::dot(glm::normalize(glm::vec3(player->velocity.x, 0, player->velocity.z)), forward), 0.999f)
             << c.name;
     }
+}
+
+// Each gate holds the body for the whole tick; all but the rift transition still place the camera.
+TEST_F(PlayerTest, EachGateTakesTheTick) {
+    auto* rifts = tree.autoload<V47Rifts>();
+    auto* coop = tree.add_autoload(std::make_unique<V36Coop>());
+    struct Case {
+        const char* name;
+        std::function<void(bool)> set;
+        bool camera;
+    };
+    const Case cases[] = {
+        {"rift transition", [rifts](bool on) { rifts->transition_in_progress = on; }, false},
+        {"co-op downed", [coop](bool on) { coop->downed = on; }, true},
+        {"lift", [this](bool on) { on ? player->set_meta("v33_lifting", true) : player->remove_meta("v33_lifting"); },
+         true},
+        {"dead", [this](bool on) { player->dead = on; }, true},
+        {"paused", [this](bool on) { game->paused = on; }, true},
+        {"ladder",
+         [this](bool on) { on ? player->set_meta("v16_climbing", true) : player->remove_meta("v16_climbing"); }, true},
+    };
+    for (const Case& c : cases) {
+        stand();
+        c.set(true);
+        player->velocity = {3.0f, 0.0f, 0.0f};
+        player->touch_move = {0.0f, -1.0f};
+        const glm::vec3 before = player->position();
+        player->camera->set_global_position(before + glm::vec3(100.0f, 0.0f, 0.0f));
+        steps(1);
+        EXPECT_NEAR(glm::distance(player->position(), before), 0.0f, 1e-4f) << c.name;
+        EXPECT_EQ(glm::distance(player->camera->global_position(), before) < 10.0f, c.camera) << c.name;
+        c.set(false);
+    }
+}
+
+// Each slowing or quickening of the ground speed, on a plain walk of 4.8 m/s (7.2 when sprinting).
+TEST_F(PlayerTest, SpeedMultipliers) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        float speed;
+    };
+    const Case cases[] = {
+        {"slowed", [this] { player->set_meta("v68_slow_until", 1e12); }, 4.8f * 0.45f},
+        {"webbed", [this] { player->set_meta("v16_web_until", 1e12); }, 4.8f * 0.45f},
+        {"swinging a melee weapon", [this] { player->attack_timer = 10.0f; }, 4.8f * 0.62f},
+        {"griffin feather", [this] { game->state["v7_pana_grifon"] = true; }, 4.8f * 1.12f},
+        {"super sprint",
+         [this] {
+             game->state["v8"] = engine::Variant{{"owned", engine::Variant::array({"super_sprint"})}};
+             player->sprinting = true;
+         },
+         7.2f * 1.35f},
+    };
+    for (const Case& c : cases) {
+        game->state.erase("v7_pana_grifon");
+        game->state.erase("v8");
+        stand();
+        c.setup();
+        player->touch_move = {0.0f, -1.0f};
+        steps(60);
+        EXPECT_NEAR(flat_speed(), c.speed, 1e-3f) << c.name;
+    }
+}
+
+// Steering in the air is weaker on the world map than in the smaller maps.
+TEST_F(PlayerTest, AirSteeringByMap) {
+    for (const auto& [map, accel] : {std::pair<std::string, float>{"world", 10.0f}, {"nexus", 14.0f}}) {
+        world->map_key = map;
+        spawn({0.0f, 50.0f, 0.0f});
+        player->yaw = 0.0f;
+        player->touch_move = {1.0f, 0.0f};
+        steps(6);
+        EXPECT_NEAR(player->velocity.x, accel * 6.0f * static_cast<float>(STEP), 1e-3f) << map;
+    }
+}
+
+TEST_F(PlayerTest, FootstepsComeFasterAtARun) {
+    for (const auto& [sprint, interval] : {std::pair<bool, float>{false, 0.42f}, {true, 0.29f}}) {
+        stand();
+        player->sprinting = sprint;
+        player->touch_move = {0.0f, -1.0f};
+        float longest = 0.0f;
+        for (int i = 0; i < 90; ++i) {
+            steps(1);
+            longest = std::max(longest, player->steps);
+        }
+        EXPECT_NEAR(longest, interval, 1e-4f) << sprint;
+    }
+}
+
+TEST_F(PlayerTest, TouchingDownStartsTheLanding) {
+    spawn({0.0f, 0.6f, 0.0f});
+    float longest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        steps(1);
+        longest = std::max(longest, player->landing);
+    }
+    EXPECT_NEAR(longest, 0.22f, 1e-4f);
+}
+
+TEST_F(PlayerTest, AFallBelowTheVoidDepthIsRecovered) {
+    spawn({150.0f, -9.9f, 150.0f});
+    steps(1);
+    EXPECT_EQ(player->void_recoveries, 0) << "above the depth the fall goes on";
+    steps(6);
+    EXPECT_GT(player->void_recoveries, 0);
 }
 
 TEST_F(PlayerTest, ReleasingTheStickStopsOnTheGroundButBarelySlowsInTheAir) {
@@ -251,6 +362,18 @@ TEST_F(PlayerTest, AKnockBackJoinsTheVelocityOnce) {
     EXPECT_FALSE(player->has_meta("v25_knock"));
 }
 
+TEST_F(PlayerTest, AKnockBackTagThatIsNoRecordIsDroppedAndOneWithoutVelocityKeepsAJump) {
+    stand();
+    player->set_meta("v25_knock", 1.0);
+    steps(1);
+    EXPECT_FALSE(player->has_meta("v25_knock"));
+
+    player->velocity.y = 5.0f;
+    player->set_meta("v25_knock", engine::Variant{{"time", 0.5}});
+    steps(1);
+    EXPECT_GT(player->velocity.y, 4.0f) << "the rise goes on";
+}
+
 TEST_F(PlayerTest, TheWorldMapKeepsThePlayerInsideItsBounds) {
     struct Case {
         const char* name;
@@ -258,7 +381,7 @@ TEST_F(PlayerTest, TheWorldMapKeepsThePlayerInsideItsBounds) {
         int era;
         glm::vec2 from;
         glm::vec2 to;
-        float push = 0.0f;
+        glm::vec2 push{0.0f};
     };
     const Case cases[] = {
         {"east", "world", 0, {400, 0}, {330, 0}},
@@ -266,7 +389,9 @@ TEST_F(PlayerTest, TheWorldMapKeepsThePlayerInsideItsBounds) {
         {"north", "world", 0, {0, -400}, {0, -314}},
         {"south", "world", 0, {0, 400}, {0, 314}},
         {"over the present era's sea", "world", 4, {200, 500}, {200, 500}},
-        {"leaving the present era's sea southward", "world", 4, {200, 529.95f}, {200, 530}, 6.0f},
+        {"leaving the present era's sea southward", "world", 4, {200, 529.95f}, {200, 530}, {0, 6}},
+        {"leaving the present era's sea eastward", "world", 4, {314.95f, 500}, {315, 500}, {6, 0}},
+        {"leaving the present era's sea westward", "world", 4, {135.05f, 500}, {135, 500}, {-6, 0}},
         {"another era's sea", "world", 3, {200, 500}, {200, 314}},
         {"another map", "nexus", 0, {400, 0}, {400, 0}},
     };
@@ -274,10 +399,31 @@ TEST_F(PlayerTest, TheWorldMapKeepsThePlayerInsideItsBounds) {
         world->map_key = c.map;
         game->state["era"] = c.era;
         spawn({c.from.x, 0.0f, c.from.y});
-        player->velocity.z = c.push;
-        steps(1);
+        player->velocity.x = c.push.x;
+        player->velocity.z = c.push.y;
+        steps(2);
         EXPECT_NEAR(player->position().x, c.to.x, 0.01f) << c.name;
         EXPECT_NEAR(player->position().z, c.to.y, 0.01f) << c.name;
+    }
+}
+
+TEST_F(PlayerTest, TheShoreCurrentRunsOnlyWhereTheMapBoundsDo) {
+    struct Case {
+        const char* name;
+        std::string map;
+        bool pulled;
+    };
+    const Case cases[] = {
+        {"the world map", "world", true},
+        {"another map", "nexus", false},
+    };
+    for (const Case& c : cases) {
+        world->map_key = c.map;
+        notices.clear();
+        spawn({328.0f, 0.0f, 0.0f});
+        steps(1);
+        EXPECT_EQ(player->velocity.x < 0.0f, c.pulled) << c.name;
+        EXPECT_EQ(!notices.empty(), c.pulled) << c.name;
     }
 }
 
