@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/hash.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v11_arena_standin.h"
@@ -113,7 +114,7 @@ std::string item_name(const Game& game, const std::string& item) {
 }
 
 uint32_t seed_of(const std::string& id) {
-    return static_cast<uint32_t>(std::hash<std::string>{}(id));
+    return engine::djb2(id);
 }
 
 engine::Label3D* resource_label(engine::Node3D* node) {
