@@ -97,8 +97,9 @@ class QNWorld : public engine::Node3D {
     std::vector<NodeEntry> interactables;
     // The interactable nearest to the player; an empty object when none.
     engine::Variant nearest = engine::Variant::object();
-    // The node of that entry, by which the action finds it in the list again.
+    // The node and list index of that entry: the action takes the entry at the index while its node is the same.
     engine::NodeRef<engine::Node3D> nearest_node;
+    size_t nearest_index = 0;
     std::vector<ObstacleRecord> obstacles;
     std::vector<StructureEntry> structures;
     std::vector<engine::NodeRef<engine::Node>> enemies;
@@ -212,7 +213,9 @@ class QNWorld : public engine::Node3D {
     void station(const std::string& type, const std::string& title, const glm::vec3& pos);
     // A rift portal to the era and its entry.
     void add_rift(const glm::vec3& pos, int dest, const std::string& title, double yaw);
-    // Empties `nearest` and sets it to the nearest usable entry within reach (the first on a tie).
+    // Empties `nearest` (data, node and index) and sets it to the nearest usable entry within reach (the first on
+    // a tie).
+    void clear_nearest();
     void find_nearest();
     // The interact action: the guards in their order, then the entry's handler.
     void interact();

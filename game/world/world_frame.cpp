@@ -46,13 +46,7 @@ constexpr float SPAWN_LIFT = 0.3f;
 // The story stage from which the waypoint needs a reason of its own to show.
 constexpr int64_t STORY_END_STAGE = 9;
 
-Game* game_of(const QNWorld& world) {
-    return world.get_tree() != nullptr ? world.get_tree()->autoload<Game>() : nullptr;
-}
-
-bool online(const Game& game) {
-    return game_context::connected(game);
-}
+using game_context::game_of;
 
 int64_t stage_of(const Game& game) {
     return engine::int_field(game.state, "stage");
@@ -150,7 +144,7 @@ void QNWorld::update_marker() {
     const bool reason = engine::int_field(game.state, "v15_tracking", -1) >= 0 || era == 3 || era == 4 ||
                         stage_of(game) < STORY_END_STAGE || adventure_tracked(game) ||
                         (events != nullptr && events->active());
-    waypoint.set_visible(target.has_value() && !online(game) && game.started && reason);
+    waypoint.set_visible(target.has_value() && !game_context::connected(game) && game.started && reason);
     QNV32QuestObjects::marker(*this);
     if (map_key != "world") {
         waypoint.set_visible(false);
@@ -159,7 +153,7 @@ void QNWorld::update_marker() {
 
 void QNWorld::story_triggers() {
     Game& game = *game_of(*this);
-    if (map_key != "world" || online(game)) {
+    if (map_key != "world" || game_context::connected(game)) {
         return;
     }
     const glm::vec3 at = player->global_position();

@@ -438,8 +438,8 @@ TEST_F(WorldFrameTest, TheWaypointFloatsOverTheObjectiveWhenItMayShow) {
 // Creature spawns
 
 TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawned) {
-    game->state["dead"] = Variant::array({"wolf_dead"});
-    QNV57Population::ambient_ids = {"deer_1", "deer_2"};
+    game->state["dead"] = Variant::array({"wolf_dead", "deer_dead"});
+    QNV57Population::ambient_ids = {"deer_1", "deer_2", "deer_dead"};
     struct Case {
         const char* id;
         const char* map;
@@ -448,9 +448,10 @@ TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawn
         bool deferred;
     };
     const std::vector<Case> cases = {
-        {"wolf_1", "world", false, true, false},    {"wolf_dead", "world", false, false, false},
-        {"wolf_dead", "world", true, false, false}, {"deer_1", "world", false, false, true},
-        {"deer_2", "world", true, true, false},     {"deer_1", "battle", false, true, false},
+        {"wolf_1", "world", false, true, false},     {"wolf_dead", "world", false, false, false},
+        {"wolf_dead", "world", true, false, false},  {"deer_1", "world", false, false, true},
+        {"deer_2", "world", true, true, false},      {"deer_1", "battle", false, true, false},
+        {"deer_dead", "world", false, false, false},
     };
     for (const Case& c : cases) {
         world->map_key = c.map;
@@ -459,6 +460,9 @@ TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawn
         world->enemies.clear();
         engine::Node3D* creature = world->spawn_creature("wolf", c.id, {4.0f, 0.0f, 4.0f}, 2, c.immediate);
         EXPECT_EQ(creature != nullptr, c.spawned) << c.id << " on " << c.map;
+        if (auto* spawned = dynamic_cast<QNCreature*>(creature)) {
+            EXPECT_EQ(spawned->event_id, 2) << c.id;
+        }
         const Variant& row = engine::field(world->spawn_registry, c.id);
         EXPECT_EQ(engine::text_field(row, "kind"), "wolf") << c.id;
         EXPECT_EQ(engine::int_field(row, "event"), 2) << c.id;
