@@ -463,6 +463,25 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------------------
 // The dispatch table
 
+TEST_F(InteractablesTest, EachResourceItemHasItsModelAndLabelHeight) {
+    struct Case {
+        const char* item;
+        size_t children; // the model's parts and the label
+        float label_height;
+    };
+    const std::vector<Case> cases = {
+        {"wood", 3, 3.2f},    {"stone", 4, 2.2f},  {"metal", 4, 2.2f}, {"gold_ore", 4, 2.2f},
+        {"crystal", 6, 2.2f}, {"plant", 25, 2.2f}, {"food", 33, 2.2f},
+    };
+    for (const Case& c : cases) {
+        world->resource(std::string("r_") + c.item, c.item, {0.0f, 0.0f, 20.0f}, 1, 1);
+        const NodeEntry& entry = last_entry();
+        EXPECT_EQ(entry.node->get_child_count(), c.children) << c.item;
+        ASSERT_NE(label_of(entry), nullptr) << c.item;
+        EXPECT_FLOAT_EQ(label_of(entry)->position().y, c.label_height) << c.item;
+    }
+}
+
 TEST_F(InteractablesTest, StreamedWoodGrowsThePopulationsTreeSeededByItsId) {
     world->resource("v81_oak_3", "wood", {2.0f, 0.0f, 0.0f}, 1, 3);
     engine::Node3D* streamed = last_entry().node.get();
