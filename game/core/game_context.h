@@ -17,4 +17,15 @@ inline bool connected(const Game& game) {
     return network != nullptr && network->active();
 }
 
+// The game of the node's tree, or null outside a tree.
+inline Game* game_of(const engine::Node& node) {
+    return node.get_tree() != nullptr ? node.get_tree()->autoload<Game>() : nullptr;
+}
+
+// Whether the node's tree plays online; false without a game.
+inline bool online(const engine::Node& node) {
+    const Game* game = game_of(node);
+    return game != nullptr && connected(*game);
+}
+
 } // namespace game_context

@@ -13,7 +13,7 @@ class QNCreature : public engine::Node3D {
 
     std::string kind;
     std::string id;
-    int event_index = -1;
+    int event_id = -1;
     // Hostile towards the player whatever its kind.
     bool aggro = false;
     bool dead = false;

@@ -2,8 +2,11 @@
 // entries used are only recorded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 
@@ -12,4 +15,8 @@ class QNAncientQuest : public engine::Node {
 
     std::vector<std::string> used;
     void interact(const std::string& id) { used.push_back(id); }
+
+    // The quest's current point; none unless a caller sets one.
+    std::optional<glm::vec3> at;
+    std::optional<glm::vec3> point() const { return at; }
 };

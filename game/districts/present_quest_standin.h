@@ -2,8 +2,11 @@
 // entries used and the bank and pharmacy menus asked for are only recorded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 
@@ -15,4 +18,8 @@ class QNPresentQuest : public engine::Node {
     void interact(const std::string& id) { calls.push_back("quest:" + id); }
     void bank_menu() { calls.emplace_back("bank"); }
     void pharmacy_menu() { calls.emplace_back("pharmacy"); }
+
+    // The quest's current point; none unless a caller sets one.
+    std::optional<glm::vec3> at;
+    std::optional<glm::vec3> point() const { return at; }
 };

@@ -2,8 +2,11 @@
 // are only recorded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 namespace QNV26London {
 // What was asked, in order.
@@ -13,5 +16,10 @@ inline void menu() {
 }
 inline void collect(const std::string& id) {
     calls.push_back("stop:" + id);
+}
+// The current delivery point; none unless a caller sets one.
+inline std::optional<glm::vec3> delivery_point;
+inline std::optional<glm::vec3> target() {
+    return delivery_point;
 }
 } // namespace QNV26London

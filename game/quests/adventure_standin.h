@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "engine/scene3d/node3d.h"
 
 class QNAdventure : public engine::Node {
     BEHAVIOUR_CLASS(QNAdventure, engine::Node)
@@ -16,4 +17,8 @@ class QNAdventure : public engine::Node {
     void interact(const std::string& id) { used.push_back(id); }
     std::vector<glm::vec3> checkpoints;
     void checkpoint(const glm::vec3& pos) { checkpoints.push_back(pos); }
+
+    // The quest stage (0 before the quest's first objective) and the objective nodes of stages 1 to 3.
+    int64_t stage = 0;
+    std::vector<engine::NodeRef<engine::Node3D>> objectives;
 };

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 
@@ -20,4 +23,8 @@ class QNV15Quests : public engine::Node {
     std::vector<std::string> calls;
     void dialogue(int64_t index) { calls.push_back("mentor:" + std::to_string(index)); }
     void chronicle(int64_t index) { calls.push_back("chronicle:" + std::to_string(index)); }
+
+    // The tracked mentor target; none unless a caller sets one.
+    std::optional<glm::vec3> tracked;
+    std::optional<glm::vec3> target() const { return tracked; }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,4 +40,8 @@ class QNV18Content : public engine::Node {
     void dialogue(const std::string& id) { calls.push_back("dialogue:" + id); }
     void delivery(const std::string& task) { calls.push_back("delivery:" + task); }
     void restore() { calls.emplace_back("restore"); }
+
+    // The tracked expedition target; none unless a caller sets one.
+    std::optional<glm::vec3> tracked;
+    std::optional<glm::vec3> target() const { return tracked; }
 };

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 namespace QNV30Quests {
 // What was asked, in order.
@@ -13,5 +16,10 @@ inline void surprise_menu(const std::string& id) {
 }
 inline void menu(const std::string& id, int64_t step) {
     calls.push_back("menu:" + id + ":" + std::to_string(step));
+}
+// The tracked quest's current step point; none unless a caller sets one.
+inline std::optional<glm::vec3> tracked_target;
+inline std::optional<glm::vec3> current_target() {
+    return tracked_target;
 }
 } // namespace QNV30Quests

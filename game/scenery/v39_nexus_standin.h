@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <glm/vec3.hpp>
 
@@ -19,5 +20,10 @@ glm::vec3 restore_spawn(const engine::Variant& account, int64_t slot = 0);
 // Whether the account may stand at the position; no division refuses anyone here.
 inline bool access(const engine::Variant& /*account*/, const glm::vec3& /*position*/) {
     return true;
+}
+// The centre of the hub the position stands in; none unless a caller sets one.
+inline std::optional<glm::vec3> hub_centre;
+inline std::optional<glm::vec3> hub_at(const glm::vec3& /*position*/) {
+    return hub_centre;
 }
 } // namespace QNV39Nexus

@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/hash.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v11_arena_standin.h"
@@ -40,6 +41,7 @@
 #include "game/items/economy_standin.h"
 #include "game/items/v151_progress_standin.h"
 #include "game/items/v38_hud_standin.h"
+#include "game/online/v18_online_ui_standin.h"
 #include "game/online/v35_ui_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v37_hud_standin.h"
@@ -71,6 +73,7 @@
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/furnishing_standin.h"
+#include "game/world/population_visual_standin.h"
 #include "game/world/rift_standin.h"
 
 using engine::Color;
@@ -83,9 +86,8 @@ constexpr int64_t MAX_CHARGES = 1000;
 constexpr float DEPLETED_SCALE = 0.2f;
 constexpr int LABEL_SIZE = 25;
 
-Game* game_of(const QNWorld& world) {
-    return world.get_tree() != nullptr ? world.get_tree()->autoload<Game>() : nullptr;
-}
+using game_context::game_of;
+using game_context::online;
 QNUI* ui_of(const QNWorld& world) {
     const Game* game = game_of(world);
     return game != nullptr ? dynamic_cast<QNUI*>(game->ui.get()) : nullptr;
@@ -95,11 +97,6 @@ template <typename T> T* service(const QNWorld& world) {
 }
 template <typename T> T* controller(const engine::NodeRef<engine::Node>& node) {
     return dynamic_cast<T*>(node.get());
-}
-
-bool online(const QNWorld& world) {
-    const Game* game = game_of(world);
-    return game != nullptr && game_context::connected(*game);
 }
 
 void say(const QNWorld& world, const std::string& text, const std::string& color = "83e4d8") {
@@ -113,7 +110,7 @@ std::string item_name(const Game& game, const std::string& item) {
 }
 
 uint32_t seed_of(const std::string& id) {
-    return static_cast<uint32_t>(std::hash<std::string>{}(id));
+    return engine::djb2(id);
 }
 
 engine::Label3D* resource_label(engine::Node3D* node) {
@@ -199,15 +196,19 @@ void gather(QNWorld& world, NodeEntry& entry) {
         records::object_at(game->state, "regen")[id] =
             engine::float_field(game->state, "world_time") + QNWorld::REGROW_SECONDS;
     }
+    // Adding the item may run code that changes the zone's lists, and with them the entry: take what is
+    // needed from it first.
     const std::string item = engine::text_field(entry.data, "item");
     const int64_t amount = engine::int_field(entry.data, "amount");
+    const engine::NodeRef<engine::Node3D> node = entry.node;
     game->add_item(item, amount);
     game->sound("Gather");
-    engine::Node3D* node = entry.node.get();
-    world.floating_text(node->global_position() + glm::vec3(0.0f, 2.0f, 0.0f),
-                        "+" + std::to_string(amount) + " " + item_name(*game, item));
-    if (left - 1 <= 0) {
-        show_depleted(node);
+    if (engine::Node3D* body = node.get()) {
+        world.floating_text(body->global_position() + glm::vec3(0.0f, 2.0f, 0.0f),
+                            "+" + std::to_string(amount) + " " + item_name(*game, item));
+        if (left - 1 <= 0) {
+            show_depleted(body);
+        }
     }
     game->save_game(false);
 }
@@ -219,9 +220,11 @@ void cross_rift(QNWorld& world, NodeEntry& entry) {
 }
 
 void open_chest(QNWorld& world, NodeEntry& entry) {
-    // Online storage belongs to the ledger's own screen, which is not there yet.
-    if (QNUI* ui = ui_of(world); ui != nullptr && !online(world)) {
-        ui->show_storage(engine::text_field(entry.data, "id"));
+    const std::string id = engine::text_field(entry.data, "id");
+    if (online(world)) {
+        QNV18OnlineUI::storage(id);
+    } else if (QNUI* ui = ui_of(world)) {
+        ui->show_storage(id);
     }
 }
 
@@ -416,15 +419,14 @@ bool nearest_is(const QNWorld& world, std::string_view type) {
     return engine::text_field(world.nearest, "type") == type;
 }
 
-// The entry the last search found, while its node lives.
+// The entry the last search found, while it is still that entry at that index and its node lives.
 NodeEntry* nearest_entry(QNWorld& world) {
     engine::Node3D* node = world.nearest_node.get();
-    if (node == nullptr) {
+    if (world.nearest.empty() || node == nullptr || world.nearest_index >= world.interactables.size()) {
         return nullptr;
     }
-    const auto it =
-        std::ranges::find_if(world.interactables, [node](const NodeEntry& e) { return e.node.get() == node; });
-    return it != world.interactables.end() ? &*it : nullptr;
+    NodeEntry& entry = world.interactables[world.nearest_index];
+    return entry.node.get() == node ? &entry : nullptr;
 }
 
 // A ladder is measured to its whole vertical line, so that it can be taken from any height along it.
@@ -641,7 +643,9 @@ void QNWorld::resource(const std::string& id, const std::string& item, const glm
     const int64_t left = engine::clamped_int(engine::field(depleted, id), 0, charges, charges);
 
     engine::Node3D* node = new_entry_node(*this, "Resource_" + id, pos);
-    if (item == "wood") {
+    if (item == "wood" && id.starts_with("v81_")) {
+        QNPopulationVisual::tree(node, seed_of(id));
+    } else if (item == "wood") {
         QNDetail::tree(node, seed_of(id));
     } else if (item == "stone" || item == "metal" || item == "gold_ore") {
         rocks(node, item);
@@ -696,9 +700,14 @@ void QNWorld::add_rift(const glm::vec3& pos, int dest, const std::string& title,
                              Variant{{"type", "rift"}, {"dest", dest}, {"text", "Traversează falia"}}});
 }
 
-void QNWorld::find_nearest() {
+void QNWorld::clear_nearest() {
     nearest = Variant::object();
     nearest_node.reset();
+    nearest_index = 0;
+}
+
+void QNWorld::find_nearest() {
+    clear_nearest();
     const QNPlayer* body = player.get();
     if (body == nullptr) {
         return;
@@ -707,7 +716,8 @@ void QNWorld::find_nearest() {
     const auto* mounts = controller<QNV26Mounts>(v26_mounts);
     const bool mounted = mounts != nullptr && mounts->riding();
     double best = INTERACT_REACH;
-    for (const NodeEntry& entry : interactables) {
+    for (size_t index = 0; index < interactables.size(); ++index) {
+        const NodeEntry& entry = interactables[index];
         engine::Node3D* node = entry.node.get();
         if (node == nullptr) {
             continue;
@@ -731,6 +741,7 @@ void QNWorld::find_nearest() {
             best = distance;
             nearest = entry.data;
             nearest_node = entry.node;
+            nearest_index = index;
         }
     }
 }

@@ -54,9 +54,7 @@ constexpr std::array<std::string_view, 10> LOCATION_KEYS{"era",        "v32_map"
 constexpr std::array<std::string_view, 5> ARENA_KEYS{"era", "v32_map", "v49_battle", "v39_checkpoint", "position"};
 
 // The Game of the node's tree.
-Game* game_of(const engine::Node& node) {
-    return node.get_tree() != nullptr ? node.get_tree()->autoload<Game>() : nullptr;
-}
+using game_context::game_of;
 
 bool empty_record(const Variant& v) {
     return !v.is_object() || v.empty();

@@ -97,8 +97,9 @@ class QNWorld : public engine::Node3D {
     std::vector<NodeEntry> interactables;
     // The interactable nearest to the player; an empty object when none.
     engine::Variant nearest = engine::Variant::object();
-    // The node of that entry, by which the action finds it in the list again.
+    // The node and list index of that entry: the action takes the entry at the index while its node is the same.
     engine::NodeRef<engine::Node3D> nearest_node;
+    size_t nearest_index = 0;
     std::vector<ObstacleRecord> obstacles;
     std::vector<StructureEntry> structures;
     std::vector<engine::NodeRef<engine::Node>> enemies;
@@ -212,7 +213,9 @@ class QNWorld : public engine::Node3D {
     void station(const std::string& type, const std::string& title, const glm::vec3& pos);
     // A rift portal to the era and its entry.
     void add_rift(const glm::vec3& pos, int dest, const std::string& title, double yaw);
-    // Empties `nearest` and sets it to the nearest usable entry within reach (the first on a tie).
+    // Empties `nearest` (data, node and index) and sets it to the nearest usable entry within reach (the first on
+    // a tie).
+    void clear_nearest();
     void find_nearest();
     // The interact action: the guards in their order, then the entry's handler.
     void interact();
@@ -230,6 +233,9 @@ class QNWorld : public engine::Node3D {
     static constexpr glm::vec3 NPC_HOME{-4.0f, 0.0f, 1.0f};
     static constexpr double NPC_SPEED = 3.0;
     static constexpr double BREACH_CLOSE_SECONDS = 1.3;
+    // Where the waypoint stands in a Nexus hub, from its centre, and where the adventure begins.
+    static constexpr glm::vec3 NEXUS_HUB_OFFSET{0.0f, 0.0f, -3.0f};
+    static constexpr glm::vec3 ADVENTURE_START{-132.0f, 0.0f, -101.0f};
     // Where the current objective is; with the fallback the player's position stands in for none.
     std::optional<glm::vec3> objective_position(bool player_fallback = true) const;
     // The single way creatures enter the zone: null when the id is dead, cooling down or deferred.
@@ -261,6 +267,9 @@ private:
     void story_triggers();
     void walk_story_npc(double delta);
     std::optional<glm::vec3> story_objective() const;
+    // The quest, event and adventure objectives, before the opening story's points.
+    std::optional<glm::vec3> quest_objective() const;
+    std::optional<glm::vec3> adventure_objective(const Game& game) const;
     // One stage of a load's chain: a builder that runs within the frame (none: only the step), then the step
     // of its label (none when empty).
     struct Stage {

@@ -12,12 +12,27 @@
 #include "game/creatures/creature_standin.h"
 #include "game/creatures/v59_creature_brain_standin.h"
 #include "game/districts/ancient_boss_standin.h"
+#include "game/districts/ancient_quest_standin.h"
+#include "game/districts/present_quest_standin.h"
+#include "game/districts/v26_london_standin.h"
+#include "game/geometry/v151_performance_standin.h"
+#include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
+#include "game/quests/v102_events_standin.h"
+#include "game/quests/v15_quests_standin.h"
+#include "game/quests/v18_content_standin.h"
+#include "game/quests/v29_quests_standin.h"
+#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v32_quest_objects_standin.h"
+#include "game/scenery/v39_nexus_standin.h"
 #include "game/scenery/v57_population_standin.h"
 #include "game/world/grounding.h"
 #include "game/world/rift_standin.h"
+#include "game/world/terrain.h"
+#include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "game/world/world_actions_standin.h"
 
 using engine::Variant;
 
@@ -31,13 +46,7 @@ constexpr float SPAWN_LIFT = 0.3f;
 // The story stage from which the waypoint needs a reason of its own to show.
 constexpr int64_t STORY_END_STAGE = 9;
 
-Game* game_of(const QNWorld& world) {
-    return world.get_tree() != nullptr ? world.get_tree()->autoload<Game>() : nullptr;
-}
-
-bool online(const Game& game) {
-    return game_context::connected(game);
-}
+using game_context::game_of;
 
 int64_t stage_of(const Game& game) {
     return engine::int_field(game.state, "stage");
@@ -79,6 +88,11 @@ void QNWorld::_process(double delta) {
     if (game->paused || !game->started) {
         return;
     }
+    local_update_clock += delta;
+    if (local_update_clock >= 1.0 / QNV151Performance::budget().npc_hz) {
+        QNWorldActions::update_locals(*this, local_update_clock);
+        local_update_clock = 0.0;
+    }
     map_clock += delta;
     if (map_clock > MAP_REVEAL_PERIOD) {
         map_clock = 0.0;
@@ -93,6 +107,10 @@ void QNWorld::_process(double delta) {
     }
     story_triggers();
     walk_story_npc(delta);
+    if (building) {
+        QNWorldActions::update_ghost(*this);
+    }
+    QNWorldActions::pick_up_drops(*this);
 }
 
 void QNWorld::advance_shrinking(double delta) {
@@ -122,14 +140,20 @@ void QNWorld::update_marker() {
     }
     waypoint.set_rotation({0.0f, static_cast<float>(clock), 0.0f});
     const int64_t era = era_of(game);
+    const auto* events = dynamic_cast<const QNV102Events*>(v102_events.get());
     const bool reason = engine::int_field(game.state, "v15_tracking", -1) >= 0 || era == 3 || era == 4 ||
-                        stage_of(game) < STORY_END_STAGE || adventure_tracked(game);
-    waypoint.set_visible(target.has_value() && !online(game) && game.started && reason && map_key == "world");
+                        stage_of(game) < STORY_END_STAGE || adventure_tracked(game) ||
+                        (events != nullptr && events->active());
+    waypoint.set_visible(target.has_value() && !game_context::connected(game) && game.started && reason);
+    QNV32QuestObjects::marker(*this);
+    if (map_key != "world") {
+        waypoint.set_visible(false);
+    }
 }
 
 void QNWorld::story_triggers() {
     Game& game = *game_of(*this);
-    if (map_key != "world" || online(game)) {
+    if (map_key != "world" || game_context::connected(game)) {
         return;
     }
     const glm::vec3 at = player->global_position();
@@ -166,13 +190,85 @@ void QNWorld::walk_story_npc(double delta) {
 std::optional<glm::vec3> QNWorld::objective_position(bool player_fallback) const {
     const std::optional<glm::vec3> fallback =
         player_fallback && player != nullptr ? std::optional(player->global_position()) : std::nullopt;
+    if (!player_fallback && map_key != "world") {
+        return std::nullopt;
+    }
+    if (map_key == "nexus" && player != nullptr) {
+        if (const std::optional<glm::vec3> hub = QNV39Nexus::hub_at(player->global_position())) {
+            return *hub + NEXUS_HUB_OFFSET;
+        }
+    }
     if (map_key != "world") {
         return fallback;
+    }
+    if (std::optional<glm::vec3> quest = quest_objective()) {
+        return quest;
     }
     if (std::optional<glm::vec3> story = story_objective()) {
         return story;
     }
     return fallback;
+}
+
+std::optional<glm::vec3> QNWorld::quest_objective() const {
+    const Game* game = game_of(*this);
+    if (game == nullptr) {
+        return std::nullopt;
+    }
+    if (std::optional<glm::vec3> city = QNV30Quests::current_target()) {
+        return city;
+    }
+    if (std::optional<glm::vec3> inventors = QNV29Quests::current_target()) {
+        return inventors;
+    }
+    if (era_of(*game) == 5) {
+        if (std::optional<glm::vec3> delivery = QNV26London::target()) {
+            return delivery;
+        }
+    }
+    if (const auto* content = dynamic_cast<const QNV18Content*>(v18_content.get())) {
+        if (std::optional<glm::vec3> expedition = content->target()) {
+            return expedition;
+        }
+    }
+    if (const auto* mentors = dynamic_cast<const QNV15Quests*>(v15_quests.get())) {
+        if (std::optional<glm::vec3> mentor = mentors->target()) {
+            return mentor;
+        }
+    }
+    if (const auto* now = dynamic_cast<const QNPresentQuest*>(present.get())) {
+        if (std::optional<glm::vec3> point = now->point()) {
+            return point;
+        }
+    } else if (const auto* old = dynamic_cast<const QNAncientQuest*>(ancient.get())) {
+        if (std::optional<glm::vec3> point = old->point()) {
+            return point;
+        }
+    }
+    if (const auto* events = dynamic_cast<const QNV102Events*>(v102_events.get());
+        events != nullptr && events->active()) {
+        if (std::optional<glm::vec3> point = events->point()) {
+            return point;
+        }
+    }
+    return adventure_objective(*game);
+}
+
+std::optional<glm::vec3> QNWorld::adventure_objective(const Game& game) const {
+    const auto* quest = dynamic_cast<const QNAdventure*>(adventure.get());
+    if (quest == nullptr || !adventure_tracked(game)) {
+        return std::nullopt;
+    }
+    if (quest->stage == 0) {
+        const double height =
+            QNTerrain::height_at(QNTerrainState::of(*get_tree()), ADVENTURE_START.x, ADVENTURE_START.z);
+        return glm::vec3(ADVENTURE_START.x, static_cast<float>(height), ADVENTURE_START.z);
+    }
+    const size_t index = static_cast<size_t>(quest->stage - 1);
+    if (quest->stage <= 3 && index < quest->objectives.size() && quest->objectives[index] != nullptr) {
+        return quest->objectives[index]->global_position();
+    }
+    return std::nullopt;
 }
 
 std::optional<glm::vec3> QNWorld::story_objective() const {
@@ -226,7 +322,7 @@ engine::Node3D* QNWorld::spawn_creature(const std::string& kind, const std::stri
     creature->name = "Creature_" + id;
     creature->kind = kind;
     creature->id = id;
-    creature->event_index = event;
+    creature->event_id = event;
     creature->set_position(at + glm::vec3(0.0f, SPAWN_LIFT, 0.0f));
     enemies.emplace_back(creature);
     return creature;

@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
+#include "engine/core/hash.h"
 #include "engine/core/json.h"
 #include "engine/input/input.h"
 #include "engine/scene3d/label_3d.h"
@@ -40,6 +41,7 @@
 #include "game/items/economy_standin.h"
 #include "game/items/v151_progress_standin.h"
 #include "game/items/v38_hud_standin.h"
+#include "game/online/v18_online_ui_standin.h"
 #include "game/online/v35_ui_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v37_hud_standin.h"
@@ -70,6 +72,7 @@
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/furnishing_standin.h"
 #include "game/world/interactables.h"
+#include "game/world/population_visual_standin.h"
 #include "game/world/rift_standin.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/input_events.h"
@@ -308,7 +311,7 @@ TEST_F(InteractablesTest, GatheringSpendsChargesAndTheLastStartsTheRegrowth) {
     use_nearest();
     EXPECT_EQ(inventory("stone"), 4);
     EXPECT_EQ(game->state["depleted"]["rock_1"], 0);
-    EXPECT_DOUBLE_EQ(engine::to_float(game->state["regen"]["rock_1"]), 100.0 + QNWorld::REGROW_SECONDS);
+    EXPECT_DOUBLE_EQ(engine::to_float(game->state["regen"]["rock_1"]), 340.0);
     EXPECT_FALSE(label_of(entry)->is_visible());
     EXPECT_EQ(entry.node->scale(), glm::vec3(0.2f));
 
@@ -427,6 +430,30 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"in_an_arena_match", [](InteractablesTest& t) { guards(t).arena->local_active = true; }, "shop",
                   "pick up"},
         GuardCase{"building", [](InteractablesTest& t) { t.world->building = true; }, "shop", "place"},
+        GuardCase{"riding_while_building",
+                  [](InteractablesTest& t) {
+                      guards(t).mounts->on_mount = true;
+                      t.world->building = true;
+                  },
+                  "shop", "dismount"},
+        GuardCase{"in_an_arena_match_while_building",
+                  [](InteractablesTest& t) {
+                      guards(t).arena->local_active = true;
+                      t.world->building = true;
+                  },
+                  "shop", "pick up"},
+        GuardCase{"in_a_vehicle_while_paused",
+                  [](InteractablesTest& t) {
+                      guards(t).vehicles->seated = true;
+                      t.game->paused = true;
+                  },
+                  "shop", ""},
+        GuardCase{"on_a_lift_with_a_player_near",
+                  [](InteractablesTest& t) {
+                      t.world->player->set_meta("v33_lifting", true);
+                      guards(t).players->player_near = true;
+                  },
+                  "shop", ""},
         GuardCase{"nothing_near", [](InteractablesTest&) {}, "", interactables::NOTHING_NEAR},
         GuardCase{"online_a_solo_type", [](InteractablesTest& t) { t.go_online(); }, "shop", interactables::SOLO_ONLY},
         GuardCase{"online_a_shared_type", [](InteractablesTest& t) { t.go_online(); }, "mana_spring",
@@ -435,6 +462,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------------------
 // The dispatch table
+
+TEST_F(InteractablesTest, EachResourceItemHasItsModelAndLabelHeight) {
+    struct Case {
+        const char* item;
+        size_t children; // the model's parts and the label
+        float label_height;
+    };
+    const std::vector<Case> cases = {
+        {"wood", 3, 3.2f},    {"stone", 4, 2.2f},  {"metal", 4, 2.2f}, {"gold_ore", 4, 2.2f},
+        {"crystal", 6, 2.2f}, {"plant", 25, 2.2f}, {"food", 33, 2.2f},
+    };
+    for (const Case& c : cases) {
+        world->resource(std::string("r_") + c.item, c.item, {0.0f, 0.0f, 20.0f}, 1, 1);
+        const NodeEntry& entry = last_entry();
+        EXPECT_EQ(entry.node->get_child_count(), c.children) << c.item;
+        ASSERT_NE(label_of(entry), nullptr) << c.item;
+        EXPECT_FLOAT_EQ(label_of(entry)->position().y, c.label_height) << c.item;
+    }
+}
+
+TEST_F(InteractablesTest, StreamedWoodGrowsThePopulationsTreeSeededByItsId) {
+    world->resource("v81_oak_3", "wood", {2.0f, 0.0f, 0.0f}, 1, 3);
+    engine::Node3D* streamed = last_entry().node.get();
+    world->resource("oak_3", "wood", {4.0f, 0.0f, 0.0f}, 1, 3);
+    engine::Node3D* placed = last_entry().node.get();
+    ASSERT_EQ(QNPopulationVisual::trees.size(), 1u);
+    EXPECT_EQ(QNPopulationVisual::trees[0].first, streamed);
+    EXPECT_EQ(QNPopulationVisual::trees[0].second, engine::djb2("v81_oak_3"));
+    // The placed tree is drawn by the era's detail models: a trunk and a crown more than the streamed one.
+    EXPECT_EQ(placed->get_child_count(), streamed->get_child_count() + 2);
+    QNPopulationVisual::trees.clear();
+}
+
+TEST_F(InteractablesTest, AChestOpensTheOnlineStorageWhenOnlineAndTheLocalOneSolo) {
+    add_entry("chest", {0.0f, 1.0f, 1.0f}, Variant{{"id", "box_1"}});
+    use_nearest();
+    EXPECT_EQ(ui->opened, std::vector<std::string>{"storage:box_1"});
+    EXPECT_TRUE(QNV18OnlineUI::opened.empty());
+    ui->opened.clear();
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    use_nearest();
+    EXPECT_TRUE(ui->opened.empty());
+    EXPECT_EQ(QNV18OnlineUI::opened, std::vector<std::string>{"box_1"});
+    QNV18OnlineUI::opened.clear();
+}
+
+TEST_F(InteractablesTest, TwoEntriesOnOneNodeDispatchTheOneFound) {
+    // A gathered-out resource is passed over; the academy on the same node is the one found and used.
+    add_entry("resource", {0.0f, 1.0f, 1.0f}, Variant{{"left", 0}, {"item", "wood"}});
+    world->interactables.push_back({last_entry().node, Variant{{"type", "academy"}, {"text", "academy"}}});
+    use_nearest();
+    EXPECT_EQ(engine::text_field(world->nearest, "type"), "academy");
+    EXPECT_TRUE(ui->skills_visible);
+    // An empty nearest is no entry, whatever node is left.
+    notices.clear();
+    world->nearest = Variant::object();
+    world->interact();
+    EXPECT_EQ(notices, std::vector<std::string>{interactables::NOTHING_NEAR});
+}
 
 TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     auto* coop = tree.add_autoload(std::make_unique<V36Coop>());

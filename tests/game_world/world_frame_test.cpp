@@ -1,6 +1,7 @@
 // The world root's frame work (its clocks, the waypoint, the opening story's triggers and NPC), the current
 // objective, and the creature spawns of the zone.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +11,24 @@
 #include "game/core/records.h"
 #include "game/creatures/creature_standin.h"
 #include "game/districts/ancient_boss_standin.h"
+#include "game/districts/ancient_quest_standin.h"
+#include "game/districts/present_quest_standin.h"
+#include "game/districts/v26_london_standin.h"
+#include "game/geometry/v151_performance_standin.h"
+#include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
+#include "game/quests/v102_events_standin.h"
+#include "game/quests/v15_quests_standin.h"
+#include "game/quests/v18_content_standin.h"
+#include "game/quests/v29_quests_standin.h"
+#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v32_quest_objects_standin.h"
+#include "game/scenery/v39_nexus_standin.h"
 #include "game/scenery/v57_population_standin.h"
 #include "game/ui/ui_standin.h"
 #include "game/world/rift_standin.h"
 #include "game/world/v47_rifts.h"
+#include "game/world/world_actions_standin.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -36,7 +50,22 @@ protected:
         world->player->set_physics_process(false);
         stand_at({0.0f, 1.0f, 0.0f});
     }
-    void TearDown() override { QNV57Population::ambient_ids.clear(); }
+    void TearDown() override {
+        QNV57Population::ambient_ids.clear();
+        QNV151Performance::profile = {};
+        QNWorldActions::frame_calls.clear();
+        QNWorldActions::local_ticks.clear();
+        QNV30Quests::tracked_target.reset();
+        QNV29Quests::tracked_target.reset();
+        QNV26London::delivery_point.reset();
+        QNV39Nexus::hub_centre.reset();
+        QNV32QuestObjects::calls.clear();
+    }
+    template <typename T> T* controller(engine::NodeRef<engine::Node>& slot) {
+        auto* node = world->zone->add_new<T>();
+        slot.reset(node);
+        return node;
+    }
 
     void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
     int64_t stage() { return engine::int_field(game->state, "stage"); }
@@ -82,6 +111,46 @@ TEST_F(WorldFrameTest, TheMapIsRevealedAroundThePlayerPastEachSevenTenths) {
         EXPECT_EQ(expansion->revealed.size(), reveals_after_each[i]) << "after " << (i + 1) * 0.25 << " s";
     }
     EXPECT_EQ(expansion->revealed[0], glm::vec3(5.0f, 1.0f, 6.0f));
+}
+
+TEST_F(WorldFrameTest, LocalNpcsTickAtTheProfilesRateWithTheTimeGathered) {
+    struct Case {
+        double npc_hz;
+        double frame;
+        int frames;
+        std::vector<double> ticks;
+    };
+    const std::vector<Case> cases = {
+        {4.0, 0.125, 4, {0.25, 0.25}},  // the tick comes when the clock reaches the period
+        {2.5, 0.125, 8, {0.5, 0.5}},    // and carries what it gathered past it
+        {8.0, 0.5, 3, {0.5, 0.5, 0.5}}, // slow frames tick every frame
+    };
+    for (const Case& c : cases) {
+        QNV151Performance::profile.npc_hz = c.npc_hz;
+        QNWorldActions::local_ticks.clear();
+        world->local_update_clock = 0.0;
+        for (int i = 0; i < c.frames; ++i) {
+            tree.step(c.frame);
+        }
+        EXPECT_EQ(QNWorldActions::local_ticks, c.ticks) << c.npc_hz << " Hz";
+    }
+}
+
+TEST_F(WorldFrameTest, TheGhostFollowsOnlyInBuildModeAndDropsArePickedUpLast) {
+    QNV151Performance::profile.npc_hz = 1.0;
+    world->building = true;
+    tree.step(1.0);
+    EXPECT_EQ(QNWorldActions::frame_calls,
+              (std::vector<std::string>{"update_locals", "update_ghost", "pick_up_drops"}));
+    QNWorldActions::frame_calls.clear();
+    world->building = false;
+    tree.step(0.5);
+    EXPECT_EQ(QNWorldActions::frame_calls, std::vector<std::string>{"pick_up_drops"});
+    QNWorldActions::frame_calls.clear();
+    game->paused = true;
+    world->building = true;
+    tree.step(1.0);
+    EXPECT_TRUE(QNWorldActions::frame_calls.empty());
 }
 
 TEST_F(WorldFrameTest, BeforeTheGameStartsOrWhilePausedOnlyTheClockAndMarkerRun) {
@@ -215,6 +284,118 @@ TEST_F(WorldFrameTest, WithoutAnObjectiveTheFallbackIsThePlayer) {
     }
 }
 
+TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
+    game->state["era"] = 5;
+    game->state["stage"] = 1;
+    game->state["adventure"] = Variant{{"tracked", true}};
+    auto* content = controller<QNV18Content>(world->v18_content);
+    auto* mentors = controller<QNV15Quests>(world->v15_quests);
+    auto* present = controller<QNPresentQuest>(world->present);
+    auto* ancient = controller<QNAncientQuest>(world->ancient);
+    auto* events = controller<QNV102Events>(world->v102_events);
+    auto* adventure = controller<QNAdventure>(world->adventure);
+    auto* goal = world->zone->add_new<engine::Node3D>("Goal");
+    goal->set_global_position({9.0f, 0.0f, 0.0f});
+    adventure->stage = 1;
+    adventure->objectives.emplace_back(goal);
+    events->running = true;
+    QNV30Quests::tracked_target = glm::vec3(1, 0, 0);
+    QNV29Quests::tracked_target = glm::vec3(2, 0, 0);
+    QNV26London::delivery_point = glm::vec3(3, 0, 0);
+    content->tracked = glm::vec3(4, 0, 0);
+    mentors->tracked = glm::vec3(5, 0, 0);
+    present->at = glm::vec3(6, 0, 0);
+    ancient->at = glm::vec3(7, 0, 0);
+    events->at = glm::vec3(8, 0, 0);
+    // Each source in turn answers, then falls silent for the next.
+    struct Case {
+        const char* name;
+        glm::vec3 point;
+        std::function<void()> silence;
+    };
+    const std::vector<Case> cases = {
+        {"city quest", {1, 0, 0}, [] { QNV30Quests::tracked_target.reset(); }},
+        {"inventors", {2, 0, 0}, [] { QNV29Quests::tracked_target.reset(); }},
+        {"London", {3, 0, 0}, [this] { game->state["era"] = 4; }},
+        {"expedition", {4, 0, 0}, [&] { content->tracked.reset(); }},
+        {"mentor", {5, 0, 0}, [&] { mentors->tracked.reset(); }},
+        {"present quest", {6, 0, 0}, [&] { present->queue_free(); }},
+        {"ancient quest",
+         {7, 0, 0},
+         [&] {
+             events->at.reset();
+             ancient->at.reset();
+         }},
+        {"adventure objective", {9, 0, 0}, [this] { game->state["adventure"] = Variant::object(); }},
+        {"story", {-18, 0, 22}, [] {}},
+    };
+    for (const Case& c : cases) {
+        tree.step(0.0);
+        EXPECT_EQ(world->objective_position(false), c.point) << c.name;
+        c.silence();
+    }
+    // An event that is over no longer leads, even with a point.
+    present->at.reset();
+    events->at = glm::vec3(8, 0, 0);
+    events->running = false;
+    game->state["adventure"] = Variant{{"tracked", true}};
+    EXPECT_EQ(world->objective_position(false), glm::vec3(9, 0, 0));
+    events->running = true;
+    EXPECT_EQ(world->objective_position(false), glm::vec3(8, 0, 0));
+}
+
+TEST_F(WorldFrameTest, InANexusHubTheWaypointStandsBeforeItsCentre) {
+    world->map_key = "nexus";
+    stand_at({7.0f, 1.0f, 8.0f});
+    QNV39Nexus::hub_centre = glm::vec3(20, 0, 30);
+    EXPECT_EQ(world->objective_position(true), glm::vec3(20, 0, 27));
+    EXPECT_EQ(world->objective_position(false), std::nullopt);
+    QNV39Nexus::hub_centre.reset();
+    EXPECT_EQ(world->objective_position(true), glm::vec3(7, 1, 8));
+}
+
+TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
+    game->state["stage"] = 9;
+    QNV30Quests::tracked_target = glm::vec3(1, 0, 0);
+    auto* events = controller<QNV102Events>(world->v102_events);
+    struct Case {
+        const char* name;
+        std::function<void()> give;
+        bool visible;
+    };
+    const std::vector<Case> cases = {
+        {"no reason", [] {}, false},
+        {"a tracked mentor quest", [this] { game->state["v15_tracking"] = 0; }, true},
+        {"the third era", [this] { game->state["era"] = 3; }, true},
+        {"the fourth era", [this] { game->state["era"] = 4; }, true},
+        {"a tracked adventure",
+         [this] {
+             game->state["adventure"] = Variant{{"tracked", true}};
+         },
+         true},
+        {"an event on", [&] { events->running = true; }, true},
+        {"an event on, off the world map",
+         [&] {
+             events->running = true;
+             world->map_key = "battle";
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        game->state["v15_tracking"] = -1;
+        game->state["era"] = 0;
+        game->state["adventure"] = Variant::object();
+        events->running = false;
+        world->map_key = "world";
+        c.give();
+        world->marker->show();
+        QNV32QuestObjects::calls.clear();
+        tree.step(0.25);
+        EXPECT_EQ(world->marker->is_visible(), c.visible) << c.name;
+        EXPECT_EQ(QNV32QuestObjects::calls, std::vector<std::string>{"marker"}) << c.name;
+    }
+}
+
 TEST_F(WorldFrameTest, TheWaypointFloatsOverTheObjectiveWhenItMayShow) {
     struct Case {
         const char* name;
@@ -257,8 +438,8 @@ TEST_F(WorldFrameTest, TheWaypointFloatsOverTheObjectiveWhenItMayShow) {
 // Creature spawns
 
 TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawned) {
-    game->state["dead"] = Variant::array({"wolf_dead"});
-    QNV57Population::ambient_ids = {"deer_1", "deer_2"};
+    game->state["dead"] = Variant::array({"wolf_dead", "deer_dead"});
+    QNV57Population::ambient_ids = {"deer_1", "deer_2", "deer_dead"};
     struct Case {
         const char* id;
         const char* map;
@@ -267,9 +448,10 @@ TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawn
         bool deferred;
     };
     const std::vector<Case> cases = {
-        {"wolf_1", "world", false, true, false},    {"wolf_dead", "world", false, false, false},
-        {"wolf_dead", "world", true, false, false}, {"deer_1", "world", false, false, true},
-        {"deer_2", "world", true, true, false},     {"deer_1", "battle", false, true, false},
+        {"wolf_1", "world", false, true, false},     {"wolf_dead", "world", false, false, false},
+        {"wolf_dead", "world", true, false, false},  {"deer_1", "world", false, false, true},
+        {"deer_2", "world", true, true, false},      {"deer_1", "battle", false, true, false},
+        {"deer_dead", "world", false, false, false},
     };
     for (const Case& c : cases) {
         world->map_key = c.map;
@@ -278,6 +460,9 @@ TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawn
         world->enemies.clear();
         engine::Node3D* creature = world->spawn_creature("wolf", c.id, {4.0f, 0.0f, 4.0f}, 2, c.immediate);
         EXPECT_EQ(creature != nullptr, c.spawned) << c.id << " on " << c.map;
+        if (auto* spawned = dynamic_cast<QNCreature*>(creature)) {
+            EXPECT_EQ(spawned->event_id, 2) << c.id;
+        }
         const Variant& row = engine::field(world->spawn_registry, c.id);
         EXPECT_EQ(engine::text_field(row, "kind"), "wolf") << c.id;
         EXPECT_EQ(engine::int_field(row, "event"), 2) << c.id;

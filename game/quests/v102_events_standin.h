@@ -1,0 +1,18 @@
+// Stand-in: QNV102Events — the world events controller, as far as the world's waypoint asks it: whether an event
+// is on and where it is, both set by a caller.
+#pragma once
+
+#include <optional>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/node.h"
+
+class QNV102Events : public engine::Node {
+    BEHAVIOUR_CLASS(QNV102Events, engine::Node)
+
+    bool running = false;
+    std::optional<glm::vec3> at;
+    bool active() const { return running; }
+    std::optional<glm::vec3> point() const { return at; }
+};
