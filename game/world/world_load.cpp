@@ -135,8 +135,7 @@ engine::Task<bool> QNWorld::_load_step(int64_t ticket, std::string label) {
 
 void QNWorld::clear_lists() {
     building = false;
-    nearest = engine::Variant::object();
-    nearest_node.reset();
+    clear_nearest();
     npc.reset();
     breach.reset();
     ghost.reset();
