@@ -11,26 +11,13 @@
 namespace {
 
 using testing_env::key;
+using testing_env::mouse_button;
+using testing_env::mouse_motion;
 using testing_env::PlayerTest;
 
 engine::InputEvent echo(int32_t physical) {
     engine::InputEvent e = key(physical, true);
     e.echo = true;
-    return e;
-}
-
-engine::InputEvent mouse_button(int32_t button, bool pressed) {
-    engine::InputEvent e;
-    e.kind = engine::InputKind::MouseButton;
-    e.index = button;
-    e.pressed = pressed;
-    return e;
-}
-
-engine::InputEvent mouse_motion(glm::vec2 relative) {
-    engine::InputEvent e;
-    e.kind = engine::InputKind::MouseMotion;
-    e.relative = relative;
     return e;
 }
 

@@ -14,26 +14,13 @@
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/v47_rifts.h"
 #include "tests/game_player/player_fixture.h"
+#include "tests/support/input_events.h"
 
 namespace {
 
+using testing_env::axis;
+using testing_env::joypad;
 using testing_env::PlayerTest;
-
-engine::InputEvent joypad(int32_t device) {
-    engine::InputEvent e;
-    e.kind = engine::InputKind::JoyConnection;
-    e.device = device;
-    e.pressed = true;
-    return e;
-}
-
-engine::InputEvent axis(int32_t index, float value) {
-    engine::InputEvent e;
-    e.kind = engine::InputKind::JoyAxis;
-    e.index = index;
-    e.axis_value = value;
-    return e;
-}
 
 TEST_F(PlayerTest, TargetSpeeds) {
     struct Case {

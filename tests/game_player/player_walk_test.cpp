@@ -88,28 +88,6 @@ protected:
     static glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 
     void send(const engine::InputEvent& e) { tree->push_input(e); }
-    static engine::InputEvent mouse_button(int button, bool pressed) {
-        engine::InputEvent e;
-        e.kind = engine::InputKind::MouseButton;
-        e.index = button;
-        e.pressed = pressed;
-        return e;
-    }
-    static engine::InputEvent mouse_motion(glm::vec2 relative) {
-        engine::InputEvent e;
-        e.kind = engine::InputKind::MouseMotion;
-        e.relative = relative;
-        return e;
-    }
-    static engine::InputEvent pad(engine::InputKind kind, int index = 0, float value = 0.0f, bool pressed = true) {
-        engine::InputEvent e;
-        e.kind = kind;
-        e.device = PAD;
-        e.index = index;
-        e.axis_value = value;
-        e.pressed = pressed;
-        return e;
-    }
 };
 
 } // namespace
@@ -134,24 +112,24 @@ TEST_F(AutoContinueWalk, TheKeyboardWalksTheSavedEraAndTheMouseTurnsTheView) {
 
     // Mouse motion turns the view only while the right button is held.
     const float yaw = player()->yaw;
-    send(mouse_motion({100.0f, 0.0f}));
+    send(testing_env::mouse_motion({100.0f, 0.0f}));
     frames(1);
     EXPECT_FLOAT_EQ(player()->yaw, yaw);
-    send(mouse_button(engine::MOUSE_RIGHT, true));
-    send(mouse_motion({100.0f, 0.0f}));
+    send(testing_env::mouse_button(engine::MOUSE_RIGHT, true));
+    send(testing_env::mouse_motion({100.0f, 0.0f}));
     frames(1);
-    send(mouse_button(engine::MOUSE_RIGHT, false));
+    send(testing_env::mouse_button(engine::MOUSE_RIGHT, false));
     EXPECT_NEAR(player()->yaw, yaw - 100.0f * 0.0038f, 1e-4f);
 }
 
 TEST_F(AutoContinueWalk, TheGamepadsLeftStickWalksAndItsRightStickTurns) {
-    send(pad(engine::InputKind::JoyConnection));
+    send(testing_env::joypad(PAD));
     frames(1);
     const glm::vec3 from = player()->position();
     const glm::vec3 ahead = flat_forward();
-    send(pad(engine::InputKind::JoyAxis, engine::JOY_AXIS_LEFT_Y, -1.0f));
+    send(testing_env::axis(engine::JOY_AXIS_LEFT_Y, -1.0f, PAD));
     frames(90);
-    send(pad(engine::InputKind::JoyAxis, engine::JOY_AXIS_LEFT_Y, 0.0f));
+    send(testing_env::axis(engine::JOY_AXIS_LEFT_Y, 0.0f, PAD));
     frames(30);
     const glm::vec3 walked = flat(player()->position() - from);
     EXPECT_GT(glm::length(walked), 4.0f);
@@ -159,9 +137,9 @@ TEST_F(AutoContinueWalk, TheGamepadsLeftStickWalksAndItsRightStickTurns) {
     EXPECT_NEAR(above_ground(), 0.0, 0.1);
 
     const float yaw = player()->yaw;
-    send(pad(engine::InputKind::JoyAxis, engine::JOY_AXIS_RIGHT_X, 1.0f));
+    send(testing_env::axis(engine::JOY_AXIS_RIGHT_X, 1.0f, PAD));
     frames(30);
-    send(pad(engine::InputKind::JoyAxis, engine::JOY_AXIS_RIGHT_X, 0.0f));
+    send(testing_env::axis(engine::JOY_AXIS_RIGHT_X, 0.0f, PAD));
     frames(1);
     EXPECT_LT(player()->yaw, yaw - 0.5f) << "the right stick did not turn the view";
 }

@@ -16,26 +16,11 @@ using engine::ActionEvent;
 using engine::Input;
 using engine::InputEvent;
 using engine::InputKind;
+using testing_env::axis;
+using testing_env::joypad;
 using testing_env::key;
 
 namespace {
-
-InputEvent axis(int32_t index, float value, int32_t device = 0) {
-    InputEvent e;
-    e.kind = InputKind::JoyAxis;
-    e.index = index;
-    e.device = device;
-    e.axis_value = value;
-    return e;
-}
-
-InputEvent joypad(int32_t device, bool connected) {
-    InputEvent e;
-    e.kind = InputKind::JoyConnection;
-    e.device = device;
-    e.pressed = connected;
-    return e;
-}
 
 class InputTest : public ::testing::Test {
 protected:
