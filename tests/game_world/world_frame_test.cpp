@@ -334,8 +334,7 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
         EXPECT_EQ(world->objective_position(false), c.point) << c.name;
         c.silence();
     }
-    // An event that is over no longer leads, even with a point.
-    present->at.reset();
+    // An event that is over no longer leads, even with a point (the present quest is gone by now).
     events->at = glm::vec3(8, 0, 0);
     events->running = false;
     game->state["adventure"] = Variant{{"tracked", true}};
