@@ -7,8 +7,9 @@
 
 namespace game_context {
 
-template <typename T> T* service(const Game& game) {
-    return game.get_tree() != nullptr ? game.get_tree()->autoload<T>() : nullptr;
+// The service of the node's tree, or null outside a tree or without one.
+template <typename T> T* service(const engine::Node& node) {
+    return node.get_tree() != nullptr ? node.get_tree()->autoload<T>() : nullptr;
 }
 
 // Connected online: the server owns the player's values.
@@ -19,7 +20,7 @@ inline bool connected(const Game& game) {
 
 // The game of the node's tree, or null outside a tree.
 inline Game* game_of(const engine::Node& node) {
-    return node.get_tree() != nullptr ? node.get_tree()->autoload<Game>() : nullptr;
+    return service<Game>(node);
 }
 
 // Whether the node's tree plays online; false without a game.

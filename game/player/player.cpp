@@ -9,6 +9,7 @@
 #include "engine/scene3d/camera_3d.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/courses/v25_sky_standin.h"
@@ -106,7 +107,7 @@ float QNPlayer::smoothing(double rate, double dt) {
 }
 
 Game* QNPlayer::game() const {
-    return get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
+    return game_context::game_of(*this);
 }
 
 QNWorld* QNPlayer::world() const {
@@ -115,12 +116,12 @@ QNWorld* QNPlayer::world() const {
 }
 
 bool QNPlayer::online() const {
-    const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+    const auto* network = game_context::service<V7Network>(*this);
     return network != nullptr && network->active();
 }
 
 bool QNPlayer::arena_active() const {
-    const auto* arena = get_tree() != nullptr ? get_tree()->autoload<V10Arena>() : nullptr;
+    const auto* arena = game_context::service<V10Arena>(*this);
     return arena != nullptr && arena->local_active;
 }
 

@@ -48,9 +48,6 @@ constexpr float GAMEPAD_LOOK = 340.0f;
 constexpr float SHORE_MARGIN = 4.0f;
 constexpr float SHORE_PULL = 5.0f;
 constexpr float VOID_DEPTH = -10.0f;
-// The present era's sea strip east and west, as the vehicles' sea test has it.
-constexpr float SEA_WEST = 135.0f;
-constexpr float SEA_EAST = 315.0f;
 
 float count_down(float value, double dt) {
     return std::max(0.0f, value - static_cast<float>(dt));
@@ -489,7 +486,7 @@ void QNPlayer::clamp_to_map(bool over_sea) {
     // Past the land's southern edge only the sea strip is open: a body leaving it sideways stays at its side
     // rather than being thrown back to the shore.
     if (over_sea && p.z > limit_z) {
-        x = std::clamp(p.x, SEA_WEST, SEA_EAST);
+        x = std::clamp(p.x, static_cast<float>(QNV37Vehicles::SEA_WEST), static_cast<float>(QNV37Vehicles::SEA_EAST));
         z = std::min(p.z, static_cast<float>(QNV37Vehicles::SEA_MAX));
     }
     if (x != p.x || z != p.z) {

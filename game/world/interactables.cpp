@@ -88,12 +88,10 @@ constexpr int LABEL_SIZE = 25;
 
 using game_context::game_of;
 using game_context::online;
+using game_context::service;
 QNUI* ui_of(const QNWorld& world) {
     const Game* game = game_of(world);
     return game != nullptr ? dynamic_cast<QNUI*>(game->ui.get()) : nullptr;
-}
-template <typename T> T* service(const QNWorld& world) {
-    return world.get_tree() != nullptr ? world.get_tree()->autoload<T>() : nullptr;
 }
 template <typename T> T* controller(const engine::NodeRef<engine::Node>& node) {
     return dynamic_cast<T*>(node.get());

@@ -27,7 +27,7 @@ double distance_to(double x, double z, const glm::dvec2& p) {
 
 // Era 4's sea beyond the southern edge of the map.
 bool in_southern_sea(double x, double z) {
-    return x >= 135.0 && x <= 315.0 && z > LIMIT_Z && z <= QNV37Vehicles::SEA_MAX;
+    return x >= QNV37Vehicles::SEA_WEST && x <= QNV37Vehicles::SEA_EAST && z > LIMIT_Z && z <= QNV37Vehicles::SEA_MAX;
 }
 
 // Steps a to c: the rolling ground with its flat centre, the outer hills and the northern cliffs.
