@@ -143,42 +143,62 @@ std::string read_rig(std::string_view file, Rig& rig) {
     return error;
 }
 
-const engine::SkinnedBody* body(bool female, std::string* error) {
-    // Bodies are only instanced per figure, never changed, so every figure of one sex shares one. A file that
-    // cannot be read is remembered too, until the file itself changes.
-    struct Loaded {
-        std::uintmax_t size = 0;
-        fs::file_time_type written;
-        std::unique_ptr<engine::SkinnedBody> body;
-        std::string error;
-    };
-    static std::map<std::string, Loaded> cache;
-    const fs::path file = engine::asset_path(BODIES[female ? 1 : 0]);
+namespace {
+
+// What was read of one model file, kept until the file's size or time of writing changes. A file that cannot
+// be read is remembered too.
+template <typename T> struct Loaded {
+    std::uintmax_t size = 0;
+    fs::file_time_type written;
+    std::unique_ptr<T> value;
+    std::string error;
+};
+
+// The value of the file at the asset path, read by read(path, value) -> error on first use or after a change.
+template <typename T, typename Read>
+const T* cached(std::map<std::string, Loaded<T>>& cache, std::string_view asset, Read read, std::string* error) {
+    const fs::path file = engine::asset_path(asset);
     std::error_code failed;
     const std::uintmax_t size = fs::file_size(file, failed);
     const fs::file_time_type written = failed ? fs::file_time_type() : fs::last_write_time(file, failed);
     auto found = cache.find(file.string());
     if (found == cache.end() || found->second.size != size || found->second.written != written) {
-        Loaded entry{size, written, std::make_unique<engine::SkinnedBody>(), ""};
-        entry.error = engine::load_skinned_body(file, *entry.body);
+        Loaded<T> entry{size, written, std::make_unique<T>(), ""};
+        entry.error = read(file, *entry.value);
         if (!entry.error.empty()) {
-            entry.body.reset();
+            entry.value.reset();
         }
         found = cache.insert_or_assign(file.string(), std::move(entry)).first;
     }
     if (error != nullptr) {
         *error = found->second.error;
     }
-    return found->second.body.get();
+    return found->second.value.get();
+}
+
+} // namespace
+
+const engine::SkinnedBody* body(bool female, std::string* error) {
+    // Bodies are only instanced per figure, never changed, so every figure of one sex shares one.
+    static std::map<std::string, Loaded<engine::SkinnedBody>> cache;
+    return cached(cache, BODIES[female ? 1 : 0], engine::load_skinned_body, error);
+}
+
+const Rig* rig(bool female, std::string* error) {
+    static std::map<std::string, Loaded<Rig>> cache;
+    const std::string_view file = RIGS[female ? 1 : 0];
+    return cached(
+        cache, file, [file](const fs::path&, Rig& out) { return read_rig(file, out); }, error);
 }
 
 std::string check_models() {
     for (size_t sex = 0; sex < std::size(RIGS); ++sex) {
-        Rig rig;
-        if (const std::string error = read_rig(RIGS[sex], rig); !error.empty()) {
+        std::string error;
+        const Rig* joints = rig(sex == 1, &error);
+        if (joints == nullptr) {
             return std::string(RIGS[sex]) + ": " + error;
         }
-        if (const std::string error = check_body(sex == 1, RIGS[sex], rig); !error.empty()) {
+        if (error = check_body(sex == 1, RIGS[sex], *joints); !error.empty()) {
             return error;
         }
     }

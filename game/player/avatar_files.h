@@ -1,5 +1,5 @@
 // QNAvatar — the explorer's model files as the figure builder and the start-up check read them: one reader of
-// the rig files and the process-wide cache of the imported bodies.
+// the rig files and the process-wide caches of the rigs and the imported bodies.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,10 @@ struct Rig {
 // Reads the rig file at an asset path into rig; "" when it is sound, else what is wrong (rig then holds
 // nothing).
 std::string read_rig(std::string_view file, Rig& rig);
+
+// The rig file of the sex, read on first use and kept like the body below; null when it is not sound, with
+// what is wrong in error when asked.
+const Rig* rig(bool female, std::string* error = nullptr);
 
 // The imported body of the sex, read on first use and kept for the process; null when its file cannot be read,
 // with the reader's message in error when asked. Keyed by the file the asset root resolves to, read again only

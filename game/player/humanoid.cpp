@@ -160,11 +160,11 @@ AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
         QNV24Wardrobe::split_leather(mesh);
         m.body_meshes.emplace_back(mesh);
     }
-    QNAvatar::Rig file;
-    if (!QNAvatar::read_rig(QNAvatar::RIGS[female ? 1 : 0], file).empty()) {
+    const QNAvatar::Rig* file = QNAvatar::rig(female);
+    if (file == nullptr) {
         return m;
     }
-    const std::vector<Node3D*> j = joint_pivots(rig, file);
+    const std::vector<Node3D*> j = joint_pivots(rig, *file);
     m.hips = j[HIPS];
     m.torso = j[TORSO];
     m.head = j[HEAD];
@@ -188,8 +188,8 @@ AvatarModel create(engine::Node* parent, bool /*npc*/, bool female) {
 
     for (size_t i = 0; i < j.size(); ++i) {
         m.proxies.emplace_back(j[i]);
-        m.bone_names.push_back(file.names[i]);
-        m.bone_indices.push_back(m.skeleton ? m.skeleton->find_bone(file.names[i]) : -1);
+        m.bone_names.push_back(file->names[i]);
+        m.bone_indices.push_back(m.skeleton ? m.skeleton->find_bone(file->names[i]) : -1);
     }
     QNAvatar::outfit(m, "explorer", false);
     QNAvatar::weapon(m, "sword");
