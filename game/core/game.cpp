@@ -25,7 +25,7 @@
 #include "game/quests/v18_content_standin.h"
 #include "game/raids/v52_items_standin.h"
 #include "game/raids/v55_items_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 
 using engine::Variant;

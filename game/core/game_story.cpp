@@ -7,7 +7,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/items/progression.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/world.h"
 
 using engine::Variant;

@@ -13,7 +13,7 @@
 #include "game/online/online_standin.h"
 #include "game/player/avatar.h"
 #include "game/server_ops/v45_production.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/world.h"
 
 void Main::_enter_tree() {

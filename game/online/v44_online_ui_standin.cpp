@@ -1,7 +1,7 @@
 // Stand-in: QNV44OnlineUI — the opening count, kept on the interface's metadata.
 #include "game/online/v44_online_ui_standin.h"
 
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 
 namespace QNV44OnlineUI {
 

@@ -18,7 +18,7 @@
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/player/v29_jump_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"

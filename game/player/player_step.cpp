@@ -25,7 +25,7 @@
 #include "game/player/v16_ladders_standin.h"
 #include "game/player/v28_movement_standin.h"
 #include "game/player/v31_motion_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
 #include "game/vehicles/v37_vehicles_standin.h"

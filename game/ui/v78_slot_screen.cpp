@@ -17,7 +17,7 @@
 #include "game/core/localization.h"
 #include "game/core/v78_saves.h"
 #include "game/ui/item_preview_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 
 using engine::Variant;
 
@@ -136,7 +136,7 @@ void add_row(engine::Node* column, QNV78Saves& saves, QNUI& ui, int id, const Va
             return;
         }
         if (QNUI* u = ui_ref.get()) {
-            u->close_modal();
+            u->clear_modal();
             u->start_play();
         }
     });
@@ -153,9 +153,9 @@ void open(QNV78Saves& saves, const Variant& index) {
         return;
     }
     auto* localization = saves.get_tree()->autoload<Localization>();
-    engine::VBoxContainer* column =
-        ui->open_modal("SAVE SLOTS", "Maximum 3 local adventures. The original adventure keeps its ONLINE identity.",
-                       "v78_save_slots");
+    ui->open_modal("SAVE SLOTS", "Maximum 3 local adventures. The original adventure keeps its ONLINE identity.",
+                   "v78_save_slots");
+    engine::VBoxContainer* column = ui->body.get();
     if (index.empty()) {
         auto* note = column->add_new<engine::Label>("Unverified");
         show_text(localization, note, "Save could not be verified.");

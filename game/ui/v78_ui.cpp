@@ -11,7 +11,7 @@
 #include "game/core/localization.h"
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void play(QNUI& u) {
         QNV44OnlineUI::menu(u);
         return;
     }
-    u.close_modal();
+    u.clear_modal();
     if (auto* rooms = u.get_tree()->autoload<V44Rooms>()) {
         rooms->connect_action("play", engine::Variant::object(), last_solo_era(*game));
     }

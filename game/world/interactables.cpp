@@ -69,7 +69,7 @@
 #include "game/scenery/v11_caves_standin.h"
 #include "game/scenery/v32_nexus_standin.h"
 #include "game/scenery/v39_hud_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/furnishing_standin.h"

@@ -21,7 +21,7 @@
 #include "game/online/v64_sessions_standin.h"
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v45_production.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/ui/v46_loading.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "game/world/v18_catalog.h"

@@ -9,7 +9,7 @@
 #include "game/core/main.h"
 #include "game/core/singletons.h"
 #include "game/online/online_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/test_env.h"
@@ -62,7 +62,7 @@ TEST_F(ClientStart, WithoutSaveStaysOnTheTitleScreen) {
     EXPECT_EQ(game->ui.get(), main->get_child(1));
     EXPECT_EQ(game->online.get(), main->get_child(2));
     EXPECT_FALSE(game->started);
-    EXPECT_TRUE(ui()->title_visible);
+    EXPECT_TRUE(ui()->title);
     EXPECT_EQ(loading_era(), -1);
     EXPECT_EQ(rifts()->generation, 0);
 }
@@ -73,8 +73,8 @@ TEST_F(ClientStart, ContinuesAnExistingSaveAtTheEndOfTheFirstFrame) {
     EXPECT_FALSE(game->started); // deferred until the frame ends
     tree->step(1.0 / 60);
     EXPECT_TRUE(game->started);
-    EXPECT_TRUE(ui()->hud_visible);
-    EXPECT_FALSE(ui()->title_visible);
+    EXPECT_TRUE(ui()->hud->is_visible());
+    EXPECT_FALSE(ui()->title);
     EXPECT_EQ(loading_era(), 3);
     EXPECT_EQ(rifts()->generation, 1);
 }
@@ -86,7 +86,7 @@ TEST_F(ClientStart, DoesNothingWhenAGameStartedFirst) {
     tree->step(1.0 / 60);
     EXPECT_EQ(loading_era(), 0);
     EXPECT_EQ(rifts()->generation, 1) << "the save's continuation started no second transfer";
-    EXPECT_FALSE(ui()->hud_visible);
+    EXPECT_FALSE(ui()->hud->is_visible());
 }
 
 TEST_F(ClientStart, UnreadableSaveLeavesTheTitleScreen) {
@@ -94,6 +94,6 @@ TEST_F(ClientStart, UnreadableSaveLeavesTheTitleScreen) {
     start();
     tree->step(1.0 / 60);
     EXPECT_FALSE(game->started);
-    EXPECT_TRUE(ui()->title_visible);
+    EXPECT_TRUE(ui()->title);
     EXPECT_EQ(loading_era(), -1);
 }

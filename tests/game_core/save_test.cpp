@@ -19,7 +19,7 @@
 #include "game/online/v9_world_standin.h"
 #include "game/player/player.h"
 #include "game/server_ops/v67_release_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -865,26 +865,27 @@ TEST_F(SaveTest, GoingToTheBackgroundSavesAndOpensThePause) {
     auto* ledger = tree.autoload<V9World>();
     game->on_background();
     EXPECT_FALSE(game->has_save()) << "nothing started";
-    EXPECT_FALSE(interface->pause_visible);
+    EXPECT_NE(interface->current_menu, "pause");
     EXPECT_EQ(ledger->checkpoints_requested, 1);
     ASSERT_TRUE(game->new_game());
     game->on_background();
     EXPECT_TRUE(game->has_save());
-    EXPECT_TRUE(interface->pause_visible);
+    EXPECT_EQ(interface->current_menu, "pause");
     EXPECT_TRUE(notices.empty()) << "the background save is quiet";
     game->on_foreground();
 }
 
 TEST_F(SaveTest, TheBackActionTogglesThePauseAndNeverQuits) {
     auto* interface = tree.root()->add_new<QNUI>();
+    ASSERT_TRUE(game->new_game()) << "the pause screen needs a started game";
     engine::InputEvent back;
     back.kind = engine::InputKind::Back;
     back.pressed = true;
     tree.push_input(back);
     tree.step(1.0 / 60);
-    EXPECT_TRUE(interface->pause_visible);
+    EXPECT_EQ(interface->current_menu, "pause");
     tree.push_input(back);
     tree.step(1.0 / 60);
-    EXPECT_FALSE(interface->pause_visible);
+    EXPECT_NE(interface->current_menu, "pause");
     EXPECT_FALSE(tree.quit_requested());
 }

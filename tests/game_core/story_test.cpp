@@ -11,7 +11,7 @@
 #include "game/core/records.h"
 #include "game/creatures/creature_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/text_file.h"
@@ -399,8 +399,7 @@ TEST_F(StoryTest, TerminalBeforeStageEightOpensTheSkillsPanel) {
     ASSERT_NE(guard, nullptr);
     const Variant before = game->state;
     game->terminal();
-    EXPECT_TRUE(ui->skills_visible);
-    EXPECT_FALSE(ui->ending_visible);
+    EXPECT_EQ(ui->opened, std::vector<std::string>{"skills"});
     EXPECT_EQ(game->state, before);
     EXPECT_FALSE(guard->aggro);
     EXPECT_FALSE(game->has_save());
@@ -414,14 +413,13 @@ TEST_F(StoryTest, TerminalAtStageEightEndsTheChapter) {
     EXPECT_EQ(stage(), 9);
     EXPECT_EQ(xp(), 100);
     EXPECT_TRUE(guard->aggro);
-    EXPECT_TRUE(ui->ending_visible);
-    EXPECT_FALSE(ui->skills_visible);
+    EXPECT_EQ(ui->opened, std::vector<std::string>{"ending"});
     EXPECT_TRUE(game->has_save());
 
     // After the ending the terminal is just the skills panel.
     game->terminal();
     EXPECT_EQ(stage(), 9);
-    EXPECT_TRUE(ui->skills_visible);
+    EXPECT_EQ(ui->opened.back(), "skills");
 }
 
 } // namespace

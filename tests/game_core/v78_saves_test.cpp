@@ -16,7 +16,7 @@
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/ui/item_preview_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/ui/v78_ui.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -492,7 +492,7 @@ TEST_F(SavesTest, AnAdventureThatCannotBeKeptSafeIsNotLeft) {
     auto* note = dynamic_cast<engine::Label*>(ui->modal->find_child("Unverified"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->get_text(), "Save could not be verified.");
-    ui->close_modal();
+    ui->clear_modal();
     std::filesystem::remove(file(std::string(QNV78Saves::INDEX) + ".tmp"));
 
     // The running adventure cannot be saved: neither a new game nor a switch leaves it.
@@ -584,7 +584,7 @@ TEST_F(SavesTest, TheSlotScreenListsTheSlotsAndLoadsTheChosenOne) {
     EXPECT_TRUE(game->started);
     EXPECT_EQ(engine::int_field(game->state, "coins"), 3);
     EXPECT_TRUE(ui->current_menu.empty());
-    EXPECT_TRUE(ui->hud_visible);
+    EXPECT_TRUE(ui->hud->is_visible());
     EXPECT_FALSE(saves->online_allowed());
 }
 
@@ -617,7 +617,7 @@ TEST_F(SavesTest, TheSlotScreenShowsWhenEachSlotWasSavedInUtc) {
         auto* when = dynamic_cast<engine::Label*>(text->get_child(1));
         ASSERT_NE(when, nullptr);
         EXPECT_EQ(when->get_text(), c.shown) << c.saved_at.dump();
-        ui->close_modal();
+        ui->clear_modal();
     }
 }
 

@@ -9,7 +9,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/ui/v78_ui.h"
 #include "tests/support/test_env.h"
 
@@ -33,7 +33,8 @@ protected:
 TEST_F(V78UITest, PlayOnlineIsALargeCyanButtonThatConnectsFromTheLastSoloPlace) {
     QNUI* ui = add_ui();
     auto* rooms = tree.add_autoload(std::make_unique<V44Rooms>());
-    auto* column = ui->open_modal("PAUZĂ", "", "pause");
+    ui->open_modal("PAUZĂ", "", "pause");
+    engine::Node* column = ui->body.get();
     int pressed = 0;
     engine::Button* button = QNV78UI::online_button(*ui, column, [&] { ++pressed; });
     ASSERT_NE(button, nullptr);

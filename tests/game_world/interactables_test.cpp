@@ -67,7 +67,7 @@
 #include "game/scenery/v11_caves_standin.h"
 #include "game/scenery/v32_nexus_standin.h"
 #include "game/scenery/v39_hud_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/furnishing_standin.h"
@@ -514,7 +514,7 @@ TEST_F(InteractablesTest, TwoEntriesOnOneNodeDispatchTheOneFound) {
     world->interactables.push_back({last_entry().node, Variant{{"type", "academy"}, {"text", "academy"}}});
     use_nearest();
     EXPECT_EQ(engine::text_field(world->nearest, "type"), "academy");
-    EXPECT_TRUE(ui->skills_visible);
+    EXPECT_EQ(ui->opened.back(), "skills");
     // An empty nearest is no entry, whatever node is left.
     notices.clear();
     world->nearest = Variant::object();
@@ -567,7 +567,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"local", Variant{{"title", "Ana"}, {"dialogue", "Bună"}}, [this] { return ui->dialogue_text; }, "Bună"},
         {"chest", Variant{{"id", "box_1"}}, opened, "storage:box_1"},
         {"loot", Variant{{"id", "bag_3"}}, opened, "loot:bag_3"},
-        {"academy", Variant::object(), [this] { return ui->skills_visible ? "skills" : ""; }, "skills"},
+        {"academy", Variant::object(), [this] { return ui->opened.empty() ? "" : ui->opened.back(); }, "skills"},
         {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
         {"furniture", Variant{{"id", "door"}}, [] { return take(QNFurnishing::used); }, "door"},
         {"v16_ladder", Variant{{"id", "mill_ladder"}}, [] { return take(QNV16Ladders::started); }, "mill_ladder"},

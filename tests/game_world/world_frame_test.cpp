@@ -25,7 +25,7 @@
 #include "game/quests/v32_quest_objects_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/scenery/v57_population_standin.h"
-#include "game/ui/ui_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/rift_standin.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world_actions_standin.h"

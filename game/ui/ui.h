@@ -1,0 +1,205 @@
+// QNUI — the client's interface shell: one 2D overlay layer holding the HUD, the toast and damage flash, the
+// title surface and the one modal frame every menu of the game is built into, with the widget kit those menus
+// use and the routing of touch, keys and gamepad buttons. Registers itself as `ui` of Game.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/image/color.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/control.h"
+#include "engine/ui/rect2.h"
+
+namespace engine {
+class BaseButton;
+class Button;
+class ColorRect;
+class HBoxContainer;
+class Label;
+class Panel;
+class ProgressBar;
+class ScrollContainer;
+class StyleBoxFlat;
+class Texture2D;
+class TextureRect;
+class VBoxContainer;
+} // namespace engine
+
+class Game;
+class QNPlayer;
+class QNWorld;
+class QNV62SpellSelector;
+
+class QNUI : public engine::CanvasLayer {
+    BEHAVIOUR_CLASS(QNUI, engine::CanvasLayer)
+
+    // Palette shared by the menus of every subsystem.
+    inline static const engine::Color INK = engine::Color::hex("101f2c");
+    inline static const engine::Color ACCENT = engine::Color::hex("88e7dc");
+    inline static const engine::Color GOLD = engine::Color::hex("f2ce8d");
+    inline static const engine::Color TEXT = engine::Color::hex("eef3e7");
+    inline static const engine::Color MUTED = engine::Color::hex("a1b5bd");
+
+    // ---- Shell and HUD layout (ui.cpp) ----
+    engine::NodeRef<engine::Control> root;
+    engine::NodeRef<engine::Control> hud;
+    engine::NodeRef<engine::Panel> status_panel;
+    engine::NodeRef<engine::Label> era;
+    engine::NodeRef<engine::Label> stats;
+    engine::NodeRef<engine::ProgressBar> hp;
+    engine::NodeRef<engine::ProgressBar> mana_bar;
+    engine::NodeRef<engine::Label> mana_label;
+    engine::NodeRef<engine::ProgressBar> stamina_bar;
+    engine::NodeRef<engine::ProgressBar> xp;
+    engine::NodeRef<engine::Label> weapon_label;
+    engine::NodeRef<engine::TextureRect> weapon_icon;
+    engine::NodeRef<engine::Panel> quest_panel;
+    engine::NodeRef<engine::TextureRect> quest_icon;
+    engine::NodeRef<engine::Label> objective;
+    engine::NodeRef<engine::Label> resources;
+    engine::NodeRef<engine::Label> event_text;
+    engine::NodeRef<engine::Label> direction;
+    engine::NodeRef<engine::Label> prompt;
+    engine::NodeRef<engine::Panel> stick_base;
+    engine::NodeRef<engine::Panel> knob;
+    // HUD buttons by control name ("bag", "attack", "interact", ...).
+    std::map<std::string, engine::NodeRef<engine::Button>> controls;
+    engine::NodeRef<engine::Button> attack_button;
+    engine::NodeRef<engine::Button> interact_button;
+    engine::NodeRef<engine::Button> block_button;
+    engine::NodeRef<engine::Panel> build_bar;
+    engine::NodeRef<engine::Label> build_text;
+    engine::NodeRef<engine::Label> toast;
+    engine::NodeRef<engine::ColorRect> flash;
+    engine::NodeRef<QNV62SpellSelector> spell_selector;
+    // The title surface and its panel; empty while playing.
+    engine::NodeRef<engine::Control> title;
+    engine::NodeRef<engine::Control> title_panel;
+
+    // The rectangle of `root` the device leaves free (notches, rounded corners).
+    engine::Rect2 safe_rect();
+    // Anchors the control to the top-left corner and sets its position, minimum size and size.
+    static void set_rect(engine::Control* control, glm::vec2 position, glm::vec2 size);
+    // Places everything for the current logical size.
+    void layout_hud();
+    // Caps the minimum width of every control below node at width.
+    static void fit_controls(engine::Node* node, float width);
+    // Recomputes the logical resolution from the window size.
+    void resize_view();
+
+    // ---- Widget kit and modal frame (ui_kit.cpp) ----
+    engine::NodeRef<engine::Control> modal;
+    engine::NodeRef<engine::Panel> modal_panel;
+    // Where the open menu adds its rows.
+    engine::NodeRef<engine::VBoxContainer> body;
+    // The open menu's id, "" when none.
+    std::string current_menu;
+
+    static std::shared_ptr<engine::StyleBoxFlat> style(const engine::Color& colour,
+                                                       const engine::Color& border = engine::Color{0, 0, 0, 0},
+                                                       float radius = 12.0f);
+    engine::Label* label(engine::Node* parent, const std::string& text, int font_size = 20,
+                         const engine::Color& colour = TEXT);
+    engine::Label* fixed_label(engine::Node* parent, const std::string& text, glm::vec2 position, glm::vec2 size,
+                               int font_size = 20, const engine::Color& colour = TEXT);
+    engine::Button* button(engine::Node* parent, const std::string& text, std::function<void()> action,
+                           glm::vec2 minimum = {120.0f, 48.0f}, bool primary = false);
+    engine::Panel* panel(engine::Node* parent, glm::vec2 position, glm::vec2 size);
+    engine::ProgressBar* bar(engine::Node* parent, glm::vec2 position, glm::vec2 size, const engine::Color& fill);
+    // Appends a framed row (preview, name, description) to `body` and returns it for the caller's buttons.
+    engine::HBoxContainer* item_row(const std::string& id, const std::string& name, const std::string& description);
+    std::shared_ptr<engine::Texture2D> icon_texture(const std::string& id);
+    engine::TextureRect* icon_control(engine::Node* parent, const std::string& id, glm::vec2 position,
+                                      glm::vec2 size);
+    // Closes any open menu, pauses the game and opens an empty modal named id; fill `body` afterwards.
+    void open_modal(const std::string& heading, const std::string& subtitle, const std::string& id);
+    void clear_modal();
+
+    // ---- Touch, key and gamepad routing (ui_input.cpp) ----
+    struct MenuTouch {
+        engine::NodeRef<engine::BaseButton> button;
+        glm::vec2 start{0.0f};
+        bool dragged = false;
+        engine::NodeRef<engine::ScrollContainer> scroll;
+    };
+    int stick_id = -1;
+    int look_id = -1;
+    glm::vec2 stick_center{0.0f};
+    std::map<int, engine::NodeRef<engine::BaseButton>> touch_buttons;
+    std::map<int, MenuTouch> menu_touches;
+    bool attack_held = false;
+    engine::NodeRef<engine::Control> selection_overlay;
+    glm::vec2 selection_start{0.0f};
+    bool selection_dragged = false;
+
+    glm::vec2 stick_vector();
+    void reset_touch();
+    // The topmost enabled button under a point of `root`, within the open menu surface when there is one.
+    engine::BaseButton* touch_button_at(glm::vec2 point);
+
+    // ---- HUD readouts, notices and objective (ui_hud.cpp) ----
+    double toast_time = 0.0;
+    double mana_previous = 100.0;
+    double mana_change_clock = 0.0;
+    double mana_spent = 0.0;
+
+    void update_hud();
+    void notify(const std::string& text, const std::string& colour);
+    void damage_flash();
+    std::string resolve_objective();
+    void refresh_objective();
+
+    // ---- Title hand-off, pause, settings, language, credits, player name (ui_screens.cpp) ----
+    void show_title();
+    void start_play();
+    void confirm_new();
+    void show_pause();
+    void toggle_pause();
+    void show_settings();
+    void show_language();
+    void show_credits();
+    void show_player_name();
+
+    // ---- Screens built later (ui_screens_standin.cpp): each records its opening in `opened` ----
+    // As "screen" or "screen:argument", in order; the latest dialogue's speaker and text.
+    std::vector<std::string> opened;
+    std::string dialogue_speaker;
+    std::string dialogue_text;
+    void dialogue(const std::string& speaker, const std::string& text);
+    void show_inventory();
+    void show_crafting();
+    void show_skills();
+    void show_shop();
+    void show_ending();
+    void show_arsenal();
+    void show_character_choice();
+    void show_map();
+    void show_journal();
+    void show_university();
+    void show_companions();
+    void show_v7_quest(int quest_index);
+    void show_storage(const std::string& key);
+    void show_loot(const std::string& id);
+
+protected:
+    void _enter_tree() override;
+    void _process(double delta) override;
+    void _input(const engine::InputEvent& event) override;
+
+private:
+    // Builds root, the HUD, the overlays and the layers of other subsystems (ui.cpp).
+    void build_shell();
+    // The per-frame readouts (ui_hud.cpp).
+    void update_frame(double delta);
+    // Routes one event; true when it was handled (ui_input.cpp).
+    bool route(const engine::InputEvent& event);
+    Game* game() const;
+    QNWorld* world() const;
+    QNPlayer* player() const;
+};
