@@ -55,13 +55,28 @@ void QNUI::build_shell() {
     layer->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
     layer->mouse_filter = engine::MouseFilter::Ignore;
     hud = layer;
+    build_status(layer);
+    build_quest(layer);
+    resources = fixed_label(layer, "", {22.0f, 192.0f}, {320.0f, 54.0f}, 16);
+    event_text = fixed_label(layer, "", {354.0f, 145.0f}, {200.0f, 52.0f}, 18, GOLD);
+    direction = fixed_label(layer, "", {0.0f, 77.0f}, {100.0f, 65.0f}, 15, GOLD);
+    prompt = fixed_label(layer, "", {28.0f, 0.0f}, {200.0f, 44.0f}, 18);
+    engine::Panel* base = panel(layer, {54.0f, 0.0f}, {176.0f, 176.0f});
+    base->name = "StickBase";
+    stick_base = base;
+    engine::Panel* handle = panel(base, {58.0f, 58.0f}, {60.0f, 60.0f});
+    handle->name = "Knob";
+    knob = handle;
     for (const char* name : {"bag", "arsenal", "mana", "pause", "map", "sprint", "build", "food", "swap", "jump",
                              "dodge", "spells", "heavy", "attack", "interact", "block", "reload"}) {
-        controls[name] = layer->add_new<engine::Button>(name);
+        engine::Button* control = button(layer, "", nullptr);
+        control->name = name;
+        controls[name] = control;
     }
     attack_button = controls["attack"];
     interact_button = controls["interact"];
     block_button = controls["block"];
+    build_building_bar(layer);
     auto* line = surface->add_new<engine::Label>("Toast");
     line->hide();
     toast = line;
@@ -72,6 +87,39 @@ void QNUI::build_shell() {
     auto* selector = add_new<QNV62SpellSelector>();
     selector->setup(*this);
     spell_selector = selector;
+}
+
+void QNUI::build_status(engine::Control* layer) {
+    engine::Panel* box = panel(layer, {18.0f, 18.0f}, {320.0f, 168.0f});
+    box->name = "StatusPanel";
+    status_panel = box;
+    era = fixed_label(box, "JURASSIC AGE", {16.0f, 7.0f}, {270.0f, 22.0f}, 16, ACCENT);
+    stats = fixed_label(box, "", {16.0f, 31.0f}, {270.0f, 23.0f}, 18);
+    hp = bar(box, {16.0f, 61.0f}, {288.0f, 18.0f}, engine::Color::hex("72e7a1"));
+    icon_control(box, "mana", {14.0f, 78.0f}, {26.0f, 26.0f});
+    mana_bar = bar(box, {42.0f, 84.0f}, {262.0f, 16.0f}, engine::Color::hex("b171ef"));
+    mana_label = fixed_label(box, "100 / 100", {42.0f, 82.0f}, {262.0f, 22.0f}, 16);
+    stamina_bar = bar(box, {16.0f, 109.0f}, {288.0f, 7.0f}, engine::Color::hex("dda96b"));
+    xp = bar(box, {16.0f, 123.0f}, {288.0f, 4.0f}, GOLD);
+    weapon_icon = icon_control(box, "sword", {14.0f, 134.0f}, {28.0f, 28.0f});
+    weapon_label = fixed_label(box, "", {48.0f, 137.0f}, {256.0f, 23.0f}, 16, GOLD);
+}
+
+void QNUI::build_quest(engine::Control* layer) {
+    engine::Panel* box = panel(layer, {352.0f, 18.0f}, {180.0f, 120.0f});
+    box->name = "QuestPanel";
+    quest_panel = box;
+    quest_icon = icon_control(box, "quest", {12.0f, 7.0f}, {22.0f, 22.0f});
+    fixed_label(box, "OBIECTIV", {40.0f, 8.0f}, {150.0f, 20.0f}, 13, GOLD);
+    objective = fixed_label(box, "", {14.0f, 29.0f}, {152.0f, 76.0f}, 17);
+}
+
+void QNUI::build_building_bar(engine::Control* layer) {
+    engine::Panel* box = panel(layer, {24.0f, 0.0f}, {652.0f, 120.0f});
+    box->name = "BuildBar";
+    box->hide();
+    build_bar = box;
+    build_text = fixed_label(box, "", {14.0f, 8.0f}, {620.0f, 50.0f}, 17);
 }
 
 engine::Rect2 QNUI::safe_rect() {

@@ -101,9 +101,8 @@ class QNUI : public engine::CanvasLayer {
     // The open menu's id, "" when none.
     std::string current_menu;
 
-    static std::shared_ptr<engine::StyleBoxFlat> style(const engine::Color& colour,
-                                                       const engine::Color& border = engine::Color{0, 0, 0, 0},
-                                                       float radius = 12.0f);
+    static std::shared_ptr<engine::StyleBoxFlat>
+    style(const engine::Color& colour, const engine::Color& border = engine::Color{0, 0, 0, 0}, float radius = 12.0f);
     engine::Label* label(engine::Node* parent, const std::string& text, int font_size = 20,
                          const engine::Color& colour = TEXT);
     engine::Label* fixed_label(engine::Node* parent, const std::string& text, glm::vec2 position, glm::vec2 size,
@@ -115,8 +114,7 @@ class QNUI : public engine::CanvasLayer {
     // Appends a framed row (preview, name, description) to `body` and returns it for the caller's buttons.
     engine::HBoxContainer* item_row(const std::string& id, const std::string& name, const std::string& description);
     std::shared_ptr<engine::Texture2D> icon_texture(const std::string& id);
-    engine::TextureRect* icon_control(engine::Node* parent, const std::string& id, glm::vec2 position,
-                                      glm::vec2 size);
+    engine::TextureRect* icon_control(engine::Node* parent, const std::string& id, glm::vec2 position, glm::vec2 size);
     // Closes any open menu, pauses the game and opens an empty modal named id; fill `body` afterwards.
     void open_modal(const std::string& heading, const std::string& subtitle, const std::string& id);
     void clear_modal();
@@ -195,6 +193,9 @@ protected:
 private:
     // Builds root, the HUD, the overlays and the layers of other subsystems (ui.cpp).
     void build_shell();
+    void build_status(engine::Control* layer);
+    void build_quest(engine::Control* layer);
+    void build_building_bar(engine::Control* layer);
     // The per-frame readouts (ui_hud.cpp).
     void update_frame(double delta);
     // Routes one event; true when it was handled (ui_input.cpp).
