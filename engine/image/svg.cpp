@@ -52,17 +52,16 @@ std::string take_message(GError* err) {
     return message;
 }
 
-// The document's own size in pixels: its width and height, else its viewBox; false when it has neither.
-bool own_size(RsvgHandle* handle, double& width, double& height) {
+// The document's own size in pixels: its width and height, else its viewBox; 0 x 0 when it has neither.
+void own_size(RsvgHandle* handle, double& width, double& height) {
     if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
-        return true;
+        return;
     }
     gboolean has_viewbox = FALSE;
     RsvgRectangle viewbox{};
     rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &has_viewbox, &viewbox);
-    width = viewbox.width;
-    height = viewbox.height;
-    return has_viewbox;
+    width = has_viewbox ? viewbox.width : 0.0;
+    height = has_viewbox ? viewbox.height : 0.0;
 }
 
 // Whole pixels covering a side (a fraction still covers one), 0 when the side is unusable.
@@ -131,13 +130,11 @@ Image load_svg(const std::filesystem::path& path, int width, int height, std::st
     if (own) {
         double w = 0.0;
         double h = 0.0;
-        if (!own_size(handle.get(), w, h)) {
-            return failed(path, "the document gives no width, height or viewBox", error);
-        }
+        own_size(handle.get(), w, h);
         width = side_pixels(w);
         height = side_pixels(h);
         if (width == 0 || height == 0) {
-            return failed(path, "unusable size " + std::to_string(w) + "x" + std::to_string(h), error);
+            return failed(path, "no usable width, height or viewBox", error);
         }
     }
     std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,11 +152,15 @@ const BrokenCase BROKEN[] = {
     {.name = "unclosed", .text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><g>)"},
     {.name = "no_size", .text = R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>)"},
     {.name = "zero_size", .text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0"/>)"},
-    {.name = "huge_size", .text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"/>)"},
+    {.name = "huge_size", .text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="9000" height="1"/>)"},
     {.name = "negative_request", .text = HALVES, .width = -4, .height = 8},
     {.name = "half_request", .text = HALVES, .width = 16, .height = 0},
-    {.name = "huge_request", .text = HALVES, .width = 100000, .height = 100000},
+    {.name = "huge_request", .text = HALVES, .width = 9000, .height = 1},
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BrokenSvg : public ::testing::TestWithParam<BrokenCase> {};
 } // namespace
