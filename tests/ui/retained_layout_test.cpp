@@ -107,7 +107,8 @@ const std::vector<Change>& changes() {
         {"a font size override",
          [](Screen& s) { s.get<Label>("A2")->add_theme_font_size_override("font_size", 28); },
          {"B1", "B2"}},
-        {"a theme on one column", [](Screen& s) { s.get("PanelA")->theme = big_labels(); }, {}},
+        // Made before any screen: giving it to a control is the only change.
+        {"a theme on one column", [theme = big_labels()](Screen& s) { s.get("PanelA")->theme = theme; }, {}},
         {"a theme's value changed",
          [](Screen& s) {
              auto t = big_labels();

@@ -107,14 +107,15 @@ TEST_F(Tooltip, APressTakesItAwayUntilThePointerRestsOnAnotherControl) {
 
 TEST_F(Tooltip, StaysInsideTheCanvasAtTheRightAndBottomEdges) {
     // On a child without a tooltip of its own: the button's shows.
-    move_to({795, 595});
+    move_to({762, 570});
+    ASSERT_EQ(gui.hovered()->name, "Inside");
     wait(0.6);
     EXPECT_EQ(gui.tooltip_control(), corner);
     const auto shown = tooltip_commands();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(inside_canvas(shown[0].rect)) << shown[0].rect.position.x << "," << shown[0].rect.position.y;
     // Moved above the pointer rather than over it.
-    EXPECT_LT(shown[0].rect.position.y + shown[0].rect.size.y, 595.0f);
+    EXPECT_LT(shown[0].rect.position.y + shown[0].rect.size.y, 570.0f);
 }
 
 TEST_F(Tooltip, TakesItsLooksFromTheTheme) {
