@@ -47,8 +47,10 @@ float Label::get_line_height() {
 }
 
 const std::vector<TextLine>& Label::lines_for(float width) {
-    auto font = get_theme_font();
-    const int size = get_theme_font_size();
+    return lines_for(width, get_theme_font(), get_theme_font_size());
+}
+
+const std::vector<TextLine>& Label::lines_for(float width, std::shared_ptr<const Font> font, int size) {
     if (!lines_.valid || lines_.width != width || lines_.font != font || lines_.size != size) {
         lines_.lines = font ? font->break_lines(text_, size, width, autowrap_) : std::vector<TextLine>();
         lines_.width = width;
@@ -105,14 +107,15 @@ void Label::_size_changing(glm::vec2 from, glm::vec2 to) {
 void Label::draw_self(Canvas& canvas) {
     const auto font = get_theme_font();
     const glm::vec2 size = get_size();
-    get_theme_stylebox("normal")->draw(canvas, Rect2(glm::vec2(0.0f), size));
+    const auto style = get_theme_stylebox("normal");
+    style->draw(canvas, Rect2(glm::vec2(0.0f), size));
     if (font && !text_.empty()) {
         const int font_size = get_theme_font_size();
         const Color color = get_theme_color("font_color");
         const Color outline_color = get_theme_color("font_outline_color");
         const int outline = get_theme_constant("outline_size");
-        const Rect2 inner = get_theme_stylebox("normal")->content_rect(Rect2(glm::vec2(0.0f), size));
-        const auto& lines = lines_for(autowrap_ != AutowrapMode::Off ? inner.size.x : 0.0f);
+        const Rect2 inner = style->content_rect(Rect2(glm::vec2(0.0f), size));
+        const auto& lines = lines_for(autowrap_ != AutowrapMode::Off ? inner.size.x : 0.0f, font, font_size);
         const float line = font->get_height(font_size);
         const float ascent = font->get_ascent(font_size);
         const float total = line * static_cast<float>(lines.size());

@@ -43,6 +43,7 @@ protected:
 
 private:
     const std::vector<TextLine>& lines_for(float width);
+    const std::vector<TextLine>& lines_for(float width, std::shared_ptr<const Font> font, int size);
     float wrap_width_ = 0.0f;
     // The last lines broken, for the width, font and size they were broken at.
     struct Lines {
