@@ -11,10 +11,9 @@ namespace {
 
 int covered_pixels(const GlyphAtlas& atlas, const AtlasGlyph& g) {
     int n = 0;
-    const Image& page = atlas.page(static_cast<size_t>(g.page));
     for (int y = 0; y < g.size.y; ++y) {
         for (int x = 0; x < g.size.x; ++x) {
-            n += page.pixel(g.position.x + x, g.position.y + y).a > 0.5f ? 1 : 0;
+            n += atlas.coverage(static_cast<size_t>(g.page), g.position.x + x, g.position.y + y) > 127 ? 1 : 0;
         }
     }
     return n;
