@@ -15,6 +15,7 @@ flat in vec4 v_border;
 flat in vec4 v_border_color;
 flat in vec4 v_shadow_color;
 flat in vec3 v_shadow;
+flat in vec4 v_clip;
 
 uniform sampler2D u_texture;
 
@@ -64,6 +65,11 @@ vec4 style_box() {
 }
 
 void main() {
+    // The scissor of the quad's command, per fragment, so that differently clipped quads share a draw.
+    vec2 p = gl_FragCoord.xy;
+    if (v_clip.z >= 0.0 && (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.x + v_clip.z || p.y >= v_clip.y + v_clip.w)) {
+        discard;
+    }
     if (v_mode == 1) {
         frag_color = style_box();
     } else if (v_mode == 2) {

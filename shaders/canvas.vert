@@ -1,5 +1,5 @@
 // The interface's quads, one instance each: corners in output pixels from the top-left corner, the uv span
-// and, for the looks of canvas.frag, the quad's mode, colour and style box.
+// and, for the looks of canvas.frag, the quad's mode, colour, style box and clip.
 #version 330 core
 
 layout(location = 0) in vec4 a_corners; // top-left x, y, bottom-right x, y
@@ -12,6 +12,7 @@ layout(location = 6) in vec4 a_border;
 layout(location = 7) in vec4 a_border_color;
 layout(location = 8) in vec4 a_shadow_color;
 layout(location = 9) in vec3 a_shadow;
+layout(location = 10) in vec4 a_clip; // x, y, width, height in GL's pixels; none when the width is negative
 
 uniform vec2 u_output;
 
@@ -25,6 +26,7 @@ flat out vec4 v_border;
 flat out vec4 v_border_color;
 flat out vec4 v_shadow_color;
 flat out vec3 v_shadow;
+flat out vec4 v_clip;
 
 // Two triangles of the quad, picked from its corners (not blended, so the corners are exact).
 const bvec2 CORNERS[6] = bvec2[6](bvec2(false, false), bvec2(true, false), bvec2(true, true), bvec2(false, false),
@@ -43,6 +45,7 @@ void main() {
     v_border_color = a_border_color;
     v_shadow_color = a_shadow_color;
     v_shadow = a_shadow;
+    v_clip = a_clip;
     vec2 ndc = p / u_output * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
 }

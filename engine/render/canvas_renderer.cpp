@@ -44,6 +44,8 @@ struct Quad {
     float border_color[4] = {0, 0, 0, 0};
     float shadow_color[4] = {0, 0, 0, 0};
     float shadow[3] = {0, 0, 0};
+    // The scissor in GL's pixels (rows from the bottom), tested per fragment; none when its width is negative.
+    float clip[4] = {0, 0, -1, -1};
 };
 
 // The attributes of a Quad: location, float count and offset.
@@ -58,6 +60,7 @@ constexpr QuadAttribute QUAD_ATTRIBUTES[] = {
     {4, 4, offsetof(Quad, rect)},         {5, 4, offsetof(Quad, radius)},
     {6, 4, offsetof(Quad, border)},       {7, 4, offsetof(Quad, border_color)},
     {8, 4, offsetof(Quad, shadow_color)}, {9, 3, offsetof(Quad, shadow)},
+    {10, 4, offsetof(Quad, clip)},
 };
 
 struct Vertex3D {
@@ -133,7 +136,8 @@ struct Clip {
     bool operator==(const Clip& o) const { return enabled == o.enabled && (!enabled || box == o.box); }
 };
 
-// What a draw is made with. Quads that sample no texture go with any; a shader command is a state of its own.
+// What a draw is made with. Quads that sample no texture go with any; a shader command is a state of its own,
+// clipped by the scissor. The interface's own quads carry their clip, so a clip never splits their draws.
 struct DrawState {
     const CanvasCommand* shader = nullptr;
     GLuint texture = 0;
@@ -147,12 +151,21 @@ struct QuadBatch {
     size_t count = 0;
 };
 
+Quad clipped(Quad q, const Clip& clip) {
+    if (clip.enabled) {
+        for (int i = 0; i < 4; ++i) {
+            q.clip[i] = static_cast<float>(clip.box[i]);
+        }
+    }
+    return q;
+}
+
 // How many different states the batches use; a shader command counts as one of its own.
 int distinct_states(const std::vector<QuadBatch>& batches) {
     std::vector<const DrawState*> seen;
     for (const QuadBatch& b : batches) {
         const auto same = [&](const DrawState* s) {
-            return s->shader == b.state.shader && s->texture == b.state.texture && s->clip == b.state.clip;
+            return s->shader == b.state.shader && s->texture == b.state.texture;
         };
         if (b.state.shader != nullptr || std::none_of(seen.begin(), seen.end(), same)) {
             seen.push_back(&b.state);
@@ -331,12 +344,13 @@ Clip CanvasRenderer::Impl::clip_of(const CanvasCommand& c) const {
     return {true, {a.x, output.y - b.y, std::max(0, b.x - a.x), std::max(0, b.y - a.y)}};
 }
 
-void CanvasRenderer::Impl::add(const DrawState& state, const Quad& q) {
+void CanvasRenderer::Impl::add(const DrawState& state, const Quad& unclipped) {
+    const Quad q = clipped(unclipped, state.clip);
     if (!batches.empty()) {
         QuadBatch& last = batches.back();
         const bool textures_agree =
             state.texture == 0 || last.state.texture == 0 || state.texture == last.state.texture;
-        if (state.shader == nullptr && last.state.shader == nullptr && textures_agree && state.clip == last.state.clip) {
+        if (state.shader == nullptr && last.state.shader == nullptr && textures_agree) {
             last.state.texture = std::max(last.state.texture, state.texture);
             ++last.count;
             quads.push_back(q);
@@ -346,6 +360,7 @@ void CanvasRenderer::Impl::add(const DrawState& state, const Quad& q) {
     batches.push_back({state, quads.size(), 1});
     quads.push_back(q);
 }
+
 
 void CanvasRenderer::Impl::add_rect(const CanvasCommand& c, const Clip& clip) {
     const Rect2 r = to_pixels(c.rect);
@@ -481,8 +496,9 @@ void CanvasRenderer::Impl::draw_batches() {
     std::optional<Clip> clip;
     GLuint bound = 0;
     for (const QuadBatch& b : batches) {
-        if (!clip || !(*clip == b.state.clip)) {
-            clip = b.state.clip;
+        // Only a 2D shader's draw is clipped by the scissor.
+        if (const Clip wanted = b.state.shader != nullptr ? b.state.clip : Clip{}; !clip || !(*clip == wanted)) {
+            clip = wanted;
             if (clip->enabled) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(clip->box.x, clip->box.y, clip->box.z, clip->box.w);

@@ -108,11 +108,13 @@ TEST_F(CanvasBatch, ASteadyScreenOfManyControlsDrawsOncePerStateAndUploadsNoGlyp
     panel.border_color = Color(0.5f, 0.9f, 0.8f);
     panel.set_border_width_all(2);
     panel.set_corner_radius_all(4);
-    // Three scrolled areas of 300 controls each: panels, buttons with captions and labels.
+    // Three scrolled areas of 300 controls each: panels, buttons with captions and labels, each area clipped
+    // short of its last column.
     constexpr int AREAS = 3;
+    constexpr float CLIPPED_WIDTH = 90.0f;
     Canvas canvas;
     for (int area = 0; area < AREAS; ++area) {
-        const Rect2 clip(static_cast<float>(area) * 100.0f, 0.0f, 100.0f, HEIGHT);
+        const Rect2 clip(static_cast<float>(area) * 100.0f, 0.0f, CLIPPED_WIDTH, HEIGHT);
         canvas.push_clip(clip);
         for (int i = 0; i < 100; ++i) {
             const glm::vec2 at(clip.position.x + static_cast<float>(i % 4) * 25.0f, static_cast<float>(i / 4) * 10.0f);
@@ -127,14 +129,20 @@ TEST_F(CanvasBatch, ASteadyScreenOfManyControlsDrawsOncePerStateAndUploadsNoGlyp
     draw(canvas);
     const Image frame = draw(canvas);
     const CanvasStats& stats = renderer->stats();
-    EXPECT_GT(bright(frame, Rect2(0, 0, WIDTH, HEIGHT)), 500);
     EXPECT_EQ(stats.glyph_bytes, 0u);
     EXPECT_EQ(stats.glyph_uploads, 0);
     EXPECT_EQ(stats.texture_bytes, 0u);
     EXPECT_LE(stats.draw_calls, stats.states);
-    // One state per area, unless its glyphs spread over more than one page of the atlas.
-    EXPECT_GE(stats.states, AREAS);
-    EXPECT_LE(stats.states, AREAS * static_cast<int>(GlyphAtlas::shared().page_count()));
+    // The clips split no draw: one state, unless the glyphs spread over more than one page of the atlas.
+    EXPECT_GE(stats.states, 1);
+    EXPECT_LE(stats.states, static_cast<int>(GlyphAtlas::shared().page_count()));
+    for (int area = 0; area < AREAS; ++area) {
+        const float left = static_cast<float>(area) * 100.0f;
+        EXPECT_GT(bright(frame, Rect2(left, 0, CLIPPED_WIDTH, HEIGHT)), 100) << area;
+        EXPECT_EQ(bright(frame, Rect2(left + CLIPPED_WIDTH, 0, 100 - CLIPPED_WIDTH, HEIGHT)), 0) << area;
+        EXPECT_TRUE(color_near(frame.pixel(static_cast<int>(left + CLIPPED_WIDTH) + 1, 4), Color::black(), 1))
+            << "the panels are clipped too";
+    }
     EXPECT_GT(stats.quads, 900u);
 }
 
