@@ -55,12 +55,10 @@ struct QuadAttribute {
     size_t offset;
 };
 constexpr QuadAttribute QUAD_ATTRIBUTES[] = {
-    {0, 4, offsetof(Quad, corners)},      {1, 4, offsetof(Quad, uvs)},
-    {2, 4, offsetof(Quad, color)},        {3, 1, offsetof(Quad, mode)},
-    {4, 4, offsetof(Quad, rect)},         {5, 4, offsetof(Quad, radius)},
-    {6, 4, offsetof(Quad, border)},       {7, 4, offsetof(Quad, border_color)},
-    {8, 4, offsetof(Quad, shadow_color)}, {9, 3, offsetof(Quad, shadow)},
-    {10, 4, offsetof(Quad, clip)},
+    {0, 4, offsetof(Quad, corners)}, {1, 4, offsetof(Quad, uvs)},          {2, 4, offsetof(Quad, color)},
+    {3, 1, offsetof(Quad, mode)},    {4, 4, offsetof(Quad, rect)},         {5, 4, offsetof(Quad, radius)},
+    {6, 4, offsetof(Quad, border)},  {7, 4, offsetof(Quad, border_color)}, {8, 4, offsetof(Quad, shadow_color)},
+    {9, 3, offsetof(Quad, shadow)},  {10, 4, offsetof(Quad, clip)},
 };
 
 struct Vertex3D {
@@ -361,7 +359,6 @@ void CanvasRenderer::Impl::add(const DrawState& state, const Quad& unclipped) {
     quads.push_back(q);
 }
 
-
 void CanvasRenderer::Impl::add_rect(const CanvasCommand& c, const Clip& clip) {
     const Rect2 r = to_pixels(c.rect);
     add({nullptr, 0, clip}, quad(r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f), c.color, MODE_COLOR));
@@ -589,8 +586,8 @@ GLuint CanvasRenderer::Impl::page_texture(size_t index) {
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::PAGE_SIZE, GlyphAtlas::PAGE_SIZE, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, atlas.coverage(index).data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::PAGE_SIZE, GlyphAtlas::PAGE_SIZE, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas.coverage(index).data());
         p.uploaded = atlas.filled(index).size();
         stats.glyph_bytes += atlas.coverage(index).size();
     }
@@ -611,8 +608,7 @@ void CanvasRenderer::Impl::upload_glyphs() {
         const uint8_t* coverage = atlas.coverage(index).data();
         // Glyphs placed one after another along a shelf go up as one rectangle.
         const auto upload = [&](const PageRect& r) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, r.position.x, r.position.y, r.size.x, r.size.y, GL_RED,
-                            GL_UNSIGNED_BYTE,
+            glTexSubImage2D(GL_TEXTURE_2D, 0, r.position.x, r.position.y, r.size.x, r.size.y, GL_RED, GL_UNSIGNED_BYTE,
                             coverage + static_cast<size_t>(r.position.y) * GlyphAtlas::PAGE_SIZE + r.position.x);
             stats.glyph_bytes += static_cast<size_t>(r.size.x) * static_cast<size_t>(r.size.y);
             ++stats.glyph_uploads;

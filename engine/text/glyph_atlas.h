@@ -10,7 +10,6 @@
 
 #include <glm/vec2.hpp>
 
-
 namespace engine {
 
 class FontFace;

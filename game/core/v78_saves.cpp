@@ -319,8 +319,7 @@ void QNV78Saves::capture_files(Capture& c) {
     if (!atomic(path(id), solo)) {
         return;
     }
-    const Variant row =
-        slot_row(id, solo, modified_at(records::solo_save_path()).value_or(c.now), c.player_name);
+    const Variant row = slot_row(id, solo, modified_at(records::solo_save_path()).value_or(c.now), c.player_name);
     index["active"] = id;
     index["slots"][slot_key(id)] = row;
     if (!atomic(engine::user_path(INDEX), index)) {

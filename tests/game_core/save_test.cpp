@@ -891,7 +891,8 @@ struct WriteGate {
     }
     size_t count(WriteVerifiedStep step) {
         std::lock_guard lock(mutex);
-        return static_cast<size_t>(std::count_if(steps.begin(), steps.end(), [step](const auto& s) { return s.second == step; }));
+        return static_cast<size_t>(
+            std::count_if(steps.begin(), steps.end(), [step](const auto& s) { return s.second == step; }));
     }
 };
 
@@ -987,13 +988,14 @@ TEST_F(AutosaveTest, AnExplicitSaveOrLoadWaitsForTheRunningAutosave) {
         c.explicit_write(*game);
         EXPECT_FALSE(game->autosave_running());
         // Every step of the autosave came before the first of the explicit write, which landed last.
-        const auto first_main = std::find_if(gate.steps.begin(), gate.steps.end(), [](const auto& s) {
-            return s.first == std::this_thread::get_id();
-        });
+        const auto first_main = std::find_if(gate.steps.begin(), gate.steps.end(),
+                                             [](const auto& s) { return s.first == std::this_thread::get_id(); });
         ASSERT_NE(first_main, gate.steps.end());
         EXPECT_TRUE(std::all_of(first_main, gate.steps.end(),
                                 [](const auto& s) { return s.first == std::this_thread::get_id(); }));
-        EXPECT_EQ(std::count_if(gate.steps.begin(), first_main, [](const auto& s) { return s.second == WriteVerifiedStep::BeforeMove; }), 1);
+        EXPECT_EQ(std::count_if(gate.steps.begin(), first_main,
+                                [](const auto& s) { return s.second == WriteVerifiedStep::BeforeMove; }),
+                  1);
         EXPECT_EQ(coins_on_disk(), 32);
         EXPECT_EQ(engine::int_field(engine::parse_json_or(read_text(file(".bak")), Variant())["state"], "coins"), 31);
         game->save_faults = {};

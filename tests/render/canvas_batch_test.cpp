@@ -120,8 +120,7 @@ TEST_F(CanvasBatch, ASteadyScreenOfManyControlsDrawsOncePerStateAndUploadsNoGlyp
             const glm::vec2 at(clip.position.x + static_cast<float>(i % 4) * 25.0f, static_cast<float>(i / 4) * 10.0f);
             panel.draw(canvas, Rect2(at, {24, 9}));
             canvas.draw_rect(Rect2(at + glm::vec2(2, 2), {20, 5}), Color(0.1f, 0.1f, 0.1f));
-            canvas.draw_string(font, at + glm::vec2(2, 8), "OK " + std::to_string(i), HorizontalAlignment::Left, -1,
-                               8);
+            canvas.draw_string(font, at + glm::vec2(2, 8), "OK " + std::to_string(i), HorizontalAlignment::Left, -1, 8);
             canvas.draw_string(font, at + glm::vec2(12, 8), "Lbl", HorizontalAlignment::Left, -1, 8);
         }
         canvas.pop_clip();
