@@ -965,6 +965,7 @@ TEST_F(AutosaveTest, ATickDuringARunningAutosaveStartsNoOther) {
     tick_past_period();
     until_posted();
     EXPECT_EQ(gate.count(WriteVerifiedStep::AfterTempWrite), 2u);
+    game->save_faults = {};
 }
 
 TEST_F(AutosaveTest, AnExplicitSaveOrLoadWaitsForTheRunningAutosave) {
