@@ -19,6 +19,7 @@
 #include "game/courses/v27_arena_standin.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v22_magic_standin.h"
+#include "game/online/online_standin.h"
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v30_quests_standin.h"
 #include "game/ui/ui.h"
@@ -211,6 +212,24 @@ TEST_F(HudTest, TheStatisticsLineShowsLevelAndHealthAndTheEraLineTheMapTitle) {
     world->map_key = "nexus";
     ui->update_hud();
     EXPECT_EQ(source(ui->era.get()), "TEMPORAL NEXUS • SAFE ZONE");
+}
+
+TEST_F(HudTest, TheEraLineAddsTheConnectionAndTheStatisticsTheirPingWhileOnline) {
+    auto* online = tree.root()->add_new<QNOnline>();
+    game->state["era"] = 1;
+    ui->update_hud();
+    EXPECT_EQ(source(ui->era.get()), "Evul Mediu");
+    online->reconnect_address = "127.0.0.1:7777";
+    ui->update_hud();
+    EXPECT_EQ(source(ui->era.get()), "Evul Mediu • RECONECTARE…");
+    EXPECT_EQ(tooltip(ui->stats.get()), "");
+
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    tree.autoload<V9World>()->ping_ms = 84.6;
+    ui->update_hud();
+    EXPECT_EQ(source(ui->era.get()), "Evul Mediu • ONLINE");
+    EXPECT_EQ(tooltip(ui->stats.get()), "84 ms");
+    tree.autoload<V7Network>()->close();
 }
 
 TEST_F(HudTest, TouchControlsShowReloadOnlyForAmmunitionAndHeavyOnlyForMelee) {
