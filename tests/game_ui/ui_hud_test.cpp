@@ -19,10 +19,13 @@
 #include "game/courses/v27_arena_standin.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v22_magic_standin.h"
+#include "game/creatures/v62_spell_selector_standin.h"
 #include "game/online/online_standin.h"
+#include "game/player/v28_movement_standin.h"
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v30_quests_standin.h"
 #include "game/ui/ui.h"
+#include "game/ui/v27_storage_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/v47_rifts.h"
 #include "tests/support/game_tree.h"
@@ -109,6 +112,11 @@ TEST_F(HudTest, TheWeaponLineAndTheCaptionsFollowTheWeapon) {
         {"red_staff", {{"v11_spell", "shockwave"}}, "◈ Shockwave", "ATAC", "ȚINTEȘTE", "spell_wave", true},
         {"sword", {{"v22_form", "bear"}}, "FORMA • Urs • atac fără arme", "MUȘCĂ", "—", "attack", false},
     };
+    // The shell gives the attack button its glyph child; the HUD only sets its image and tint.
+    auto* glyph = dynamic_cast<engine::TextureRect*>(ui->attack_button->find_child("Glyph", false));
+    if (glyph == nullptr) {
+        glyph = ui->attack_button->add_new<engine::TextureRect>("Glyph");
+    }
     const Variant fresh = game->state;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -123,7 +131,10 @@ TEST_F(HudTest, TheWeaponLineAndTheCaptionsFollowTheWeapon) {
                 game->state[key] = value;
             }
         }
+        const int refreshes = ui->spell_selector->glyph_refreshes;
         ui->update_hud();
+        EXPECT_EQ(ui->spell_selector->glyph_refreshes, refreshes + 1);
+        EXPECT_EQ(glyph->modulate, ui->attack_glyph_tint);
         EXPECT_EQ(source(ui->weapon_label.get()), c.line);
         EXPECT_EQ(source(ui->attack_button.get()), c.attack);
         EXPECT_EQ(source(ui->block_button.get()), c.block);
@@ -172,6 +183,7 @@ TEST_F(HudTest, BuildingModeShowsTheBarAndTheRecipeAndCaptionsTheAttackPlace) {
 TEST_F(HudTest, TheTextLinesCountTheResourcesAndTheBreachKillsLeft) {
     game->state["inventory"] = Variant{{"wood", 3}, {"stone", 4}, {"metal", 5}, {"fiber", 6}, {"food", 7}};
     game->state["coins"] = 80;
+    game->state["inventory"]["mana_flask"] = 3;
     struct Case {
         int stage;
         int kills;
@@ -192,6 +204,7 @@ TEST_F(HudTest, TheTextLinesCountTheResourcesAndTheBreachKillsLeft) {
         EXPECT_EQ(source(ui->event_text.get()), c.event);
     }
     EXPECT_EQ(source(ui->resources.get()), "Lemn 3   Piatră 4   Metal 5\nFibre 6   Fructe 7   ◈ 80");
+    EXPECT_EQ(source(control("mana")), "+ MANA • 3");
     // The shell keeps the line hidden under the default compact setting; the text is there for when it shows.
     EXPECT_TRUE(engine::bool_field(game->settings, "compact"));
 }
@@ -558,15 +571,23 @@ TEST_F(HudTest, DuringARiftTransitionOnlyTheRefreshOnChangeUpdatesTheHud) {
     game->state["mana"] = 100.0;
     frame();
     const double left = ui->toast_time;
+    const int ready_updates = QNV28Movement::hud_updates;
+    const int storage_refreshes = QNV27Storage::refreshes;
     tree.autoload<V47Rifts>()->transition_in_progress = true;
     game->state["mana"] = 40.0;
     game->state["weapon"] = "bow";
     frame(1.0);
     EXPECT_EQ(ui->toast_time, left);
+    EXPECT_EQ(QNV28Movement::hud_updates, ready_updates);
+    EXPECT_EQ(QNV27Storage::refreshes, storage_refreshes);
     EXPECT_EQ(source(ui->mana_label.get()), "100 / 100 MANA");
     game->changed.emit();
     EXPECT_EQ(source(ui->attack_button.get()), "FOC");
     tree.autoload<V47Rifts>()->transition_in_progress = false;
+    frame();
+    EXPECT_EQ(QNV28Movement::hud_updates, ready_updates + 1);
+    EXPECT_EQ(QNV27Storage::refreshes, storage_refreshes + 1);
+    EXPECT_EQ(source(ui->mana_label.get()), "40 / 100 MANA −60");
 }
 
 } // namespace
