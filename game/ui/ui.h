@@ -146,6 +146,9 @@ class QNUI : public engine::CanvasLayer {
     double mana_previous = 100.0;
     double mana_change_clock = 0.0;
     double mana_spent = 0.0;
+    // The icon id and tint of the attack button's glyph, kept also while the button has no glyph child.
+    std::string attack_glyph = "attack";
+    engine::Color attack_glyph_tint = engine::Color::white();
 
     void update_hud();
     void notify(const std::string& text, const std::string& colour);
@@ -196,8 +199,13 @@ private:
     void build_status(engine::Control* layer);
     void build_quest(engine::Control* layer);
     void build_building_bar(engine::Control* layer);
-    // The per-frame readouts (ui_hud.cpp).
+    // The per-frame readouts and the parts of the HUD refresh (ui_hud.cpp).
     void update_frame(double delta);
+    void frame_prompt(QNWorld* w);
+    void frame_status(double delta);
+    void frame_staff(QNPlayer* p);
+    void update_attack_glyph();
+    void update_touch_buttons(bool ammunition, bool melee);
     // Routes one event; true when it was handled (ui_input.cpp).
     bool route(const engine::InputEvent& event);
     Game* game() const;
