@@ -424,8 +424,8 @@ void QNUI::show_language() {
         engine::Button* choice = button(
             body.get(), caption,
             [this, code] {
-                // The current language again only redraws the list.
-                if (Localization* now = Localization::get(); now != nullptr && now->locale != code) {
+                // The current language again changes nothing and only redraws the list.
+                if (Localization* now = Localization::get()) {
                     now->set_locale(code);
                 }
                 show_language();

@@ -46,6 +46,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         loc = tree.autoload<Localization>();
         ASSERT_NE(loc, nullptr);
+        // A headless tree reads no catalogue by itself; these screens are seen translated.
+        loc->load_catalogue();
         QNV33HUD::calls.clear();
         QNV34HUD::calls.clear();
         QNV46ReleaseUI::calls.clear();
@@ -322,6 +324,17 @@ TEST_F(ScreensTest, SettingsRowsAndTheProfileLines) {
                                            "INTERFAȚĂ: COMPACTĂ",
                                            "BUTOANE: 100%"};
     EXPECT_EQ(body_texts(true), buttons);
+    // Captions built from a value are translated whole, the value's words too.
+    const std::pair<const char*, const char*> english[] = {
+        {"MUZICĂ: PORNITĂ", "MUSIC: ON"},
+        {"GRAFICĂ: ECHILIBRATĂ", "GRAPHICS: BALANCED"},
+        {"LIMITĂ FPS: 30", "FPS LIMIT: 30"},
+        {"BUTOANE: 100%", "BUTTONS: 100%"},
+    };
+    for (const auto& [source, shown] : english) {
+        ASSERT_NE(body_button(source), nullptr) << source;
+        EXPECT_EQ(body_button(source)->get_text(), shown);
+    }
     const std::string profile_tail = " • țintă 30 FPS. Detaliile și distanța de încărcare se adaptează telefonului.";
     std::vector<std::string> labels = body_texts(false);
     ASSERT_EQ(labels.size(), 4u) << "no frame-rate line before anything is measured";
@@ -487,12 +500,14 @@ TEST_F(ScreensTest, PlayerNameFieldStartsEmptyForTheDefaultNameAndClears) {
     EXPECT_EQ(ui->current_menu, "");
     EXPECT_EQ(game->player_name, "Orvin");
 
-    // The name is the player's own text: shown as written in every language.
-    ASSERT_TRUE(game->set_player_name("Mana"));
-    ASSERT_TRUE(loc->set_locale("ro"));
+    // The name is the player's own text, shown as written even when it reads like a caption of the game.
+    ASSERT_NE(loc->t("Setări"), "Setări");
+    ASSERT_TRUE(game->set_player_name("Setări"));
     game->started = true;
     ui->show_pause();
-    EXPECT_NE(engine::find_button_by_text(ui->body.get(), "NUME JUCĂTOR: Mana"), nullptr);
+    EXPECT_NE(engine::find_button_by_text(ui->body.get(), loc->t("NUME JUCĂTOR: ") + "Setări"), nullptr);
+    ASSERT_TRUE(loc->set_locale("ro"));
+    EXPECT_NE(engine::find_button_by_text(ui->body.get(), "NUME JUCĂTOR: Setări"), nullptr);
 }
 
 TEST_F(ScreensTest, ANewAdventureStartsPlayAndTheCharacterChoice) {
