@@ -157,6 +157,16 @@ class QNUI : public engine::CanvasLayer {
     void refresh_objective();
 
     // ---- Title hand-off, pause, settings, language, credits, player name (ui_screens.cpp) ----
+    // The author line under the version on the title, pause and credits screens.
+    static constexpr const char* AUTHOR_CREDIT = "Creat de Atelierul Velmorn";
+    // The default name, shown as an empty name field.
+    static constexpr const char* DEFAULT_PLAYER_NAME = "Explorator";
+    static constexpr int PLAYER_NAME_LENGTH = 20;
+    // "Version — " and the release's version name.
+    static std::string version_line();
+    // A new game in a free save slot, then play and the character choice; false (nothing changed) when no slot
+    // could be reserved.
+    bool begin_new_adventure();
     void show_title();
     void start_play();
     void confirm_new();
@@ -211,4 +221,10 @@ private:
     Game* game() const;
     QNWorld* world() const;
     QNPlayer* player() const;
+    // The screens' pieces (ui_screens.cpp).
+    void add_pause_rows();
+    void add_settings_rows(Game& g);
+    // Flips a setting, saves quietly when asked, and shows the settings again with the new captions.
+    void change_setting(const std::function<void(Game&)>& change, bool save);
+    void save_player_name(const std::string& text);
 };
