@@ -164,6 +164,7 @@ void Node3D::mark_global_dirty() {
         return;
     }
     global_dirty_ = true;
+    ++transform_revision_;
     for (const auto& child : get_children()) {
         auto* c = dynamic_cast<Node3D*>(child.get());
         if (c != nullptr && !c->top_level_) {

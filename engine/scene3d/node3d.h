@@ -2,6 +2,7 @@
 // visible flag that hides a whole 3D subtree.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/node.h"
@@ -36,6 +37,9 @@ public:
     // The transform in world space: through 3D parents only (a plain Node parent, or top-level mode, starts
     // again at the world).
     const Transform3D& global_transform() const;
+    // Bumped whenever the global transform may have changed since it was last read (a retained draw list
+    // re-reads only the nodes whose number moved on).
+    uint64_t transform_revision() const { return transform_revision_; }
     void set_global_transform(const Transform3D& t);
     glm::vec3 global_position() const { return global_transform().origin; }
     void set_global_position(const glm::vec3& p);
@@ -77,6 +81,7 @@ private:
     // Caches, kept only while inside a tree (a detached subtree may be re-parented without notice).
     mutable Transform3D global_;
     mutable bool global_dirty_ = true;
+    uint64_t transform_revision_ = 0;
     mutable bool visible_in_tree_ = false;
     mutable bool visibility_dirty_ = true;
 };
