@@ -149,6 +149,7 @@ struct DrawCache::Entry {
     float fade = 1.0f;
     uint32_t cell = NO_CELL;
     uint32_t cell_position = 0;
+    uint64_t evaluated = 0; // the build that last evaluated it
 };
 
 struct DrawCache::Frame {
@@ -509,12 +510,17 @@ bool DrawCache::poll(uint32_t index) {
 }
 
 void DrawCache::evaluate(Entry& e, const Frame& f) {
+    if (e.evaluated == builds_) {
+        return;
+    }
+    e.evaluated = builds_;
     bool main = false;
     bool shadow = false;
     float fade = e.fade;
     if (e.visible && (e.layers & f.cull_mask) != 0 && !e.surfaces.empty()) {
         const float distance = glm::distance(e.box.center(), f.eye);
-        fade = e.node->visibility_range_factor(distance);
+        fade = GeometryInstance3D::visibility_range_factor(e.range[0], e.range[1], e.range[2], e.range[3],
+                                                           e.fade_mode, distance);
         if (fade > 0.0f) {
             const bool in_view = f.frustum.intersects(e.box);
             shadow = f.sun_shadows && e.cast != ShadowCasting::Off && distance - e.radius < f.reach;
@@ -703,6 +709,8 @@ FrameList DrawCache::build(const RenderScene& scene, const Camera3D& camera, glm
         reset();
         scene_ = &scene;
         scene.observe(this);
+        entries_.reserve(scene.geometry().size());
+        index_of_.reserve(scene.geometry().size());
         for (GeometryInstance3D* g : scene.geometry()) {
             geometry_joined(*g);
         }
@@ -748,17 +756,30 @@ FrameList DrawCache::build(const RenderScene& scene, const Camera3D& camera, glm
     poll_materials();
     std::vector<uint32_t> changed;
     int retained = 0;
+    // The nodes lie scattered over the heap: what the poll reads of a node a few entries on is asked for early,
+    // so that their cache misses overlap.
+    constexpr uint32_t AHEAD = 8;
     for (uint32_t i = 0; i < entries_.size(); ++i) {
+        if (i + AHEAD < entries_.size()) {
+            const Entry& next = entries_[i + AHEAD];
+            __builtin_prefetch(next.node);
+            __builtin_prefetch(&next.node->layers);
+            __builtin_prefetch(&next.node->visibility_range_end);
+            if (next.mesh_node != nullptr) {
+                __builtin_prefetch(&next.mesh_node->mesh);
+            }
+        }
         if (poll(i)) {
             changed.push_back(i);
         }
         retained += entries_[i].retained ? 1 : 0;
     }
-    if (view_moved) {
-        look_over_cells(frame);
-    }
+    ++builds_;
     for (const uint32_t i : changed) {
         evaluate(entries_[i], frame);
+    }
+    if (view_moved) {
+        look_over_cells(frame);
     }
 
     std::vector<Batch> per_frame_opaque;

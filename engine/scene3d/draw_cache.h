@@ -113,6 +113,7 @@ private:
     ViewKey last_view_;
     bool view_known_ = false;
     int visible_retained_ = 0; // retained entries counted as visible
+    uint64_t builds_ = 0;
 };
 
 } // namespace engine

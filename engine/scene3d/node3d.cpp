@@ -138,7 +138,7 @@ void Node3D::set_visible(bool on) {
     mark_visibility_dirty();
 }
 
-bool Node3D::is_visible_in_tree() const {
+bool Node3D::find_visible_in_tree() const {
     if (!is_inside_tree()) {
         return false;
     }

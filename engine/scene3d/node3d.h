@@ -52,8 +52,9 @@ public:
     void set_visible(bool on);
     void show() { set_visible(true); }
     void hide() { set_visible(false); }
-    // Visible itself and every 3D parent up the chain, and inside a tree.
-    bool is_visible_in_tree() const;
+    // Visible itself and every 3D parent up the chain, and inside a tree. A clean cache is only ever held
+    // inside a tree (leaving marks it), so reading it needs nothing else.
+    bool is_visible_in_tree() const { return visibility_dirty_ ? find_visible_in_tree() : visible_in_tree_; }
 
     // The nearest 3D parent, or null when the parent is not a 3D node.
     Node3D* parent_3d() const;
@@ -67,6 +68,7 @@ public:
 private:
     void mark_global_dirty();
     void mark_visibility_dirty();
+    bool find_visible_in_tree() const;
     void local_changed();
     // The 3D parent whose transform this node's global one goes through: null when top level.
     const Node3D* transform_parent() const;
