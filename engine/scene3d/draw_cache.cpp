@@ -519,8 +519,8 @@ void DrawCache::evaluate(Entry& e, const Frame& f) {
     float fade = e.fade;
     if (e.visible && (e.layers & f.cull_mask) != 0 && !e.surfaces.empty()) {
         const float distance = glm::distance(e.box.center(), f.eye);
-        fade = GeometryInstance3D::visibility_range_factor(e.range[0], e.range[1], e.range[2], e.range[3],
-                                                           e.fade_mode, distance);
+        fade = GeometryInstance3D::visibility_range_factor(e.range[0], e.range[1], e.range[2], e.range[3], e.fade_mode,
+                                                           distance);
         if (fade > 0.0f) {
             const bool in_view = f.frustum.intersects(e.box);
             shadow = f.sun_shadows && e.cast != ShadowCasting::Off && distance - e.radius < f.reach;
