@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -53,15 +54,11 @@ Draws draws_of(const std::vector<Batch>& batches, bool by_sides) {
     return out;
 }
 
-struct Change {
-    const char* name;
-    std::function<void(class CacheFixture&)> apply;
-    int records_written; // -1: not checked
-};
-
-class CacheFixture : public ::testing::TestWithParam<Change> {
+// A grid of boxes and balls under a shadow-casting sun, some in view, some behind the camera (shadows only),
+// some far away, one in five under a group node.
+class CacheScene {
 public:
-    CacheFixture() {
+    CacheScene() {
         camera = tree.root()->add_new<Camera3D>();
         camera->set_position({0, 2, 12});
         sun = tree.root()->add_new<DirectionalLight3D>();
@@ -71,7 +68,6 @@ public:
         red->albedo_color = Color(1, 0, 0);
         blue->albedo_color = Color(0, 0, 1);
         two_sided->cull_mode = CullMode::Disabled;
-        // A grid of boxes and balls, some in view, some behind the camera (shadows only), some far away.
         group = tree.root()->add_new<Node3D>();
         for (int i = 0; i < 60; ++i) {
             auto* m = (i % 5 == 0 ? group : tree.root())->add_new<MeshInstance3D>();
@@ -112,6 +108,19 @@ public:
     DrawCache cache;
 };
 
+struct Change {
+    const char* name;
+    std::function<void(CacheScene&)> apply;
+    int records_written; // -1: not checked
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CacheFixture : public CacheScene, public ::testing::TestWithParam<Change> {};
+class CacheSteps : public CacheScene, public ::testing::Test {};
+
 void expect_same(const FrameList& got, const FrameList& want) {
     EXPECT_EQ(draws_of(got.opaque, false), draws_of(want.opaque, false));
     EXPECT_EQ(draws_of(got.transparent, false), draws_of(want.transparent, false));
@@ -145,60 +154,77 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, CacheFixture,
     ::testing::Values(
         Change{"moved_in_view",
-               [](CacheFixture& f) {
+               [](CacheScene& f) {
                    f.nodes[42]->set_position({1, 0.5f, 0});
                },
                1},
         Change{"moved_out_of_reach",
-               [](CacheFixture& f) {
+               [](CacheScene& f) {
                    f.nodes[43]->set_position({500, 0, 500});
                },
                -1},
         Change{"moved_from_afar_into_view",
-               [](CacheFixture& f) {
+               [](CacheScene& f) {
                    f.nodes[59]->set_position({0, 0, 0});
                },
                -1},
         Change{"parent_moved",
-               [](CacheFixture& f) {
+               [](CacheScene& f) {
                    f.group->set_position({3, 1, -4});
                },
                -1},
-        Change{"hidden", [](CacheFixture& f) { f.nodes[33]->hide(); }, -1},
-        Change{"parent_hidden", [](CacheFixture& f) { f.group->hide(); }, -1},
-        Change{"freed", [](CacheFixture& f) { f.nodes[31]->get_parent()->remove_child(f.nodes[31]).reset(); }, -1},
+        Change{"hidden", [](CacheScene& f) { f.nodes[33]->hide(); }, -1},
+        Change{"parent_hidden", [](CacheScene& f) { f.group->hide(); }, -1},
+        Change{"freed", [](CacheScene& f) { f.nodes[31]->get_parent()->remove_child(f.nodes[31]).reset(); }, -1},
         Change{"added",
-               [](CacheFixture& f) {
+               [](CacheScene& f) {
                    auto* m = f.tree.root()->add_new<MeshInstance3D>();
                    m->mesh = f.box;
                    m->material_override = f.red;
                },
                -1},
-        Change{"mesh_swapped", [](CacheFixture& f) { f.nodes[34]->mesh = f.ball; }, -1},
-        Change{"material_swapped", [](CacheFixture& f) { f.nodes[34]->material_override = f.blue; }, -1},
-        Change{"material_turned_transparent", [](CacheFixture& f) { f.blue->transparency = Transparency::Alpha; }, -1},
-        Change{"material_turned_two_sided", [](CacheFixture& f) { f.red->cull_mode = CullMode::Disabled; }, -1},
-        Change{"layers", [](CacheFixture& f) { f.nodes[35]->layers = 4; }, -1},
-        Change{"shadow_off", [](CacheFixture& f) { f.nodes[36]->cast_shadow = ShadowCasting::Off; }, -1},
-        Change{"shadow_double_sided", [](CacheFixture& f) { f.nodes[36]->cast_shadow = ShadowCasting::DoubleSided; },
-               -1},
-        Change{"shadows_only", [](CacheFixture& f) { f.nodes[37]->cast_shadow = ShadowCasting::ShadowsOnly; }, -1},
-        Change{"range_ends", [](CacheFixture& f) { f.nodes[38]->visibility_range_end = 5.0f; }, -1},
-        Change{"cull_margin", [](CacheFixture& f) { f.nodes[39]->extra_cull_margin = 30.0f; }, -1},
+        Change{"mesh_swapped", [](CacheScene& f) { f.nodes[34]->mesh = f.ball; }, -1},
+        Change{"material_swapped", [](CacheScene& f) { f.nodes[34]->material_override = f.blue; }, -1},
+        Change{"material_turned_transparent", [](CacheScene& f) { f.blue->transparency = Transparency::Alpha; }, -1},
+        Change{"material_turned_two_sided", [](CacheScene& f) { f.red->cull_mode = CullMode::Disabled; }, -1},
+        Change{"layers", [](CacheScene& f) { f.nodes[35]->layers = 4; }, -1},
+        Change{"shadow_off", [](CacheScene& f) { f.nodes[36]->cast_shadow = ShadowCasting::Off; }, -1},
+        Change{"shadow_double_sided", [](CacheScene& f) { f.nodes[36]->cast_shadow = ShadowCasting::DoubleSided; }, -1},
+        Change{"shadows_only", [](CacheScene& f) { f.nodes[37]->cast_shadow = ShadowCasting::ShadowsOnly; }, -1},
+        Change{"range_ends", [](CacheScene& f) { f.nodes[38]->visibility_range_end = 5.0f; }, -1},
+        Change{"cull_margin", [](CacheScene& f) { f.nodes[39]->extra_cull_margin = 30.0f; }, -1},
         Change{"camera_turned",
-               [](CacheFixture& f) {
+               [](CacheScene& f) {
                    f.camera->look_at({-40, 0, -10});
                },
                -1},
         Change{"camera_moved_far",
-               [](CacheFixture& f) {
+               [](CacheScene& f) {
                    f.camera->set_position({0, 2, 120});
                },
                -1},
-        Change{"camera_mask", [](CacheFixture& f) { f.camera->cull_mask = 2; }, -1},
-        Change{"sun_without_shadows", [](CacheFixture& f) { f.sun->shadow_enabled = false; }, -1},
-        Change{"mesh_lost", [](CacheFixture& f) { f.nodes[40]->mesh = nullptr; }, -1}),
+        Change{"camera_mask", [](CacheScene& f) { f.camera->cull_mask = 2; }, -1},
+        Change{"sun_without_shadows", [](CacheScene& f) { f.sun->shadow_enabled = false; }, -1},
+        Change{"mesh_lost", [](CacheScene& f) { f.nodes[40]->mesh = nullptr; }, -1}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+TEST_F(CacheSteps, ANodeMovedIntoACellTheViewHadLeftIsLeftOutOnceTheViewTurnsAway) {
+    // Alone in its grid cell, out of view and beyond the shadow's reach: the cell is out at the first look.
+    auto* far = tree.root()->add_new<MeshInstance3D>();
+    far->mesh = box;
+    far->set_position({63, 0, -1});
+    auto* mover = tree.root()->add_new<MeshInstance3D>();
+    mover->mesh = box;
+    cached();
+    // Into the same cell, at a corner in view: drawn, with the view unchanged.
+    mover->set_position({33, 0, -31});
+    const FrameList moved = cached();
+    expect_same(moved, build_frame_list(*scene, *camera, OUTPUT, {}));
+    // The view turns away and steps back: the cell's new bounds are out, and so is the mover.
+    camera->set_position({0, 2, 60});
+    camera->look_at({0, 2, 120});
+    expect_same(cached(), build_frame_list(*scene, *camera, OUTPUT, {}));
+}
 
 TEST(DrawCache, ANodeFreedWhileTheCacheHoldsItIsNeverReadAgainAndTheSceneMayGoFirst) {
     auto tree = std::make_unique<SceneTree>();
