@@ -96,8 +96,15 @@ BENCHMARK(BM_FrameListFirst)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A later frame in which nothing moved.
 void BM_FrameListStatic(benchmark::State& state) {
-    render_setup::list_frames(state,
-                              [&](engine::SceneTree& tree) { populate(tree, static_cast<int>(state.range(0))); });
+    engine::SceneTree tree;
+    populate(tree, static_cast<int>(state.range(0)));
+    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
+    scene.draw();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.draw().draw_calls);
+    }
+    render_setup::report(state, scene.renderer().stats());
 }
 BENCHMARK(BM_FrameListStatic)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -755,6 +755,7 @@ FrameList DrawCache::build(const RenderScene& scene, const Camera3D& camera, glm
     // The nodes: what changed is evaluated again, and with the view moved, whatever it may have reached.
     poll_materials();
     std::vector<uint32_t> changed;
+    std::vector<uint32_t> listed; // listed anew, whole or for their transparent surfaces
     int retained = 0;
     // The nodes lie scattered over the heap: what the poll reads of a node a few entries on is asked for early,
     // so that their cache misses overlap.
@@ -772,7 +773,11 @@ FrameList DrawCache::build(const RenderScene& scene, const Camera3D& camera, glm
         if (poll(i)) {
             changed.push_back(i);
         }
-        retained += entries_[i].retained ? 1 : 0;
+        const Entry& e = entries_[i];
+        retained += e.retained ? 1 : 0;
+        if (!e.retained || e.has_transparent) {
+            listed.push_back(i);
+        }
     }
     ++builds_;
     for (const uint32_t i : changed) {
@@ -785,7 +790,8 @@ FrameList DrawCache::build(const RenderScene& scene, const Camera3D& camera, glm
     std::vector<Batch> per_frame_opaque;
     std::vector<Batch> per_frame_shadows;
     Listing listing{list, frustum, camera, shadow_reach, Batcher(per_frame_opaque), Batcher(per_frame_shadows), {}};
-    for (const Entry& e : entries_) {
+    for (const uint32_t i : listed) {
+        const Entry& e = entries_[i];
         if (!e.retained) {
             list_node(listing, e.node);
         } else if (e.has_transparent && e.main) {
