@@ -440,10 +440,10 @@ void DrawCache::refresh_bounds(uint32_t index) {
     }
     // The cell's bounds hold every member's bounding sphere, so a cell out of the shadow's reach holds no
     // caster either.
-    Cell& c_ = cells_[cell];
+    Cell& home = cells_[cell];
     const AABB sphere{c - glm::vec3(e.radius), glm::vec3(2.0f * e.radius)};
-    c_.bounds = c_.has_bounds ? c_.bounds.merged(sphere) : sphere;
-    c_.has_bounds = true;
+    home.bounds = home.has_bounds ? home.bounds.merged(sphere) : sphere;
+    home.has_bounds = true;
 }
 
 void DrawCache::grid_remove(uint32_t index) {
