@@ -1,15 +1,20 @@
 // A frame of a town built with the visual kit: 20 000 kit nodes in small models (houses and trees) on a paved
 // ground, sharing the kit's cached meshes, colour materials and atlas materials, under the same sun, fog, sky
-// and camera as the scenery bench. The frame's draw list (NullRenderer) and a whole GL frame at 1280×720 on
+// and camera as the scenery bench. The frame's draw list (NullRenderer): the first one of a fresh renderer, a
+// later one with nothing moved, and one with 1 % of the nodes moving; and a whole GL frame at 1280×720 on
 // SDL's offscreen driver (Mesa's software rasteriser). Counters: draw calls, instances, shadow-map draws,
-// visible nodes.
+// visible nodes, instance records uploaded.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "bench/render_setup.h"
 #include "engine/core/scene_tree.h"
+#include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/null_renderer.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
@@ -72,6 +77,68 @@ void BM_KitFrameListNull(benchmark::State& state) {
                               [&](engine::SceneTree& tree) { populate(tree, static_cast<int>(state.range(0))); });
 }
 BENCHMARK(BM_KitFrameListNull)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The first draw list of a fresh renderer: every node culled and batched from nothing.
+void BM_FrameListFirst(benchmark::State& state) {
+    engine::SceneTree tree;
+    populate(tree, static_cast<int>(state.range(0)));
+    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.set_renderer(std::make_unique<engine::NullRenderer>());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene.draw().draw_calls);
+    }
+    render_setup::report(state, scene.renderer().stats());
+}
+BENCHMARK(BM_FrameListFirst)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A later frame in which nothing moved.
+void BM_FrameListStatic(benchmark::State& state) {
+    engine::SceneTree tree;
+    populate(tree, static_cast<int>(state.range(0)));
+    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
+    scene.draw();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.draw().draw_calls);
+    }
+    render_setup::report(state, scene.renderer().stats());
+}
+BENCHMARK(BM_FrameListStatic)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A later frame in which 1 % of the kit nodes moved (a step to and fro), spread over the town.
+void BM_FrameListMoving(benchmark::State& state) {
+    engine::SceneTree tree;
+    populate(tree, static_cast<int>(state.range(0)));
+    std::vector<engine::MeshInstance3D*> kit;
+    for (const auto& model : tree.root()->get_children()) {
+        for (const auto& child : model->get_children()) {
+            if (auto* m = dynamic_cast<engine::MeshInstance3D*>(child.get())) {
+                kit.push_back(m);
+            }
+        }
+    }
+    std::vector<engine::MeshInstance3D*> moving;
+    for (size_t i = 0; i < kit.size(); i += 100) {
+        moving.push_back(kit[i]);
+    }
+    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
+    scene.draw();
+    float step = 0.05f;
+    for (auto _ : state) {
+        for (engine::MeshInstance3D* m : moving) {
+            m->set_position(m->position() + glm::vec3(step, 0.0f, 0.0f));
+        }
+        step = -step;
+        benchmark::DoNotOptimize(scene.draw().draw_calls);
+    }
+    state.counters["moving"] = static_cast<double>(moving.size());
+    render_setup::report(state, scene.renderer().stats());
+}
+BENCHMARK(BM_FrameListMoving)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_KitGLFrame(benchmark::State& state) {
     render_setup::gl_frames(state, state.range(1) != 0,

@@ -1,6 +1,6 @@
 // What the frame benchmarks share: the 1280×720 offscreen window, the light, sky and camera over a square
 // grid of scenery, the frame loops for the draw list and for a whole GL frame with their arguments, and the
-// draw counters.
+// draw counters (the last frame's instance records uploaded among them).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -46,6 +46,7 @@ inline void report(benchmark::State& state, const engine::RenderStats& stats) {
     state.counters["instances"] = stats.instances;
     state.counters["shadow_draws"] = stats.shadow_draw_calls;
     state.counters["visible"] = stats.objects_visible;
+    state.counters["uploaded"] = stats.instances_uploaded;
 }
 
 // The frame's draw list as the NullRenderer builds it, for a tree that populate fills.

@@ -2,6 +2,7 @@
 #include "engine/render/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/scene3d/camera_3d.h"
+#include "engine/scene3d/draw_cache.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh.h"
@@ -42,18 +44,39 @@ constexpr GLuint ATTR_JOINTS = 12, ATTR_WEIGHTS = 13;
 constexpr GLsizei VERTEX_FLOATS = 14;
 constexpr GLsizei SKINNED_VERTEX_FLOATS = VERTEX_FLOATS + 8; // then joints and weights
 
+// The uniforms every forward program may have, found once after linking (-1 where it has none).
+struct Uniforms {
+    GLint view = -1, projection = -1, camera_position = -1, time = -1, ambient = -1;
+    GLint sun_direction = -1, sun_color = -1, sun_shadow = -1, shadow_matrix = -1, shadow_map = -1;
+    GLint shadow_texel = -1, shadow_normal_bias = -1, omni_count = -1;
+    std::array<GLint, Renderer::MAX_OMNI_LIGHTS> omni_position{}, omni_color{}, omni_range{};
+    GLint fog = -1, fog_color = -1, fog_density = -1, fog_height = -1, fog_height_params = -1;
+    GLint tonemap = -1, exposure = -1, white = -1;
+    GLint albedo = -1, use_texture = -1, albedo_texture = -1, vertex_color = -1, uv_scale = -1;
+    GLint roughness = -1, metallic = -1, emission = -1, unshaded = -1;
+    GLint skin_matrices = -1, skin_offset = -1, skin_count = -1;
+};
+
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locations;
+    Uniforms u;
     uint64_t frame_uniforms_set = 0; // the frame whose shared uniforms it holds
     // Link-time values of a game shader's uniforms, restored for materials that do not set them.
     struct Default {
         std::string name;
         std::string type;
+        GLint location = -1;
         float f[4] = {0, 0, 0, 0};
         GLint i = 0;
     };
     std::vector<Default> defaults;
+    // Where each default's value lies in a material's parameters (null: not set), as of a revision of them.
+    struct MaterialValues {
+        uint64_t revision = 0;
+        std::vector<const ShaderValue*> values;
+    };
+    std::unordered_map<const ShaderMaterial*, MaterialValues> material_values;
 
     GLint loc(const std::string& name) {
         const auto it = locations.find(name);
@@ -64,6 +87,67 @@ struct Program {
         locations.emplace(name, l);
         return l;
     }
+};
+
+void find_uniforms(Program& p) {
+    Uniforms& u = p.u;
+    u.view = p.loc("u_view");
+    u.projection = p.loc("u_projection");
+    u.camera_position = p.loc("u_camera_position");
+    u.time = p.loc("u_time");
+    u.ambient = p.loc("u_ambient");
+    u.sun_direction = p.loc("u_sun_direction");
+    u.sun_color = p.loc("u_sun_color");
+    u.sun_shadow = p.loc("u_sun_shadow");
+    u.shadow_matrix = p.loc("u_shadow_matrix");
+    u.shadow_map = p.loc("u_shadow_map");
+    u.shadow_texel = p.loc("u_shadow_texel");
+    u.shadow_normal_bias = p.loc("u_shadow_normal_bias");
+    u.omni_count = p.loc("u_omni_count");
+    for (size_t i = 0; i < u.omni_position.size(); ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        u.omni_position[i] = p.loc("u_omni_position" + index);
+        u.omni_color[i] = p.loc("u_omni_color" + index);
+        u.omni_range[i] = p.loc("u_omni_range" + index);
+    }
+    u.fog = p.loc("u_fog");
+    u.fog_color = p.loc("u_fog_color");
+    u.fog_density = p.loc("u_fog_density");
+    u.fog_height = p.loc("u_fog_height");
+    u.fog_height_params = p.loc("u_fog_height_params");
+    u.tonemap = p.loc("u_tonemap");
+    u.exposure = p.loc("u_exposure");
+    u.white = p.loc("u_white");
+    u.albedo = p.loc("u_albedo");
+    u.use_texture = p.loc("u_use_texture");
+    u.albedo_texture = p.loc("u_albedo_texture");
+    u.vertex_color = p.loc("u_vertex_color");
+    u.uv_scale = p.loc("u_uv_scale");
+    u.roughness = p.loc("u_roughness");
+    u.metallic = p.loc("u_metallic");
+    u.emission = p.loc("u_emission");
+    u.unshaded = p.loc("u_unshaded");
+    u.skin_matrices = p.loc("u_skin_matrices");
+    u.skin_offset = p.loc("u_skin_offset");
+    u.skin_count = p.loc("u_skin_count");
+}
+
+// A retained batch buffer's GPU copy: the records up to `capacity`, as of the buffer's `version`.
+struct GpuInstances {
+    GLuint vbo = 0;
+    size_t capacity = 0;
+    uint64_t version = ~0ull;
+    uint64_t last_used = 0;
+};
+
+void release_instances(GpuInstances& g) {
+    glDeleteBuffers(1, &g.vbo);
+}
+
+// Where a batch's instance records lie for its draw.
+struct InstanceSource {
+    GLuint vbo = 0;
+    GLintptr offset = 0;
 };
 
 struct GpuSurface {
@@ -148,8 +232,11 @@ struct GLRenderer::Impl {
     std::unordered_map<int, GLuint> samplers;
     GLuint white_texture = 0;
     GLuint empty_vao = 0;
-    GLuint instance_vbo = 0;
+    GLuint instance_vbo = 0; // the instances listed anew each frame
     GLsizeiptr instance_capacity = 0;
+    std::unordered_map<uint64_t, GpuInstances> instance_buffers; // by InstanceBuffer id
+    int instances_uploaded = 0;                                  // this frame's records sent
+    GLint max_samples = 0;
     GLuint skin_buffer = 0, skin_texture = 0;
     GLsizeiptr skin_capacity = 0;
     size_t skin_matrices_max = 0; // what the driver's buffer textures hold
@@ -170,6 +257,7 @@ struct GLRenderer::Impl {
 
     glm::ivec2 output{0};
     uint64_t frame = 0;
+    DrawCache draw_cache;
 
     // Per-frame shared values.
     struct Frame {
@@ -190,6 +278,7 @@ struct GLRenderer::Impl {
     std::string fragment_stage(const std::string& surface) const;
     void set_frame_uniforms(Program& p);
     void set_material(Program& p, const Material* material);
+    const std::vector<const ShaderValue*>& material_values(Program& p, const ShaderMaterial& m);
     GLuint sampler_for(const Sampler& s);
     GLuint texture_for(const Texture2D* t);
     GpuMesh& mesh_for(const Mesh* mesh);
@@ -198,15 +287,17 @@ struct GLRenderer::Impl {
     bool allocate_view(glm::ivec2 size, int samples);
     bool ensure_shadow(int size);
     void start_debug_log();
-    void upload_instances(const FrameList& list, std::vector<GLintptr>& offsets);
+    void upload_instances(const FrameList& list, std::vector<InstanceSource>& sources);
+    // A retained buffer's copy brought up to date; its vbo.
+    GLuint sync_instances(const InstanceBuffer& buffer);
     // The frame's skin palettes into the buffer texture, bound on its unit.
     void upload_skin(const FrameList& list);
-    void draw_batch(Program& p, const Batch& b, GLintptr offset);
+    void draw_batch(Program& p, const Batch& b, InstanceSource source);
     void draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
-                         const std::vector<GLintptr>& offsets);
+                         const std::vector<InstanceSource>& sources);
     void draw_sky(const Environment& env, const FrameList& list);
     // The opaque pass, then the transparent one far to near; next is the first main batch's offset index.
-    void draw_passes(const FrameList& list, const std::vector<GLintptr>& offsets, size_t next);
+    void draw_passes(const FrameList& list, const std::vector<InstanceSource>& sources, size_t next);
     void present(glm::ivec2 size, int samples, glm::ivec2 out);
     void release_unused();
 };
@@ -219,6 +310,9 @@ GLRenderer::Impl::~Impl() {
 #endif
     for (auto& [id, m] : meshes) {
         release(m);
+    }
+    for (auto& [id, g] : instance_buffers) {
+        release_instances(g);
     }
     for (auto& [id, t] : textures) {
         glDeleteTextures(1, &t.id);
@@ -281,12 +375,16 @@ bool GLRenderer::Impl::init(std::string* error) {
         *error = "standard shader: " + *error;
         return false;
     }
+    find_uniforms(standard);
     shadow.id = link_gl_program(shadow_vs + "\n" + skinning, shadow_fs, error);
     sky.id = link_gl_program(sky_vs, sky_fs, error);
     if (shadow.id == 0 || sky.id == 0) {
         *error = "shadow or sky shader: " + *error;
         return false;
     }
+    find_uniforms(shadow);
+    // Past the driver's limit every sample count is an error; the view's fallback is for counts under it.
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     glGenVertexArrays(1, &empty_vao);
     glGenBuffers(1, &instance_vbo);
     glGenBuffers(1, &skin_buffer);
@@ -343,11 +441,13 @@ Program* GLRenderer::Impl::program_for(const Material* material) {
         if (p.id == 0) {
             log_error("shader " + shader.name() + " does not build; drawn as the standard material: " + error);
         } else {
+            find_uniforms(p);
             for (const auto& u : shader.uniforms()) {
                 Program::Default d;
                 d.name = u.name;
                 d.type = u.type;
                 const GLint l = p.loc(u.name);
+                d.location = l;
                 if (l >= 0 && (u.type == "int" || u.type == "bool")) {
                     glGetUniformiv(p.id, l, &d.i);
                 } else if (l >= 0 && u.type.rfind("vec", 0) == 0) {
@@ -369,48 +469,48 @@ void GLRenderer::Impl::set_frame_uniforms(Program& p) {
     p.frame_uniforms_set = frame;
     const FrameList& list = *f.list;
     const Environment* env = f.env;
-    glUniformMatrix4fv(p.loc("u_view"), 1, GL_FALSE, glm::value_ptr(f.view));
-    glUniformMatrix4fv(p.loc("u_projection"), 1, GL_FALSE, glm::value_ptr(f.projection));
-    glUniform3fv(p.loc("u_camera_position"), 1, glm::value_ptr(f.camera));
-    glUniform1f(p.loc("u_time"), f.time);
+    const Uniforms& u = p.u;
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(f.view));
+    glUniformMatrix4fv(u.projection, 1, GL_FALSE, glm::value_ptr(f.projection));
+    glUniform3fv(u.camera_position, 1, glm::value_ptr(f.camera));
+    glUniform1f(u.time, f.time);
     const glm::vec3 ambient =
         env != nullptr ? glm::vec3(env->ambient_light_color.linear()) * env->ambient_light_energy : glm::vec3(0.0f);
-    glUniform3fv(p.loc("u_ambient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
     glm::vec3 sun_dir(0, -1, 0);
     glm::vec3 sun_color(0.0f);
     if (list.sun != nullptr) {
         sun_dir = list.sun->direction();
         sun_color = glm::vec3(list.sun->light_color.linear()) * list.sun->light_energy;
     }
-    glUniform3fv(p.loc("u_sun_direction"), 1, glm::value_ptr(sun_dir));
-    glUniform3fv(p.loc("u_sun_color"), 1, glm::value_ptr(sun_color));
-    glUniform1i(p.loc("u_sun_shadow"), f.shadows ? 1 : 0);
-    glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
-    glUniform1i(p.loc("u_shadow_map"), static_cast<GLint>(SHADOW_UNIT));
-    glUniform1f(p.loc("u_shadow_texel"), f.shadow_texel);
-    glUniform1f(p.loc("u_shadow_normal_bias"), list.sun != nullptr ? list.sun->shadow_normal_bias : 0.0f);
-    const int omni = static_cast<int>(list.omni_lights.size());
-    glUniform1i(p.loc("u_omni_count"), omni);
-    for (int i = 0; i < omni; ++i) {
-        const OmniLight3D* l = list.omni_lights[static_cast<size_t>(i)];
-        const std::string index = "[" + std::to_string(i) + "]";
+    glUniform3fv(u.sun_direction, 1, glm::value_ptr(sun_dir));
+    glUniform3fv(u.sun_color, 1, glm::value_ptr(sun_color));
+    glUniform1i(u.sun_shadow, f.shadows ? 1 : 0);
+    glUniformMatrix4fv(u.shadow_matrix, 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
+    glUniform1i(u.shadow_map, static_cast<GLint>(SHADOW_UNIT));
+    glUniform1f(u.shadow_texel, f.shadow_texel);
+    glUniform1f(u.shadow_normal_bias, list.sun != nullptr ? list.sun->shadow_normal_bias : 0.0f);
+    const size_t omni = std::min(list.omni_lights.size(), u.omni_position.size());
+    glUniform1i(u.omni_count, static_cast<GLint>(omni));
+    for (size_t i = 0; i < omni; ++i) {
+        const OmniLight3D* l = list.omni_lights[i];
         const glm::vec3 pos = l->global_position();
         const glm::vec3 color = glm::vec3(l->light_color.linear()) * l->light_energy;
-        glUniform3fv(p.loc("u_omni_position" + index), 1, glm::value_ptr(pos));
-        glUniform3fv(p.loc("u_omni_color" + index), 1, glm::value_ptr(color));
-        glUniform2f(p.loc("u_omni_range" + index), l->omni_range, std::max(l->omni_attenuation, 0.0001f));
+        glUniform3fv(u.omni_position[i], 1, glm::value_ptr(pos));
+        glUniform3fv(u.omni_color[i], 1, glm::value_ptr(color));
+        glUniform2f(u.omni_range[i], l->omni_range, std::max(l->omni_attenuation, 0.0001f));
     }
     const bool fog = env != nullptr && env->fog_enabled;
-    glUniform1i(p.loc("u_fog"), fog ? 1 : 0);
+    glUniform1i(u.fog, fog ? 1 : 0);
     if (fog) {
-        glUniform3fv(p.loc("u_fog_color"), 1, glm::value_ptr(glm::vec3(env->fog_light_color.linear())));
-        glUniform1f(p.loc("u_fog_density"), env->fog_density);
-        glUniform1i(p.loc("u_fog_height"), env->fog_height_enabled ? 1 : 0);
-        glUniform3f(p.loc("u_fog_height_params"), env->fog_height_min, env->fog_height_max, env->fog_height_density);
+        glUniform3fv(u.fog_color, 1, glm::value_ptr(glm::vec3(env->fog_light_color.linear())));
+        glUniform1f(u.fog_density, env->fog_density);
+        glUniform1i(u.fog_height, env->fog_height_enabled ? 1 : 0);
+        glUniform3f(u.fog_height_params, env->fog_height_min, env->fog_height_max, env->fog_height_density);
     }
-    glUniform1i(p.loc("u_tonemap"), env != nullptr && env->tonemap_mode == ToneMapper::Filmic ? 1 : 0);
-    glUniform1f(p.loc("u_exposure"), env != nullptr ? env->tonemap_exposure : 1.0f);
-    glUniform1f(p.loc("u_white"), env != nullptr ? env->tonemap_white : 1.0f);
+    glUniform1i(u.tonemap, env != nullptr && env->tonemap_mode == ToneMapper::Filmic ? 1 : 0);
+    glUniform1f(u.exposure, env != nullptr ? env->tonemap_exposure : 1.0f);
+    glUniform1f(u.white, env != nullptr ? env->tonemap_white : 1.0f);
 }
 
 GLuint GLRenderer::Impl::sampler_for(const Sampler& s) {
@@ -461,13 +561,16 @@ void GLRenderer::Impl::set_material(Program& p, const Material* material) {
     };
     const auto* sm = dynamic_cast<const ShaderMaterial*>(material);
     if (&p != &standard && sm != nullptr) {
-        glUniform1i(p.loc("u_unshaded"), sm->shader->unshaded ? 1 : 0);
-        for (const auto& d : p.defaults) {
-            const GLint l = p.loc(d.name);
+        glUniform1i(p.u.unshaded, sm->shader->unshaded ? 1 : 0);
+        const std::vector<const ShaderValue*>& values = material_values(p, *sm);
+        static const ShaderValue unset;
+        for (size_t k = 0; k < p.defaults.size(); ++k) {
+            const Program::Default& d = p.defaults[k];
+            const GLint l = d.location;
             if (l < 0) {
                 continue;
             }
-            const ShaderValue& v = sm->get_shader_parameter(d.name);
+            const ShaderValue& v = values[k] != nullptr ? *values[k] : unset;
             if (d.type == "sampler2D") {
                 const auto* tp = std::get_if<TextureParam>(&v);
                 bind_texture(l, tp != nullptr ? tp->texture.get() : nullptr, tp != nullptr ? tp->sampler : Sampler{});
@@ -515,17 +618,36 @@ void GLRenderer::Impl::set_material(Program& p, const Material* material) {
     const auto* std_mat = dynamic_cast<const StandardMaterial*>(material);
     static const StandardMaterial fallback;
     const StandardMaterial& m = std_mat != nullptr ? *std_mat : fallback;
-    glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo_color.linear()));
-    glUniform1i(p.loc("u_use_texture"), m.albedo_texture ? 1 : 0);
-    bind_texture(p.loc("u_albedo_texture"), m.albedo_texture.get(), m.albedo_sampler);
-    glUniform1i(p.loc("u_vertex_color"), m.vertex_color_use_as_albedo ? 1 : 0);
-    glUniform2fv(p.loc("u_uv_scale"), 1, glm::value_ptr(m.uv_scale));
-    glUniform1f(p.loc("u_roughness"), m.roughness);
-    glUniform1f(p.loc("u_metallic"), m.metallic);
+    const Uniforms& u = p.u;
+    glUniform4fv(u.albedo, 1, glm::value_ptr(m.albedo_color.linear()));
+    glUniform1i(u.use_texture, m.albedo_texture ? 1 : 0);
+    bind_texture(u.albedo_texture, m.albedo_texture.get(), m.albedo_sampler);
+    glUniform1i(u.vertex_color, m.vertex_color_use_as_albedo ? 1 : 0);
+    glUniform2fv(u.uv_scale, 1, glm::value_ptr(m.uv_scale));
+    glUniform1f(u.roughness, m.roughness);
+    glUniform1f(u.metallic, m.metallic);
     const glm::vec3 emission =
         m.emission_enabled ? glm::vec3(m.emission.linear()) * m.emission_energy_multiplier : glm::vec3(0.0f);
-    glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(emission));
-    glUniform1i(p.loc("u_unshaded"), m.unshaded ? 1 : 0);
+    glUniform3fv(u.emission, 1, glm::value_ptr(emission));
+    glUniform1i(u.unshaded, m.unshaded ? 1 : 0);
+}
+
+const std::vector<const ShaderValue*>& GLRenderer::Impl::material_values(Program& p, const ShaderMaterial& m) {
+    // Entries of materials long gone are let go now and then; the next use finds its values again.
+    constexpr size_t KEPT_MATERIALS = 1024;
+    if (p.material_values.size() > KEPT_MATERIALS) {
+        p.material_values.clear();
+    }
+    Program::MaterialValues& cached = p.material_values[&m];
+    if (cached.revision != m.parameters_revision() || cached.values.size() != p.defaults.size()) {
+        cached.revision = m.parameters_revision();
+        cached.values.clear();
+        for (const Program::Default& d : p.defaults) {
+            const auto it = m.parameters().find(d.name);
+            cached.values.push_back(it != m.parameters().end() ? &it->second : nullptr);
+        }
+    }
+    return cached.values;
 }
 
 GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
@@ -609,9 +731,6 @@ bool GLRenderer::Impl::ensure_targets(glm::ivec2 size, int requested) {
     }
     fbo_size = size;
     fbo_requested = requested;
-    // Past the driver's limit every count is an error; the fallback below is for counts under it.
-    GLint max_samples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     const int samples = std::min(requested, std::max(max_samples, 0));
     if (fbo == 0) {
         glGenFramebuffers(1, &fbo);
@@ -698,11 +817,12 @@ bool GLRenderer::Impl::ensure_shadow(int size) {
     return shadow_complete;
 }
 
-void GLRenderer::Impl::upload_instances(const FrameList& list, std::vector<GLintptr>& offsets) {
+void GLRenderer::Impl::upload_instances(const FrameList& list, std::vector<InstanceSource>& sources) {
+    instances_uploaded = 0;
     size_t total = 0;
     for (const auto* batches : {&list.shadow_casters, &list.opaque, &list.transparent}) {
         for (const Batch& b : *batches) {
-            total += b.instances.size();
+            total += b.buffer == nullptr ? b.instances.size() : 0;
         }
     }
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(total * sizeof(InstanceData));
@@ -710,19 +830,76 @@ void GLRenderer::Impl::upload_instances(const FrameList& list, std::vector<GLint
     if (bytes > instance_capacity) {
         instance_capacity = std::max<GLsizeiptr>(bytes, instance_capacity * 2);
     }
-    // Orphaning the old storage lets the driver keep drawing from it while this frame's data goes in.
-    glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW);
+    if (total > 0) {
+        // Orphaning the old storage lets the driver keep drawing from it while this frame's data goes in.
+        glBufferData(GL_ARRAY_BUFFER, instance_capacity, nullptr, GL_STREAM_DRAW);
+    }
     GLintptr at = 0;
     for (const auto* batches : {&list.shadow_casters, &list.opaque, &list.transparent}) {
         for (const Batch& b : *batches) {
-            offsets.push_back(at);
+            if (b.buffer != nullptr) {
+                const GLuint vbo = sync_instances(*b.buffer);
+                sources.push_back({vbo, static_cast<GLintptr>(b.first * sizeof(InstanceData))});
+                continue;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+            sources.push_back({instance_vbo, at});
             const GLsizeiptr size = static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData));
             if (size > 0) {
                 glBufferSubData(GL_ARRAY_BUFFER, at, size, b.instances.data());
+                instances_uploaded += static_cast<int>(b.instances.size());
             }
             at += size;
         }
     }
+}
+
+GLuint GLRenderer::Impl::sync_instances(const InstanceBuffer& buffer) {
+    auto [it, added] = instance_buffers.try_emplace(buffer.id);
+    GpuInstances& g = it->second;
+    g.last_used = frame;
+    if (added) {
+        glGenBuffers(1, &g.vbo);
+    }
+    if (g.version == buffer.version) {
+        return g.vbo;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    const size_t drawn = std::min(buffer.drawn, buffer.records.size());
+    const bool follows = g.version + 1 == buffer.version && drawn <= g.capacity;
+    g.version = buffer.version;
+    if (!follows) {
+        // Room to grow, so that a few more nodes coming into view do not send the whole buffer again.
+        if (drawn > g.capacity) {
+            g.capacity = std::max(drawn + drawn / 2, size_t{64});
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.capacity * sizeof(InstanceData)), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        if (drawn > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(drawn * sizeof(InstanceData)),
+                            buffer.records.data());
+        }
+        instances_uploaded += static_cast<int>(drawn);
+        return g.vbo;
+    }
+    // Runs of written positions, each sent in one call.
+    const std::vector<uint32_t>& w = buffer.written;
+    for (size_t i = 0; i < w.size();) {
+        size_t j = i + 1;
+        while (j < w.size() && w[j] == w[j - 1] + 1) {
+            ++j;
+        }
+        const uint32_t from = w[i];
+        const auto n = static_cast<GLsizeiptr>(w[j - 1] - from + 1);
+        if (from < drawn) {
+            const GLsizeiptr count = std::min<GLsizeiptr>(n, static_cast<GLsizeiptr>(drawn - from));
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(from * sizeof(InstanceData)),
+                            count * static_cast<GLsizeiptr>(sizeof(InstanceData)), buffer.records.data() + from);
+            instances_uploaded += static_cast<int>(count);
+        }
+        i = j;
+    }
+    return g.vbo;
 }
 
 void GLRenderer::Impl::upload_skin(const FrameList& list) {
@@ -749,18 +926,19 @@ void GLRenderer::Impl::upload_skin(const FrameList& list) {
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, skin_buffer);
 }
 
-void GLRenderer::Impl::draw_batch(Program& p, const Batch& b, GLintptr offset) {
+void GLRenderer::Impl::draw_batch(Program& p, const Batch& b, InstanceSource source) {
     GpuMesh& g = mesh_for(b.mesh);
-    if (b.surface >= g.surfaces.size() || b.instances.empty()) {
+    if (b.surface >= g.surfaces.size() || b.instance_count() == 0) {
         return;
     }
     const GpuSurface& s = g.surfaces[b.surface];
     const bool skinned = b.skin_offset >= 0 && b.skin_offset + b.skin_count <= skin_matrices_uploaded;
-    glUniform1i(p.loc("u_skin_matrices"), static_cast<GLint>(SKIN_UNIT));
-    glUniform1i(p.loc("u_skin_offset"), skinned ? b.skin_offset : -1);
-    glUniform1i(p.loc("u_skin_count"), skinned ? b.skin_count : 0);
+    glUniform1i(p.u.skin_matrices, static_cast<GLint>(SKIN_UNIT));
+    glUniform1i(p.u.skin_offset, skinned ? b.skin_offset : -1);
+    glUniform1i(p.u.skin_count, skinned ? b.skin_count : 0);
     glBindVertexArray(s.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, source.vbo);
+    const GLintptr offset = source.offset;
     const GLsizei stride = sizeof(InstanceData);
     for (GLuint i = 0; i < 4; ++i) {
         glVertexAttribPointer(ATTR_MODEL + i, 4, GL_FLOAT, GL_FALSE, stride,
@@ -772,7 +950,7 @@ void GLRenderer::Impl::draw_batch(Program& p, const Batch& b, GLintptr offset) {
                           reinterpret_cast<const void*>(offset + offsetof(InstanceData, custom)));
     glVertexAttribPointer(ATTR_FADE, 1, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offset + offsetof(InstanceData, fade)));
-    const GLsizei n = static_cast<GLsizei>(b.instances.size());
+    const auto n = static_cast<GLsizei>(b.instance_count());
     if (s.indexed) {
         glDrawElementsInstanced(GL_TRIANGLES, s.count, GL_UNSIGNED_INT, nullptr, n);
     } else {
@@ -786,6 +964,7 @@ void GLRenderer::Impl::release_unused() {
     }
     release_idle(meshes, frame, UNUSED_FRAMES_BEFORE_RELEASE, release);
     release_idle(textures, frame, UNUSED_FRAMES_BEFORE_RELEASE, release_texture);
+    release_idle(instance_buffers, frame, UNUSED_FRAMES_BEFORE_RELEASE, release_instances);
 }
 
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -898,7 +1077,7 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     const float scale = std::clamp(settings.scale, 0.1f, 2.0f);
     const glm::ivec2 size = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(output) * scale)));
 
-    const FrameList list = build_frame_list(scene, camera, glm::vec2(size), settings);
+    const FrameList list = d.draw_cache.build(scene, camera, glm::vec2(size), settings);
     d.f = {};
     d.f.list = &list;
     d.f.env = env;
@@ -907,11 +1086,11 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     d.f.camera = list.camera_position;
     d.f.time = static_cast<float>(d.frame) / 60.0f;
 
-    std::vector<GLintptr> offsets;
-    d.upload_instances(list, offsets);
+    std::vector<InstanceSource> sources;
+    d.upload_instances(list, sources);
     d.upload_skin(list);
     if (list.sun_shadows && !list.shadow_casters.empty()) {
-        d.draw_shadow_map(list, camera, std::max(256, settings.shadow_map_size), offsets);
+        d.draw_shadow_map(list, camera, std::max(256, settings.shadow_map_size), sources);
     }
 
     if (!d.ensure_targets(size, settings.msaa)) {
@@ -938,7 +1117,7 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     if (env != nullptr && env->background_mode == BackgroundMode::Sky) {
         d.draw_sky(*env, list);
     }
-    d.draw_passes(list, offsets, list.shadow_casters.size());
+    d.draw_passes(list, sources, list.shadow_casters.size());
     if (label_pass_ && !list.labels.empty()) {
         label_pass_(list, size.x, size.y);
     }
@@ -946,11 +1125,12 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
 
     stats_ = list.stats;
     stats_.frames = frames;
+    stats_.instances_uploaded = d.instances_uploaded;
     d.release_unused();
 }
 
 void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
-                                       const std::vector<GLintptr>& offsets) {
+                                       const std::vector<InstanceSource>& sources) {
     // An orthographic view from the sun over the part of the world in front of the camera.
     if (!ensure_shadow(map_size)) {
         return;
@@ -983,11 +1163,11 @@ void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& ca
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shadow.id);
     glUniformMatrix4fv(shadow.loc("u_light_view_projection"), 1, GL_FALSE, glm::value_ptr(light_vp));
-    // The casters' instances come first in the frame's instance buffer.
+    // The casters' sources come first.
     for (size_t i = 0; i < list.shadow_casters.size(); ++i) {
         const Batch& b = list.shadow_casters[i];
         apply_cull(b.double_sided_shadow ? CullMode::Disabled : CullMode::Back);
-        draw_batch(shadow, b, offsets[i]);
+        draw_batch(shadow, b, sources[i]);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -1015,7 +1195,7 @@ void GLRenderer::Impl::draw_sky(const Environment& env, const FrameList& list) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<GLintptr>& offsets, size_t next) {
+void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<InstanceSource>& sources, size_t next) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -1033,7 +1213,7 @@ void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<GLin
         if (no_depth_test(b.material)) {
             glDisable(GL_DEPTH_TEST);
         }
-        draw_batch(*p, b, offsets[next++]);
+        draw_batch(*p, b, sources[next++]);
         if (no_depth_test(b.material)) {
             glEnable(GL_DEPTH_TEST);
         }

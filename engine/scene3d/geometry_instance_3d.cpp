@@ -10,22 +10,27 @@ GeometryInstance3D::GeometryInstance3D() : GeometryInstance3D(std::string()) {}
 GeometryInstance3D::GeometryInstance3D(std::string n) : Node3D(std::move(n)) {}
 
 float GeometryInstance3D::visibility_range_factor(float d) const {
-    const bool fade = visibility_range_fade_mode == VisibilityRangeFade::Self;
-    if (visibility_range_end > 0.0f) {
-        if (d >= visibility_range_end) {
+    return visibility_range_factor(visibility_range_begin, visibility_range_begin_margin, visibility_range_end,
+                                   visibility_range_end_margin, visibility_range_fade_mode, d);
+}
+
+float GeometryInstance3D::visibility_range_factor(float begin, float begin_margin, float end, float end_margin,
+                                                  VisibilityRangeFade mode, float d) {
+    const bool fade = mode == VisibilityRangeFade::Self;
+    if (end > 0.0f) {
+        if (d >= end) {
             return 0.0f;
         }
-        if (fade && visibility_range_end_margin > 0.0f && d > visibility_range_end - visibility_range_end_margin) {
-            return (visibility_range_end - d) / visibility_range_end_margin;
+        if (fade && end_margin > 0.0f && d > end - end_margin) {
+            return (end - d) / end_margin;
         }
     }
-    if (visibility_range_begin > 0.0f) {
-        if (d < visibility_range_begin) {
+    if (begin > 0.0f) {
+        if (d < begin) {
             return 0.0f;
         }
-        if (fade && visibility_range_begin_margin > 0.0f &&
-            d < visibility_range_begin + visibility_range_begin_margin) {
-            return std::min(1.0f, (d - visibility_range_begin) / visibility_range_begin_margin);
+        if (fade && begin_margin > 0.0f && d < begin + begin_margin) {
+            return std::min(1.0f, (d - begin) / begin_margin);
         }
     }
     return 1.0f;

@@ -41,6 +41,9 @@ public:
     VisibilityRangeFade visibility_range_fade_mode = VisibilityRangeFade::Disabled;
     // 1 where fully shown, 0 where hidden, between in a fade margin.
     float visibility_range_factor(float distance) const;
+    // The same rule over given range values (kept by a draw list that reads the node only when it changes).
+    static float visibility_range_factor(float begin, float begin_margin, float end, float end_margin,
+                                         VisibilityRangeFade mode, float distance);
 
     virtual GeometryKind geometry_kind() const = 0;
     // Bounds in the node's own space, before the culling margin.

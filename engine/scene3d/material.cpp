@@ -128,7 +128,13 @@ std::shared_ptr<Material> ShaderMaterial::duplicate() const {
     return m;
 }
 
+uint64_t ShaderMaterial::next_parameters_revision() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
 void ShaderMaterial::set_shader_parameter(const std::string& n, ShaderValue value) {
+    parameters_revision_ = next_parameters_revision();
     if (std::holds_alternative<std::monostate>(value)) {
         parameters_.erase(n);
     } else {

@@ -134,11 +134,16 @@ public:
     // The value set, or monostate when none was.
     const ShaderValue& get_shader_parameter(const std::string& name) const;
     const std::map<std::string, ShaderValue>& parameters() const { return parameters_; }
+    // A number unique to the set of parameters as it is now (a new material or any set gives a new one), for
+    // a renderer that keeps where each value lies.
+    uint64_t parameters_revision() const { return parameters_revision_; }
 
     std::shared_ptr<Shader> shader;
 
 private:
+    static uint64_t next_parameters_revision();
     std::map<std::string, ShaderValue> parameters_;
+    uint64_t parameters_revision_ = next_parameters_revision();
 };
 
 } // namespace engine

@@ -138,7 +138,7 @@ void Node3D::set_visible(bool on) {
     mark_visibility_dirty();
 }
 
-bool Node3D::is_visible_in_tree() const {
+bool Node3D::find_visible_in_tree() const {
     if (!is_inside_tree()) {
         return false;
     }
@@ -164,6 +164,7 @@ void Node3D::mark_global_dirty() {
         return;
     }
     global_dirty_ = true;
+    ++transform_revision_;
     for (const auto& child : get_children()) {
         auto* c = dynamic_cast<Node3D*>(child.get());
         if (c != nullptr && !c->top_level_) {

@@ -2,6 +2,7 @@
 // visible flag that hides a whole 3D subtree.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/node.h"
@@ -36,6 +37,9 @@ public:
     // The transform in world space: through 3D parents only (a plain Node parent, or top-level mode, starts
     // again at the world).
     const Transform3D& global_transform() const;
+    // Bumped whenever the global transform may have changed since it was last read (a retained draw list
+    // re-reads only the nodes whose number moved on).
+    uint64_t transform_revision() const { return transform_revision_; }
     void set_global_transform(const Transform3D& t);
     glm::vec3 global_position() const { return global_transform().origin; }
     void set_global_position(const glm::vec3& p);
@@ -48,8 +52,9 @@ public:
     void set_visible(bool on);
     void show() { set_visible(true); }
     void hide() { set_visible(false); }
-    // Visible itself and every 3D parent up the chain, and inside a tree.
-    bool is_visible_in_tree() const;
+    // Visible itself and every 3D parent up the chain, and inside a tree. A clean cache is only ever held
+    // inside a tree (leaving marks it), so reading it needs nothing else.
+    bool is_visible_in_tree() const { return visibility_dirty_ ? find_visible_in_tree() : visible_in_tree_; }
 
     // The nearest 3D parent, or null when the parent is not a 3D node.
     Node3D* parent_3d() const;
@@ -63,6 +68,7 @@ public:
 private:
     void mark_global_dirty();
     void mark_visibility_dirty();
+    bool find_visible_in_tree() const;
     void local_changed();
     // The 3D parent whose transform this node's global one goes through: null when top level.
     const Node3D* transform_parent() const;
@@ -77,6 +83,7 @@ private:
     // Caches, kept only while inside a tree (a detached subtree may be re-parented without notice).
     mutable Transform3D global_;
     mutable bool global_dirty_ = true;
+    uint64_t transform_revision_ = 0;
     mutable bool visible_in_tree_ = false;
     mutable bool visibility_dirty_ = true;
 };

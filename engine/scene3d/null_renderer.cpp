@@ -10,7 +10,7 @@ void NullRenderer::render(const RenderScene& scene, const Camera3D* camera, glm:
     const uint64_t frames = stats_.frames + 1;
     stats_ = {};
     if (camera != nullptr && scene.is_3d_enabled() && output.x > 0 && output.y > 0) {
-        const FrameList list = build_frame_list(scene, *camera, glm::vec2(output), settings);
+        const FrameList list = cache_.build(scene, *camera, glm::vec2(output), settings);
         stats_ = list.stats;
     }
     stats_.frames = frames;

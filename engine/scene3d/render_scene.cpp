@@ -35,6 +35,10 @@ RenderScene::RenderScene(SceneTree& tree)
     : Node(std::string(CLASS_NAME)), scene_tree_(&tree), renderer_(std::make_unique<NullRenderer>()) {}
 
 RenderScene::~RenderScene() {
+    for (GeometryObserver* o : std::vector<GeometryObserver*>(observers_)) {
+        o->scene_gone();
+    }
+    observers_.clear();
     // Nodes still registered should this scene go before them must not point here any more.
     for (GeometryInstance3D* g : geometry_) {
         g->render_link_.scene_ = nullptr;
@@ -66,6 +70,9 @@ void RenderScene::join(RenderLink& link) {
     case RenderLink::Kind::Geometry:
         link.slot_ = geometry_.size();
         geometry_.push_back(static_cast<GeometryInstance3D*>(&link.owner_));
+        for (GeometryObserver* o : observers_) {
+            o->geometry_joined(*geometry_.back());
+        }
         break;
     case RenderLink::Kind::Camera: {
         auto* camera = static_cast<Camera3D*>(&link.owner_);
@@ -92,6 +99,9 @@ void RenderScene::leave(RenderLink& link) {
     switch (link.kind_) {
     case RenderLink::Kind::Geometry: {
         // Swap with the last entry: constant time, and draw order never depended on this list's order.
+        for (GeometryObserver* o : observers_) {
+            o->geometry_left(*geometry_[link.slot_]);
+        }
         GeometryInstance3D* last = geometry_.back();
         geometry_[link.slot_] = last;
         last->render_link_.slot_ = link.slot_;
@@ -131,6 +141,16 @@ const Environment* RenderScene::environment() const {
         }
     }
     return nullptr;
+}
+
+void RenderScene::observe(GeometryObserver* observer) const {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+        observers_.push_back(observer);
+    }
+}
+
+void RenderScene::stop_observing(GeometryObserver* observer) const {
+    erase_one(observers_, observer);
 }
 
 const RenderStats& RenderScene::draw() {

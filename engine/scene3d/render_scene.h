@@ -19,6 +19,18 @@ class Light3D;
 class WorldEnvironment;
 struct Environment;
 
+// Told of drawable nodes joining and leaving a render scene (a renderer's retained draw list), and of the
+// scene going; a node that left may be half destroyed and is never read.
+class GeometryObserver {
+public:
+    virtual void geometry_joined(GeometryInstance3D& node) = 0;
+    virtual void geometry_left(GeometryInstance3D& node) = 0;
+    virtual void scene_gone() = 0;
+
+protected:
+    ~GeometryObserver() = default;
+};
+
 class RenderScene : public Node {
     NODE_CLASS(RenderScene)
 
@@ -47,6 +59,10 @@ public:
     bool is_3d_enabled() const { return enabled_3d_; }
     void set_3d_enabled(bool on) { enabled_3d_ = on; }
 
+    // Observers are told of every join and leave from now on, until they stop or the scene goes.
+    void observe(GeometryObserver* observer) const;
+    void stop_observing(GeometryObserver* observer) const;
+
     // Renders the current camera's view at the tree's view size with the renderer; returns its counts.
     const RenderStats& draw();
 
@@ -65,6 +81,7 @@ private:
     std::vector<WorldEnvironment*> environments_;
     Camera3D* current_camera_ = nullptr;
     bool enabled_3d_ = true;
+    mutable std::vector<GeometryObserver*> observers_;
 };
 
 // Draws and presents a frame now, outside the frame loop (a loading screen kept alive through a long build):

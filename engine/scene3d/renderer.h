@@ -18,17 +18,18 @@ class RenderScene;
 class SceneTree;
 
 struct RenderStats {
-    int draw_calls = 0;        // main-pass draws: one per (mesh surface, material) batch
-    int instances = 0;         // mesh copies drawn by those calls
-    int64_t triangles = 0;     // triangles drawn by those calls
-    int objects_visible = 0;   // geometry nodes that passed culling
-    int objects_culled = 0;    // geometry nodes left out (hidden, out of view or range, other layers)
-    int labels = 0;            // visible 3D labels
-    int shadow_draw_calls = 0; // draws of the sun's shadow map
-    int omni_lights = 0;       // omni lights used this frame
-    int skinned_instances = 0; // skinned mesh nodes drawn in the main pass
-    int skin_matrices = 0;     // palette matrices the frame carries (main and shadow draws share them)
-    uint64_t frames = 0;       // frames rendered by this renderer
+    int draw_calls = 0;         // main-pass draws: one per (mesh surface, material) batch
+    int instances = 0;          // mesh copies drawn by those calls
+    int64_t triangles = 0;      // triangles drawn by those calls
+    int objects_visible = 0;    // geometry nodes that passed culling
+    int objects_culled = 0;     // geometry nodes left out (hidden, out of view or range, other layers)
+    int labels = 0;             // visible 3D labels
+    int shadow_draw_calls = 0;  // draws of the sun's shadow map
+    int omni_lights = 0;        // omni lights used this frame
+    int skinned_instances = 0;  // skinned mesh nodes drawn in the main pass
+    int skin_matrices = 0;      // palette matrices the frame carries (main and shadow draws share them)
+    int instances_uploaded = 0; // instance records sent to the GPU this frame: none when nothing changed
+    uint64_t frames = 0;        // frames rendered by this renderer
 };
 
 struct RenderSettings {
