@@ -221,12 +221,14 @@ INSTANTIATE_TEST_SUITE_P(Fingers, MenuTouchTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UIInputTest, TheShadeBlocksAFingerOnTheHudUnderAMenu) {
-    engine::Button* hud_button = button("reload");
-    QNUI::set_rect(hud_button, {1150.0f, 664.0f}, {108.0f, 44.0f});
+    // The backpack button sits in the top row, above the menu's panel but under its shade.
+    engine::Button* hud_button = button("bag");
+    QNUI::set_rect(hud_button, {918.0f, 18.0f}, {82.0f, 48.0f});
     Signals seen;
     seen.watch(hud_button);
     ui->open_modal("MENIU", "", "test_menu");
     frame();
+    ASSERT_TRUE(hud_button->is_visible_in_tree());
     const glm::vec2 at = centre(hud_button);
     EXPECT_TRUE(press(0, at));
     EXPECT_TRUE(release(0, at));
