@@ -324,6 +324,10 @@ void Gui::route_from_tree(const InputEvent& event) {
     }
     routing_ = &event;
     routing_frame_ = scene_tree_->process_frames();
+    if (input_filter_ && input_filter_(event)) {
+        last_handled_ = true;
+        return;
+    }
     input(event);
 }
 

@@ -3,6 +3,7 @@
 // whole interface into a canvas for drawing.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     bool input(const InputEvent& event);
     // Whether the event last routed was taken by a control (game input can skip it).
     bool last_input_handled() const { return last_handled_; }
+    // Game code that routes some events itself sees every event the tree delivers first; when it answers true
+    // the event counts as taken and the controls never see it. One filter per tree; null removes it.
+    void set_input_filter(std::function<bool(const InputEvent&)> filter) { input_filter_ = std::move(filter); }
     // The topmost visible control that takes the pointer at a canvas point, or null.
     Control* control_at(glm::vec2 canvas_point);
 
@@ -122,6 +126,7 @@ private:
     uint64_t routing_frame_ = ~0ull;
     bool accepted_ = false;
     bool last_handled_ = false;
+    std::function<bool(const InputEvent&)> input_filter_;
     friend class Control;
     friend class CanvasLayer;
 };

@@ -22,6 +22,7 @@ class Button;
 class ColorRect;
 class HBoxContainer;
 class Label;
+class OptionButton;
 class Panel;
 class ProgressBar;
 class ScrollContainer;
@@ -140,6 +141,24 @@ class QNUI : public engine::CanvasLayer {
     void reset_touch();
     // The topmost enabled button under a point of `root`, within the open menu surface when there is one.
     engine::BaseButton* touch_button_at(glm::vec2 point);
+    // The list a finger picks a drop-down's option from ("V65TouchSelection"); a previous one goes first.
+    void open_selection(engine::OptionButton& option);
+    void close_selection();
+    // Shows a button held down by a finger, or up again, without sending any of its signals.
+    void show_held(engine::BaseButton* button, bool held);
+    // What a text field asked of the platform's on-screen keyboard (phones): shown with the field's text, its
+    // rectangle, the keyboard type, the length limit and the selection (the caret when nothing is selected).
+    struct ScreenKeyboard {
+        bool shown = false;
+        std::string text;
+        engine::Rect2 rect;
+        std::string type = "default";
+        int max_length = 0;
+        int selection_from = -1;
+        int selection_to = -1;
+    };
+    ScreenKeyboard screen_keyboard;
+    void hide_screen_keyboard();
 
     // ---- HUD readouts, notices and objective (ui_hud.cpp) ----
     double toast_time = 0.0;
@@ -216,8 +235,27 @@ private:
     void frame_staff(QNPlayer* p);
     void update_attack_glyph();
     void update_touch_buttons(bool ammunition, bool melee);
+    // Puts route in front of the engine's own control routing (ui_input.cpp).
+    void _ready() override;
     // Routes one event; true when it was handled (ui_input.cpp).
     bool route(const engine::InputEvent& event);
+    // One touch as the routing reads it, in units of `root` (ui_input.cpp).
+    struct Finger;
+    bool route_selection(const Finger& finger);
+    bool route_menu(const Finger& finger);
+    bool route_hud(const Finger& finger);
+    bool route_key(const engine::InputEvent& event);
+    bool route_pad(const engine::InputEvent& event);
+    bool route_stick(const Finger& finger);
+    bool route_look(const Finger& finger);
+    bool focus_text_field(const Finger& finger);
+    bool offer_previews(const engine::InputEvent& event);
+    void steer(glm::vec2 point);
+    void activate(engine::BaseButton& button);
+    engine::Control* menu_surface() const;
+    engine::ScrollContainer* scroll_area_at(glm::vec2 point);
+    // Non-toggle buttons shown held by show_held, once per finger holding them.
+    std::vector<engine::NodeRef<engine::BaseButton>> shown_held_;
     Game* game() const;
     QNWorld* world() const;
     QNPlayer* player() const;

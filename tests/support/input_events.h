@@ -52,4 +52,34 @@ inline engine::InputEvent axis(int32_t index, float value, int32_t device = 0) {
     return e;
 }
 
+// A finger going down or up at a point of the window, in pixels.
+inline engine::InputEvent touch(int32_t finger, bool pressed, glm::vec2 position) {
+    engine::InputEvent e;
+    e.kind = pressed ? engine::InputKind::TouchDown : engine::InputKind::TouchUp;
+    e.index = finger;
+    e.pressed = pressed;
+    e.position = position;
+    return e;
+}
+
+// A finger moving to a point of the window by relative pixels since its last event.
+inline engine::InputEvent touch_drag(int32_t finger, glm::vec2 position, glm::vec2 relative) {
+    engine::InputEvent e;
+    e.kind = engine::InputKind::TouchDrag;
+    e.index = finger;
+    e.pressed = true;
+    e.position = position;
+    e.relative = relative;
+    return e;
+}
+
+inline engine::InputEvent joy_button(int32_t button, bool pressed, int32_t device = 0) {
+    engine::InputEvent e;
+    e.kind = engine::InputKind::JoyButton;
+    e.index = button;
+    e.device = device;
+    e.pressed = pressed;
+    return e;
+}
+
 } // namespace testing_env
