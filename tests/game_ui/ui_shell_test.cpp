@@ -12,7 +12,9 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/style_box.h"
 #include "engine/ui/texture_rect.h"
+#include "game/arena/v15_leaderboard_standin.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/core/v73_platform.h"
@@ -83,7 +85,9 @@ TEST_F(UIShellTest, TheShorterSideIsAlways720Units) {
 TEST_F(UIShellTest, ANarrowRootLeavesThePreviousLayout) {
     QNUI* ui = open_ui({2400, 1080});
     const engine::Rect2 before = rect_of(ui->controls["pause"].get());
-    engine::Gui::of(tree).set_content_scale_size({380, 720});
+    // The shell keeps its logical view 720 units on the shorter side, so only a root resized by hand is narrow.
+    ui->root->set_size({380.0f, 720.0f});
+    ASSERT_EQ(ui->root->get_size().x, 380.0f);
     ui->layout_hud();
     EXPECT_EQ(rect_of(ui->controls["pause"].get()).position, before.position);
     EXPECT_EQ(before.position, glm::vec2(1600.0f - 362.0f + 292.0f, 18.0f));
@@ -395,6 +399,74 @@ TEST_F(UIShellTest, TheHudIsLaidOutAgainWhenTheWindowTurns) {
     EXPECT_EQ(rect_of(ui->quest_panel.get()).position, glm::vec2(352.0f, 18.0f));
     EXPECT_EQ(rect_of(ui->quest_panel.get()).size, glm::vec2(1600.0f - 738.0f, 120.0f));
     EXPECT_EQ(rect_of(ui->objective.get()).size.x, 1600.0f - 738.0f - 28.0f);
+}
+
+TEST_F(UIShellTest, RootHoldsTheHudThenTheOverlaysThenTheLayersOfOtherSubsystems) {
+    QNUI* ui = open_ui({1280, 720});
+    std::vector<std::string> order;
+    for (const auto& child : ui->root->get_children()) {
+        order.push_back(child->name);
+    }
+    ASSERT_GE(order.size(), 11u);
+    const std::vector<std::string> front{"HUD",       "QNAimOverlay", "Toast",    "Flash",    "QNV33HUD", "QNV34HUD",
+                                         "QNV65Chat", "QNV8HUD",      "QNV36HUD", "QNV37HUD", "QNV38HUD"};
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 11), front);
+    EXPECT_EQ(ui->root->get_theme_font_size(), 20);
+}
+
+TEST_F(UIShellTest, ClusterButtonsTakeTheirTintAndKeepOneGlyph) {
+    QNUI* ui = open_ui({2400, 1080}, PHONE);
+    ui->layout_hud();
+    engine::Button* attack = ui->attack_button.get();
+    const auto& normal = dynamic_cast<const engine::StyleBoxFlat&>(*attack->get_theme_stylebox("normal"));
+    const engine::Color tint{0.76f, 0.16f, 0.19f, 0.63f};
+    EXPECT_EQ(normal.bg_color, tint);
+    EXPECT_EQ(normal.corner_radius[engine::CORNER_TOP_LEFT], 58.0f);
+    EXPECT_EQ(normal.border_color, tint.lightened(0.48f));
+    EXPECT_EQ(normal.get_margin(engine::SIDE_TOP), 38.0f);
+    EXPECT_EQ(normal.get_margin(engine::SIDE_LEFT), 7.0f);
+    const auto& down = dynamic_cast<const engine::StyleBoxFlat&>(*attack->get_theme_stylebox("pressed"));
+    EXPECT_EQ(down.bg_color, tint.lightened(0.16f));
+    int glyphs = 0;
+    for (const auto& child : attack->get_children()) {
+        glyphs += child->name == "Glyph";
+    }
+    EXPECT_EQ(glyphs, 1);
+    auto* glyph = dynamic_cast<engine::Control*>(attack->find_child("Glyph"));
+    EXPECT_EQ(glyph->get_size(), glm::vec2(34.0f));
+    EXPECT_EQ(glyph->get_position(), glm::vec2((112.0f - 34.0f) / 2.0f, 14.0f));
+    EXPECT_EQ(ui->controls["dodge"]->get_text(), "EVITĂ");
+    EXPECT_EQ(ui->controls["map"]->get_text(), "");
+    EXPECT_EQ(ui->controls["map"]->tooltip_text, "HARTĂ");
+}
+
+TEST_F(UIShellTest, AMenuOpenedOverTheTitleSitsAboveItAndBothAreLaidOut) {
+    QNUI* ui = open_ui({2400, 1080});
+    ASSERT_TRUE(ui->title_panel);
+    ui->open_modal("Setări", "", "settings");
+    const engine::Rect2 front = ui->title_panel->get_global_rect();
+    EXPECT_EQ(front.size, glm::vec2(510.0f, 534.0f));
+    EXPECT_EQ(front.position, glm::vec2(42.0f, (720.0f - 534.0f) / 2.0f));
+    EXPECT_GT(ui->modal->get_index(), ui->title->get_index());
+    EXPECT_EQ(ui->modal_panel->get_global_rect().size, glm::vec2(910.0f, 628.0f));
+}
+
+TEST_F(UIShellTest, NewStandingsRebuildOnlyTheOpenCompareTab) {
+    auto* board = tree.add_autoload(std::make_unique<V15Leaderboard>());
+    QNUI* ui = open_ui({1280, 720});
+    struct Case {
+        const char* menu;
+        const char* tab;
+        bool rebuilt;
+    };
+    for (const Case& c :
+         {Case{"v16_profile", "compare", true}, Case{"v16_profile", "gear", false}, Case{"pause", "compare", false}}) {
+        ui->opened.clear();
+        ui->open_modal("Profil", "", c.menu);
+        ui->modal->set_meta("v16_tab", c.tab);
+        board->updated.emit();
+        EXPECT_EQ(ui->opened.size(), c.rebuilt ? 1u : 0u) << c.menu << " " << c.tab;
+    }
 }
 
 } // namespace
