@@ -20,8 +20,11 @@
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
 #include "game/creatures/v22_progress_standin.h"
+#include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
+#include "game/world/world.h"
+#include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;
@@ -467,6 +470,64 @@ TEST_F(UIShellTest, NewStandingsRebuildOnlyTheOpenCompareTab) {
         board->updated.emit();
         EXPECT_EQ(ui->opened.size(), c.rebuilt ? 1u : 0u) << c.menu << " " << c.tab;
     }
+}
+
+TEST_F(UIShellTest, TheBlockButtonHoldsAGuardForBladesAndTogglesAimingForOtherWeapons) {
+    QNWorld* world = testing_env::add_idle_world(tree);
+    QNUI* ui = open_ui({1280, 720}, PHONE);
+    QNPlayer* player = world->player.get();
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        const char* weapon;
+        bool aiming;
+        bool after_down, after_up;
+    };
+    for (const Case& c :
+         {Case{"sword", false, true, false}, Case{"bow", false, true, true}, Case{"bow", true, false, false}}) {
+        game->state["weapon"] = c.weapon;
+        player->aiming = c.aiming;
+        player->blocking = !c.after_down;
+        ui->block_button->button_down.emit();
+        EXPECT_EQ(player->blocking, c.after_down) << c.weapon << " " << c.aiming;
+        ui->block_button->button_up.emit();
+        EXPECT_EQ(player->blocking, c.after_up) << c.weapon << " " << c.aiming;
+    }
+}
+
+TEST_F(UIShellTest, TheActionButtonsReachThePlayerAndTheBuildingMode) {
+    QNWorld* world = testing_env::add_idle_world(tree);
+    QNUI* ui = open_ui({1280, 720}, PHONE);
+    QNPlayer* player = world->player.get();
+    ASSERT_NE(player, nullptr);
+    ui->controls["sprint"]->press();
+    EXPECT_TRUE(player->sprinting);
+    ui->controls["sprint"]->press();
+    EXPECT_FALSE(player->sprinting);
+    ui->controls["jump"]->press();
+    EXPECT_TRUE(player->jump_requested);
+    ui->controls["heavy"]->press();
+    EXPECT_TRUE(player->heavy_attack);
+
+    player->heavy_attack = true;
+    world->building = true;
+    ui->attack_button->press();
+    EXPECT_EQ(world->placements, 1);
+    EXPECT_TRUE(player->heavy_attack) << "no strike while building";
+    world->building = false;
+    ui->attack_button->press();
+    EXPECT_EQ(world->placements, 1);
+    EXPECT_FALSE(player->heavy_attack);
+
+    ui->start_play();
+    ui->build_bar->show();
+    engine::Node* bar = ui->build_bar.get();
+    ASSERT_NE(engine::find_button_by_text(bar, "›"), nullptr);
+    engine::find_button_by_text(bar, "›")->press();
+    EXPECT_EQ(world->recipe_index, 1);
+    engine::find_button_by_text(bar, "PUNE")->press();
+    EXPECT_EQ(world->placements, 2);
+    engine::find_button_by_text(bar, "×")->press();
+    EXPECT_TRUE(world->building);
 }
 
 } // namespace
