@@ -2,6 +2,7 @@
 // review: the opaque top-row buttons, the tinted action cluster and the dark status panel where the layout put
 // them.
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ struct Orientation {
     const char* name;
     glm::ivec2 window;
 };
+void PrintTo(const Orientation& o, std::ostream* out) {
+    *out << o.name;
+}
 
 class HudRender : public ::testing::TestWithParam<Orientation> {
 protected:
