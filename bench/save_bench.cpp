@@ -2,14 +2,17 @@
 // inventory, most of every era's map explored and a long list of defeated creatures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "bench/bench_user_dir.h"
 #include "engine/core/files.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/threads.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
@@ -95,6 +98,31 @@ void BM_SaveGameLate(benchmark::State& st) {
     st.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(engine::user_path(Game::SAVE))) / 1000.0;
 }
 BENCHMARK(BM_SaveGameLate)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of the tick's autosave of the same game: the serialising and, once the worker has
+// written the files, its outcome applied. The worker's own time is left out.
+void BM_AutosaveMainThread(benchmark::State& st) {
+    using Clock = std::chrono::steady_clock;
+    LateGame late;
+    engine::MainQueue& queue = late.tree.main_queue();
+    for (auto _ : st) {
+        const auto start = Clock::now();
+        late.game->autosave();
+        auto main_share = Clock::now() - start;
+        while (queue.pending() == 0) {
+            std::this_thread::yield();
+        }
+        const auto posted = Clock::now();
+        queue.drain();
+        main_share += Clock::now() - posted;
+        if (late.game->autosave_running()) {
+            st.SkipWithError("the autosave did not finish");
+            break;
+        }
+        st.SetIterationTime(std::chrono::duration<double>(main_share).count());
+    }
+}
+BENCHMARK(BM_AutosaveMainThread)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_LoadGameLate(benchmark::State& st) {
     LateGame late;

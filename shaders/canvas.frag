@@ -5,17 +5,19 @@
 in vec2 v_pixel;
 in vec2 v_uv;
 
-uniform int u_mode; // 0 colour, 1 style box, 2 texture, 3 glyphs
-uniform vec4 u_color;
-uniform sampler2D u_texture;
+flat in int v_mode; // 0 colour, 1 style box, 2 texture, 3 glyph coverage
+flat in vec4 v_color;
 // Style box, in output pixels: rectangle (x, y, w, h), radii (top-left, top-right, bottom-right,
 // bottom-left), borders (left, top, right, bottom), border colour, shadow (size, offset x, offset y).
-uniform vec4 u_rect;
-uniform vec4 u_radius;
-uniform vec4 u_border;
-uniform vec4 u_border_color;
-uniform vec4 u_shadow_color;
-uniform vec3 u_shadow;
+flat in vec4 v_rect;
+flat in vec4 v_radius;
+flat in vec4 v_border;
+flat in vec4 v_border_color;
+flat in vec4 v_shadow_color;
+flat in vec3 v_shadow;
+flat in vec4 v_clip;
+
+uniform sampler2D u_texture;
 
 out vec4 frag_color;
 
@@ -39,37 +41,42 @@ vec4 over(vec4 a, vec4 b) {
 
 vec4 style_box() {
     vec2 p = v_pixel;
-    float outer = rounded_box(p, u_rect, u_radius);
-    vec4 inner_rect = vec4(u_rect.xy + u_border.xy, max(u_rect.zw - u_border.xy - u_border.zw, vec2(0.0)));
-    vec4 inner_radius = max(u_radius - vec4(max(u_border.x, u_border.y), max(u_border.z, u_border.y),
-                                            max(u_border.z, u_border.w), max(u_border.x, u_border.w)),
+    float outer = rounded_box(p, v_rect, v_radius);
+    vec4 inner_rect = vec4(v_rect.xy + v_border.xy, max(v_rect.zw - v_border.xy - v_border.zw, vec2(0.0)));
+    vec4 inner_radius = max(v_radius - vec4(max(v_border.x, v_border.y), max(v_border.z, v_border.y),
+                                            max(v_border.z, v_border.w), max(v_border.x, v_border.w)),
                             vec4(0.0));
     float inner = rounded_box(p, inner_rect, inner_radius);
     float cover = clamp(0.5 - outer, 0.0, 1.0);
     float fill_part = clamp(0.5 - inner, 0.0, 1.0);
-    vec4 box = u_color;
-    if (u_border.x + u_border.y + u_border.z + u_border.w > 0.0) {
-        box = over(vec4(u_color.rgb, u_color.a * fill_part),
-                   vec4(u_border_color.rgb, u_border_color.a * (1.0 - fill_part)));
+    vec4 box = v_color;
+    if (v_border.x + v_border.y + v_border.z + v_border.w > 0.0) {
+        box = over(vec4(v_color.rgb, v_color.a * fill_part),
+                   vec4(v_border_color.rgb, v_border_color.a * (1.0 - fill_part)));
     }
     box.a *= cover;
     vec4 result = box;
-    if (u_shadow.x > 0.0) {
-        float d = rounded_box(p - u_shadow.yz, u_rect, u_radius);
-        float shade = 1.0 - smoothstep(-1.0, u_shadow.x, d);
-        result = over(box, vec4(u_shadow_color.rgb, u_shadow_color.a * shade));
+    if (v_shadow.x > 0.0) {
+        float d = rounded_box(p - v_shadow.yz, v_rect, v_radius);
+        float shade = 1.0 - smoothstep(-1.0, v_shadow.x, d);
+        result = over(box, vec4(v_shadow_color.rgb, v_shadow_color.a * shade));
     }
     return result;
 }
 
 void main() {
-    if (u_mode == 1) {
+    // The scissor of the quad's command, per fragment, so that differently clipped quads share a draw.
+    vec2 p = gl_FragCoord.xy;
+    if (v_clip.z >= 0.0 && (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.x + v_clip.z || p.y >= v_clip.y + v_clip.w)) {
+        discard;
+    }
+    if (v_mode == 1) {
         frag_color = style_box();
-    } else if (u_mode == 2) {
-        frag_color = texture(u_texture, v_uv) * u_color;
-    } else if (u_mode == 3) {
-        frag_color = vec4(u_color.rgb, u_color.a * texture(u_texture, v_uv).a);
+    } else if (v_mode == 2) {
+        frag_color = texture(u_texture, v_uv) * v_color;
+    } else if (v_mode == 3) {
+        frag_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).a);
     } else {
-        frag_color = u_color;
+        frag_color = v_color;
     }
 }

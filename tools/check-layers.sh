@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Fails, listing file:line, where a tracked source includes across a layer the build keeps: engine/ and
-# addons/ never include game/ or app/ headers, and game/ and app/ reach SDL, OpenGL, Bullet, ENet, zstd and
-# the glTF reader only through engine headers (so the server and the tests stay free of a window, a GPU and
-# the libraries' types).
+# addons/ never include game/ or app/ headers, and game/ and app/ reach SDL, OpenGL, Bullet, ENet, zstd,
+# librsvg, cairo and the glTF reader only through engine headers (so the server and the tests stay free of a
+# window, a GPU and the libraries' types).
 # Usage: tools/check-layers.sh [source folder]   (default: the checkout this script belongs to)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 INCLUDE='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]'
 GAME_HEADERS='(game|app)/'
-THIRD_PARTY='(SDL2?/|SDL[A-Za-z0-9_]*\.h|epoxy/|GL/|GLES[0-9]*/|EGL/|KHR/|bt[A-Za-z0-9_]*\.h|LinearMath/|Bullet[A-Za-z0-9]*/|bullet/|enet/|tiny_gltf\.h|zstd(_errors)?\.h)'
+THIRD_PARTY='(SDL2?/|SDL[A-Za-z0-9_]*\.h|epoxy/|GL/|GLES[0-9]*/|EGL/|KHR/|bt[A-Za-z0-9_]*\.h|LinearMath/|Bullet[A-Za-z0-9]*/|bullet/|enet/|tiny_gltf\.h|zstd(_errors)?\.h|librsvg/|cairo[A-Za-z0-9_-]*\.h|cairo/|glib(-object)?\.h|glib/)'
 
 # The C++ files git tracks under the given folders (all files there when this is no git checkout, where a
 # folder may be missing). A file deleted but not yet staged is left out: it includes nothing.
@@ -50,5 +50,5 @@ check() {
 }
 
 check "engine/ and addons/ include game or app headers" "$GAME_HEADERS" engine addons
-check "game/ and app/ include SDL, GL, Bullet, ENet, zstd or glTF headers (use an engine header)" "$THIRD_PARTY" game app
+check "game/ and app/ include SDL, GL, Bullet, ENet, zstd, librsvg, cairo or glTF headers (use an engine header)" "$THIRD_PARTY" game app
 exit $status

@@ -1,4 +1,4 @@
-// Image loading and saving through stb, and the mipmap chain.
+// Image loading (stb for raster files, svg.cpp for vector ones), saving through stb, and the mipmap chain.
 #include "engine/image/texture.h"
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+
+#include "engine/image/svg.h"
 
 namespace engine {
 
@@ -60,6 +62,13 @@ Image Image::filled(int width, int height, const Color& color) {
 }
 
 Image Image::load(const std::filesystem::path& path, std::string* error) {
+    return load(path, 0, 0, error);
+}
+
+Image Image::load(const std::filesystem::path& path, int width, int height, std::string* error) {
+    if (is_svg_path(path)) {
+        return load_svg(path, width, height, error);
+    }
     int w = 0;
     int h = 0;
     int channels = 0;
@@ -165,6 +174,11 @@ std::shared_ptr<Texture2D> Texture2D::make(Image image, bool mipmaps, bool srgb)
 
 std::shared_ptr<Texture2D> Texture2D::load(const std::filesystem::path& path, std::string* error) {
     return from_image(Image::load(path, error));
+}
+
+std::shared_ptr<Texture2D> Texture2D::load(const std::filesystem::path& path, int width, int height,
+                                           std::string* error) {
+    return from_image(Image::load(path, width, height, error));
 }
 
 } // namespace engine

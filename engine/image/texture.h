@@ -1,4 +1,4 @@
-// Images and textures: RGBA8 pixels with a chain of mipmaps, loaded from PNG or made in code.
+// Images and textures: RGBA8 pixels with a chain of mipmaps, loaded from PNG or SVG or made in code.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,12 @@ struct Image {
     std::vector<uint8_t> pixels;
 
     static Image filled(int width, int height, const Color& color);
-    // The PNG (or any format stb_image reads); an empty image with the reason in error when unreadable.
+    // The PNG (or any format stb_image reads), or a ".svg" file drawn at its own size; an empty image with the
+    // reason in error when unreadable.
     static Image load(const std::filesystem::path& path, std::string* error = nullptr);
+    // The same, with an SVG drawn to fit width x height pixels (aspect kept, centred, the rest transparent) so
+    // a glyph stays sharp at the size it is shown; 0 x 0 is its own size. A raster file keeps its own size.
+    static Image load(const std::filesystem::path& path, int width, int height, std::string* error = nullptr);
     // "" on success, else the reason.
     std::string save_png(const std::filesystem::path& path) const;
     bool empty() const { return width <= 0 || height <= 0; }
@@ -44,7 +48,10 @@ public:
     static std::shared_ptr<Texture2D> from_image(Image image, bool mipmaps = true);
     // Data such as masks: stored, read and averaged as the bytes are.
     static std::shared_ptr<Texture2D> from_data(Image image, bool mipmaps = true);
+    // Null, with the reason in error, when the file is unreadable (Image::load).
     static std::shared_ptr<Texture2D> load(const std::filesystem::path& path, std::string* error = nullptr);
+    static std::shared_ptr<Texture2D> load(const std::filesystem::path& path, int width, int height,
+                                           std::string* error = nullptr);
 
     int width() const { return levels_.empty() ? 0 : levels_.front().width; }
     int height() const { return levels_.empty() ? 0 : levels_.front().height; }

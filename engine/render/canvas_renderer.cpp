@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,10 +30,35 @@ namespace {
 constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
 constexpr GLuint ATTR_POSITION = 0, ATTR_UV = 1;
 
-enum Mode : GLint { MODE_COLOR = 0, MODE_STYLE_BOX = 1, MODE_TEXTURE = 2, MODE_GLYPHS = 3 };
+enum Mode : int { MODE_COLOR = 0, MODE_STYLE_BOX = 1, MODE_TEXTURE = 2, MODE_GLYPHS = 3 };
 
-struct Vertex {
-    float x, y, u, v;
+// One interface quad, drawn as an instance of canvas.vert's two triangles. Positions in output pixels.
+struct Quad {
+    float corners[4] = {0, 0, 0, 0};
+    float uvs[4] = {0, 0, 1, 1};
+    float color[4] = {1, 1, 1, 1};
+    float mode = MODE_COLOR;
+    float rect[4] = {0, 0, 0, 0};
+    float radius[4] = {0, 0, 0, 0};
+    float border[4] = {0, 0, 0, 0};
+    float border_color[4] = {0, 0, 0, 0};
+    float shadow_color[4] = {0, 0, 0, 0};
+    float shadow[3] = {0, 0, 0};
+    // The scissor in GL's pixels (rows from the bottom), tested per fragment; none when its width is negative.
+    float clip[4] = {0, 0, -1, -1};
+};
+
+// The attributes of a Quad: location, float count and offset.
+struct QuadAttribute {
+    GLuint location;
+    GLint size;
+    size_t offset;
+};
+constexpr QuadAttribute QUAD_ATTRIBUTES[] = {
+    {0, 4, offsetof(Quad, corners)}, {1, 4, offsetof(Quad, uvs)},          {2, 4, offsetof(Quad, color)},
+    {3, 1, offsetof(Quad, mode)},    {4, 4, offsetof(Quad, rect)},         {5, 4, offsetof(Quad, radius)},
+    {6, 4, offsetof(Quad, border)},  {7, 4, offsetof(Quad, border_color)}, {8, 4, offsetof(Quad, shadow_color)},
+    {9, 3, offsetof(Quad, shadow)},  {10, 4, offsetof(Quad, clip)},
 };
 
 struct Vertex3D {
@@ -67,31 +93,88 @@ LabelAxes label_axes(const Label3D& label, const glm::mat4& view) {
     return {t.origin, t.basis[0] * label.pixel_size, t.basis[1] * label.pixel_size};
 }
 
-// The interface's vertex arrays are set up with positions and uvs at fixed locations.
+// The label program's vertex arrays are set up with positions and uvs at fixed locations.
 GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
     return link_gl_program(vertex, fragment, error, {{ATTR_POSITION, "a_position"}, {ATTR_UV, "a_uv"}});
 }
 
-void quad(std::vector<Vertex>& out, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b) {
-    const Vertex v00{a.x, a.y, uv_a.x, uv_a.y};
-    const Vertex v10{b.x, a.y, uv_b.x, uv_a.y};
-    const Vertex v01{a.x, b.y, uv_a.x, uv_b.y};
-    const Vertex v11{b.x, b.y, uv_b.x, uv_b.y};
-    out.insert(out.end(), {v00, v10, v11, v00, v11, v01});
+Quad quad(glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b, const Color& color, Mode mode) {
+    Quad q;
+    q.corners[0] = a.x;
+    q.corners[1] = a.y;
+    q.corners[2] = b.x;
+    q.corners[3] = b.y;
+    q.uvs[0] = uv_a.x;
+    q.uvs[1] = uv_a.y;
+    q.uvs[2] = uv_b.x;
+    q.uvs[3] = uv_b.y;
+    q.color[0] = color.r;
+    q.color[1] = color.g;
+    q.color[2] = color.b;
+    q.color[3] = color.a;
+    q.mode = static_cast<float>(mode);
+    return q;
+}
+
+void put(float* out, const Color& c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
 }
 
 void set_color(GLint location, const Color& c) {
     glUniform4f(location, c.r, c.g, c.b, c.a);
 }
 
+// A scissor rectangle in GL's pixels (rows from the bottom); none when enabled is false.
+struct Clip {
+    bool enabled = false;
+    glm::ivec4 box{0};
+    bool operator==(const Clip& o) const { return enabled == o.enabled && (!enabled || box == o.box); }
+};
+
+// What a draw is made with. Quads that sample no texture go with any; a shader command is a state of its own,
+// clipped by the scissor. The interface's own quads carry their clip, so a clip never splits their draws.
+struct DrawState {
+    const CanvasCommand* shader = nullptr;
+    GLuint texture = 0;
+    Clip clip;
+};
+
+// A run of quads drawn in one call.
+struct QuadBatch {
+    DrawState state;
+    size_t first = 0;
+    size_t count = 0;
+};
+
+Quad clipped(Quad q, const Clip& clip) {
+    if (clip.enabled) {
+        for (int i = 0; i < 4; ++i) {
+            q.clip[i] = static_cast<float>(clip.box[i]);
+        }
+    }
+    return q;
+}
+
+// How many different states the batches use; a shader command counts as one of its own.
+int distinct_states(const std::vector<QuadBatch>& batches) {
+    std::vector<const DrawState*> seen;
+    for (const QuadBatch& b : batches) {
+        const auto same = [&](const DrawState* s) {
+            return s->shader == b.state.shader && s->texture == b.state.texture;
+        };
+        if (b.state.shader != nullptr || std::none_of(seen.begin(), seen.end(), same)) {
+            seen.push_back(&b.state);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
 } // namespace
 
 struct CanvasRenderer::Impl {
-    struct Base {
-        GLuint program = 0;
-        GLint output = -1, mode = -1, color = -1, texture = -1, rect = -1, radius = -1, border = -1;
-        GLint border_color = -1, shadow_color = -1, shadow = -1;
-    };
     struct ShaderProgram {
         GLuint program = 0;
         GLint output = -1, modulate = -1;
@@ -99,30 +182,40 @@ struct CanvasRenderer::Impl {
     };
     struct AtlasPage {
         GLuint id = 0;
-        uint64_t version = 0;
+        // Rectangles of the atlas page already on the GPU.
+        size_t uploaded = 0;
     };
 
     ~Impl();
     bool init(std::string* error);
     void begin(glm::ivec2 output);
     void end();
-    void flush(const std::vector<Vertex>& vertices);
-    void scissor(const CanvasCommand& c);
+    Clip clip_of(const CanvasCommand& c) const;
     Rect2 to_pixels(const Rect2& r) const { return {r.position * scale, r.size * scale}; }
 
-    void draw_rect(const CanvasCommand& c);
-    void draw_box(const CanvasCommand& c);
-    void draw_texture(const CanvasCommand& c);
-    void draw_text(const CanvasCommand& c);
-    void draw_shader(const CanvasCommand& c);
+    // Recording: the frame's quads in order, cut into batches where the state changes.
+    void add(const DrawState& state, const Quad& q);
+    void add_rect(const CanvasCommand& c, const Clip& clip);
+    void add_box(const CanvasCommand& c, const Clip& clip);
+    void add_texture(const CanvasCommand& c, const Clip& clip);
+    void add_text(const CanvasCommand& c, const Clip& clip);
+    void add_shader(const CanvasCommand& c, const Clip& clip);
+    // Drawing: one upload of the quads, then one call per batch.
+    void draw_batches();
+    void point_attributes(size_t first);
+    void use_shader(const CanvasCommand& c, ShaderProgram& s);
+
     GLuint texture_for(const Texture2D& t);
-    GLuint atlas_page(size_t index);
+    // The page's texture; its new glyphs are uploaded by upload_glyphs.
+    GLuint page_texture(size_t index);
+    void upload_glyphs();
     ShaderProgram* program_for(const CanvasShader& shader);
     void release_unused();
 
     void draw_label(const Label3D& label, const glm::mat4& view);
 
-    Base base;
+    GLuint base_program = 0;
+    GLint base_output = -1, base_texture = -1;
     GLuint label_program = 0;
     GLint label_view_projection = -1, label_color = -1, label_texture = -1;
     GLuint label_vao = 0;
@@ -136,10 +229,12 @@ struct CanvasRenderer::Impl {
     std::unordered_set<uint64_t> broken_shaders;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::vector<AtlasPage> pages;
+    std::vector<Quad> quads;
+    std::vector<QuadBatch> batches;
     glm::ivec2 output{0};
     glm::vec2 scale{1.0f};
     uint64_t frame = 0;
-    int draw_calls = 0;
+    CanvasStats stats;
 };
 
 CanvasRenderer::Impl::~Impl() {
@@ -152,7 +247,7 @@ CanvasRenderer::Impl::~Impl() {
     for (AtlasPage& p : pages) {
         glDeleteTextures(1, &p.id);
     }
-    glDeleteProgram(base.program);
+    glDeleteProgram(base_program);
     glDeleteProgram(label_program);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
@@ -189,31 +284,22 @@ bool CanvasRenderer::Impl::init(std::string* error) {
     glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex3D),
                           reinterpret_cast<const void*>(offsetof(Vertex3D, uv)));
     glBindVertexArray(0);
-    base.program = link(vertex_source, fragment, error);
-    if (base.program == 0) {
+    base_program = link_gl_program(vertex_source, fragment, error);
+    if (base_program == 0) {
         *error = "canvas shader: " + *error;
         return false;
     }
-    const GLuint p = base.program;
-    base.output = glGetUniformLocation(p, "u_output");
-    base.mode = glGetUniformLocation(p, "u_mode");
-    base.color = glGetUniformLocation(p, "u_color");
-    base.texture = glGetUniformLocation(p, "u_texture");
-    base.rect = glGetUniformLocation(p, "u_rect");
-    base.radius = glGetUniformLocation(p, "u_radius");
-    base.border = glGetUniformLocation(p, "u_border");
-    base.border_color = glGetUniformLocation(p, "u_border_color");
-    base.shadow_color = glGetUniformLocation(p, "u_shadow_color");
-    base.shadow = glGetUniformLocation(p, "u_shadow");
+    base_output = glGetUniformLocation(base_program, "u_output");
+    base_texture = glGetUniformLocation(base_program, "u_texture");
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glEnableVertexAttribArray(ATTR_POSITION);
-    glVertexAttribPointer(ATTR_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(ATTR_UV);
-    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    for (const QuadAttribute& a : QUAD_ATTRIBUTES) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribDivisor(a.location, 1);
+    }
+    point_attributes(0);
     glBindVertexArray(0);
     return true;
 }
@@ -221,18 +307,19 @@ bool CanvasRenderer::Impl::init(std::string* error) {
 void CanvasRenderer::Impl::begin(glm::ivec2 out) {
     output = out;
     ++frame;
-    draw_calls = 0;
+    stats = {};
+    quads.clear();
+    batches.clear();
     glViewport(0, 0, out.x, out.y);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, 0);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
 }
 
 void CanvasRenderer::Impl::end() {
@@ -244,75 +331,77 @@ void CanvasRenderer::Impl::end() {
     release_unused();
 }
 
-void CanvasRenderer::Impl::flush(const std::vector<Vertex>& vertices) {
-    if (vertices.empty()) {
-        return;
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-    ++draw_calls;
-}
-
-void CanvasRenderer::Impl::scissor(const CanvasCommand& c) {
+Clip CanvasRenderer::Impl::clip_of(const CanvasCommand& c) const {
     if (c.clip.size.x < 0.0f) {
-        glDisable(GL_SCISSOR_TEST);
-        return;
+        return {};
     }
     const Rect2 r = to_pixels(c.clip);
     const glm::ivec2 a = glm::ivec2(glm::floor(r.position));
     const glm::ivec2 b = glm::ivec2(glm::ceil(r.end()));
-    glEnable(GL_SCISSOR_TEST);
     // GL counts rows from the bottom.
-    glScissor(a.x, output.y - b.y, std::max(0, b.x - a.x), std::max(0, b.y - a.y));
+    return {true, {a.x, output.y - b.y, std::max(0, b.x - a.x), std::max(0, b.y - a.y)}};
 }
 
-void CanvasRenderer::Impl::draw_rect(const CanvasCommand& c) {
+void CanvasRenderer::Impl::add(const DrawState& state, const Quad& unclipped) {
+    const Quad q = clipped(unclipped, state.clip);
+    if (!batches.empty()) {
+        QuadBatch& last = batches.back();
+        const bool textures_agree =
+            state.texture == 0 || last.state.texture == 0 || state.texture == last.state.texture;
+        if (state.shader == nullptr && last.state.shader == nullptr && textures_agree) {
+            last.state.texture = std::max(last.state.texture, state.texture);
+            ++last.count;
+            quads.push_back(q);
+            return;
+        }
+    }
+    batches.push_back({state, quads.size(), 1});
+    quads.push_back(q);
+}
+
+void CanvasRenderer::Impl::add_rect(const CanvasCommand& c, const Clip& clip) {
     const Rect2 r = to_pixels(c.rect);
-    std::vector<Vertex> v;
-    quad(v, r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f));
-    glUniform1i(base.mode, MODE_COLOR);
-    set_color(base.color, c.color);
-    flush(v);
+    add({nullptr, 0, clip}, quad(r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f), c.color, MODE_COLOR));
 }
 
-void CanvasRenderer::Impl::draw_box(const CanvasCommand& c) {
+void CanvasRenderer::Impl::add_box(const CanvasCommand& c, const Clip& clip) {
     const Rect2 r = to_pixels(c.rect);
     const float s = scale.y;
     // The quad reaches as far as the shadow does, plus a pixel for the smoothing.
     const float reach =
         c.shadow_size * s + std::max(std::abs(c.shadow_offset.x * scale.x), std::abs(c.shadow_offset.y * s)) + 1.0f;
-    std::vector<Vertex> v;
-    quad(v, r.position - reach, r.end() + reach, glm::vec2(0.0f), glm::vec2(1.0f));
-    glUniform1i(base.mode, MODE_STYLE_BOX);
-    set_color(base.color, c.color);
-    glUniform4f(base.rect, r.position.x, r.position.y, r.size.x, r.size.y);
-    glUniform4f(base.radius, c.radius[0] * s, c.radius[1] * s, c.radius[2] * s, c.radius[3] * s);
-    glUniform4f(base.border, c.border[SIDE_LEFT] * scale.x, c.border[SIDE_TOP] * s, c.border[SIDE_RIGHT] * scale.x,
-                c.border[SIDE_BOTTOM] * s);
-    set_color(base.border_color, c.border_color);
-    set_color(base.shadow_color, c.shadow_color);
-    glUniform3f(base.shadow, c.shadow_size * s, c.shadow_offset.x * scale.x, c.shadow_offset.y * s);
-    flush(v);
+    Quad q = quad(r.position - reach, r.end() + reach, glm::vec2(0.0f), glm::vec2(1.0f), c.color, MODE_STYLE_BOX);
+    const float rect[4] = {r.position.x, r.position.y, r.size.x, r.size.y};
+    std::copy(std::begin(rect), std::end(rect), q.rect);
+    for (int i = 0; i < 4; ++i) {
+        q.radius[i] = c.radius[i] * s;
+    }
+    q.border[0] = c.border[SIDE_LEFT] * scale.x;
+    q.border[1] = c.border[SIDE_TOP] * s;
+    q.border[2] = c.border[SIDE_RIGHT] * scale.x;
+    q.border[3] = c.border[SIDE_BOTTOM] * s;
+    put(q.border_color, c.border_color);
+    put(q.shadow_color, c.shadow_color);
+    q.shadow[0] = c.shadow_size * s;
+    q.shadow[1] = c.shadow_offset.x * scale.x;
+    q.shadow[2] = c.shadow_offset.y * s;
+    add({nullptr, 0, clip}, q);
 }
 
-void CanvasRenderer::Impl::draw_texture(const CanvasCommand& c) {
+void CanvasRenderer::Impl::add_texture(const CanvasCommand& c, const Clip& clip) {
     const Rect2 r = to_pixels(c.rect);
-    std::vector<Vertex> v;
-    quad(v, r.position, r.end(), c.uv.position, c.uv.end());
-    glUniform1i(base.mode, MODE_TEXTURE);
-    set_color(base.color, c.color);
-    glBindTexture(GL_TEXTURE_2D, texture_for(*c.texture));
-    flush(v);
+    add({nullptr, texture_for(*c.texture), clip},
+        quad(r.position, r.end(), c.uv.position, c.uv.end(), c.color, MODE_TEXTURE));
 }
 
-void CanvasRenderer::Impl::draw_text(const CanvasCommand& c) {
+void CanvasRenderer::Impl::add_text(const CanvasCommand& c, const Clip& clip) {
     GlyphAtlas& atlas = GlyphAtlas::shared();
     // Glyphs were shaped for the output's pixels: one shaped pixel is text_scale canvas units.
     const glm::vec2 k = c.text_scale * scale;
     const glm::vec2 pen = glm::round(c.rect.position * scale);
     const auto pass = [&](int outline, const Color& color) {
-        std::map<int, std::vector<Vertex>> by_page;
+        // Page by page, as a run of glyphs on one page is one state.
+        std::map<int, std::vector<Quad>> by_page;
         for (const ShapedGlyph& g : c.shaped.glyphs) {
             const AtlasGlyph& a = atlas.glyph(*g.face, g.glyph, c.shaped.size, outline);
             if (a.page < 0) {
@@ -322,13 +411,13 @@ void CanvasRenderer::Impl::draw_text(const CanvasCommand& c) {
             const glm::vec2 size = glm::vec2(a.size) * k;
             const glm::vec2 uv0 = glm::vec2(a.position) / static_cast<float>(GlyphAtlas::PAGE_SIZE);
             const glm::vec2 uv1 = glm::vec2(a.position + a.size) / static_cast<float>(GlyphAtlas::PAGE_SIZE);
-            quad(by_page[a.page], at, at + size, uv0, uv1);
+            by_page[a.page].push_back(quad(at, at + size, uv0, uv1, color, MODE_GLYPHS));
         }
-        glUniform1i(base.mode, MODE_GLYPHS);
-        set_color(base.color, color);
-        for (auto& [page, vertices] : by_page) {
-            glBindTexture(GL_TEXTURE_2D, atlas_page(static_cast<size_t>(page)));
-            flush(vertices);
+        for (const auto& [page, glyphs] : by_page) {
+            const DrawState state{nullptr, page_texture(static_cast<size_t>(page)), clip};
+            for (const Quad& q : glyphs) {
+                add(state, q);
+            }
         }
     };
     if (c.outline_size > 0 && c.outline_color.a > 0.0f) {
@@ -337,18 +426,30 @@ void CanvasRenderer::Impl::draw_text(const CanvasCommand& c) {
     pass(0, c.color);
 }
 
-void CanvasRenderer::Impl::draw_shader(const CanvasCommand& c) {
-    ShaderProgram* s = program_for(*c.material->shader);
-    if (s == nullptr) {
+void CanvasRenderer::Impl::add_shader(const CanvasCommand& c, const Clip& clip) {
+    if (program_for(*c.material->shader) == nullptr) {
         return;
     }
-    glUseProgram(s->program);
-    glUniform2f(s->output, static_cast<float>(output.x), static_cast<float>(output.y));
-    set_color(s->modulate, c.color);
+    const Rect2 r = to_pixels(c.rect);
+    add({&c, 0, clip}, quad(r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f), c.color, MODE_COLOR));
+}
+
+void CanvasRenderer::Impl::point_attributes(size_t first) {
+    const size_t base = first * sizeof(Quad);
+    for (const QuadAttribute& a : QUAD_ATTRIBUTES) {
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(Quad),
+                              reinterpret_cast<const void*>(base + a.offset));
+    }
+}
+
+void CanvasRenderer::Impl::use_shader(const CanvasCommand& c, ShaderProgram& s) {
+    glUseProgram(s.program);
+    glUniform2f(s.output, static_cast<float>(output.x), static_cast<float>(output.y));
+    set_color(s.modulate, c.color);
     for (const auto& [name, value] : c.material->parameters()) {
-        auto [it, added] = s->uniforms.try_emplace(name, -1);
+        auto [it, added] = s.uniforms.try_emplace(name, -1);
         if (added) {
-            it->second = glGetUniformLocation(s->program, name.c_str());
+            it->second = glGetUniformLocation(s.program, name.c_str());
         }
         const GLint at = it->second;
         if (at < 0) {
@@ -373,11 +474,51 @@ void CanvasRenderer::Impl::draw_shader(const CanvasCommand& c) {
             },
             value);
     }
-    const Rect2 r = to_pixels(c.rect);
-    std::vector<Vertex> v;
-    quad(v, r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f));
-    flush(v);
-    glUseProgram(base.program);
+}
+
+void CanvasRenderer::Impl::draw_batches() {
+    upload_glyphs();
+    if (quads.empty()) {
+        return;
+    }
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const size_t bytes = quads.size() * sizeof(Quad);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), quads.data(), GL_STREAM_DRAW);
+    stats.vertex_bytes += bytes;
+    glUseProgram(base_program);
+    glUniform2f(base_output, static_cast<float>(output.x), static_cast<float>(output.y));
+    glUniform1i(base_texture, 0);
+    bool base_in_use = true;
+    std::optional<Clip> clip;
+    GLuint bound = 0;
+    for (const QuadBatch& b : batches) {
+        // Only a 2D shader's draw is clipped by the scissor.
+        if (const Clip wanted = b.state.shader != nullptr ? b.state.clip : Clip{}; !clip || !(*clip == wanted)) {
+            clip = wanted;
+            if (clip->enabled) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(clip->box.x, clip->box.y, clip->box.z, clip->box.w);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+        }
+        if (b.state.texture != 0 && b.state.texture != bound) {
+            bound = b.state.texture;
+            glBindTexture(GL_TEXTURE_2D, bound);
+        }
+        if (b.state.shader != nullptr) {
+            use_shader(*b.state.shader, *program_for(*b.state.shader->material->shader));
+            base_in_use = false;
+        } else if (!base_in_use) {
+            glUseProgram(base_program);
+            base_in_use = true;
+        }
+        point_attributes(b.first);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.count));
+        ++stats.draw_calls;
+    }
+    point_attributes(0);
 }
 
 CanvasRenderer::Impl::ShaderProgram* CanvasRenderer::Impl::program_for(const CanvasShader& shader) {
@@ -414,6 +555,7 @@ GLuint CanvasRenderer::Impl::texture_for(const Texture2D& t) {
             const Image& img = t.level(level);
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, img.width, img.height, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, img.pixels.data());
+            stats.texture_bytes += img.pixels.size();
         }
         const bool mips = t.mip_count() > 1;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
@@ -426,13 +568,13 @@ GLuint CanvasRenderer::Impl::texture_for(const Texture2D& t) {
     return it->second.id;
 }
 
-GLuint CanvasRenderer::Impl::atlas_page(size_t index) {
-    const GlyphAtlas& atlas = GlyphAtlas::shared();
+GLuint CanvasRenderer::Impl::page_texture(size_t index) {
     if (pages.size() <= index) {
         pages.resize(index + 1);
     }
     AtlasPage& p = pages[index];
     if (p.id == 0) {
+        const GlyphAtlas& atlas = GlyphAtlas::shared();
         glGenTextures(1, &p.id);
         glBindTexture(GL_TEXTURE_2D, p.id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -440,16 +582,51 @@ GLuint CanvasRenderer::Impl::atlas_page(size_t index) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    }
-    glBindTexture(GL_TEXTURE_2D, p.id);
-    if (p.version != atlas.page_version(index) || p.version == 0) {
-        const Image& img = atlas.page(index);
+        // Coverage only; read as white with the coverage for alpha, so text tints by multiplying.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img.pixels.data());
-        p.version = atlas.page_version(index);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::PAGE_SIZE, GlyphAtlas::PAGE_SIZE, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas.coverage(index).data());
+        p.uploaded = atlas.filled(index).size();
+        stats.glyph_bytes += atlas.coverage(index).size();
     }
     return p.id;
+}
+
+void CanvasRenderer::Impl::upload_glyphs() {
+    const GlyphAtlas& atlas = GlyphAtlas::shared();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GlyphAtlas::PAGE_SIZE);
+    for (size_t index = 0; index < pages.size(); ++index) {
+        AtlasPage& p = pages[index];
+        const std::vector<PageRect>& filled = atlas.filled(index);
+        if (p.id == 0 || p.uploaded == filled.size()) {
+            continue;
+        }
+        glBindTexture(GL_TEXTURE_2D, p.id);
+        const uint8_t* coverage = atlas.coverage(index).data();
+        // Glyphs placed one after another along a shelf go up as one rectangle.
+        const auto upload = [&](const PageRect& r) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, r.position.x, r.position.y, r.size.x, r.size.y, GL_RED, GL_UNSIGNED_BYTE,
+                            coverage + static_cast<size_t>(r.position.y) * GlyphAtlas::PAGE_SIZE + r.position.x);
+            stats.glyph_bytes += static_cast<size_t>(r.size.x) * static_cast<size_t>(r.size.y);
+            ++stats.glyph_uploads;
+        };
+        PageRect run = filled[p.uploaded];
+        for (size_t i = p.uploaded + 1; i < filled.size(); ++i) {
+            const PageRect& r = filled[i];
+            if (r.position.y == run.position.y && r.position.x >= run.position.x + run.size.x) {
+                run.size = {r.position.x + r.size.x - run.position.x, std::max(run.size.y, r.size.y)};
+            } else {
+                upload(run);
+                run = r;
+            }
+        }
+        upload(run);
+        p.uploaded = filled.size();
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void CanvasRenderer::Impl::release_unused() {
@@ -494,8 +671,12 @@ void CanvasRenderer::Impl::draw_label(const Label3D& label, const glm::mat4& vie
             }
         }
         set_color(label_color, color);
+        for (const auto& [page, vertices] : by_page) {
+            page_texture(static_cast<size_t>(page));
+        }
+        upload_glyphs();
         for (auto& [page, vertices] : by_page) {
-            glBindTexture(GL_TEXTURE_2D, atlas_page(static_cast<size_t>(page)));
+            glBindTexture(GL_TEXTURE_2D, page_texture(static_cast<size_t>(page)));
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex3D)), vertices.data(),
                          GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
@@ -529,7 +710,11 @@ std::unique_ptr<CanvasRenderer> CanvasRenderer::create(std::string* error) {
 }
 
 int CanvasRenderer::draw_calls() const {
-    return impl_->draw_calls;
+    return impl_->stats.draw_calls;
+}
+
+const CanvasStats& CanvasRenderer::stats() const {
+    return impl_->stats;
 }
 
 void CanvasRenderer::draw(const Canvas& canvas, glm::ivec2 output, glm::vec2 canvas_size) {
@@ -539,29 +724,29 @@ void CanvasRenderer::draw(const Canvas& canvas, glm::ivec2 output, glm::vec2 can
     Impl& d = *impl_;
     d.scale = glm::vec2(output) / canvas_size;
     d.begin(output);
-    glUseProgram(d.base.program);
-    glUniform2f(d.base.output, static_cast<float>(output.x), static_cast<float>(output.y));
-    glUniform1i(d.base.texture, 0);
     for (const CanvasCommand& c : canvas.commands()) {
-        d.scissor(c);
+        const Clip clip = d.clip_of(c);
         switch (c.kind) {
         case CanvasCommand::Kind::Rect:
-            d.draw_rect(c);
+            d.add_rect(c, clip);
             break;
         case CanvasCommand::Kind::RoundedBox:
-            d.draw_box(c);
+            d.add_box(c, clip);
             break;
         case CanvasCommand::Kind::Texture:
-            d.draw_texture(c);
+            d.add_texture(c, clip);
             break;
         case CanvasCommand::Kind::Text:
-            d.draw_text(c);
+            d.add_text(c, clip);
             break;
         case CanvasCommand::Kind::Shader:
-            d.draw_shader(c);
+            d.add_shader(c, clip);
             break;
         }
     }
+    d.stats.quads = d.quads.size();
+    d.stats.states = distinct_states(d.batches);
+    d.draw_batches();
     d.end();
 }
 

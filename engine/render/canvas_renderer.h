@@ -2,6 +2,7 @@
 // the glyph atlas, 2D shaders) drawn over the 3D view, and the glyphs of the 3D labels.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,20 @@ class Canvas;
 class GLRenderer;
 class SceneTree;
 struct FrameList;
+
+// What the last interface frame cost.
+struct CanvasStats {
+    int draw_calls = 0;
+    // Different (shader, texture, clip) states the frame's quads need: the fewest calls it can be drawn in
+    // when each state's quads come together.
+    int states = 0;
+    size_t quads = 0;
+    size_t vertex_bytes = 0;  // the frame's quads, uploaded once
+    size_t glyph_bytes = 0;   // coverage of new glyph pages and new glyphs
+    int glyph_uploads = 0;    // rectangles of new glyphs uploaded
+    size_t texture_bytes = 0; // interface textures seen for the first time
+    size_t uploaded_bytes() const { return vertex_bytes + glyph_bytes + texture_bytes; }
+};
 
 class CanvasRenderer {
 public:
@@ -28,6 +43,8 @@ public:
     void draw_labels(const FrameList& list, glm::ivec2 size);
     // Draw calls of the last draw.
     int draw_calls() const;
+    // The last draw's counters.
+    const CanvasStats& stats() const;
 
     struct Impl;
 

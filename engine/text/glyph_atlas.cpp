@@ -85,12 +85,12 @@ const AtlasGlyph& GlyphAtlas::glyph(const FontFace& face, uint32_t glyph_id, int
         g = place(c.width, c.height);
         Page& page = pages_[static_cast<size_t>(g.page)];
         for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
-                const size_t at = (static_cast<size_t>(g.position.y + y) * PAGE_SIZE + (g.position.x + x)) * 4;
-                page.image.pixels[at + 3] = c.alpha[static_cast<size_t>(y) * c.width + x];
-            }
+            const auto row = c.alpha.begin() + static_cast<ptrdiff_t>(y) * c.width;
+            std::copy(row, row + c.width,
+                      page.coverage.begin() +
+                          static_cast<ptrdiff_t>(static_cast<size_t>(g.position.y + y) * PAGE_SIZE + g.position.x));
         }
-        ++page.version;
+        page.filled.push_back({g.position, g.size});
         g.offset = {static_cast<float>(c.left), static_cast<float>(-c.top)};
     }
     return glyphs_.emplace(key, g).first->second;
@@ -104,8 +104,7 @@ AtlasGlyph GlyphAtlas::place(int width, int height) {
     const auto fits_below = [&](const Page& p) { return p.shelf_y + p.shelf_height + height + PADDING <= PAGE_SIZE; };
     if (pages_.empty() || (!fits_on_shelf(pages_.back()) && !fits_below(pages_.back()))) {
         Page page;
-        // White pixels whose alpha is the coverage, so text tints by multiplying.
-        page.image = Image::filled(PAGE_SIZE, PAGE_SIZE, Color(1.0f, 1.0f, 1.0f, 0.0f));
+        page.coverage.assign(static_cast<size_t>(PAGE_SIZE) * PAGE_SIZE, 0);
         page.cursor_x = PADDING;
         page.shelf_y = PADDING;
         pages_.push_back(std::move(page));

@@ -1,5 +1,6 @@
-// The glyph atlas: glyphs rasterised by FreeType into pages of coverage (white pixels with alpha), keyed by
-// face, glyph, pixel size and outline width. A renderer uploads a page again when its version changes.
+// The glyph atlas: glyphs rasterised by FreeType into pages of coverage (one byte a pixel), keyed by face,
+// glyph, pixel size and outline width. Each page lists the rectangles its glyphs filled, in the order they
+// were added, so that a renderer uploads only the rectangles it has not seen yet.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,15 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/image/texture.h"
-
 namespace engine {
 
 class FontFace;
+
+// A rectangle of a page, in pixels.
+struct PageRect {
+    glm::ivec2 position{0};
+    glm::ivec2 size{0};
+};
 
 struct AtlasGlyph {
     int page = -1;          // -1: nothing to draw (a space)
@@ -38,15 +43,21 @@ public:
     const AtlasGlyph& glyph(const FontFace& face, uint32_t glyph_id, int size, int outline = 0);
 
     size_t page_count() const { return pages_.size(); }
-    const Image& page(size_t index) const { return pages_.at(index).image; }
+    // PAGE_SIZE × PAGE_SIZE coverage bytes, rows from the top; the pixels around glyphs are 0.
+    const std::vector<uint8_t>& coverage(size_t index) const { return pages_.at(index).coverage; }
+    uint8_t coverage(size_t index, int x, int y) const {
+        return coverage(index)[static_cast<size_t>(y) * PAGE_SIZE + static_cast<size_t>(x)];
+    }
+    // The rectangles filled so far, oldest first.
+    const std::vector<PageRect>& filled(size_t index) const { return pages_.at(index).filled; }
     // Grows each time a glyph is added to the page.
-    uint64_t page_version(size_t index) const { return pages_.at(index).version; }
+    uint64_t page_version(size_t index) const { return pages_.at(index).filled.size(); }
     size_t glyph_count() const { return glyphs_.size(); }
 
 private:
     struct Page {
-        Image image;
-        uint64_t version = 0;
+        std::vector<uint8_t> coverage;
+        std::vector<PageRect> filled;
         // Shelf packing: the current row's top, height and the next free x.
         int shelf_y = 0;
         int shelf_height = 0;

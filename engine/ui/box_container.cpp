@@ -104,4 +104,8 @@ void BoxContainer::_sort_children() {
     sort_children.emit();
 }
 
+uint64_t BoxContainer::layout_fingerprint() const {
+    return mix(Container::layout_fingerprint(), static_cast<uint64_t>(alignment));
+}
+
 } // namespace engine

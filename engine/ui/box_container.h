@@ -18,6 +18,7 @@ class BoxContainer : public Container {
     glm::vec2 get_minimum_size() override;
 
 protected:
+    uint64_t layout_fingerprint() const override;
     BoxContainer(std::string name, bool vertical);
     void _sort_children() override;
 

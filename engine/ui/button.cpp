@@ -111,7 +111,7 @@ void Button::draw_self(Canvas& canvas) {
         if (clip_text_) {
             canvas.push_clip(inner);
         }
-        canvas.draw_string(font, glm::vec2(text_left, baseline), text_, alignment, text_width, font_size,
+        canvas.draw_string(shaped_, font, glm::vec2(text_left, baseline), text_, alignment, text_width, font_size,
                            current_font_color(), get_theme_constant("outline_size"),
                            get_theme_color("font_outline_color"));
         if (clip_text_) {
@@ -119,6 +119,10 @@ void Button::draw_self(Canvas& canvas) {
         }
     }
     Control::draw_self(canvas);
+}
+
+uint64_t Button::layout_fingerprint() const {
+    return mix(BaseButton::layout_fingerprint(), static_cast<uint64_t>(expand_icon));
 }
 
 } // namespace engine

@@ -33,12 +33,14 @@ public:
     void draw_self(Canvas& canvas) override;
 
 protected:
+    uint64_t layout_fingerprint() const override;
     // The style box of the current state.
     std::shared_ptr<const StyleBox> current_style();
     Color current_font_color();
 
 private:
     std::string text_;
+    ShapedTextCache shaped_;
     std::shared_ptr<Texture2D> icon_;
     bool clip_text_ = false;
 };

@@ -36,6 +36,11 @@ void Canvas::pop_clip() {
 }
 
 void Canvas::clear() {
+    for (CanvasCommand& c : commands_) {
+        if (c.shaped.glyphs.capacity() > 0) {
+            spare_glyphs_.push_back(std::move(c.shaped.glyphs));
+        }
+    }
     commands_.clear();
     clips_.clear();
     origin_ = glm::vec2(0.0f);
@@ -107,17 +112,49 @@ void Canvas::draw_shader_rect(const std::shared_ptr<const CanvasShaderMaterial>&
     c.material = material;
 }
 
+const ShapedText& ShapedTextCache::get(const std::shared_ptr<const Font>& font, std::string_view text,
+                                       int shaped_size) {
+    if (font != font_ || shaped_size != size_ || text != text_) {
+        shaped_ = font->shape(text, shaped_size);
+        text_ = std::string(text);
+        font_ = font;
+        size_ = shaped_size;
+    }
+    return shaped_;
+}
+
+int Canvas::shaped_size(int font_size) const {
+    // Shaped at the output's pixel size, then scaled back to canvas units.
+    const float pixels = scale_ * density_;
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(font_size) * pixels)));
+}
+
 void Canvas::draw_string(const std::shared_ptr<const Font>& font, glm::vec2 pos, std::string_view text,
                          HorizontalAlignment alignment, float width, int font_size, const Color& color,
                          int outline_size, const Color& outline_color) {
     if (!font || text.empty() || font_size <= 0) {
         return;
     }
-    // Shaped at the output's pixel size, then scaled back to canvas units.
+    const int size = shaped_size(font_size);
+    add_text(font, pos, font->shape(text, size), size, alignment, width, font_size, color, outline_size, outline_color);
+}
+
+void Canvas::draw_string(ShapedTextCache& cache, const std::shared_ptr<const Font>& font, glm::vec2 pos,
+                         std::string_view text, HorizontalAlignment alignment, float width, int font_size,
+                         const Color& color, int outline_size, const Color& outline_color) {
+    if (!font || text.empty() || font_size <= 0) {
+        return;
+    }
+    const int size = shaped_size(font_size);
+    add_text(font, pos, cache.get(font, text, size), size, alignment, width, font_size, color, outline_size,
+             outline_color);
+}
+
+void Canvas::add_text(const std::shared_ptr<const Font>& font, glm::vec2 pos, const ShapedText& shaped, int shaped_size,
+                      HorizontalAlignment alignment, float width, int font_size, const Color& color, int outline_size,
+                      const Color& outline_color) {
     const float pixels = scale_ * density_;
-    const int shaped_size = std::max(1, static_cast<int>(std::lround(static_cast<float>(font_size) * pixels)));
     const float back = pixels > 0.0f ? static_cast<float>(font_size) / static_cast<float>(shaped_size) : 1.0f;
-    ShapedText shaped = font->shape(text, shaped_size);
     const float text_width = shaped.width * back;
     if (width > 0.0f) {
         if (alignment == HorizontalAlignment::Center) {
@@ -128,7 +165,11 @@ void Canvas::draw_string(const std::shared_ptr<const Font>& font, glm::vec2 pos,
     }
     CanvasCommand& c = add(CanvasCommand::Kind::Text, Rect2(pos, glm::vec2(text_width, shaped.height() * back)), color);
     c.font = font;
-    c.shaped = std::move(shaped);
+    if (!spare_glyphs_.empty()) {
+        c.shaped.glyphs = std::move(spare_glyphs_.back());
+        spare_glyphs_.pop_back();
+    }
+    c.shaped = shaped; // into the recycled list's room
     c.text_scale = back * scale_;
     c.outline_size = std::max(0, static_cast<int>(std::lround(static_cast<float>(outline_size) * pixels)));
     c.outline_color = multiply(outline_color, modulate_);

@@ -54,6 +54,19 @@ struct CanvasCommand {
     std::shared_ptr<const CanvasShaderMaterial> material;
 };
 
+// Text shaped for drawing, kept by a control from frame to frame: shaped again only when the text, the font
+// or the shaped size changes.
+class ShapedTextCache {
+public:
+    const ShapedText& get(const std::shared_ptr<const Font>& font, std::string_view text, int shaped_size);
+
+private:
+    std::string text_;
+    std::shared_ptr<const Font> font_;
+    int size_ = 0;
+    ShapedText shaped_;
+};
+
 class Canvas {
 public:
     // Transform (translation and uniform scale) and clip are applied to every command recorded afterwards.
@@ -80,6 +93,11 @@ public:
                      HorizontalAlignment alignment = HorizontalAlignment::Left, float width = -1.0f, int font_size = 16,
                      const Color& color = Color::white(), int outline_size = 0,
                      const Color& outline_color = Color::black());
+    // The same, with the text shaped through the caller's cache (at the size this canvas shapes at).
+    void draw_string(ShapedTextCache& cache, const std::shared_ptr<const Font>& font, glm::vec2 pos,
+                     std::string_view text, HorizontalAlignment alignment = HorizontalAlignment::Left,
+                     float width = -1.0f, int font_size = 16, const Color& color = Color::white(), int outline_size = 0,
+                     const Color& outline_color = Color::black());
 
     const std::vector<CanvasCommand>& commands() const { return commands_; }
     void clear();
@@ -87,8 +105,15 @@ public:
 private:
     CanvasCommand& add(CanvasCommand::Kind kind, const Rect2& rect, const Color& color);
     Rect2 to_canvas(const Rect2& r) const { return {origin_ + r.position * scale_, r.size * scale_}; }
+    // The pixel size text of font_size is shaped at here, and the factor back to canvas units.
+    int shaped_size(int font_size) const;
+    void add_text(const std::shared_ptr<const Font>& font, glm::vec2 pos, const ShapedText& shaped, int shaped_size,
+                  HorizontalAlignment alignment, float width, int font_size, const Color& color, int outline_size,
+                  const Color& outline_color);
 
     std::vector<CanvasCommand> commands_;
+    // Glyph lists of cleared text commands, refilled by the next frame's text (no allocation per frame).
+    std::vector<std::vector<ShapedGlyph>> spare_glyphs_;
     std::vector<Rect2> clips_;
     glm::vec2 origin_{0.0f};
     float scale_ = 1.0f;

@@ -61,6 +61,23 @@ CanvasLayer* CanvasItem::get_canvas_layer() const {
     return nullptr;
 }
 
+CanvasItem* CanvasItem::child_item(size_t index) {
+    if (index >= get_child_count()) {
+        return nullptr;
+    }
+    Node* child = get_child(index);
+    if (seen_children_.size() <= index) {
+        seen_children_.resize(get_child_count());
+    }
+    SeenChild& seen = seen_children_[index];
+    // The class name too: a freed child's address may be another node's now.
+    const char* name = child->class_name().data();
+    if (seen.node != child || seen.class_name != name) {
+        seen = {child, name, dynamic_cast<CanvasItem*>(child)};
+    }
+    return seen.item;
+}
+
 void CanvasItem::draw_self(Canvas& canvas) {
     _draw(canvas);
 }

@@ -1,6 +1,8 @@
 // A node drawn on the 2D canvas: visibility, modulate and custom drawing. Controls are canvas items.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/node.h"
 #include "engine/image/color.h"
 #include "engine/ui/canvas.h"
@@ -8,6 +10,7 @@
 namespace engine {
 
 class CanvasLayer;
+class Control;
 
 class CanvasItem : public Node {
 public:
@@ -45,6 +48,12 @@ public:
     // Records this item's own look in local units; the caller has set the transform.
     virtual void draw_self(Canvas& canvas);
 
+    // This item as a control, or null: a cast the interface makes for every item of every frame.
+    virtual Control* as_control() { return nullptr; }
+    // The index-th child as a canvas item, or null (not one, or no such child). The answer is kept per index
+    // and checked against the child there on each call.
+    CanvasItem* child_item(size_t index);
+
 protected:
     virtual void _draw(Canvas& /*canvas*/) {}
     virtual void _visibility_changed() {}
@@ -52,6 +61,13 @@ protected:
 private:
     bool visible_ = true;
     uint64_t redraw_requests_ = 0;
+    // Per child index: the child seen there (its address and class) and what it is as a canvas item.
+    struct SeenChild {
+        const Node* node = nullptr;
+        const char* class_name = nullptr;
+        CanvasItem* item = nullptr;
+    };
+    std::vector<SeenChild> seen_children_;
 };
 
 } // namespace engine

@@ -28,4 +28,8 @@ void CenterContainer::_sort_children() {
     sort_children.emit();
 }
 
+uint64_t CenterContainer::layout_fingerprint() const {
+    return mix(Container::layout_fingerprint(), static_cast<uint64_t>(use_top_left));
+}
+
 } // namespace engine

@@ -15,6 +15,7 @@ public:
     glm::vec2 get_minimum_size() override;
 
 protected:
+    uint64_t layout_fingerprint() const override;
     void _sort_children() override;
 };
 

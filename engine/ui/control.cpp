@@ -1,8 +1,9 @@
-// Controls: anchors and offsets, the lazy layout of a control tree, theme lookups, focus and hover.
+// Controls: anchors and offsets, the retained layout of a control tree, cached theme lookups, focus and hover.
 #include "engine/ui/control.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/core/scene_tree.h"
 #include "engine/ui/button.h"
@@ -14,6 +15,9 @@ namespace {
 
 // Layout rounds: a wrapped label's height follows its width, and resize handlers may move things again.
 constexpr int MAX_LAYOUT_ROUNDS = 4;
+
+// The top-level control whose tree is being laid out: it collects the resized controls.
+Control* laying_out = nullptr;
 
 struct PresetAnchors {
     float left, top, right, bottom;
@@ -69,6 +73,14 @@ float preset_offset(float anchor, float size, bool begin_edge) {
 }
 
 } // namespace
+
+ThemeSlot& ThemeSlot::operator=(std::shared_ptr<const Theme> theme) {
+    if (theme != value_) {
+        value_ = std::move(theme);
+        Theme::changed();
+    }
+    return *this;
+}
 
 Control::Control() : Control(std::string()) {}
 
@@ -179,8 +191,8 @@ glm::vec2 Control::get_parent_area_size() {
     if (Control* parent = get_parent_control()) {
         return parent->get_size();
     }
-    if (SceneTree* tree = get_tree()) {
-        return Gui::of(*tree).canvas_size();
+    if (Gui* g = gui()) {
+        return g->canvas_size();
     }
     // Outside a tree there is nothing to measure against: anchors set now keep their offsets.
     return glm::vec2(0.0f);
@@ -201,10 +213,25 @@ glm::vec2 Control::get_minimum_size() {
 }
 
 glm::vec2 Control::get_combined_minimum_size() {
-    return glm::max(custom_minimum_size_, get_minimum_size());
+    const uint64_t generation = Theme::generation();
+    if (!minimum_valid_ || minimum_generation_ != generation) {
+        ++minimum_size_computations_;
+        minimum_cache_ = glm::max(custom_minimum_size_, get_minimum_size());
+        minimum_generation_ = generation;
+        minimum_valid_ = true;
+    }
+    return minimum_cache_;
+}
+
+void Control::invalidate_minimum_size() {
+    // Every ancestor: a container's minimum follows its children's.
+    for (Control* c = this; c != nullptr; c = c->get_parent_control()) {
+        c->minimum_valid_ = false;
+    }
 }
 
 void Control::update_minimum_size() {
+    invalidate_minimum_size();
     queue_layout();
     minimum_size_changed.emit();
 }
@@ -217,6 +244,42 @@ void Control::set_h_size_flags(int flags) {
 void Control::set_v_size_flags(int flags) {
     size_flags_vertical = flags;
     queue_layout();
+}
+
+uint64_t Control::mix(uint64_t seed, uint64_t value) {
+    // splitmix64 over the pair: any changed input moves the whole fingerprint.
+    uint64_t z = seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+uint64_t Control::layout_fingerprint() const {
+    uint32_t ratio = 0;
+    std::memcpy(&ratio, &size_flags_stretch_ratio, sizeof ratio);
+    uint64_t f =
+        mix(mix(static_cast<uint64_t>(size_flags_horizontal), static_cast<uint64_t>(size_flags_vertical)), ratio);
+    // The children and their order: moving one changes what a container places where.
+    for (const auto& child : get_children()) {
+        f = mix(f, reinterpret_cast<uintptr_t>(child.get()));
+    }
+    return f;
+}
+
+void Control::watch_fingerprints() {
+    const uint64_t now = layout_fingerprint();
+    if (now != fingerprint_) {
+        fingerprint_ = now;
+        invalidate_minimum_size();
+        queue_layout();
+    }
+    for (size_t i = 0; i < get_child_count(); ++i) {
+        if (CanvasItem* item = child_item(i); item != nullptr) {
+            if (Control* c = item->as_control()) {
+                c->watch_fingerprints();
+            }
+        }
+    }
 }
 
 // Focus and hover.
@@ -275,42 +338,55 @@ bool Control::has_point(glm::vec2 local) {
 }
 
 Control* Control::get_parent_control() const {
-    return dynamic_cast<Control*>(get_parent());
+    return parent_control_known_ ? parent_control_ : dynamic_cast<Control*>(get_parent());
 }
 
 Gui* Control::gui() const {
-    return is_inside_tree() ? &Gui::of(*get_tree()) : nullptr;
+    if (!is_inside_tree()) {
+        return nullptr;
+    }
+    // Kept from entering the tree: finding the tree's service is a search of its autoloads.
+    if (Gui* kept = gui_.get()) {
+        return kept;
+    }
+    return &Gui::of(*get_tree());
 }
 
 // Theme.
 
 void Control::add_theme_color_override(const std::string& name, const Color& c) {
     overrides_.colors[name] = c;
+    forget_theme_values();
     queue_redraw();
 }
 
 void Control::add_theme_constant_override(const std::string& name, int v) {
     overrides_.constants[name] = v;
+    forget_theme_values();
     update_minimum_size();
 }
 
 void Control::add_theme_font_override(const std::string& name, std::shared_ptr<const Font> f) {
     overrides_.fonts[name] = std::move(f);
+    forget_theme_values();
     update_minimum_size();
 }
 
 void Control::add_theme_font_size_override(const std::string& name, int size) {
     overrides_.font_sizes[name] = size;
+    forget_theme_values();
     update_minimum_size();
 }
 
 void Control::add_theme_stylebox_override(const std::string& name, std::shared_ptr<const StyleBox> s) {
     overrides_.styles[name] = std::move(s);
+    forget_theme_values();
     update_minimum_size();
 }
 
 void Control::remove_theme_font_size_override(const std::string& name) {
     overrides_.font_sizes.erase(name);
+    forget_theme_values();
     update_minimum_size();
 }
 
@@ -322,15 +398,72 @@ bool Control::has_theme_stylebox_override(const std::string& name) const {
     return overrides_.styles.contains(name);
 }
 
-template <typename T, typename Own, typename Lookup> std::optional<T> Control::theme_lookup(Own own, Lookup lookup) {
-    if (auto v = own(overrides_)) {
-        return v;
+void Control::forget_theme_values() {
+    theme_cache_.entries.clear();
+    theme_cache_.next = 0;
+}
+
+Control::ThemeCache::Entry* Control::cached(ThemeCache::Kind kind, std::string_view type, const std::string& name) {
+    // Only in the tree: there the themes above change only through enter and exit, which empty the cache.
+    if (!is_inside_tree()) {
+        return nullptr;
     }
-    const std::array<std::string, 2> types{std::string(theme_type()), std::string(theme_base_type())};
+    const uint64_t generation = Theme::generation();
+    if (theme_cache_.generation != generation) {
+        forget_theme_values();
+        theme_cache_.generation = generation;
+        return nullptr;
+    }
+    // Names are short and most differ in length: compared inline, as this runs for every look of every frame.
+    const auto same = [](const std::string& a, std::string_view b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (size_t i = a.size(); i-- > 0;) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto& entries = theme_cache_.entries;
+    const auto matches = [&](const ThemeCache::Entry& e) {
+        return e.kind == kind && same(e.name, name) && same(e.type, type);
+    };
+    if (theme_cache_.next < entries.size() && matches(entries[theme_cache_.next])) {
+        return &entries[theme_cache_.next++];
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (matches(entries[i])) {
+            theme_cache_.next = i + 1;
+            return &entries[i];
+        }
+    }
+    return nullptr;
+}
+
+Control::ThemeCache::Entry* Control::remember(ThemeCache::Kind kind, std::string_view type, const std::string& name) {
+    if (!is_inside_tree()) {
+        return nullptr;
+    }
+    theme_cache_.next = theme_cache_.entries.size() + 1;
+    return &theme_cache_.entries.emplace_back(ThemeCache::Entry{kind, std::string(type), name, Color(), 0, {}, {}});
+}
+
+template <typename T, typename Own, typename Lookup>
+std::optional<T> Control::theme_lookup(Own own, Lookup lookup, std::string_view only_type) {
+    // Another type's looks are the themes' only: this control's overrides are its own.
+    if (only_type.empty()) {
+        if (auto v = own(overrides_)) {
+            return v;
+        }
+    }
+    const std::array<std::string_view, 2> types{only_type.empty() ? theme_type() : only_type,
+                                                only_type.empty() ? theme_base_type() : std::string_view()};
     const auto search = [&](const Theme& t) -> std::optional<T> {
-        for (const std::string& type : types) {
+        for (const std::string_view type : types) {
             if (!type.empty()) {
-                if (auto v = lookup(t, type)) {
+                if (auto v = lookup(t, std::string(type))) {
                     return v;
                 }
             }
@@ -348,27 +481,56 @@ template <typename T, typename Own, typename Lookup> std::optional<T> Control::t
     return search(*Theme::engine_default());
 }
 
-Color Control::get_theme_color(const std::string& name) {
+Color Control::read_color(const std::string& name, std::string_view only_type) {
+    if (const auto* e = cached(ThemeCache::COLOR, only_type, name)) {
+        return e->color;
+    }
     const auto v = theme_lookup<Color>(
         [&](const Overrides& o) -> std::optional<Color> {
             const auto it = o.colors.find(name);
             return it == o.colors.end() ? std::nullopt : std::optional<Color>(it->second);
         },
-        [&](const Theme& t, const std::string& type) { return t.color(name, type); });
-    return v.value_or(Color::white());
+        [&](const Theme& t, const std::string& type) { return t.color(name, type); }, only_type);
+    const Color c = v.value_or(Color::white());
+    if (auto* e = remember(ThemeCache::COLOR, only_type, name)) {
+        e->color = c;
+    }
+    return c;
 }
 
-int Control::get_theme_constant(const std::string& name) {
+Color Control::get_theme_color(const std::string& name) {
+    return read_color(name, {});
+}
+
+Color Control::get_theme_color_of(const std::string& name, std::string_view type) {
+    return read_color(name, type);
+}
+
+int Control::read_constant(const std::string& name) {
+    if (const auto* e = cached(ThemeCache::CONSTANT, {}, name)) {
+        return e->number;
+    }
     const auto v = theme_lookup<int>(
         [&](const Overrides& o) -> std::optional<int> {
             const auto it = o.constants.find(name);
             return it == o.constants.end() ? std::nullopt : std::optional<int>(it->second);
         },
-        [&](const Theme& t, const std::string& type) { return t.constant(name, type); });
-    return v.value_or(0);
+        [&](const Theme& t, const std::string& type) { return t.constant(name, type); }, {});
+    const int n = v.value_or(0);
+    if (auto* e = remember(ThemeCache::CONSTANT, {}, name)) {
+        e->number = n;
+    }
+    return n;
 }
 
-std::shared_ptr<const Font> Control::get_theme_font(const std::string& name) {
+int Control::get_theme_constant(const std::string& name) {
+    return read_constant(name);
+}
+
+std::shared_ptr<const Font> Control::read_font(const std::string& name, std::string_view only_type) {
+    if (const auto* e = cached(ThemeCache::FONT, only_type, name)) {
+        return e->font;
+    }
     using FontPtr = std::shared_ptr<const Font>;
     const auto typed = theme_lookup<FontPtr>(
         [&](const Overrides& o) -> std::optional<FontPtr> {
@@ -378,39 +540,70 @@ std::shared_ptr<const Font> Control::get_theme_font(const std::string& name) {
         [&](const Theme& t, const std::string& type) -> std::optional<FontPtr> {
             auto f = t.font(name, type);
             return f ? std::optional<FontPtr>(f) : std::nullopt;
-        });
-    if (typed) {
-        return *typed;
-    }
-    for (Node* n = this; n != nullptr; n = n->get_parent()) {
+        },
+        only_type);
+    FontPtr found = typed ? *typed : nullptr;
+    for (Node* n = this; !found && n != nullptr; n = n->get_parent()) {
         const auto* c = dynamic_cast<Control*>(n);
         if (c != nullptr && c->theme && c->theme->default_font) {
-            return c->theme->default_font;
+            found = c->theme->default_font;
         }
     }
-    return Theme::engine_default()->default_font;
+    if (!found) {
+        found = Theme::engine_default()->default_font;
+    }
+    if (auto* e = remember(ThemeCache::FONT, only_type, name)) {
+        e->font = found;
+    }
+    return found;
 }
 
-int Control::get_theme_font_size(const std::string& name) {
+std::shared_ptr<const Font> Control::get_theme_font(const std::string& name) {
+    return read_font(name, {});
+}
+
+std::shared_ptr<const Font> Control::get_theme_font_of(const std::string& name, std::string_view type) {
+    return read_font(name, type);
+}
+
+int Control::read_font_size(const std::string& name, std::string_view only_type) {
+    if (const auto* e = cached(ThemeCache::FONT_SIZE, only_type, name)) {
+        return e->number;
+    }
     const auto typed = theme_lookup<int>(
         [&](const Overrides& o) -> std::optional<int> {
             const auto it = o.font_sizes.find(name);
             return it == o.font_sizes.end() ? std::nullopt : std::optional<int>(it->second);
         },
-        [&](const Theme& t, const std::string& type) { return t.font_size(name, type); });
-    if (typed) {
-        return *typed;
-    }
-    for (Node* n = this; n != nullptr; n = n->get_parent()) {
+        [&](const Theme& t, const std::string& type) { return t.font_size(name, type); }, only_type);
+    int size = typed.value_or(0);
+    for (Node* n = this; !typed && size <= 0 && n != nullptr; n = n->get_parent()) {
         const auto* c = dynamic_cast<Control*>(n);
         if (c != nullptr && c->theme && c->theme->default_font_size > 0) {
-            return c->theme->default_font_size;
+            size = c->theme->default_font_size;
         }
     }
-    return Theme::engine_default()->default_font_size;
+    if (!typed && size <= 0) {
+        size = Theme::engine_default()->default_font_size;
+    }
+    if (auto* e = remember(ThemeCache::FONT_SIZE, only_type, name)) {
+        e->number = size;
+    }
+    return size;
 }
 
-std::shared_ptr<const StyleBox> Control::get_theme_stylebox(const std::string& name) {
+int Control::get_theme_font_size(const std::string& name) {
+    return read_font_size(name, {});
+}
+
+int Control::get_theme_font_size_of(const std::string& name, std::string_view type) {
+    return read_font_size(name, type);
+}
+
+std::shared_ptr<const StyleBox> Control::read_stylebox(const std::string& name, std::string_view only_type) {
+    if (const auto* e = cached(ThemeCache::STYLE, only_type, name)) {
+        return e->style;
+    }
     using StylePtr = std::shared_ptr<const StyleBox>;
     const auto v = theme_lookup<StylePtr>(
         [&](const Overrides& o) -> std::optional<StylePtr> {
@@ -420,19 +613,38 @@ std::shared_ptr<const StyleBox> Control::get_theme_stylebox(const std::string& n
         [&](const Theme& t, const std::string& type) -> std::optional<StylePtr> {
             auto s = t.stylebox(name, type);
             return s ? std::optional<StylePtr>(s) : std::nullopt;
-        });
+        },
+        only_type);
     static const StylePtr empty = std::make_shared<StyleBoxEmpty>();
-    return v ? *v : empty;
+    StylePtr style = v ? *v : empty;
+    if (auto* e = remember(ThemeCache::STYLE, only_type, name)) {
+        e->style = style;
+    }
+    return style;
+}
+
+std::shared_ptr<const StyleBox> Control::get_theme_stylebox(const std::string& name) {
+    return read_stylebox(name, {});
+}
+
+std::shared_ptr<const StyleBox> Control::get_theme_stylebox_of(const std::string& name, std::string_view type) {
+    return read_stylebox(name, type);
 }
 
 // Tree membership.
 
 void Control::entered_tree() {
+    parent_control_ = dynamic_cast<Control*>(get_parent());
+    parent_control_known_ = true;
+    gui_.reset(&Gui::of(*get_tree()));
     if (get_parent_control() == nullptr) {
         gui()->add_top_level(this);
         // Top-level controls hand the tree's events to the interface (routed once however many do).
         set_process_input(true);
     }
+    // The themes above and the parent's minimum change with the place in the tree.
+    forget_theme_values();
+    invalidate_minimum_size();
     queue_layout();
 }
 
@@ -450,10 +662,16 @@ void Control::exiting_tree() {
         }
     }
     if (Control* parent = get_parent_control()) {
+        parent->invalidate_minimum_size();
         parent->queue_layout();
     }
+    forget_theme_values();
+    minimum_valid_ = false;
+    layout_dirty_ = true;
     hovered_ = false;
     focused_ = false;
+    parent_control_known_ = false;
+    gui_.reset();
 }
 
 void Control::_visibility_changed() {
@@ -462,13 +680,19 @@ void Control::_visibility_changed() {
             g->control_exiting(this);
         }
     }
+    // Containers leave hidden children out of their minimum.
+    invalidate_minimum_size();
     queue_layout();
 }
 
 // Layout.
 
 void Control::queue_layout() {
-    layout_root()->layout_dirty_ = true;
+    // The whole chain up: each ancestor places the one below it. A pass clears a control's mark before its
+    // children are placed, so a mark made meanwhile (a wrapped label's new height) brings another round.
+    for (Control* c = this; c != nullptr; c = c->get_parent_control()) {
+        c->layout_dirty_ = true;
+    }
 }
 
 Control* Control::layout_root() {
@@ -479,6 +703,15 @@ Control* Control::layout_root() {
     return c;
 }
 
+void Control::mark_tree_stale() {
+    layout_dirty_ = true;
+    for (size_t i = 0; i < get_child_count(); ++i) {
+        if (auto* c = dynamic_cast<Control*>(get_child(i))) {
+            c->mark_tree_stale();
+        }
+    }
+}
+
 void Control::ensure_layout() {
     Control* root = layout_root();
     if (root->in_layout_) {
@@ -487,20 +720,28 @@ void Control::ensure_layout() {
     if (root->get_parent_area_size() != root->last_parent_size_) {
         root->layout_dirty_ = true;
     }
+    // A theme changed: every control may read other looks (the minimum sizes follow by themselves).
+    if (root->layout_generation_ != Theme::generation()) {
+        root->layout_generation_ = Theme::generation();
+        root->mark_tree_stale();
+    }
     if (root->layout_dirty_) {
         root->layout_tree();
     }
 }
 
 void Control::layout_tree() {
+    // A resize handler may read another top-level tree, which is laid out inside this one's rounds.
+    Control* outer = laying_out;
     for (int round = 0; round < MAX_LAYOUT_ROUNDS && layout_dirty_; ++round) {
         in_layout_ = true;
+        laying_out = this;
         for (int pass = 0; pass < MAX_LAYOUT_ROUNDS && layout_dirty_; ++pass) {
-            layout_dirty_ = false;
             last_parent_size_ = get_parent_area_size();
             layout_pass(anchor_rect(last_parent_size_));
         }
         in_layout_ = false;
+        laying_out = outer;
         emit_resized();
     }
 }
@@ -517,8 +758,16 @@ void Control::layout_pass(const Rect2& rect) {
     // Never smaller than the minimum: the control grows to the right and down.
     Rect2 r = rect;
     r.size = glm::max(r.size, get_combined_minimum_size());
+    if (!layout_dirty_ && r == rect_) {
+        return; // nothing below changed and the place is the same: the children keep theirs
+    }
+    layout_dirty_ = false;
+    ++layout_passes_;
     if (r.size != rect_.size) {
-        resize_pending_ = true;
+        if (!resize_pending_) {
+            resize_pending_ = true;
+            (laying_out != nullptr ? laying_out : layout_root())->resized_pending_.emplace_back(this);
+        }
         _size_changing(rect_.size, r.size);
     }
     rect_ = r;
@@ -564,14 +813,13 @@ void Control::fit_child_in_rect(Control& child, const Rect2& rect) {
 }
 
 void Control::emit_resized() {
-    if (resize_pending_) {
-        resize_pending_ = false;
-        resized.emit();
-    }
-    // Index-based: a handler may add or remove children.
-    for (size_t i = 0; i < get_child_count(); ++i) {
-        if (auto* c = dynamic_cast<Control*>(get_child(i))) {
-            c->emit_resized();
+    // In the order the layout reached them; a handler may add, remove or free controls.
+    const std::vector<NodeRef<Control>> pending = std::move(resized_pending_);
+    resized_pending_.clear();
+    for (const NodeRef<Control>& ref : pending) {
+        if (Control* c = ref.get(); c != nullptr && c->resize_pending_) {
+            c->resize_pending_ = false;
+            c->resized.emit();
         }
     }
 }

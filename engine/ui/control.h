@@ -1,12 +1,15 @@
 // The interface's base element: a rectangle placed by anchors and offsets inside its parent (or the canvas),
 // with a minimum size, size flags that containers read, pointer filtering, focus and theme lookups.
-// Layout is computed lazily: reading a rectangle brings the whole control tree up to date first.
+// Layout is retained: minimum sizes and theme values are cached, and a change marks the control and its
+// ancestors stale; reading a rectangle brings the stale part of the control tree up to date first, and a
+// part that is neither stale nor given another rectangle is left as it is.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/text/font.h"
 #include "engine/ui/canvas_item.h"
@@ -17,6 +20,26 @@
 namespace engine {
 
 class Gui;
+class Control;
+
+// A control's own theme, read by it and everything below it. Assigning one makes every control read its
+// looks again (themes are set while a screen is built, not per frame).
+class ThemeSlot {
+public:
+    ThemeSlot() = default;
+    ThemeSlot(const ThemeSlot&) = delete;
+    ThemeSlot& operator=(const ThemeSlot& other) { return *this = other.value_; }
+    ThemeSlot& operator=(std::shared_ptr<const Theme> theme);
+    const std::shared_ptr<const Theme>& get() const { return value_; }
+    operator const std::shared_ptr<const Theme>&() const { return value_; } // NOLINT(google-explicit-constructor)
+    const Theme* operator->() const { return value_.get(); }
+    const Theme& operator*() const { return *value_; }
+    explicit operator bool() const { return value_ != nullptr; }
+    bool operator==(std::nullptr_t) const { return value_ == nullptr; }
+
+private:
+    std::shared_ptr<const Theme> value_;
+};
 
 // Size flags, read by containers. Expand takes a share of the spare room; Fill spreads over the cell.
 enum SizeFlags : int {
@@ -95,10 +118,14 @@ public:
     void set_custom_minimum_size(glm::vec2 size);
     // The control's own content minimum (text, styles, children for containers).
     virtual glm::vec2 get_minimum_size();
-    // max(custom minimum, own minimum).
+    // max(custom minimum, own minimum), kept until update_minimum_size() or a theme change.
     glm::vec2 get_combined_minimum_size();
     // Call when what get_minimum_size() depends on changed.
     void update_minimum_size();
+    // Layout work done on this control, for tests and benchmarks: passes that placed it (or its children)
+    // again, and minimum sizes computed rather than read from the cache.
+    uint64_t layout_passes() const { return layout_passes_; }
+    uint64_t minimum_size_computations() const { return minimum_size_computations_; }
 
     int size_flags_horizontal = SIZE_FILL;
     int size_flags_vertical = SIZE_FILL;
@@ -117,7 +144,7 @@ public:
     bool has_focus() const;
 
     // Theme: a theme set here applies to this control and everything below it.
-    std::shared_ptr<const Theme> theme;
+    ThemeSlot theme;
     void add_theme_color_override(const std::string& name, const Color& c);
     void add_theme_constant_override(const std::string& name, int v);
     void add_theme_font_override(const std::string& name, std::shared_ptr<const Font> f);
@@ -133,6 +160,12 @@ public:
     int get_theme_font_size(const std::string& name = "font_size");
     // Never null: a missing style reads as an empty one.
     std::shared_ptr<const StyleBox> get_theme_stylebox(const std::string& name);
+    // The same looks read under another type name (with no base type), through this control's themes: what
+    // the interface draws for the control without being one (its tooltip).
+    Color get_theme_color_of(const std::string& name, std::string_view type);
+    std::shared_ptr<const Font> get_theme_font_of(const std::string& name, std::string_view type);
+    int get_theme_font_size_of(const std::string& name, std::string_view type);
+    std::shared_ptr<const StyleBox> get_theme_stylebox_of(const std::string& name, std::string_view type);
 
     // Whether the local point is inside the control (its own rectangle by default).
     virtual bool has_point(glm::vec2 local);
@@ -150,6 +183,7 @@ public:
 
     // The nearest ancestor that is a control, else null (a top-level control).
     Control* get_parent_control() const;
+    Control* as_control() override { return this; }
     // The per-tree interface state, null outside a tree.
     Gui* gui() const;
 
@@ -173,8 +207,15 @@ protected:
     void _input(const InputEvent& event) override;
     void _visibility_changed() override;
 
-    // Marks the layout of this control's top-level tree stale.
+    // Marks this control's placement, and its children's, stale (and its ancestors', which place it).
     void queue_layout();
+    // Drops the cached minimum size of this control and its ancestors (whose minimum may follow it), without
+    // the minimum_size_changed signal.
+    void invalidate_minimum_size();
+    // Layout inputs kept in public fields, which change without a setter: the interface compares this
+    // fingerprint each frame and lays the control out again when it differs. Overrides mix in their own.
+    virtual uint64_t layout_fingerprint() const;
+    static uint64_t mix(uint64_t seed, uint64_t value);
     bool is_hovered() const { return hovered_; }
 
 private:
@@ -186,13 +227,44 @@ private:
         std::map<std::string, int> font_sizes;
         std::map<std::string, std::shared_ptr<const StyleBox>> styles;
     };
-    template <typename T, typename Own, typename Lookup> std::optional<T> theme_lookup(Own own, Lookup lookup);
+    // Theme values read so far, each under its kind, type and name; emptied when the overrides change, the
+    // control joins or leaves the tree, or any theme changes (the theme generation moves).
+    struct ThemeCache {
+        enum Kind : uint8_t { COLOR, CONSTANT, FONT, FONT_SIZE, STYLE };
+        struct Entry {
+            Kind kind;
+            std::string type;
+            std::string name;
+            Color color;
+            int number = 0;
+            std::shared_ptr<const Font> font;
+            std::shared_ptr<const StyleBox> style;
+        };
+        std::vector<Entry> entries;
+        uint64_t generation = 0;
+        // A control reads its looks in the same order every frame: the entry after the last one read is
+        // tried first.
+        size_t next = 0;
+    };
+    template <typename T, typename Own, typename Lookup>
+    std::optional<T> theme_lookup(Own own, Lookup lookup, std::string_view only_type);
+    ThemeCache::Entry* cached(ThemeCache::Kind kind, std::string_view type, const std::string& name);
+    ThemeCache::Entry* remember(ThemeCache::Kind kind, std::string_view type, const std::string& name);
+    Color read_color(const std::string& name, std::string_view only_type);
+    int read_constant(const std::string& name);
+    std::shared_ptr<const Font> read_font(const std::string& name, std::string_view only_type);
+    int read_font_size(const std::string& name, std::string_view only_type);
+    std::shared_ptr<const StyleBox> read_stylebox(const std::string& name, std::string_view only_type);
+    void forget_theme_values();
 
     Control* layout_root();
     void layout_tree();
     void layout_pass(const Rect2& rect);
     Rect2 anchor_rect(const glm::vec2& parent_size);
     void emit_resized();
+    void mark_tree_stale();
+    // Compares every control's fingerprint below this one with the last frame's; true when one changed.
+    void watch_fingerprints();
     void set_hovered(bool on);
     void set_focused(bool on);
     // Joining and leaving the tree, through the node's own signals so that subclasses' callbacks need not.
@@ -206,11 +278,25 @@ private:
     // Set by a container's placement; anchors and offsets then do not place the control.
     bool placed_by_parent_ = false;
     glm::vec2 last_parent_size_{-1.0f};
+    uint64_t layout_generation_ = 0;
+    glm::vec2 minimum_cache_{0.0f};
+    uint64_t minimum_generation_ = 0;
+    bool minimum_valid_ = false;
+    uint64_t fingerprint_ = 0;
+    uint64_t layout_passes_ = 0;
+    uint64_t minimum_size_computations_ = 0;
+    ThemeCache theme_cache_;
+    // At the root of a layout: the controls whose size changed, told once the layout is done.
+    std::vector<NodeRef<Control>> resized_pending_;
     bool layout_dirty_ = true;
     bool resize_pending_ = false;
     bool in_layout_ = false;
     bool hovered_ = false;
     bool focused_ = false;
+    // The parent as a control, kept while in the tree (where the parent cannot change).
+    Control* parent_control_ = nullptr;
+    bool parent_control_known_ = false;
+    NodeRef<Gui> gui_;
     Overrides overrides_;
 };
 

@@ -10,6 +10,7 @@ GridContainer::GridContainer(std::string name) : Container(std::move(name)) {}
 
 void GridContainer::set_columns(int columns) {
     columns_ = std::max(1, columns);
+    invalidate_minimum_size();
     queue_layout();
 }
 

@@ -2,6 +2,7 @@
 #include "engine/ui/gui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int32_t KEYCODE_TAB = '\t';
 constexpr int MOUSE_POINTER = -1;
+// The tooltip's place below and right of the pointer, and its least distance from the canvas's edges.
+constexpr glm::vec2 TOOLTIP_OFFSET{12.0f, 20.0f};
+constexpr float TOOLTIP_EDGE = 2.0f;
 
 Color multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -186,10 +190,11 @@ void Gui::update_layout() {
 }
 
 void Gui::record(Canvas& canvas) {
-    // Every frame lays out afresh, so looks changed behind the layout's back (themes, flags) show at once.
     check_size();
     for (Control* c : std::vector<Control*>(top_level_)) {
-        c->queue_layout();
+        // Looks kept in public fields (size flags, a button's icon mode...) may have changed behind the
+        // layout's back: they show in this frame, as a setter's change would.
+        c->watch_fingerprints();
         c->ensure_layout();
     }
     for (const Layer& layer : sorted_layers()) {
@@ -206,13 +211,83 @@ void Gui::record(Canvas& canvas) {
     }
     canvas.set_transform(glm::vec2(0.0f), 1.0f);
     canvas.set_modulate(Color::white());
+    record_tooltip(canvas);
+}
+
+// Tooltips.
+
+void Gui::follow_tooltip() {
+    Control* owner = hovered_.get();
+    while (owner != nullptr && owner->tooltip_text.empty()) {
+        owner = owner->get_parent_control();
+    }
+    if (owner != tooltip_owner_.get()) {
+        tooltip_owner_.reset(owner);
+        tooltip_since_ = scene_tree_->process_time();
+        tooltip_dismissed_ = false;
+    }
+}
+
+Control* Gui::tooltip_control() {
+    follow_tooltip();
+    Control* owner = tooltip_owner_.get();
+    if (owner == nullptr || tooltip_dismissed_ || !owner->is_visible_in_tree()) {
+        return nullptr;
+    }
+    return scene_tree_->process_time() - tooltip_since_ >= tooltip_delay_ ? owner : nullptr;
+}
+
+void Gui::record_tooltip(Canvas& canvas) {
+    Control* owner = tooltip_control();
+    if (owner == nullptr) {
+        return;
+    }
+    const auto panel = owner->get_theme_stylebox_of("panel", "TooltipPanel");
+    const auto font = owner->get_theme_font_of("font", "TooltipLabel");
+    const int font_size = owner->get_theme_font_size_of("font_size", "TooltipLabel");
+    if (!font || font_size <= 0) {
+        return;
+    }
+    const std::string& text = owner->tooltip_text;
+    const auto lines = font->break_lines(text, font_size, 0.0f, AutowrapMode::Off);
+    const float line = font->get_height(font_size);
+    float widest = 0.0f;
+    for (const TextLine& l : lines) {
+        widest = std::max(widest, l.width);
+    }
+    const glm::vec2 content(std::ceil(widest), line * static_cast<float>(std::max<size_t>(1, lines.size())));
+    const glm::vec2 size = content + panel->get_minimum_size();
+    // By the pointer, kept inside the canvas: moved left at the right edge, above the pointer at the bottom.
+    const glm::vec2 area = canvas_size();
+    glm::vec2 at = pointer_ + TOOLTIP_OFFSET;
+    if (at.x + size.x > area.x - TOOLTIP_EDGE) {
+        at.x = area.x - TOOLTIP_EDGE - size.x;
+    }
+    if (at.y + size.y > area.y - TOOLTIP_EDGE) {
+        at.y = pointer_.y - TOOLTIP_EDGE - size.y;
+    }
+    at = glm::max(at, glm::vec2(TOOLTIP_EDGE));
+    at = glm::floor(at);
+    canvas.set_transform(at, 1.0f);
+    const Rect2 whole(glm::vec2(0.0f), size);
+    panel->draw(canvas, whole);
+    const Rect2 inner = panel->content_rect(whole);
+    const Color color = owner->get_theme_color_of("font_color", "TooltipLabel");
+    float y = inner.position.y + font->get_ascent(font_size);
+    for (const TextLine& l : lines) {
+        canvas.draw_string(font, glm::vec2(inner.position.x, y),
+                           std::string_view(text).substr(l.begin, l.end - l.begin), HorizontalAlignment::Left, -1.0f,
+                           font_size, color);
+        y += line;
+    }
+    canvas.set_transform(glm::vec2(0.0f), 1.0f);
 }
 
 void Gui::record_item(Canvas& canvas, CanvasItem& item, glm::vec2 origin, float scale, const Color& modulate) {
     if (!item.is_visible()) {
         return;
     }
-    auto* control = dynamic_cast<Control*>(&item);
+    Control* control = item.as_control();
     const glm::vec2 at = origin + (control != nullptr ? control->rect_.position : glm::vec2(0.0f)) * scale;
     const Color inherited = multiply(modulate, item.modulate);
     canvas.set_transform(at, scale);
@@ -229,8 +304,9 @@ void Gui::record_item(Canvas& canvas, CanvasItem& item, glm::vec2 origin, float 
         canvas.set_transform(at, scale);
         canvas.push_clip(Rect2(glm::vec2(0.0f), control->rect_.size));
     }
+    // Index-based: a draw callback may add or remove children.
     for (size_t i = 0; i < item.get_child_count(); ++i) {
-        if (auto* child = dynamic_cast<CanvasItem*>(item.get_child(i))) {
+        if (CanvasItem* child = item.child_item(i)) {
             record_item(canvas, *child, at, scale, inherited);
         }
     }
@@ -326,6 +402,7 @@ bool Gui::deliver(Control* target, const InputEvent& event, glm::vec2 canvas_poi
 }
 
 void Gui::update_hover(glm::vec2 canvas_point) {
+    pointer_ = canvas_point;
     Control* now = control_at(canvas_point);
     Control* before = hovered_.get();
     if (now == before) {
@@ -338,6 +415,7 @@ void Gui::update_hover(glm::vec2 canvas_point) {
     if (now != nullptr) {
         now->set_hovered(true);
     }
+    follow_tooltip();
 }
 
 bool Gui::route_pointer(const InputEvent& event, glm::vec2 canvas_point, int finger) {
@@ -373,6 +451,9 @@ bool Gui::input(const InputEvent& event) {
         if (event.device < 0) {
             break; // SDL's copy of a touch: the touch itself is routed
         }
+        if (event.pressed) {
+            tooltip_dismissed_ = true; // a press takes the tooltip away until the pointer rests elsewhere
+        }
         if (event.index == MOUSE_LEFT || event.index == MOUSE_RIGHT || event.index == MOUSE_MIDDLE) {
             handled = event.pressed ? route_pointer(event, p, MOUSE_POINTER) : route_release(event, p, MOUSE_POINTER);
         }
@@ -394,6 +475,7 @@ bool Gui::input(const InputEvent& event) {
         break;
     }
     case InputKind::TouchDown:
+        tooltip_dismissed_ = true;
         handled = route_pointer(event, p, event.index);
         break;
     case InputKind::TouchUp:

@@ -1,6 +1,6 @@
 // The interface state of one scene tree: the canvas size (a logical size the window is scaled to, or the
-// window's own), the canvas layers, pointer routing to controls, hover, focus, and recording the whole
-// interface into a canvas for drawing.
+// window's own), the canvas layers, pointer routing to controls, hover, focus, tooltips, and recording the
+// whole interface into a canvas for drawing.
 #pragma once
 
 #include <map>
@@ -55,9 +55,17 @@ public:
     // Moves focus to the next (or previous) control with FocusMode::All, in tree order, wrapping around.
     void focus_next(bool backwards = false);
 
-    // Lays out every top-level control, then records all visible canvas items, layer by layer from the lowest
-    // (layer 0 and the items under no layer) up, each in tree order.
+    // Brings the stale part of the layout up to date (and what public fields changed since the last frame),
+    // then records all visible canvas items, layer by layer from the lowest (layer 0 and the items under no
+    // layer) up, each in tree order, and the tooltip above them all.
     void record(Canvas& canvas);
+
+    // Tooltips: resting the mouse on a control with a tooltip_text (or inside one) for this long on the
+    // tree's clock shows the text in a small panel by the pointer; leaving or pressing takes it away.
+    void set_tooltip_delay(double seconds) { tooltip_delay_ = seconds; }
+    double tooltip_delay() const { return tooltip_delay_; }
+    // The control whose tooltip the next record draws, or null.
+    Control* tooltip_control();
     // Brings every control's rectangle up to date.
     void update_layout();
 
@@ -90,6 +98,9 @@ private:
     void check_size();
     Control* hit(Control& control, glm::vec2 point_in_parent);
     void record_item(Canvas& canvas, CanvasItem& item, glm::vec2 origin, float scale, const Color& modulate);
+    // The hovered control or its nearest ancestor with a tooltip; the timer restarts when it changes.
+    void follow_tooltip();
+    void record_tooltip(Canvas& canvas);
 
     SceneTree* scene_tree_;
     glm::ivec2 content_scale_size_{0, 0};
@@ -101,6 +112,12 @@ private:
     NodeRef<Control> hovered_;
     // The control each pointer went down on (mouse = −1, fingers by index), for its release and drags.
     std::map<int, NodeRef<Control>> pressed_;
+    // The mouse's last canvas point, and the tooltip it rests on since when (on the tree's process time).
+    glm::vec2 pointer_{0.0f};
+    NodeRef<Control> tooltip_owner_;
+    double tooltip_since_ = 0.0;
+    bool tooltip_dismissed_ = false;
+    double tooltip_delay_ = 0.5;
     const InputEvent* routing_ = nullptr;
     uint64_t routing_frame_ = ~0ull;
     bool accepted_ = false;

@@ -15,6 +15,7 @@ void Label::set_text(std::string text) {
         return;
     }
     text_ = std::move(text);
+    lines_.valid = false;
     update_minimum_size();
     queue_redraw();
 }
@@ -31,6 +32,7 @@ void Label::set_vertical_alignment(VerticalAlignment a) {
 
 void Label::set_autowrap_mode(AutowrapMode mode) {
     autowrap_ = mode;
+    lines_.valid = false;
     update_minimum_size();
 }
 
@@ -44,12 +46,19 @@ float Label::get_line_height() {
     return font ? font->get_height(get_theme_font_size()) : 0.0f;
 }
 
-std::vector<TextLine> Label::lines_for(float width) {
-    const auto font = get_theme_font();
-    if (!font) {
-        return {};
+const std::vector<TextLine>& Label::lines_for(float width) {
+    return lines_for(width, get_theme_font(), get_theme_font_size());
+}
+
+const std::vector<TextLine>& Label::lines_for(float width, std::shared_ptr<const Font> font, int size) {
+    if (!lines_.valid || lines_.width != width || lines_.font != font || lines_.size != size) {
+        lines_.lines = font ? font->break_lines(text_, size, width, autowrap_) : std::vector<TextLine>();
+        lines_.width = width;
+        lines_.font = std::move(font);
+        lines_.size = size;
+        lines_.valid = true;
     }
-    return font->break_lines(text_, get_theme_font_size(), width, autowrap_);
+    return lines_.lines;
 }
 
 std::vector<std::string> Label::get_lines() {
@@ -75,10 +84,10 @@ glm::vec2 Label::get_minimum_size() {
     if (autowrap_ != AutowrapMode::Off) {
         // As wide as the parent makes it; as tall as the lines at the current width (one line before then).
         const float width = wrap_width_ - style.x;
-        const auto lines = width > 0.0f ? lines_for(width) : std::vector<TextLine>(1);
-        return style + glm::vec2(0.0f, line * static_cast<float>(std::max<size_t>(1, lines.size())));
+        const size_t count = width > 0.0f ? lines_for(width).size() : 1;
+        return style + glm::vec2(0.0f, line * static_cast<float>(std::max<size_t>(1, count)));
     }
-    const auto lines = lines_for(0.0f);
+    const auto& lines = lines_for(0.0f);
     float widest = 0.0f;
     for (const TextLine& l : lines) {
         widest = std::max(widest, l.width);
@@ -90,6 +99,7 @@ glm::vec2 Label::get_minimum_size() {
 void Label::_size_changing(glm::vec2 from, glm::vec2 to) {
     if (autowrap_ != AutowrapMode::Off && from.x != to.x) {
         wrap_width_ = to.x;
+        invalidate_minimum_size();
         queue_layout();
     }
 }
@@ -97,14 +107,15 @@ void Label::_size_changing(glm::vec2 from, glm::vec2 to) {
 void Label::draw_self(Canvas& canvas) {
     const auto font = get_theme_font();
     const glm::vec2 size = get_size();
-    get_theme_stylebox("normal")->draw(canvas, Rect2(glm::vec2(0.0f), size));
+    const auto style = get_theme_stylebox("normal");
+    style->draw(canvas, Rect2(glm::vec2(0.0f), size));
     if (font && !text_.empty()) {
         const int font_size = get_theme_font_size();
         const Color color = get_theme_color("font_color");
         const Color outline_color = get_theme_color("font_outline_color");
         const int outline = get_theme_constant("outline_size");
-        const Rect2 inner = get_theme_stylebox("normal")->content_rect(Rect2(glm::vec2(0.0f), size));
-        const auto lines = lines_for(autowrap_ != AutowrapMode::Off ? inner.size.x : 0.0f);
+        const Rect2 inner = style->content_rect(Rect2(glm::vec2(0.0f), size));
+        const auto& lines = lines_for(autowrap_ != AutowrapMode::Off ? inner.size.x : 0.0f, font, font_size);
         const float line = font->get_height(font_size);
         const float ascent = font->get_ascent(font_size);
         const float total = line * static_cast<float>(lines.size());
@@ -117,8 +128,10 @@ void Label::draw_self(Canvas& canvas) {
         if (clip_text_) {
             canvas.push_clip(Rect2(glm::vec2(0.0f), size));
         }
-        for (const TextLine& l : lines) {
-            canvas.draw_string(font, glm::vec2(inner.position.x, y + ascent),
+        shaped_.resize(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const TextLine& l = lines[i];
+            canvas.draw_string(shaped_[i], font, glm::vec2(inner.position.x, y + ascent),
                                std::string_view(text_).substr(l.begin, l.end - l.begin), horizontal_alignment,
                                inner.size.x, font_size, color, outline, outline_color);
             y += line;

@@ -42,8 +42,19 @@ protected:
     void _size_changing(glm::vec2 from, glm::vec2 to) override;
 
 private:
-    std::vector<TextLine> lines_for(float width);
+    const std::vector<TextLine>& lines_for(float width);
+    const std::vector<TextLine>& lines_for(float width, std::shared_ptr<const Font> font, int size);
     float wrap_width_ = 0.0f;
+    // The last lines broken, for the width, font and size they were broken at.
+    struct Lines {
+        std::vector<TextLine> lines;
+        float width = -1.0f;
+        std::shared_ptr<const Font> font;
+        int size = 0;
+        bool valid = false;
+    };
+    Lines lines_;
+    std::vector<ShapedTextCache> shaped_;
     std::string text_;
     AutowrapMode autowrap_ = AutowrapMode::Off;
     bool clip_text_ = false;

@@ -50,4 +50,8 @@ void ProgressBar::draw_self(Canvas& canvas) {
     Control::draw_self(canvas);
 }
 
+uint64_t ProgressBar::layout_fingerprint() const {
+    return mix(Range::layout_fingerprint(), static_cast<uint64_t>(show_percentage));
+}
+
 } // namespace engine

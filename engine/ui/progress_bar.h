@@ -16,6 +16,9 @@ public:
     Rect2 fill_rect();
     glm::vec2 get_minimum_size() override;
     void draw_self(Canvas& canvas) override;
+
+protected:
+    uint64_t layout_fingerprint() const override;
 };
 
 } // namespace engine

@@ -120,4 +120,9 @@ void ScrollContainer::draw_self(Canvas& canvas) {
     Control::draw_self(canvas);
 }
 
+uint64_t ScrollContainer::layout_fingerprint() const {
+    return mix(Container::layout_fingerprint(),
+               static_cast<uint64_t>(horizontal_scroll_mode) * 16 + static_cast<uint64_t>(vertical_scroll_mode));
+}
+
 } // namespace engine

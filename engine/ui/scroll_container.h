@@ -32,6 +32,7 @@ public:
     void draw_self(Canvas& canvas) override;
 
 protected:
+    uint64_t layout_fingerprint() const override;
     void _sort_children() override;
     void _gui_input(const InputEvent& event) override;
 

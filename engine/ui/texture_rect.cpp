@@ -84,4 +84,8 @@ void TextureRect::draw_self(Canvas& canvas) {
     Control::draw_self(canvas);
 }
 
+uint64_t TextureRect::layout_fingerprint() const {
+    return mix(Control::layout_fingerprint(), static_cast<uint64_t>(expand_mode));
+}
+
 } // namespace engine

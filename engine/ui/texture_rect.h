@@ -32,6 +32,9 @@ public:
 
 private:
     std::shared_ptr<Texture2D> texture_;
+
+protected:
+    uint64_t layout_fingerprint() const override;
 };
 
 } // namespace engine

@@ -1,12 +1,15 @@
 // Theme tables and the engine's default look.
 #include "engine/ui/theme.h"
 
+#include <atomic>
+
 namespace engine {
 
 namespace {
 
 template <typename Map, typename T> void put(Map& map, const std::string& name, const std::string& type, T value) {
     map[{name, type}] = std::move(value);
+    Theme::changed();
 }
 
 template <typename Map> auto find_in(const Map& map, const std::string& name, const std::string& type) {
@@ -58,6 +61,10 @@ std::shared_ptr<Theme> make_default() {
     t->set_stylebox("panel", "Panel", flat(dark, 0, 0, 0));
     t->set_stylebox("panel", "PanelContainer", flat(dark, 0, 0, 0));
     t->set_stylebox("panel", "PopupPanel", bordered(Color(0.13f, 0.13f, 0.13f, 0.95f), Color(0.3f, 0.3f, 0.3f), 4, 4));
+    t->set_stylebox("panel", "TooltipPanel",
+                    bordered(Color(0.1f, 0.1f, 0.1f, 0.92f), Color(0.35f, 0.35f, 0.35f), 6, 4));
+    t->set_color("font_color", "TooltipLabel", text);
+    t->set_font_size("font_size", "TooltipLabel", 14);
 
     t->set_stylebox("normal", "LineEdit", flat(dark, 8, 4));
     t->set_stylebox("focus", "LineEdit", bordered(dark, accent, 8, 4));
@@ -80,6 +87,18 @@ std::shared_ptr<Theme> make_default() {
 }
 
 } // namespace
+
+namespace {
+std::atomic<uint64_t> theme_generation{1};
+} // namespace
+
+uint64_t Theme::generation() {
+    return theme_generation.load(std::memory_order_relaxed);
+}
+
+void Theme::changed() {
+    theme_generation.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::shared_ptr<const Theme> Theme::engine_default() {
     static const std::shared_ptr<const Theme> theme = make_default();

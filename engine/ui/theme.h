@@ -3,6 +3,7 @@
 // ancestors, then the engine's default theme.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,10 @@ class Theme {
 public:
     // The engine's default look, made on first use (the default font, size 16, the built-in styles).
     static std::shared_ptr<const Theme> engine_default();
+    // Moves whenever any theme's values change or a control is given another theme: controls keep the
+    // looks they read until it does.
+    static uint64_t generation();
+    static void changed();
 
     std::shared_ptr<const Font> default_font;
     int default_font_size = 0; // 0: not set here

@@ -7,6 +7,7 @@
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/threads.h"
 #include "game/arena/v68_arena_weapons_standin.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v73_platform.h"
@@ -172,6 +173,8 @@ void Game::_enter_tree() {
 }
 
 void Game::_exit_tree() {
+    // The worker's posted outcome needs the tree: an autosave still running ends here.
+    finish_autosave();
     stop_audio();
 }
 
@@ -251,7 +254,7 @@ void Game::_process(double delta) {
     save_clock += delta;
     if (save_clock > AUTOSAVE_SECONDS) {
         save_clock = 0.0;
-        save_game(false);
+        autosave();
     }
 }
 

@@ -15,6 +15,7 @@
 namespace engine {
 class Sound;
 class AudioPlayer;
+class Worker;
 } // namespace engine
 
 class Game : public engine::Node {
@@ -72,6 +73,12 @@ public:
     // The solo save file.
     bool has_save() const;
     bool save_game(bool announce = true);
+    // The tick's save: the state is serialised now and the file work runs on a background worker; nothing
+    // starts while one is still running. Its outcome is applied on the main thread.
+    void autosave();
+    bool autosave_running() const { return autosave_ != nullptr; }
+    // Waits for a running autosave and applies its outcome, so that any later write lands after it.
+    void finish_autosave();
     bool write_character(const Variant& character);
     // Whether a save file record is one the loader reads (the rule every other part defers to).
     static bool readable_save(const Variant& record);
@@ -124,8 +131,18 @@ protected:
 
 private:
     enum class SaveWrite { Written, NotWritten, MoveFailed };
+    struct Autosave;
     // Writes a state with the current settings as the solo save: temporary copy, check, backup, rename.
     SaveWrite write_save_file(const Variant& record_state);
+    // The save file's text for a state with the current settings.
+    std::string save_text(const Variant& record_state) const;
+    // The file part of a save, on any thread: what is not readable is not written; warning gets the reason
+    // of a failure.
+    static SaveWrite write_save_text(const std::string& text, const engine::WriteVerifiedFaults& faults,
+                                     std::string& warning);
+    // Fills the state in for a save; false when this save writes nothing (online, not started, in a transition).
+    bool prepare_save(bool announce);
+    void apply_autosave(Autosave& job);
     // Lays a readable save file record over a fresh state and migrates it; false (nothing changed) if a
     // step failed.
     bool apply_save(const Variant& record);
@@ -137,4 +154,7 @@ private:
     void setup_audio();
     void stop_audio();
     bool transition_in_progress() const;
+
+    std::unique_ptr<engine::Worker> save_worker_;
+    std::shared_ptr<Autosave> autosave_;
 };

@@ -9,6 +9,8 @@
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/threads.h"
 #include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
@@ -172,25 +174,26 @@ bool Game::has_save() const {
     return engine::file_exists(solo_save_path());
 }
 
-Game::SaveWrite Game::write_save_file(const Variant& record_state) {
-    if (!record_state.is_object()) {
-        return SaveWrite::NotWritten;
-    }
+std::string Game::save_text(const Variant& record_state) const {
     Variant record{{"state", record_state}, {"settings", settings}};
     record["state"]["version"] = STATE_VERSION;
-    const std::string text = engine::to_json(record);
+    return engine::to_json(record);
+}
+
+Game::SaveWrite Game::write_save_text(const std::string& text, const engine::WriteVerifiedFaults& faults,
+                                      std::string& warning) {
     // Only what the loader accepts may become the save: a record it would refuse (too large, too deep, a
     // malformed inventory or position) is not written over a good file.
     if (!readable(parse_save(text))) {
-        engine::log_warning("solo save not written: the state does not make a readable save");
+        warning = "solo save not written: the state does not make a readable save";
         return SaveWrite::NotWritten;
     }
     bool moving = false;
     engine::WriteVerifiedOptions options;
     // A damaged current file is not copied, so the last good backup survives.
     options.backup_if = [](const std::string& current) { return readable(parse_save(current)); };
-    options.faults.at_step = [this, &moving](engine::WriteVerifiedStep step) {
-        const bool go = !save_faults.at_step || save_faults.at_step(step);
+    options.faults.at_step = [&faults, &moving](engine::WriteVerifiedStep step) {
+        const bool go = !faults.at_step || faults.at_step(step);
         moving = go && step == engine::WriteVerifiedStep::BeforeMove;
         return go;
     };
@@ -198,11 +201,24 @@ Game::SaveWrite Game::write_save_file(const Variant& record_state) {
     if (error.empty()) {
         return SaveWrite::Written;
     }
-    engine::log_warning("solo save not written: " + error);
+    warning = "solo save not written: " + error;
     return moving ? SaveWrite::MoveFailed : SaveWrite::NotWritten;
 }
 
-bool Game::save_game(bool announce) {
+Game::SaveWrite Game::write_save_file(const Variant& record_state) {
+    finish_autosave();
+    if (!record_state.is_object()) {
+        return SaveWrite::NotWritten;
+    }
+    std::string warning;
+    const SaveWrite result = write_save_text(save_text(record_state), save_faults, warning);
+    if (!warning.empty()) {
+        engine::log_warning(warning);
+    }
+    return result;
+}
+
+bool Game::prepare_save(bool announce) {
     if (transition_in_progress() && !v47_save_transition) {
         return false;
     }
@@ -237,10 +253,18 @@ bool Game::save_game(bool announce) {
         state["v78_slot_id"] = slot;
     }
     state["v78_character_name"] = player_name;
+    return true;
+}
+
+bool Game::save_game(bool announce) {
+    finish_autosave();
+    if (!prepare_save(announce)) {
+        return false;
+    }
     const SaveWrite result = write_save_file(state);
     if (result == SaveWrite::Written) {
         QNV15Scorecard::save_card(*this);
-        if (saves != nullptr) {
+        if (auto* saves = game_context::service<QNV78Saves>(*this)) {
             saves->capture();
         }
     }
@@ -248,6 +272,76 @@ bool Game::save_game(bool announce) {
         say(result == SaveWrite::Written ? SAVED : SAVE_FAILED);
     }
     return result == SaveWrite::Written;
+}
+
+// What the worker needs for an autosave, and what it brings back. The main thread reads the results only
+// after the job has run (the posted outcome or a wait for the worker).
+struct Game::Autosave {
+    std::string text;
+    engine::WriteVerifiedFaults faults;
+    bool slots = false;
+    QNV78Saves::Capture capture;
+    SaveWrite result = SaveWrite::NotWritten;
+    std::string warning;
+};
+
+void Game::autosave() {
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr) {
+        save_game(false);
+        return;
+    }
+    if (autosave_ != nullptr || !prepare_save(false)) {
+        return;
+    }
+    auto job = std::make_shared<Autosave>();
+    job->text = save_text(state);
+    job->faults = save_faults;
+    if (auto* saves = game_context::service<QNV78Saves>(*this)) {
+        job->slots = true;
+        job->capture = saves->capture_request();
+    }
+    if (!save_worker_) {
+        save_worker_ = std::make_unique<engine::Worker>();
+    }
+    autosave_ = job;
+    save_worker_->run([job, weak = std::weak_ptr<Autosave>(job), this, queue = &tree->main_queue()] {
+        job->result = write_save_text(job->text, job->faults, job->warning);
+        if (job->result == SaveWrite::Written && job->slots) {
+            QNV78Saves::capture_files(job->capture);
+        }
+        // A wait may have applied the outcome already, or the game may be gone: then the posted step does
+        // nothing.
+        queue->post([this, weak] {
+            if (const std::shared_ptr<Autosave> done = weak.lock(); done != nullptr && done == autosave_) {
+                autosave_.reset();
+                apply_autosave(*done);
+            }
+        });
+    });
+}
+
+void Game::finish_autosave() {
+    if (autosave_ == nullptr) {
+        return;
+    }
+    save_worker_->wait_idle();
+    const std::shared_ptr<Autosave> done = std::move(autosave_);
+    autosave_.reset();
+    apply_autosave(*done);
+}
+
+void Game::apply_autosave(Autosave& job) {
+    if (!job.warning.empty()) {
+        engine::log_warning(job.warning);
+    }
+    if (job.result != SaveWrite::Written) {
+        return;
+    }
+    QNV15Scorecard::save_card(*this);
+    if (auto* saves = game_context::service<QNV78Saves>(*this); saves != nullptr && job.slots) {
+        saves->capture_apply(job.capture);
+    }
 }
 
 bool Game::write_character(const Variant& character) {
@@ -264,6 +358,7 @@ bool Game::write_solo_record(const Variant& record_state) {
 }
 
 bool Game::load_game() {
+    finish_autosave();
     if (game_context::connected(*this)) {
         say(LOAD_ONLINE);
         return false;

@@ -34,6 +34,10 @@ bool slot_id_ok(int64_t id) {
     return id >= 1 && id <= QNV78Saves::MAX_SLOTS;
 }
 
+bool readable_index(const Variant& index) {
+    return engine::field(index, "slots").is_object() && slot_id_ok(engine::int_field(index, "active"));
+}
+
 void remove_file(const std::filesystem::path& p) {
     std::error_code ec;
     std::filesystem::remove(p, ec);
@@ -151,21 +155,31 @@ void QNV78Saves::say(const std::string& message) const {
     }
 }
 
+void QNV78Saves::settle() const {
+    if (Game* g = game()) {
+        g->finish_autosave();
+    }
+}
+
 double QNV78Saves::now() const {
     return get_tree() != nullptr ? get_tree()->clock().unix_time() : 0.0;
 }
 
 Variant QNV78Saves::metadata(int id, const Variant& value, double saved_at) const {
+    if (saved_at <= 0.0) {
+        saved_at = modified_at(path(id)).value_or(now());
+    }
+    return slot_row(id, value, saved_at, game() != nullptr ? game()->player_name : std::string());
+}
+
+Variant QNV78Saves::slot_row(int id, const Variant& value, double saved_at, const std::string& player_name) {
     const Variant& s = engine::field(value, "state");
     std::string name = engine::text_field(s, "v78_character_name");
-    if (name.empty() && game() != nullptr) {
-        name = game()->player_name;
+    if (name.empty()) {
+        name = player_name;
     }
     if (name.empty()) {
         name = "Character " + std::to_string(id);
-    }
-    if (saved_at <= 0.0) {
-        saved_at = modified_at(path(id)).value_or(now());
     }
     Variant row{{"id", id},
                 {"name", name},
@@ -182,8 +196,9 @@ Variant QNV78Saves::metadata(int id, const Variant& value, double saved_at) cons
 }
 
 Variant QNV78Saves::ensure() {
+    settle();
     Variant index = read(engine::user_path(INDEX));
-    if (engine::field(index, "slots").is_object() && slot_id_ok(engine::int_field(index, "active"))) {
+    if (readable_index(index)) {
         return index;
     }
     index = Variant{{"schema", 1}, {"active", 1}, {"slots", Variant::object()}};
@@ -265,31 +280,68 @@ bool QNV78Saves::reserve_new() {
 }
 
 bool QNV78Saves::capture() {
+    Capture c = capture_request();
+    capture_files(c);
+    if (c.needs_index) {
+        if (ensure().empty()) {
+            return false;
+        }
+        c.needs_index = false;
+        capture_files(c);
+    }
+    return !c.needs_index && capture_apply(c);
+}
+
+QNV78Saves::Capture QNV78Saves::capture_request() const {
+    Capture c;
+    c.pending = pending;
+    c.player_name = game() != nullptr ? game()->player_name : std::string();
+    c.now = now();
+    return c;
+}
+
+void QNV78Saves::capture_files(Capture& c) {
     const Variant solo = main_for_slot();
     if (!valid(solo)) {
-        return false;
+        return;
     }
-    Variant index = ensure();
-    if (index.empty()) {
-        return false;
+    Variant index = read(engine::user_path(INDEX));
+    if (!readable_index(index)) {
+        // Rebuilding the index needs the slot service itself: left to the main thread.
+        c.needs_index = true;
+        return;
     }
-    const int64_t slot = pending > 0 ? pending : slot_of(solo, engine::int_field(index, "active", 1));
+    const int64_t slot = c.pending > 0 ? c.pending : slot_of(solo, engine::int_field(index, "active", 1));
     if (!slot_id_ok(slot)) {
-        return false;
+        return;
     }
     const int id = static_cast<int>(slot);
     if (!atomic(path(id), solo)) {
-        return false;
+        return;
     }
-    const Variant row = metadata(id, solo, modified_at(records::solo_save_path()).value_or(now()));
+    const Variant row = slot_row(id, solo, modified_at(records::solo_save_path()).value_or(c.now), c.player_name);
     index["active"] = id;
     index["slots"][slot_key(id)] = row;
     if (!atomic(engine::user_path(INDEX), index)) {
+        return;
+    }
+    c.slot = id;
+    c.filed = true;
+    if (engine::text_field(row, "photo_signature") != photo_signature(solo["state"])) {
+        c.photo_state = solo["state"];
+    }
+}
+
+bool QNV78Saves::capture_apply(const Capture& c) {
+    if (c.needs_index) {
+        return capture();
+    }
+    if (!c.filed) {
         return false;
     }
     pending = 0;
-    if (engine::text_field(row, "photo_signature") != photo_signature(solo["state"])) {
-        photos_pending[slot_key(id)] = solo["state"];
+    if (!c.photo_state.is_null()) {
+        photos_pending[slot_key(c.slot)] = c.photo_state;
     }
     ++captures;
     return true;
@@ -367,6 +419,7 @@ void QNV78Saves::menu() {
 }
 
 void QNV78Saves::clear_all() {
+    settle();
     pending = 0;
     photos_pending = Variant::object();
     for (int id = 1; id <= MAX_SLOTS; ++id) {

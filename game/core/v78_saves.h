@@ -40,6 +40,20 @@ public:
     int current();
     bool reserve_new();
     bool capture();
+    // A capture in three steps, so that its file work can run off the main thread: what it needs from the
+    // service, the files (any thread, nothing of the service touched) and the service's own record of it.
+    struct Capture {
+        int pending = 0;
+        std::string player_name;
+        double now = 0.0;
+        bool filed = false;
+        bool needs_index = false; // the index must be rebuilt first, which only capture() does
+        int slot = 0;
+        Variant photo_state; // the state whose portrait is now due, null when none
+    };
+    Capture capture_request() const;
+    static void capture_files(Capture& c);
+    bool capture_apply(const Capture& c);
     bool prepare_active();
     bool select(int id);
     bool online_allowed();
@@ -51,4 +65,7 @@ private:
     bool connected() const;
     void say(const std::string& message) const;
     double now() const;
+    // Waits for the game's running autosave, so that the slot files are read and written in order.
+    void settle() const;
+    static Variant slot_row(int id, const Variant& value, double saved_at, const std::string& player_name);
 };

@@ -2,6 +2,8 @@
 // the player's step asks whether a run is going on and whether it stands on ice.
 #pragma once
 
+#include <string>
+
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
 
@@ -13,6 +15,9 @@ class V25Sky : public engine::Node {
     const engine::Variant& local_run() const { return run; }
     // A run of the course is going on.
     bool active = false;
+    // The run's status text for the objective line; empty unless a caller sets one.
+    std::string status;
+    std::string hud_text() const { return status; }
     // The local player stands on an ice cloud; set by hand until the clouds exist.
     bool icy = false;
     bool icy_here() const { return icy; }

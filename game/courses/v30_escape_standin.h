@@ -1,10 +1,15 @@
 // Stand-in: V30Escape — the escape course, as far as whether a run is going on.
 #pragma once
 
+#include <string>
+
 #include "engine/core/node.h"
 
 class V30Escape : public engine::Node {
     BEHAVIOUR_CLASS(V30Escape, engine::Node)
 
     bool active = false;
+    // The run's status text for the objective line; empty unless a caller sets one.
+    std::string status;
+    std::string hud_text() const { return status; }
 };

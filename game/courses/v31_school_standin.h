@@ -1,10 +1,15 @@
 // Stand-in: V31School — the school course, as far as whether a run is going on.
 #pragma once
 
+#include <string>
+
 #include "engine/core/node.h"
 
 class V31School : public engine::Node {
     BEHAVIOUR_CLASS(V31School, engine::Node)
 
     bool active = false;
+    // The run's status text for the objective line; empty unless a caller sets one.
+    std::string status;
+    std::string hud_text() const { return status; }
 };

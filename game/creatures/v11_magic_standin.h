@@ -1,5 +1,5 @@
-// Stand-in: QNV11Magic — the red staff's own spells, only their ids and names, and a staff pose that only
-// counts its calls.
+// Stand-in: QNV11Magic — the red staff's own spells, only their ids, names, mana costs and icons, and a staff pose that
+// only counts its calls.
 #pragma once
 
 #include "engine/core/variant.h"
@@ -7,13 +7,13 @@
 
 namespace QNV11Magic {
 inline const engine::Variant SPELLS{
-    {"red_bolt", {{"name", "Red Bolt"}}},
-    {"fire_blast", {{"name", "Fire Blast"}}},
-    {"shockwave", {{"name", "Shockwave"}}},
-    {"red_beam", {{"name", "Red Beam"}}},
-    {"meteor_strike", {{"name", "Meteor Strike"}}},
-    {"red_shield", {{"name", "Red Shield"}}},
-    {"temporal_storm", {{"name", "Temporal Storm"}}},
+    {"red_bolt", {{"name", "Red Bolt"}, {"cost", 6.0}, {"icon", "spell_fire"}}},
+    {"fire_blast", {{"name", "Fire Blast"}, {"cost", 13.0}, {"icon", "spell_fire"}}},
+    {"shockwave", {{"name", "Shockwave"}, {"cost", 15.0}, {"icon", "spell_wave"}}},
+    {"red_beam", {{"name", "Red Beam"}, {"cost", 7.0}, {"icon", "spell_lightning"}}},
+    {"meteor_strike", {{"name", "Meteor Strike"}, {"cost", 28.0}, {"icon", "spell_fire"}}},
+    {"red_shield", {{"name", "Red Shield"}, {"cost", 17.0}, {"icon", "spell_shield"}}},
+    {"temporal_storm", {{"name", "Temporal Storm"}, {"cost", 46.0}, {"icon", "spell_lightning"}}},
 };
 
 // How often pose was asked to pose a figure.

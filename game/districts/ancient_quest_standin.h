@@ -1,5 +1,5 @@
 // Stand-in: QNAncientQuest — the ancient era's quest controller, as far as the interact action asks it: the quest
-// entries used are only recorded.
+// entries used are only recorded; its point and step text are set by a caller.
 #pragma once
 
 #include <optional>
@@ -19,4 +19,7 @@ class QNAncientQuest : public engine::Node {
     // The quest's current point; none unless a caller sets one.
     std::optional<glm::vec3> at;
     std::optional<glm::vec3> point() const { return at; }
+    // The chain's current step text; empty unless a caller sets one.
+    std::string step_text;
+    std::string description() const { return step_text; }
 };

@@ -22,4 +22,7 @@ class QNPresentQuest : public engine::Node {
     // The quest's current point; none unless a caller sets one.
     std::optional<glm::vec3> at;
     std::optional<glm::vec3> point() const { return at; }
+    // The chain's current step text; empty unless a caller sets one.
+    std::string step_text;
+    std::string description() const { return step_text; }
 };

@@ -22,4 +22,9 @@ inline std::optional<glm::vec3> delivery_point;
 inline std::optional<glm::vec3> target() {
     return delivery_point;
 }
+// The chain's current step text; empty unless a caller sets one.
+inline std::string step_text;
+inline std::string description() {
+    return step_text;
+}
 } // namespace QNV26London

@@ -1,5 +1,5 @@
 // Stand-in: QNEconomy — the solo coins and bullion, as far as the fresh save's keys go, whether a legendary
-// item is owned, and the relics taken (recorded only).
+// item is owned, the relics taken (recorded only) and the archivist's seal quests as a caller sets them.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +30,19 @@ inline bool owns(const engine::Variant& state, const std::string& id) {
 inline std::vector<int64_t> relics;
 inline void relic(int64_t index) {
     relics.push_back(index);
+}
+// The archivist's seal quests: whether all five are done (the portal is ready), the current one (0 to 4) and
+// its text, all set by a caller.
+inline bool seals_done = false;
+inline int64_t seal_quest = 0;
+inline std::vector<std::string> seal_texts;
+inline bool portal_ready(const engine::Variant& /*state*/) {
+    return seals_done;
+}
+inline int64_t active_quest(const engine::Variant& /*state*/) {
+    return seal_quest;
+}
+inline std::string quest_description(int64_t index) {
+    return index >= 0 && static_cast<size_t>(index) < seal_texts.size() ? seal_texts[static_cast<size_t>(index)] : "";
 }
 } // namespace QNEconomy

@@ -1,5 +1,6 @@
-// Stand-in: QNV151Progress — companions and rift records, as far as the fresh save's keys go and the collectibles
-// and sarcophagi the interact action asks the world's controller for (recorded only).
+// Stand-in: QNV151Progress — companions and rift records, as far as the fresh save's keys go, and the collectibles,
+// sarcophagi and centre recoveries the interact action and the pause screen ask the world's controller for
+// (recorded only).
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ class QNV151Progress : public engine::Node {
     // Adds the rift records with a neutral default.
     static void ensure(Game& game);
 
-    // "collect:<id>" and "sarcophagus".
+    // "collect:<id>", "sarcophagus" and "reset_center".
     std::vector<std::string> calls;
     void collect(const std::string& id) { calls.push_back("collect:" + id); }
     void sarcophagus() { calls.emplace_back("sarcophagus"); }
+    void reset_center() { calls.emplace_back("reset_center"); }
 };

@@ -2,6 +2,8 @@
 // Online play is not built yet.
 #pragma once
 
+#include <string>
+
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
 
@@ -9,6 +11,8 @@ class QNOnline : public engine::Node {
     BEHAVIOUR_CLASS(QNOnline, engine::Node)
 
     bool in_session = false;
+    // Where a planned reconnection goes; empty when none is planned.
+    std::string reconnect_address;
     engine::Variant saved_state;
     int remote_restores = 0;
 

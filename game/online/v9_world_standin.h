@@ -15,6 +15,8 @@ class V9World : public engine::Node {
 
     engine::Variant profile = engine::Variant::object();
     bool profile_ready = false;
+    // The last measured round trip, in milliseconds.
+    double ping_ms = 0.0;
 
     struct SentRequest {
         std::string kind;

@@ -21,4 +21,6 @@ class QNAdventure : public engine::Node {
     // The quest stage (0 before the quest's first objective) and the objective nodes of stages 1 to 3.
     int64_t stage = 0;
     std::vector<engine::NodeRef<engine::Node3D>> objectives;
+    // The quest texts of stages 1 to 3, as a caller sets them.
+    std::vector<std::string> quests;
 };

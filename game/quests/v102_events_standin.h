@@ -1,8 +1,9 @@
 // Stand-in: QNV102Events — the world events controller, as far as the world's waypoint asks it: whether an event
-// is on and where it is, both set by a caller.
+// is on, where it is and its title, all set by a caller.
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -15,4 +16,6 @@ class QNV102Events : public engine::Node {
     std::optional<glm::vec3> at;
     bool active() const { return running; }
     std::optional<glm::vec3> point() const { return at; }
+    // The running event's title ("RIFT SUPPLY DROP", "TEMPORAL BREACH • VAL 1/3", ...).
+    std::string title;
 };

@@ -27,4 +27,15 @@ class QNV15Quests : public engine::Node {
     // The tracked mentor target; none unless a caller sets one.
     std::optional<glm::vec3> tracked;
     std::optional<glm::vec3> target() const { return tracked; }
+
+    // A mentor chain as far as the objective line reads it: the mentor's era and the current step text. The chains
+    // are set by a caller; none here.
+    struct Chain {
+        int64_t era = 0;
+        std::string text;
+    };
+    static inline std::vector<Chain> chains;
+    static const Chain* chain(int64_t index) {
+        return index >= 0 && static_cast<size_t>(index) < chains.size() ? &chains[static_cast<size_t>(index)] : nullptr;
+    }
 };

@@ -32,6 +32,9 @@ class QNV18Content : public engine::Node {
         return seals_accept;
     }
     static int seals(const std::string& /*expedition*/) { return seals_active; }
+    // The tracked expedition's step text; empty unless a caller sets one.
+    static inline std::string tracked_line;
+    static std::string tracked_text(const Game& /*game*/) { return tracked_line; }
     static inline int summits = 0;
     static void summit() { ++summits; }
 

@@ -22,4 +22,9 @@ inline std::optional<glm::vec3> tracked_target;
 inline std::optional<glm::vec3> current_target() {
     return tracked_target;
 }
+// The tracked quest's title and step text; empty unless a caller sets one.
+inline std::string tracked_description;
+inline std::string description() {
+    return tracked_description;
+}
 } // namespace QNV30Quests

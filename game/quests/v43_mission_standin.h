@@ -2,6 +2,8 @@
 // mission map and a count of the exit menus asked for.
 #pragma once
 
+#include <string>
+
 #include "engine/core/variant.h"
 
 class QNWorld;
@@ -16,5 +18,10 @@ void build(QNWorld& w);
 inline int exit_menus = 0;
 inline void exit_menu() {
     ++exit_menus;
+}
+// The private mission's objective text; empty unless a caller sets one.
+inline std::string mission_objective;
+inline std::string objective() {
+    return mission_objective;
 }
 } // namespace QNV43Mission

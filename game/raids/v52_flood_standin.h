@@ -21,5 +21,8 @@ class V52Flood : public engine::Node {
         return true;
     }
     int menus = 0;
+    // The map's objective line; empty unless a caller sets one.
+    std::string objective;
+    std::string objective_text() const { return objective; }
     void menu() { ++menus; }
 };

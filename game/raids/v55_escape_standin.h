@@ -23,5 +23,8 @@ class V55Escape : public engine::Node {
         return true;
     }
     int menus = 0;
+    // The map's objective line; empty unless a caller sets one.
+    std::string objective;
+    std::string objective_text() const { return objective; }
     void menu() { ++menus; }
 };

@@ -18,4 +18,9 @@ inline void quest(int64_t era) {
 inline void shop(int64_t era) {
     calls.push_back("shop:" + std::to_string(era));
 }
+// The hub's objective text; empty unless a caller sets one.
+inline std::string hub_objective;
+inline std::string objective() {
+    return hub_objective;
+}
 } // namespace QNV39HUD

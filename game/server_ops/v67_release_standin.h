@@ -1,11 +1,22 @@
-// Stand-in: V67Release — the release services: counts the online scorecard uploads it is asked for.
+// Stand-in: V67Release — the release services: counts the online scorecard uploads it is asked for and records
+// the performance monitor and main-menu requests of the pause screen.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/node.h"
+
+class QNUI;
 
 class V67Release : public engine::Node {
     BEHAVIOUR_CLASS(V67Release, engine::Node)
 
     int scorecard_uploads = 0;
     void save_scorecard() { ++scorecard_uploads; }
+
+    // "monitor" and "exit_to_main_menu", in order.
+    std::vector<std::string> calls;
+    void monitor(QNUI& /*ui*/) { calls.emplace_back("monitor"); }
+    void exit_to_main_menu() { calls.emplace_back("exit_to_main_menu"); }
 };

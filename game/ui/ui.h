@@ -151,6 +151,9 @@ class QNUI : public engine::CanvasLayer {
     double mana_previous = 100.0;
     double mana_change_clock = 0.0;
     double mana_spent = 0.0;
+    // The icon id and tint of the attack button's glyph, kept also while the button has no glyph child.
+    std::string attack_glyph = "attack";
+    engine::Color attack_glyph_tint = engine::Color::white();
 
     void update_hud();
     void notify(const std::string& text, const std::string& colour);
@@ -159,6 +162,16 @@ class QNUI : public engine::CanvasLayer {
     void refresh_objective();
 
     // ---- Title hand-off, pause, settings, language, credits, player name (ui_screens.cpp) ----
+    // The author line under the version on the title, pause and credits screens.
+    static constexpr const char* AUTHOR_CREDIT = "Creat de Atelierul Velmorn";
+    // The default name, shown as an empty name field.
+    static constexpr const char* DEFAULT_PLAYER_NAME = "Explorator";
+    static constexpr int PLAYER_NAME_LENGTH = 20;
+    // "Version — " and the release's version name.
+    static std::string version_line();
+    // A new game in a free save slot, then play and the character choice; false (nothing changed) when no slot
+    // could be reserved.
+    bool begin_new_adventure();
     void show_title();
     void start_play();
     void confirm_new();
@@ -201,8 +214,13 @@ private:
     void build_status(engine::Control* layer);
     void build_quest(engine::Control* layer);
     void build_building_bar(engine::Control* layer);
-    // The per-frame readouts (ui_hud.cpp).
+    // The per-frame readouts and the parts of the HUD refresh (ui_hud.cpp).
     void update_frame(double delta);
+    void frame_prompt(QNWorld* w);
+    void frame_status(double delta);
+    void frame_staff(QNPlayer* p);
+    void update_attack_glyph();
+    void update_touch_buttons(bool ammunition, bool melee);
     // Routes one event; true when it was handled (ui_input.cpp).
     bool route(const engine::InputEvent& event);
     Game* game() const;
@@ -219,4 +237,10 @@ private:
     void layout_title(const engine::Rect2& safe);
     // Widget kit (ui_kit.cpp): textures loaded once per icon id.
     std::map<std::string, std::shared_ptr<engine::Texture2D>> icons;
+    // The screens' pieces (ui_screens.cpp).
+    void add_pause_rows();
+    void add_settings_rows(Game& g);
+    // Flips a setting, saves quietly when asked, and shows the settings again with the new captions.
+    void change_setting(const std::function<void(Game&)>& change, bool save);
+    void save_player_name(const std::string& text);
 };

@@ -79,6 +79,8 @@ engine::Button* QNUI::button(engine::Node* parent, const std::string& text, std:
     press->set_custom_minimum_size({std::min(minimum.x, std::max(120.0f, root_width - 96.0f)), minimum.y});
     press->set_clip_text(true);
     press->focus_mode = engine::FocusMode::None;
+    // Which of the two looks the button has, readable without comparing styles.
+    press->set_meta("primary", primary);
     press->add_theme_font_size_override("font_size", 19);
     const engine::Color caption = primary ? INK : TEXT;
     press->add_theme_color_override("font_color", caption);

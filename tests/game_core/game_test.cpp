@@ -19,10 +19,12 @@ namespace {
 
 class GameTest : public testing_env::GameTreeTest {
 protected:
-    // Frames of 1/60 s until the save file appears; returns how many ran (0 when none within the limit).
+    // Frames of 1/60 s until the save file appears; returns how many ran (0 when none within the limit). The
+    // autosave's file work runs on a worker: a frame that started one waits for it here.
     int frames_until_save(int limit) {
         for (int frame = 1; frame <= limit; ++frame) {
             tree.step(1.0 / 60);
+            game->finish_autosave();
             if (game->has_save()) {
                 return frame;
             }

@@ -1,8 +1,11 @@
 // The solo save file: crash safety of the write, the backup fallback, the readable versions, the migrations
 // of old saves, malformed files, the display name and the platform notifications.
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "engine/core/config_file.h"
 #include "engine/core/files.h"
 #include "engine/core/json.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
@@ -856,6 +860,185 @@ TEST_F(SaveTest, ANameIsAnnouncedOnlineWhenConnected) {
     ASSERT_TRUE(game->set_player_name("Online"));
     EXPECT_EQ(network->local_name, "Online");
     network->close();
+}
+
+// ---- The autosave -----------------------------------------------------------------------------------------
+
+namespace {
+
+// Holds the autosave's write at its first step until the test lets it go, and records which thread took
+// each step of every write.
+struct WriteGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    std::vector<std::pair<std::thread::id, WriteVerifiedStep>> steps;
+
+    engine::WriteVerifiedFaults faults() {
+        return {[this](WriteVerifiedStep step) {
+            std::unique_lock lock(mutex);
+            steps.emplace_back(std::this_thread::get_id(), step);
+            changed.wait(lock, [this] { return open; });
+            return true;
+        }};
+    }
+    void set_open(bool value) {
+        {
+            std::lock_guard lock(mutex);
+            open = value;
+        }
+        changed.notify_all();
+    }
+    size_t count(WriteVerifiedStep step) {
+        std::lock_guard lock(mutex);
+        return static_cast<size_t>(
+            std::count_if(steps.begin(), steps.end(), [step](const auto& s) { return s.second == step; }));
+    }
+};
+
+} // namespace
+
+class AutosaveTest : public SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        ASSERT_TRUE(game->new_game());
+        saves = tree.autoload<QNV78Saves>();
+    }
+
+    // One tick past the autosave's period.
+    void tick_past_period() {
+        game->save_clock = Game::AUTOSAVE_SECONDS;
+        tree.step(1.0 / 60);
+    }
+
+    // Lets the main thread take what the worker posted until the autosave is over.
+    void until_posted() {
+        while (game->autosave_running()) {
+            tree.main_queue().drain();
+            std::this_thread::yield();
+        }
+    }
+
+    QNV78Saves* saves = nullptr;
+};
+
+TEST_F(AutosaveTest, TheTickWritesOffTheMainThreadWhatASynchronousSaveWrites) {
+    game->state["coins"] = 21;
+    const int captures = saves->captures;
+    const int cards = QNV15Scorecard::cards_written;
+    WriteGate gate;
+    game->save_faults = gate.faults();
+    tick_past_period();
+    EXPECT_TRUE(game->autosave_running());
+    until_posted();
+    ASSERT_FALSE(gate.steps.empty());
+    for (const auto& [thread, step] : gate.steps) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "step " << static_cast<int>(step);
+    }
+    EXPECT_EQ(saves->captures, captures + 1);
+    EXPECT_EQ(QNV15Scorecard::cards_written, cards + 1);
+    const std::string written = read_text(file());
+    const std::string slot = read_text(QNV78Saves::path(1));
+    EXPECT_EQ(engine::int_field(engine::parse_json_or(written, Variant())["state"], "coins"), 21);
+
+    game->save_faults = {};
+    ASSERT_TRUE(game->save_game(false));
+    EXPECT_EQ(read_text(file()), written);
+    EXPECT_EQ(read_text(QNV78Saves::path(1)), slot);
+    EXPECT_EQ(saves->captures, captures + 2);
+}
+
+TEST_F(AutosaveTest, ATickDuringARunningAutosaveStartsNoOther) {
+    WriteGate gate;
+    gate.set_open(false);
+    game->save_faults = gate.faults();
+    tick_past_period();
+    ASSERT_TRUE(game->autosave_running());
+    tick_past_period();
+    tick_past_period();
+    gate.set_open(true);
+    game->finish_autosave();
+    EXPECT_FALSE(game->autosave_running());
+    EXPECT_EQ(gate.count(WriteVerifiedStep::AfterTempWrite), 1u);
+    // Once it is over, the next period saves again.
+    tick_past_period();
+    until_posted();
+    EXPECT_EQ(gate.count(WriteVerifiedStep::AfterTempWrite), 2u);
+    game->save_faults = {};
+}
+
+TEST_F(AutosaveTest, AnExplicitSaveOrLoadWaitsForTheRunningAutosave) {
+    struct Case {
+        const char* name;
+        std::function<void(Game&)> explicit_write;
+    };
+    const std::vector<Case> cases{
+        {"save", [](Game& g) { EXPECT_TRUE(g.save_game(false)); }},
+        {"character", [](Game& g) { EXPECT_TRUE(g.write_character(g.state)); }},
+        {"record", [](Game& g) { EXPECT_TRUE(g.write_solo_record(g.state)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->state["coins"] = 31;
+        WriteGate gate;
+        game->save_faults = gate.faults();
+        game->autosave();
+        ASSERT_TRUE(game->autosave_running());
+        game->state["coins"] = 32;
+        c.explicit_write(*game);
+        EXPECT_FALSE(game->autosave_running());
+        // Every step of the autosave came before the first of the explicit write, which landed last.
+        const auto first_main = std::find_if(gate.steps.begin(), gate.steps.end(),
+                                             [](const auto& s) { return s.first == std::this_thread::get_id(); });
+        ASSERT_NE(first_main, gate.steps.end());
+        EXPECT_TRUE(std::all_of(first_main, gate.steps.end(),
+                                [](const auto& s) { return s.first == std::this_thread::get_id(); }));
+        EXPECT_EQ(std::count_if(gate.steps.begin(), first_main,
+                                [](const auto& s) { return s.second == WriteVerifiedStep::BeforeMove; }),
+                  1);
+        EXPECT_EQ(coins_on_disk(), 32);
+        EXPECT_EQ(engine::int_field(engine::parse_json_or(read_text(file(".bak")), Variant())["state"], "coins"), 31);
+        game->save_faults = {};
+    }
+    // A load reads what the autosave wrote.
+    game->state["coins"] = 33;
+    game->autosave();
+    game->state["coins"] = 34;
+    ASSERT_TRUE(game->load_game());
+    EXPECT_EQ(coins(), 33);
+}
+
+TEST_F(AutosaveTest, AFailedAutosaveIsReportedOnTheMainThread) {
+    ASSERT_TRUE(game->save_game(false));
+    const int captures = saves->captures;
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, std::string>> warnings;
+    engine::set_log_sink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Warning) {
+            std::lock_guard lock(mutex);
+            warnings.emplace_back(std::this_thread::get_id(), std::string(line));
+        }
+    });
+    for (const WriteVerifiedStep stop : {WriteVerifiedStep::AfterTempWrite, WriteVerifiedStep::BeforeMove}) {
+        SCOPED_TRACE(static_cast<int>(stop));
+        {
+            std::lock_guard lock(mutex);
+            warnings.clear();
+        }
+        game->save_faults.at_step = [stop](WriteVerifiedStep step) { return step != stop; };
+        game->state["coins"] = 41;
+        game->autosave();
+        until_posted();
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].first, std::this_thread::get_id());
+        EXPECT_NE(warnings[0].second.find("solo save not written"), std::string::npos) << warnings[0].second;
+    }
+    engine::set_log_sink(nullptr);
+    game->save_faults = {};
+    EXPECT_EQ(saves->captures, captures) << "a failed write is not filed into its slot";
+    EXPECT_TRUE(notices.empty()) << "the autosave stays quiet";
 }
 
 // ---- Platform notifications ------------------------------------------------------------------------------

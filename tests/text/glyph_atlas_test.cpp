@@ -1,4 +1,6 @@
 // Glyph atlas: rasterised once per glyph, size and outline, packed without overlap.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/text/font.h"
@@ -11,10 +13,9 @@ namespace {
 
 int covered_pixels(const GlyphAtlas& atlas, const AtlasGlyph& g) {
     int n = 0;
-    const Image& page = atlas.page(static_cast<size_t>(g.page));
     for (int y = 0; y < g.size.y; ++y) {
         for (int x = 0; x < g.size.x; ++x) {
-            n += page.pixel(g.position.x + x, g.position.y + y).a > 0.5f ? 1 : 0;
+            n += atlas.coverage(static_cast<size_t>(g.page), g.position.x + x, g.position.y + y) > 127 ? 1 : 0;
         }
     }
     return n;
@@ -76,4 +77,40 @@ TEST(GlyphAtlas, PacksManyGlyphsWithoutOverlapAndOpensNewPages) {
             ASSERT_TRUE(apart) << i << " overlaps " << j;
         }
     }
+}
+
+TEST(GlyphAtlas, EachNewGlyphAddsTheRectangleItFilledAndNothingElse) {
+    const auto f = default_font();
+    ASSERT_TRUE(f);
+    GlyphAtlas atlas;
+    const ShapedText s = f->shape("Wg Wg", 30);
+    std::vector<AtlasGlyph> added;
+    for (const ShapedGlyph& g : s.glyphs) {
+        const size_t before = atlas.page_count() > 0 ? atlas.filled(0).size() : 0;
+        const size_t known = atlas.glyph_count();
+        const AtlasGlyph a = atlas.glyph(*g.face, g.glyph, 30);
+        const size_t after = atlas.page_count() > 0 ? atlas.filled(0).size() : 0;
+        const bool new_with_pixels = atlas.glyph_count() > known && a.page >= 0;
+        ASSERT_EQ(after, before + (new_with_pixels ? 1 : 0));
+        if (new_with_pixels) {
+            EXPECT_EQ(atlas.filled(0).back().position, a.position);
+            EXPECT_EQ(atlas.filled(0).back().size, a.size);
+            added.push_back(a);
+        }
+    }
+    ASSERT_EQ(added.size(), 2u) << "W and g once each; the space and repeats add nothing";
+    EXPECT_EQ(atlas.page_version(0), 2u);
+    // Coverage lies only inside the filled rectangles: every other pixel of the page stays empty.
+    int outside = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < GlyphAtlas::PAGE_SIZE; ++x) {
+            const bool inside = std::any_of(added.begin(), added.end(), [&](const AtlasGlyph& a) {
+                return x >= a.position.x && x < a.position.x + a.size.x && y >= a.position.y &&
+                       y < a.position.y + a.size.y;
+            });
+            outside += !inside && atlas.coverage(0, x, y) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(covered_pixels(atlas, added[0]), 50);
 }

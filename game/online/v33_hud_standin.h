@@ -1,0 +1,13 @@
+// Stand-in: QNV33HUD — the party and chat layer, as far as the pause screen asks: the menu is only recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace QNV33HUD {
+// What was asked, in order.
+inline std::vector<std::string> calls;
+inline void menu() {
+    calls.emplace_back("menu");
+}
+} // namespace QNV33HUD

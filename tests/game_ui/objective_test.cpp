@@ -1,0 +1,332 @@
+// QNUI's objective line: the story stage's text, replaced in a fixed order by every source that applies, the
+// last one winning.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/label.h"
+#include "game/core/localization.h"
+#include "game/courses/v23_obby_standin.h"
+#include "game/courses/v25_sky_standin.h"
+#include "game/courses/v30_escape_standin.h"
+#include "game/courses/v31_school_standin.h"
+#include "game/districts/ancient_quest_standin.h"
+#include "game/districts/present_quest_standin.h"
+#include "game/districts/v26_london_standin.h"
+#include "game/items/economy_standin.h"
+#include "game/quests/adventure_standin.h"
+#include "game/quests/v102_events_standin.h"
+#include "game/quests/v15_quests_standin.h"
+#include "game/quests/v18_content_standin.h"
+#include "game/quests/v29_quests_standin.h"
+#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v43_mission_standin.h"
+#include "game/raids/v52_flood_standin.h"
+#include "game/raids/v55_escape_standin.h"
+#include "game/scenery/v39_hud_standin.h"
+#include "game/ui/ui.h"
+#include "tests/support/game_tree.h"
+
+using engine::Variant;
+
+namespace {
+
+class ObjectiveTest : public testing_env::GameTreeTest {
+public:
+    // The cases' set-ups reach the tree and the game through the fixture.
+    using GameTreeTest::game;
+    using GameTreeTest::tree;
+    QNWorld* world = nullptr;
+    QNUI* ui = nullptr;
+
+    V23Obby* lava = nullptr;
+    V25Sky* sky = nullptr;
+    V31School* school = nullptr;
+    V55Escape* prison = nullptr;
+    V52Flood* flood = nullptr;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
+        world = testing_env::add_idle_world(tree);
+        ui = tree.root()->add_new<QNUI>();
+        lava = tree.add_autoload(std::make_unique<V23Obby>());
+        sky = tree.add_autoload(std::make_unique<V25Sky>());
+        tree.add_autoload(std::make_unique<V30Escape>());
+        school = tree.add_autoload(std::make_unique<V31School>());
+        prison = tree.add_autoload(std::make_unique<V55Escape>());
+        flood = tree.add_autoload(std::make_unique<V52Flood>());
+        reset();
+    }
+    void TearDown() override { reset(); }
+    // No source on: the story's last stage, era 0, the open world.
+    void reset() {
+        QNEconomy::seals_done = false;
+        QNEconomy::seal_quest = 0;
+        QNEconomy::seal_texts.clear();
+        QNV26London::step_text.clear();
+        QNV15Quests::chains.clear();
+        QNV18Content::tracked_line.clear();
+        QNV29Quests::tracked_description.clear();
+        QNV30Quests::tracked_description.clear();
+        QNV39HUD::hub_objective.clear();
+        QNV43Mission::mission_objective.clear();
+        for (engine::NodeRef<engine::Node>* slot :
+             {&world->adventure, &world->ancient, &world->present, &world->v102_events}) {
+            slot->reset();
+        }
+        lava->active = sky->active = school->active = false;
+        world->map_key = "world";
+        game->state["stage"] = 9;
+        game->state["era"] = 0;
+        game->state["adventure"] = Variant::object();
+        game->state["v15_tracking"] = -1;
+        game->state.erase("v8");
+    }
+    template <typename T> T* controller(engine::NodeRef<engine::Node>& slot) {
+        auto* node = world->zone->add_new<T>();
+        slot.reset(node);
+        return node;
+    }
+    std::string stage_text(int stage) { return engine::to_text(game->data["objectives"][stage]); }
+
+    // One source of the objective line switched on: what it sets up and the text it should show.
+    struct Source {
+        std::string name;
+        std::function<void(ObjectiveTest&)> on;
+        std::string text;
+    };
+    static std::vector<Source> sources();
+};
+
+std::vector<ObjectiveTest::Source> ObjectiveTest::sources() {
+    return {
+        {"building stage", [](ObjectiveTest& t) { t.game->state["stage"] = 1; }, "Construiește: Fundație ○ • Perete ○"},
+        {"coast adventure",
+         [](ObjectiveTest& t) {
+             auto* coast = t.controller<QNAdventure>(t.world->adventure);
+             coast->stage = 2;
+             coast->quests = {"Găsește debarcaderul", "Urcă pe faleză", "Aprinde farul"};
+             t.game->state["adventure"] = Variant{{"tracked", true}};
+         },
+         "Urcă pe faleză"},
+        {"seal quest",
+         [](ObjectiveTest& t) {
+             t.game->state["era"] = 1;
+             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({0, 2, 0, 0, 0})}};
+             QNEconomy::seal_quest = 1;
+             QNEconomy::seal_texts = {"Primul sigiliu", "Al doilea sigiliu"};
+         },
+         "Al doilea sigiliu"},
+        {"ancient chain",
+         [](ObjectiveTest& t) {
+             t.game->state["era"] = 3;
+             t.controller<QNAncientQuest>(t.world->ancient)->step_text = "Intră în templul Atenei";
+         },
+         "Intră în templul Atenei"},
+        {"mentor",
+         [](ObjectiveTest& t) {
+             t.game->state["era"] = 2;
+             QNV15Quests::chains = {{0, "Alt mentor"}, {2, "Vorbește cu mentorul"}};
+             t.game->state["v15_tracking"] = 1;
+         },
+         "Vorbește cu mentorul"},
+        {"expedition", [](ObjectiveTest&) { QNV18Content::tracked_line = "Expediția • tabăra de sus"; },
+         "Expediția • tabăra de sus"},
+        {"step quest", [](ObjectiveTest&) { QNV29Quests::tracked_description = "Inventatorul • pasul 2"; },
+         "Inventatorul • pasul 2"},
+        {"city quest", [](ObjectiveTest&) { QNV30Quests::tracked_description = "Orașul • piața"; }, "Orașul • piața"},
+        {"world event",
+         [](ObjectiveTest& t) {
+             auto* events = t.controller<QNV102Events>(t.world->v102_events);
+             events->running = true;
+             events->title = "RIFT SUPPLY DROP";
+         },
+         "RIFT SUPPLY DROP"},
+        {"lava course",
+         [](ObjectiveTest& t) {
+             t.lava->active = true;
+             t.lava->status = "LAVA • checkpoint 3 / 9";
+         },
+         "LAVA • checkpoint 3 / 9"},
+        {"school course",
+         [](ObjectiveTest& t) {
+             t.school->active = true;
+             t.school->status = "ȘCOALA • clasa 2";
+         },
+         "ȘCOALA • clasa 2"},
+        {"hub",
+         [](ObjectiveTest& t) {
+             t.world->map_key = "nexus";
+             QNV39HUD::hub_objective = "Divizia Antichității";
+         },
+         "Divizia Antichității"},
+    };
+}
+
+TEST_F(ObjectiveTest, WithoutAnySourceTheStageTextShows) {
+    for (const int stage : {0, 2, 9}) {
+        SCOPED_TRACE(stage);
+        game->state["stage"] = stage;
+        EXPECT_EQ(ui->resolve_objective(), stage_text(stage));
+    }
+    game->state["stage"] = 99;
+    EXPECT_EQ(ui->resolve_objective(), "");
+}
+
+TEST_F(ObjectiveTest, EachSourceAloneReplacesTheStageText) {
+    for (const Source& source : sources()) {
+        SCOPED_TRACE(source.name);
+        reset();
+        source.on(*this);
+        EXPECT_EQ(ui->resolve_objective(), source.text);
+    }
+}
+
+// Every source switched on after all the ones before it in the order: the latest wins each time.
+TEST_F(ObjectiveTest, TheLastSourceThatAppliesWins) {
+    const std::vector<Source> all = sources();
+    for (size_t last = 1; last < all.size(); ++last) {
+        SCOPED_TRACE(all[last].name);
+        reset();
+        for (size_t i = 0; i <= last; ++i) {
+            all[i].on(*this);
+        }
+        EXPECT_EQ(ui->resolve_objective(), all[last].text);
+    }
+}
+
+TEST_F(ObjectiveTest, StepQuestsWinOverTheExpeditionAndCityQuestsOverBoth) {
+    struct Case {
+        std::string step;
+        std::string expedition;
+        std::string city;
+        std::string shown;
+    };
+    for (const Case& c : std::vector<Case>{{"Pas", "Expediție", "", "Pas"},
+                                           {"", "Expediție", "", "Expediție"},
+                                           {"Pas", "Expediție", "Oraș", "Oraș"},
+                                           {"", "", "Oraș", "Oraș"}}) {
+        SCOPED_TRACE(c.shown);
+        QNV29Quests::tracked_description = c.step;
+        QNV18Content::tracked_line = c.expedition;
+        QNV30Quests::tracked_description = c.city;
+        EXPECT_EQ(ui->resolve_objective(), c.shown);
+    }
+}
+
+TEST_F(ObjectiveTest, EraBoundSourcesApplyOnlyInTheirEra) {
+    struct Case {
+        std::string name;
+        int era;
+        std::function<void(ObjectiveTest&)> on;
+        bool applies;
+    };
+    const std::vector<Case> cases{
+        {"coast adventure in era 3", 3,
+         [](ObjectiveTest& t) {
+             t.controller<QNAdventure>(t.world->adventure)->stage = 0;
+             t.game->state["adventure"] = Variant{{"tracked", true}};
+         },
+         false},
+        {"untracked coast adventure", 0, [](ObjectiveTest& t) { t.controller<QNAdventure>(t.world->adventure); },
+         false},
+        {"seal quest not begun", 1,
+         [](ObjectiveTest& t) {
+             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({0, 0, 0, 0, 0})}};
+             QNEconomy::seal_texts = {"Primul sigiliu"};
+         },
+         false},
+        {"seal quest with the portal ready", 1,
+         [](ObjectiveTest& t) {
+             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({1, 0, 0, 0, 0})}};
+             QNEconomy::seal_texts = {"Primul sigiliu"};
+             QNEconomy::seals_done = true;
+         },
+         false},
+        {"seal quest in era 0", 0,
+         [](ObjectiveTest& t) {
+             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({1, 0, 0, 0, 0})}};
+             QNEconomy::seal_texts = {"Primul sigiliu"};
+         },
+         false},
+        {"present chain in era 3", 3,
+         [](ObjectiveTest& t) { t.controller<QNPresentQuest>(t.world->present)->step_text = "Banca"; }, false},
+        {"present chain in era 4", 4,
+         [](ObjectiveTest& t) { t.controller<QNPresentQuest>(t.world->present)->step_text = "Banca"; }, true},
+        {"London chain in era 5", 5, [](ObjectiveTest&) { QNV26London::step_text = "Livrează la gară"; }, true},
+        {"mentor of another era", 0,
+         [](ObjectiveTest& t) {
+             QNV15Quests::chains = {{4, "Mentorul prezentului"}};
+             t.game->state["v15_tracking"] = 0;
+         },
+         false},
+        {"no mentor tracked", 4,
+         [](ObjectiveTest& t) {
+             QNV15Quests::chains = {{4, "Mentorul prezentului"}};
+             t.game->state["v15_tracking"] = -1;
+         },
+         false},
+        {"idle world event", 0,
+         [](ObjectiveTest& t) { t.controller<QNV102Events>(t.world->v102_events)->title = "RIFT SUPPLY DROP"; }, false},
+        {"idle sky course", 0, [](ObjectiveTest& t) { t.sky->status = "CER"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        game->state["era"] = c.era;
+        c.on(*this);
+        EXPECT_EQ(ui->resolve_objective() != stage_text(9), c.applies) << ui->resolve_objective();
+    }
+}
+
+TEST_F(ObjectiveTest, TheBuildingStageTicksItsPieces) {
+    game->state["stage"] = 1;
+    game->state["flags"]["foundation"] = true;
+    EXPECT_EQ(ui->resolve_objective(), "Construiește: Fundație ✓ • Perete ○");
+    game->state["flags"]["wall"] = true;
+    EXPECT_EQ(ui->resolve_objective(), "Construiește: Fundație ✓ • Perete ✓");
+}
+
+TEST_F(ObjectiveTest, TheCoastAdventureAsksForTheGuideOutsideItsQuestStages) {
+    auto* coast = controller<QNAdventure>(world->adventure);
+    coast->quests = {"Unu", "Doi", "Trei"};
+    game->state["adventure"] = Variant{{"tracked", true}};
+    for (const int64_t stage : {0, 4}) {
+        SCOPED_TRACE(stage);
+        coast->stage = stage;
+        EXPECT_EQ(ui->resolve_objective(), "Găsește-o pe Lyra, ghidul epocii, în nord-vest.");
+    }
+    coast->stage = 3;
+    EXPECT_EQ(ui->resolve_objective(), "Trei");
+}
+
+TEST_F(ObjectiveTest, EachSpecialMapShowsItsOwnObjective) {
+    prison->objective = "Checkpoint 4 / 14";
+    flood->objective = "Boss • 300 HP";
+    QNV43Mission::mission_objective = "Învinge paznicii";
+    QNV39HUD::hub_objective = "Nexus";
+    struct Case {
+        std::string key;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{{"prison", "Checkpoint 4 / 14"},
+                                           {"flood", "Boss • 300 HP"},
+                                           {"mission", "Învinge paznicii"},
+                                           {"nexus", "Nexus"},
+                                           {"world", stage_text(9)}}) {
+        SCOPED_TRACE(c.key);
+        world->map_key = c.key;
+        EXPECT_EQ(ui->resolve_objective(), c.text);
+    }
+}
+
+TEST_F(ObjectiveTest, RefreshWritesTheObjectiveIntoThePanel) {
+    QNV30Quests::tracked_description = "Orașul • piața";
+    ui->refresh_objective();
+    EXPECT_EQ(Localization::get()->source_text(ui->objective.get()), "Orașul • piața");
+}
+
+} // namespace
