@@ -21,6 +21,11 @@ struct PlatformFacts {
     bool touchscreen = false;
     // The device shows no pointer. The game hiding it at run time is read from the input state instead.
     bool mouse_hidden = false;
+    // The part of the display that notches and rounded corners leave free, and the window's place on the
+    // display, in pixels; an empty area means the whole window is free.
+    glm::ivec2 safe_area_position{0, 0};
+    glm::ivec2 safe_area_size{0, 0};
+    glm::ivec2 window_position{0, 0};
 
     // The platform this program was built for, and the touch screens the system reports.
     static PlatformFacts detect();

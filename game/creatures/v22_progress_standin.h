@@ -1,5 +1,5 @@
 // Stand-in: QNV22Progress — shape-shift and spell progress: its save keys and the form table by id.
-// Only membership in the form table is read yet.
+// Only membership in the form table is read yet; a mana flask is only counted.
 #pragma once
 
 #include "engine/core/variant.h"
@@ -13,4 +13,9 @@ inline const engine::Variant FORMS{
 };
 // Adds the form and spell keys with neutral defaults.
 void ensure(Game& game);
+// Drinking a mana flask: only counted.
+inline int mana_drinks = 0;
+inline void mana(Game& /*game*/) {
+    ++mana_drinks;
+}
 } // namespace QNV22Progress

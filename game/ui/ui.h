@@ -3,6 +3,7 @@
 // use and the routing of touch, keys and gamepad buttons. Registers itself as `ui` of Game.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,6 +117,10 @@ class QNUI : public engine::CanvasLayer {
     engine::HBoxContainer* item_row(const std::string& id, const std::string& name, const std::string& description);
     std::shared_ptr<engine::Texture2D> icon_texture(const std::string& id);
     engine::TextureRect* icon_control(engine::Node* parent, const std::string& id, glm::vec2 position, glm::vec2 size);
+    // The image file icon_texture loads for an id (the quest icon when nothing else matches).
+    static std::filesystem::path icon_path(const std::string& id);
+    // The menu ids that take the large frame.
+    static bool large_menu(const std::string& id);
     // Closes any open menu, pauses the game and opens an empty modal named id; fill `body` afterwards.
     void open_modal(const std::string& heading, const std::string& subtitle, const std::string& id);
     void clear_modal();
@@ -259,6 +264,17 @@ private:
     Game* game() const;
     QNWorld* world() const;
     QNPlayer* player() const;
+
+    // Shell and HUD layout (ui.cpp).
+    // A layout asked for at the end of the frame, once however often it is asked.
+    bool layout_queued = false;
+    void queue_layout_hud();
+    void connect_controls();
+    void layout_cluster(glm::vec2 corner, float w, float h);
+    void layout_modal(const engine::Rect2& safe);
+    void layout_title(const engine::Rect2& safe);
+    // Widget kit (ui_kit.cpp): textures loaded once per icon id.
+    std::map<std::string, std::shared_ptr<engine::Texture2D>> icons;
     // The screens' pieces (ui_screens.cpp).
     void add_pause_rows();
     void add_settings_rows(Game& g);

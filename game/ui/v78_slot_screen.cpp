@@ -24,8 +24,6 @@ using engine::Variant;
 namespace {
 
 constexpr std::array<const char*, 6> ERA_NAMES{"Prehistoric", "Medieval", "Future", "Ancient", "Present", "Industrial"};
-const engine::Color GOLD = engine::Color::hex("#ffd166");
-const engine::Color MUTED = engine::Color::hex("#9fb3bf");
 constexpr float PREVIEW_EDGE = 180.0f;
 
 std::string era_name(Localization* localization, int64_t era) {
@@ -50,23 +48,11 @@ std::string utc_stamp(const Variant& unix_seconds) {
     return text;
 }
 
-// A text shown through the translator (as written when there is none).
-void show_text(Localization* localization, engine::Node* node, const std::string& text) {
-    if (localization != nullptr) {
-        localization->set_text(node, text);
-    } else if (auto* label = dynamic_cast<engine::Label*>(node)) {
-        label->set_text(text);
-    } else if (auto* button = dynamic_cast<engine::Button*>(node)) {
-        button->set_text(text);
-    }
-}
-
-// A label showing the player's own text: never translated.
-engine::Label* own_line(engine::Node* parent, Localization* localization, const std::string& text, int size,
+// A kit label showing the player's own text: never translated.
+engine::Label* own_line(QNUI& ui, engine::Node* parent, Localization* localization, const std::string& text, int size,
                         const engine::Color& color) {
-    auto* line = parent->add_new<engine::Label>("Line");
-    line->add_theme_font_size_override("font_size", size);
-    line->add_theme_color_override("font_color", color);
+    engine::Label* line = ui.label(parent, "", size - 1, color);
+    line->name = "Line";
     if (localization != nullptr) {
         localization->user_text(line, Variant::array({Variant{{"user", text}}}));
     } else {
@@ -85,8 +71,8 @@ bool portrait_current(int id, const Variant& row, const Variant& slot) {
     return !signature.empty() && signature == QNV78Saves::photo_signature(engine::field(slot, "state"));
 }
 
-void add_portrait(engine::Node* parent, QNV78Saves& saves, int id, const Variant& row, const Variant& slot, bool online,
-                  Localization* localization) {
+void add_portrait(QNUI& ui, engine::Node* parent, QNV78Saves& saves, int id, const Variant& row, const Variant& slot,
+                  bool online) {
     const Variant& state = engine::field(slot, "state");
     if (portrait_current(id, row, slot)) {
         if (auto texture = engine::Texture2D::load(QNV78Saves::photo_path(id))) {
@@ -107,8 +93,7 @@ void add_portrait(engine::Node* parent, QNV78Saves& saves, int id, const Variant
         preview->set_custom_minimum_size({PREVIEW_EDGE, PREVIEW_EDGE});
         return;
     }
-    auto* waiting = parent->add_new<engine::Label>("PortraitPending");
-    show_text(localization, waiting, "Saved portrait will update when you are still.");
+    ui.label(parent, "Saved portrait will update when you are still.")->name = "PortraitPending";
 }
 
 void add_row(engine::Node* column, QNV78Saves& saves, QNUI& ui, int id, const Variant& row, int active, bool online,
@@ -116,21 +101,18 @@ void add_row(engine::Node* column, QNV78Saves& saves, QNUI& ui, int id, const Va
     const bool is_active = id == active;
     const Variant slot = QNV78Saves::read(QNV78Saves::path(id));
     auto* line = column->add_new<engine::HBoxContainer>("Slot" + std::to_string(id));
-    add_portrait(line, saves, id, row, slot, online, localization);
+    add_portrait(ui, line, saves, id, row, slot, online);
     auto* text = line->add_new<engine::VBoxContainer>("Text");
     text->size_flags_horizontal = engine::SIZE_EXPAND_FILL;
     char summary[512];
     std::snprintf(summary, sizeof(summary), "%s • %s • %d • %s", is_active ? "●" : "○",
                   engine::text_field(row, "name").c_str(), static_cast<int>(engine::int_field(row, "level", 1)),
                   era_name(localization, engine::int_field(row, "era")).c_str());
-    own_line(text, localization, summary, 20, is_active ? GOLD : engine::Color::white());
-    own_line(text, localization, utc_stamp(engine::field(row, "saved_at")), 15, MUTED);
-    auto* load = text->add_new<engine::Button>("Load");
-    show_text(localization, load, "LOAD / CONTINUE");
-    load->set_meta("primary", is_active);
+    own_line(ui, text, localization, summary, 20, is_active ? QNUI::GOLD : QNUI::TEXT);
+    own_line(ui, text, localization, utc_stamp(engine::field(row, "saved_at")), 15, QNUI::MUTED);
     engine::NodeRef<QNV78Saves> saves_ref(&saves);
     engine::NodeRef<QNUI> ui_ref(&ui);
-    load->pressed.connect(load->life(), [saves_ref, ui_ref, id] {
+    auto load = [saves_ref, ui_ref, id] {
         QNV78Saves* s = saves_ref.get();
         if (s == nullptr || !s->select(id)) {
             return;
@@ -139,7 +121,8 @@ void add_row(engine::Node* column, QNV78Saves& saves, QNUI& ui, int id, const Va
             u->clear_modal();
             u->start_play();
         }
-    });
+    };
+    ui.button(text, "LOAD / CONTINUE", load, {120.0f, 48.0f}, is_active)->name = "Load";
 }
 
 } // namespace
@@ -157,8 +140,7 @@ void open(QNV78Saves& saves, const Variant& index) {
                    "v78_save_slots");
     engine::VBoxContainer* column = ui->body.get();
     if (index.empty()) {
-        auto* note = column->add_new<engine::Label>("Unverified");
-        show_text(localization, note, "Save could not be verified.");
+        ui->label(column, "Save could not be verified.")->name = "Unverified";
         return;
     }
     const int active = static_cast<int>(engine::int_field(index, "active", 1));

@@ -8,7 +8,6 @@
 #include "engine/ui/style_box.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
-#include "game/core/localization.h"
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/ui/ui.h"
@@ -39,14 +38,9 @@ engine::Button* online_button(QNUI& u, engine::Node* parent, std::function<void(
     if (parent == nullptr) {
         return nullptr;
     }
-    auto* button = parent->add_new<engine::Button>("V78PlayOnline");
-    if (auto* localization = u.get_tree() != nullptr ? u.get_tree()->autoload<Localization>() : nullptr) {
-        localization->set_text(button, "PLAY ONLINE");
-    } else {
-        button->set_text("PLAY ONLINE");
-    }
-    button->set_custom_minimum_size({450.0f, 62.0f});
-    button->set_meta("primary", true);
+    // The kit's primary button, in the online entry's own large cyan look.
+    engine::Button* button = u.button(parent, "PLAY ONLINE", std::move(action), {450.0f, 62.0f}, true);
+    button->name = "V78PlayOnline";
     button->add_theme_font_size_override("font_size", 26);
     for (const char* colour : {"font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color"}) {
         button->add_theme_color_override(colour, engine::Color::white());
@@ -54,11 +48,6 @@ engine::Button* online_button(QNUI& u, engine::Node* parent, std::function<void(
     button->add_theme_stylebox_override("normal", cyan_style("#0e8fa6"));
     button->add_theme_stylebox_override("hover", cyan_style("#14a9c3"));
     button->add_theme_stylebox_override("pressed", cyan_style("#0b7386"));
-    button->pressed.connect(button->life(), [action = std::move(action)] {
-        if (action) {
-            action();
-        }
-    });
     return button;
 }
 

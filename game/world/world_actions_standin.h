@@ -1,5 +1,6 @@
-// Stand-in: QNWorld's building mode keys (enter or leave, turn, remove), as far as the player's keys reach them,
-// and the frame work's calls to the local NPCs, the construction preview and the dropped items, only recorded.
+// Stand-in: QNWorld's building mode keys (enter or leave, turn, remove, choose a recipe), as far as the player's
+// keys and the building bar reach them, and the frame work's calls to the local NPCs, the construction preview and
+// the dropped items, only recorded.
 #pragma once
 
 #include <string>
@@ -15,6 +16,10 @@ inline void rotate_building(QNWorld& world) {
     world.build_rotation = (world.build_rotation + 1) % 4;
 }
 inline void remove_building(QNWorld& /*world*/) {}
+// The building bar's recipe arrows: the index is kept as asked, with no recipe list to wrap it in.
+inline void select_recipe(QNWorld& world, int index) {
+    world.recipe_index = index;
+}
 // The frame work's calls, in order, and the elapsed time of each local NPC tick.
 inline std::vector<std::string> frame_calls;
 inline std::vector<double> local_ticks;

@@ -10,6 +10,7 @@
 #include "engine/ui/box_container.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/style_box.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/core/v78_saves.h"
@@ -578,6 +579,18 @@ TEST_F(SavesTest, TheSlotScreenListsTheSlotsAndLoadsTheChosenOne) {
     EXPECT_TRUE(saves->photos_pending.contains("3"));
     EXPECT_EQ(modal->find_child("Slot2"), nullptr);
 
+    // The active slot's button is the kit's primary one.
+    struct Row {
+        const char* slot;
+        engine::Color fill;
+    };
+    for (const Row& r : {Row{"Slot1", QNUI::ACCENT}, Row{"Slot3", engine::Color::hex("233947")}}) {
+        engine::Button* button = engine::find_button_by_text(modal->find_child(r.slot), "LOAD / CONTINUE");
+        ASSERT_NE(button, nullptr) << r.slot;
+        const auto* look = dynamic_cast<const engine::StyleBoxFlat*>(button->get_theme_stylebox("normal").get());
+        ASSERT_NE(look, nullptr) << r.slot;
+        EXPECT_EQ(look->bg_color, r.fill) << r.slot;
+    }
     engine::Button* load = engine::find_button_by_text(modal->find_child("Slot3"), "LOAD / CONTINUE");
     ASSERT_NE(load, nullptr);
     load->press();
