@@ -1041,6 +1041,28 @@ TEST_F(AutosaveTest, AFailedAutosaveIsReportedOnTheMainThread) {
     EXPECT_TRUE(notices.empty()) << "the autosave stays quiet";
 }
 
+TEST(Autosave, QuittingDuringAnAutosaveAppliesItsOutcomeFirstAndLeavesNothingBehindToRun) {
+    testing_env::UserDir user_dir;
+    auto tree = std::make_unique<engine::SceneTree>();
+    singletons::add_all(*tree);
+    Game* game = tree->autoload<Game>();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->new_game());
+    game->state["coins"] = 51;
+    const int cards = QNV15Scorecard::cards_written;
+    WriteGate gate;
+    gate.set_open(false);
+    game->save_faults = gate.faults();
+    game->autosave();
+    ASSERT_TRUE(game->autosave_running());
+    gate.set_open(true);
+    // The tree goes with the write perhaps still running and its outcome, if posted, never drained.
+    tree.reset();
+    EXPECT_EQ(QNV15Scorecard::cards_written, cards + 1) << "the outcome is applied before the game goes";
+    const Variant saved = engine::parse_json_or(read_text(user_dir.file(std::string(Game::SAVE))), Variant());
+    EXPECT_EQ(engine::int_field(saved["state"], "coins"), 51);
+}
+
 // ---- Platform notifications ------------------------------------------------------------------------------
 
 TEST_F(SaveTest, GoingToTheBackgroundSavesAndOpensThePause) {

@@ -3,6 +3,7 @@
 // screenshots, game shaders sampling textures at fixed mip levels, and the overlay pass.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <epoxy/gl.h>
 
@@ -118,6 +119,21 @@ TEST_F(GLRender, NearerOpaqueSurfaceHidesTheFartherOne) {
     const Image frame = render();
     EXPECT_TRUE(color_near(at(frame, pixel_of({0, 0, 2.5f})), Color(1, 0, 0), 2.0f));
     EXPECT_TRUE(color_near(at(frame, pixel_of({1.5f, 1.5f, 0})), Color(0, 0, 1), 2.0f));
+}
+
+// The leak checker stops every thread at exit to scan it; under the sanitizers the software driver draws on
+// the calling thread, so no thread of the driver's is there for it to stop.
+TEST_F(GLRender, UnderTheSanitizersTheDriverDrawsWithoutThreadsOfItsOwn) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build's arrangement";
+#endif
+    environment();
+    add(Mesh::box(), flat(Color(1, 0, 0)), {0, 0, 0});
+    const Image frame = render();
+    EXPECT_TRUE(color_near(at(frame, pixel_of({0, 0, 0.5f})), Color(1, 0, 0), 2.0f));
+    const auto threads =
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+    EXPECT_EQ(threads, 1);
 }
 
 TEST_F(GLRender, TransparentLayersBlendFarToNearOverTheOpaqueScene) {
