@@ -172,6 +172,10 @@ TEST_F(HudTest, BuildingModeShowsTheBarAndTheRecipeAndCaptionsTheAttackPlace) {
     ui->update_hud();
     EXPECT_TRUE(source(ui->build_text.get()).ends_with(" • 4 × 6")) << source(ui->build_text.get());
     EXPECT_NE(source(ui->build_text.get()).find(" • 12 Lemn\n"), std::string::npos);
+    // The roof's size after the placing hint is still the translated line.
+    Localization::get()->load_catalogue();
+    const std::string english = Localization::get()->t(source(ui->build_text.get()));
+    EXPECT_TRUE(english.ends_with("\nGreen: you can place. Red: occupied or missing resources. • 4 × 6")) << english;
 
     world->building = false;
     ui->update_hud();
