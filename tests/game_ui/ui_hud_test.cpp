@@ -376,6 +376,15 @@ TEST_F(HudTest, TheDirectionArrowSaysAheadOnlyWithinTheConeAndTheCompassNamesThe
         frame();
         EXPECT_TRUE(source(ui->direction.get()).starts_with(h.compass + "  •  ")) << source(ui->direction.get());
     }
+    // The western points read as English ones in English.
+    Localization::get()->load_catalogue();
+    for (const auto& [degrees, english] :
+         std::vector<std::pair<double, std::string>>{{45, "NW"}, {90, "W"}, {135, "SW"}}) {
+        player->yaw = static_cast<float>(degrees * std::numbers::pi / 180.0);
+        frame();
+        const std::string shown = Localization::get()->t(source(ui->direction.get()));
+        EXPECT_TRUE(shown.starts_with(english + "  •  ")) << shown;
+    }
 }
 
 TEST_F(HudTest, TheDirectionLabelNamesTheRunningWorldEvent) {
