@@ -1,6 +1,7 @@
 // Game — the start sequence, reset, new game and the frame tick.
 #include "game/core/game.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/assets.h"
@@ -162,7 +163,7 @@ void Game::_enter_tree() {
     reset();
     if (mobile) {
         settings["quality"] = 1;
-        get_tree()->set_max_fps(static_cast<int>(engine::int_field(settings, "fps", 30)));
+        apply_frame_cap();
         apply_orientation();
     }
     set_process(true);
@@ -231,6 +232,12 @@ bool Game::new_game() {
 
 void Game::say(const std::string& message, const std::string& color) {
     notice.emit(message, color);
+}
+
+void Game::apply_frame_cap() {
+    if (mobile) {
+        get_tree()->set_max_fps(static_cast<int>(std::clamp<int64_t>(engine::int_field(settings, "fps", 30), 30, 60)));
+    }
 }
 
 void Game::apply_orientation() {

@@ -68,6 +68,8 @@ public:
     void start_music();
     void say(const std::string& message, const std::string& color = "83e4d8");
     void apply_orientation();
+    // Phones run at the settings' frame cap (30 or 60); desktops keep their own.
+    void apply_frame_cap();
     void sound(const std::string& id, double volume_db = -12.0, double pitch = 1.0);
 
     // The solo save file.

@@ -373,6 +373,7 @@ bool Game::load_game() {
         const Variant record = read_save(solo_save_path(suffix));
         if (!record.is_null() && apply_save(record)) {
             apply_orientation();
+            apply_frame_cap();
             started = true;
             paused = false;
             travel_requested.emit(static_cast<int>(engine::int_field(state, "era")));

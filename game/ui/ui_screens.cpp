@@ -17,6 +17,7 @@
 #include "game/core/game.h"
 #include "game/core/localization.h"
 #include "game/core/v32_profile.h"
+#include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
 #include "game/courses/v27_arena_standin.h"
 #include "game/geometry/v151_performance_standin.h"
@@ -124,6 +125,10 @@ void QNUI::start_play() {
     }
     auto* rifts = get_tree()->autoload<V47Rifts>();
     g->paused = rifts != nullptr && rifts->transition_in_progress;
+    // A loaded adventure brings its own interface settings, and its mana is no spending.
+    layout_hud();
+    mana_previous = engine::float_field(g->state, "mana", 100.0);
+    mana_change_clock = 0.0;
     update_hud();
     if (engine::int_field(g->state, "stage") == 0 && engine::int_field(g->state, "era") == 0) {
         g->say(ACADEMY_NOTICE, "88e7dc");
@@ -198,8 +203,8 @@ void QNUI::add_pause_rows() {
         rows, "REÎNCARCĂ SALVAREA",
         [this] {
             clear_modal();
-            if (Game* game_now = game()) {
-                game_now->load_game();
+            if (Game* game_now = game(); game_now != nullptr && game_now->load_game()) {
+                layout_hud();
             }
         },
         PAUSE_ROW);
@@ -460,10 +465,13 @@ void QNUI::show_player_name() {
     field->text_submitted.connect(field->life(), [this](const std::string& text) { save_player_name(text); });
     label(rows, "Maximum 20 de caractere. Poți folosi diacritice.", 20, MUTED);
     auto* actions = rows->add_new<engine::HBoxContainer>("Actions");
-    button(actions, "ȘTERGE TOT", [input] {
+    button(actions, "ȘTERGE TOT", [this, input] {
         if (engine::LineEdit* line = input.get()) {
             line->clear();
             line->grab_focus();
+            if (V73Platform::is_mobile()) {
+                screen_keyboard = {true, "", line->get_global_rect(), "default", PLAYER_NAME_LENGTH, 0, 0};
+            }
         }
     });
     button(
@@ -474,7 +482,10 @@ void QNUI::show_player_name() {
             }
         },
         {120.0f, 48.0f}, true);
-    button(actions, "ANULEAZĂ", [this] { clear_modal(); });
+    button(actions, "ANULEAZĂ", [this] {
+        hide_screen_keyboard();
+        clear_modal();
+    });
     field->grab_focus();
 }
 
@@ -487,6 +498,7 @@ void QNUI::save_player_name(const std::string& text) {
         g->say(NAME_REFUSED, "ffb4a8");
         return;
     }
+    hide_screen_keyboard();
     clear_modal();
     g->say("Nume salvat: " + g->player_name);
 }

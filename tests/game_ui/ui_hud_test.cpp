@@ -172,6 +172,10 @@ TEST_F(HudTest, BuildingModeShowsTheBarAndTheRecipeAndCaptionsTheAttackPlace) {
     ui->update_hud();
     EXPECT_TRUE(source(ui->build_text.get()).ends_with(" • 4 × 6")) << source(ui->build_text.get());
     EXPECT_NE(source(ui->build_text.get()).find(" • 12 Lemn\n"), std::string::npos);
+    // The roof's size after the placing hint is still the translated line.
+    Localization::get()->load_catalogue();
+    const std::string english = Localization::get()->t(source(ui->build_text.get()));
+    EXPECT_TRUE(english.ends_with("\nGreen: you can place. Red: occupied or missing resources. • 4 × 6")) << english;
 
     world->building = false;
     ui->update_hud();
@@ -371,6 +375,15 @@ TEST_F(HudTest, TheDirectionArrowSaysAheadOnlyWithinTheConeAndTheCompassNamesThe
         player->yaw = static_cast<float>(h.degrees * std::numbers::pi / 180.0);
         frame();
         EXPECT_TRUE(source(ui->direction.get()).starts_with(h.compass + "  •  ")) << source(ui->direction.get());
+    }
+    // The western points read as English ones in English.
+    Localization::get()->load_catalogue();
+    for (const auto& [degrees, english] :
+         std::vector<std::pair<double, std::string>>{{45, "NW"}, {90, "W"}, {135, "SW"}}) {
+        player->yaw = static_cast<float>(degrees * std::numbers::pi / 180.0);
+        frame();
+        const std::string shown = Localization::get()->t(source(ui->direction.get()));
+        EXPECT_TRUE(shown.starts_with(english + "  •  ")) << shown;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
 #include "game/core/localization.h"
+#include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
 #include "game/courses/v27_arena_standin.h"
 #include "game/geometry/v151_performance_standin.h"
@@ -389,6 +390,57 @@ TEST_F(ScreensTest, SettingsSurviveSaveAndLoad) {
     }
 }
 
+TEST_F(ScreensTest, ALoadedAdventureTakesEffectWithItsFrameCapAndHudLayout) {
+    game->mobile = true;
+    tree.set_view_size({2400, 1080});
+    tree.step(0.016);
+    start_with_player();
+    game->state["mana"] = 40.0;
+    game->settings["fps"] = 60;
+    game->settings["compact"] = false;
+    ASSERT_TRUE(game->save_game(false));
+
+    struct Path {
+        const char* name;
+        std::function<void()> load;
+    };
+    const Path paths[] = {
+        {"the title's continue",
+         [this] {
+             game->started = false;
+             ui->show_title();
+             press("CONTINUĂ AVENTURA");
+         }},
+        {"the pause screen's reload",
+         [this] {
+             ui->show_pause();
+             press("REÎNCARCĂ SALVAREA");
+         }},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        game->settings = Game::default_settings();
+        tree.set_max_fps(30);
+        ui->layout_hud();
+        ASSERT_FALSE(ui->resources->is_visible());
+        p.load();
+        EXPECT_TRUE(game->started);
+        EXPECT_EQ(ui->current_menu, "");
+        EXPECT_EQ(tree.max_fps(), 60);
+        EXPECT_TRUE(ui->resources->is_visible()) << "the loaded interface is not compact";
+    }
+    // Entering play with less mana than the last frame saw spends none. (The load's era transfer is not run
+    // in this tree.)
+    tree.autoload<V47Rifts>()->transition_in_progress = false;
+    game->paused = false;
+    game->state["mana"] = 100.0;
+    tree.step(0.1);
+    game->state["mana"] = 40.0;
+    ui->start_play();
+    tree.step(0.1);
+    EXPECT_EQ(loc->source_text(ui->mana_label.get()), "40 / 100 MANA");
+}
+
 TEST_F(ScreensTest, LanguageListMarksTheCurrentOneAndChoosingSetsIt) {
     ASSERT_TRUE(loc->set_locale("en"));
     ui->show_language();
@@ -508,6 +560,25 @@ TEST_F(ScreensTest, PlayerNameFieldStartsEmptyForTheDefaultNameAndClears) {
     EXPECT_NE(engine::find_button_by_text(ui->body.get(), loc->t("NUME JUCĂTOR: ") + "Setări"), nullptr);
     ASSERT_TRUE(loc->set_locale("ro"));
     EXPECT_NE(engine::find_button_by_text(ui->body.get(), "NUME JUCĂTOR: Setări"), nullptr);
+}
+
+TEST_F(ScreensTest, OnAPhoneClearingTheNameAsksForTheKeyboardAndLeavingPutsItAway) {
+    tree.autoload<V73Platform>()->facts = PlatformFacts{.os = "android", .touchscreen = true};
+    ASSERT_TRUE(game->set_player_name("Orvin"));
+    for (const char* leave : {"SALVEAZĂ NUMELE", "ANULEAZĂ"}) {
+        SCOPED_TRACE(leave);
+        ui->show_player_name();
+        ui->screen_keyboard = {};
+        press("ȘTERGE TOT");
+        EXPECT_TRUE(ui->screen_keyboard.shown);
+        EXPECT_EQ(ui->screen_keyboard.text, "");
+        EXPECT_EQ(ui->screen_keyboard.max_length, 20);
+        name_field()->insert_text_at_caret("Mara");
+        press(leave);
+        EXPECT_EQ(ui->current_menu, "");
+        EXPECT_FALSE(ui->screen_keyboard.shown);
+    }
+    EXPECT_EQ(game->player_name, "Mara");
 }
 
 TEST_F(ScreensTest, ANewAdventureStartsPlayAndTheCharacterChoice) {
