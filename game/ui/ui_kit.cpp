@@ -251,6 +251,7 @@ void QNUI::clear_modal() {
         list->queue_free();
     }
     selection_overlay.reset();
+    hide_screen_keyboard();
     // Freed at the end of the frame (its own close button may be the caller); hidden at once, so a menu opened
     // right after is the only one shown and pressed.
     if (engine::Control* open = modal.get()) {

@@ -256,10 +256,12 @@ TEST_F(UIShellTest, AModalPausesTheGameAndClosingResumesItUnlessARiftIsUnderway)
     ui->open_modal("Aventura este în pauză", "", "pause");
     EXPECT_TRUE(game->paused);
     EXPECT_EQ(ui->current_menu, "pause");
+    ui->screen_keyboard.shown = true;
     engine::find_button_by_text(ui->modal.get(), "ÎNCHIDE ×")->press();
     EXPECT_FALSE(game->paused);
     EXPECT_EQ(ui->current_menu, "");
     EXPECT_FALSE(ui->modal);
+    EXPECT_FALSE(ui->screen_keyboard.shown) << "a closed menu leaves no keyboard over the game";
 
     tree.autoload<V47Rifts>()->transition_in_progress = true;
     ui->open_modal("Setări", "", "settings");
