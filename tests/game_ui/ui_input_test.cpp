@@ -161,21 +161,28 @@ INSTANTIATE_TEST_SUITE_P(Reach, JumpHookTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UIInputTest, TheJumpHookLeavesTheStickAndLookFingersAndMenusAlone) {
+    // The hook claims a finger without the button's signals; a finger it leaves reaches the button as an
+    // ordinary HUD press, whose own action asks for the jump.
     const glm::vec2 on_jump = centre(button("jump"));
+    Signals signals;
+    signals.watch(button("jump"));
     ui->look_id = 4;
     press(4, on_jump);
-    EXPECT_FALSE(player->jump_requested) << "the look finger";
+    EXPECT_EQ(signals.pressed, 1) << "the look finger is left to the HUD press";
     ui->look_id = -1;
-    button("jump")->hide();
+    button("jump")->set_disabled(true);
+    player->jump_requested = false;
     press(5, on_jump);
-    EXPECT_FALSE(player->jump_requested) << "a hidden jump button";
-    button("jump")->show();
+    EXPECT_FALSE(player->jump_requested) << "a disabled jump button";
+    button("jump")->set_disabled(false);
     game->paused = true;
     press(6, on_jump);
-    EXPECT_FALSE(player->jump_requested) << "paused";
+    EXPECT_EQ(signals.pressed, 2) << "paused: the hook stands aside";
     game->paused = false;
+    player->jump_requested = false;
     press(7, on_jump);
     EXPECT_TRUE(player->jump_requested);
+    EXPECT_EQ(signals.pressed, 2) << "claimed by the hook";
 }
 
 // A finger on a menu button: a drag beyond 10 scrolls and never presses; a release inside after a smaller move
