@@ -172,6 +172,12 @@ bool QNPlayer::input_open() const {
 }
 
 void QNPlayer::_input(const engine::InputEvent& event) {
+    // The platform copies every touch as a left mouse button (device −1); the interface routes the touch itself,
+    // so the copy must not also attack or turn the view behind a HUD tap.
+    if ((event.kind == engine::InputKind::MouseButton || event.kind == engine::InputKind::MouseMotion) &&
+        event.device < 0) {
+        return;
+    }
     // A release always counts, so a drag or a guard held when input closed ends when the button comes up.
     if (!event.pressed && event.kind == engine::InputKind::MouseButton && event.index == engine::MOUSE_RIGHT) {
         dragging = false;

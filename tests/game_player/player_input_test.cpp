@@ -97,6 +97,35 @@ TEST_F(PlayerInput, ADeviceWithoutAMouseIgnoresItsButtons) {
     EXPECT_EQ(world->placements, 0) << "no building placed";
 }
 
+// A touch screen's taps also arrive as mouse copies (device −1): those neither attack, place nor turn the view.
+// The attack stand-in only records whether the last attack was heavy, so a light left-button attack shows as a
+// heavy mark cleared.
+TEST_F(PlayerInput, TheMouseCopiesOfTouchesDoNothing) {
+    const auto from_touch = [](engine::InputEvent e) {
+        e.device = -1;
+        return e;
+    };
+    for (const bool building : {false, true}) {
+        stand();
+        world->building = building;
+        player->heavy_attack = true;
+        send(from_touch(mouse_button(engine::MOUSE_LEFT, true)));
+        send(from_touch(mouse_button(engine::MOUSE_LEFT, false)));
+        EXPECT_TRUE(player->heavy_attack) << building << ": no attack";
+        EXPECT_EQ(world->placements, 0) << building;
+    }
+    send(mouse_button(engine::MOUSE_LEFT, true));
+    EXPECT_EQ(world->placements, 1) << "the real mouse still places";
+    world->building = false;
+    send(mouse_button(engine::MOUSE_LEFT, true));
+    EXPECT_FALSE(player->heavy_attack) << "the real mouse still attacks";
+    send(mouse_button(engine::MOUSE_RIGHT, true));
+    const float yaw = player->yaw;
+    send(from_touch(mouse_motion({50, 0})));
+    EXPECT_FLOAT_EQ(player->yaw, yaw) << "a finger's copy does not turn the view";
+    send(mouse_button(engine::MOUSE_RIGHT, false));
+}
+
 TEST_F(PlayerInput, TheRightButtonDragTurnsTheView) {
     stand();
     const float yaw = player->yaw;

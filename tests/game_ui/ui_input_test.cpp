@@ -160,29 +160,74 @@ INSTANTIATE_TEST_SUITE_P(Reach, JumpHookTest,
                                            JumpCase{"above_by_19", {39.0f, -19.0f}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A press on SALT the hook leaves alone: either nothing takes it, or it reaches the button as an ordinary HUD
+// press, whose own action asks for the jump. The hook's claim asks for the jump without the button's signals.
 TEST_F(UIInputTest, TheJumpHookLeavesTheStickAndLookFingersAndMenusAlone) {
-    // The hook claims a finger without the button's signals; a finger it leaves reaches the button as an
-    // ordinary HUD press, whose own action asks for the jump.
+    struct Case {
+        const char* name;
+        void (*before)(QNUI& ui, Game& game, engine::Button& jump);
+        bool hud_press;
+    };
+    const Case cases[] = {
+        {"the stick finger", [](QNUI& ui, Game&, engine::Button&) { ui.stick_id = 4; }, true},
+        {"the look finger", [](QNUI& ui, Game&, engine::Button&) { ui.look_id = 4; }, true},
+        {"paused", [](QNUI&, Game& game, engine::Button&) { game.paused = true; }, true},
+        {"not started", [](QNUI&, Game& game, engine::Button&) { game.started = false; }, true},
+        {"a hidden jump button", [](QNUI&, Game&, engine::Button& jump) { jump.hide(); }, false},
+        {"a disabled jump button", [](QNUI&, Game&, engine::Button& jump) { jump.set_disabled(true); }, false},
+        // Unpaused too, so that only the menu keeps the hook away.
+        {"a menu open",
+         [](QNUI& ui, Game& game, engine::Button&) {
+             ui.open_modal("MENIU", "", "test_menu");
+             game.paused = false;
+         },
+         false},
+    };
     const glm::vec2 on_jump = centre(button("jump"));
     Signals signals;
     signals.watch(button("jump"));
-    ui->look_id = 4;
-    press(4, on_jump);
-    EXPECT_EQ(signals.pressed, 1) << "the look finger is left to the HUD press";
-    ui->look_id = -1;
-    button("jump")->set_disabled(true);
-    player->jump_requested = false;
-    press(5, on_jump);
-    EXPECT_FALSE(player->jump_requested) << "a disabled jump button";
-    button("jump")->set_disabled(false);
-    game->paused = true;
-    press(6, on_jump);
-    EXPECT_EQ(signals.pressed, 2) << "paused: the hook stands aside";
-    game->paused = false;
-    player->jump_requested = false;
+    for (const Case& c : cases) {
+        c.before(*ui, *game, *button("jump"));
+        place_controls(); // a menu lays the HUD out again
+        frame();
+        const int before = signals.pressed;
+        press(4, on_jump);
+        EXPECT_EQ(signals.pressed - before, c.hud_press ? 1 : 0) << c.name;
+        EXPECT_EQ(player->jump_requested, c.hud_press) << c.name << ": only the button's own action jumps";
+        release(4, on_jump);
+        ui->clear_modal();
+        place_controls();
+        ui->stick_id = -1;
+        ui->look_id = -1;
+        button("jump")->show();
+        button("jump")->set_disabled(false);
+        game->started = true;
+        game->paused = false;
+        player->jump_requested = false;
+    }
+    const int before = signals.pressed;
     press(7, on_jump);
     EXPECT_TRUE(player->jump_requested);
-    EXPECT_EQ(signals.pressed, 2) << "claimed by the hook";
+    EXPECT_EQ(signals.pressed, before) << "claimed by the hook";
+}
+
+// A toggle in a menu is not shown held by the finger; a tap flips it and sends its press signal once.
+TEST_F(UIInputTest, ATapOnAToggleInAMenuFlipsItOnce) {
+    ui->open_modal("MENIU", "", "test_menu");
+    engine::Button* toggle = ui->button(ui->body.get(), "SUNET", nullptr);
+    toggle->toggle_mode = true;
+    frame();
+    Signals seen;
+    seen.watch(toggle);
+    for (const bool after : {true, false}) {
+        press(0, centre(toggle));
+        EXPECT_EQ(toggle->is_pressed(), !after) << "nothing changes before the release";
+        release(0, centre(toggle));
+        EXPECT_EQ(toggle->is_pressed(), after);
+        EXPECT_TRUE(toggle->toggle_mode);
+    }
+    EXPECT_EQ(seen.pressed, 2);
+    EXPECT_EQ(seen.down + seen.up, 0) << "a toggle gets its press signal only";
 }
 
 // A finger on a menu button: a drag beyond 10 scrolls and never presses; a release inside after a smaller move

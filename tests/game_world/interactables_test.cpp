@@ -740,6 +740,9 @@ TEST_F(InteractablesTest, TheCaveExitMovesThePlayerOut) {
 class GatherByKey : public InteractablesTest {
 public:
     std::shared_ptr<engine::AudioDevice> device;
+    // The Gather sounds asked for, counted as their players are added: a player the device has already
+    // finished (and freed) still counts, however long the step took.
+    int gather_sounds = 0;
 
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -748,14 +751,14 @@ public:
         if (device) {
             game->sounds["Gather"] = engine::Sound::load(engine::asset_path("assets/audio/Gather.wav"));
         }
-    }
-    int gather_sounds() const {
-        int n = 0;
-        for (const auto& child : game->get_children()) {
-            const auto* player = dynamic_cast<const engine::AudioPlayer*>(child.get());
-            n += player != nullptr && player->sound() == game->sounds.at("Gather") ? 1 : 0;
-        }
-        return n;
+        tree.node_added.connect(game->life(), [this](engine::Node* node) {
+            const auto* player = dynamic_cast<const engine::AudioPlayer*>(node);
+            const auto gather = game->sounds.find("Gather");
+            gather_sounds += player != nullptr && node->get_parent() == game && gather != game->sounds.end() &&
+                                     player->sound() == gather->second
+                                 ? 1
+                                 : 0;
+        });
     }
 
     void press_interact() {
@@ -780,7 +783,7 @@ TEST_F(GatherByKey, ThePlayerBesideABushGathersItOutAndTheSaveKeepsIt) {
     EXPECT_TRUE(engine::has_field(game->state["regen"], "bush_1"));
     EXPECT_FALSE(label_of(bush)->is_visible());
     if (device && game->sounds.at("Gather")) {
-        EXPECT_EQ(gather_sounds(), 1);
+        EXPECT_EQ(gather_sounds, 1);
     }
 
     const Variant saved = engine::parse_json_or(testing_env::read_text(records::solo_save_path()), Variant());
