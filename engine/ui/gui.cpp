@@ -317,6 +317,11 @@ void Gui::record_item(Canvas& canvas, CanvasItem& item, glm::vec2 origin, float 
 
 // Input.
 
+bool Gui::taken(const InputEvent& event) {
+    route_from_tree(event);
+    return last_handled_;
+}
+
 void Gui::route_from_tree(const InputEvent& event) {
     // Every layer and top-level control hands on the same event; it is routed once.
     if (routing_ == &event && routing_frame_ == scene_tree_->process_frames()) {

@@ -48,6 +48,9 @@ public:
     bool input(const InputEvent& event);
     // Whether the event last routed was taken by a control (game input can skip it).
     bool last_input_handled() const { return last_handled_; }
+    // Whether a control (or the input filter) took this event, routing it first when no layer has yet: game
+    // input behind the interface asks this, whatever order the tree delivered the event in.
+    bool taken(const InputEvent& event);
     // Game code that routes some events itself sees every event the tree delivers first; when it answers true
     // the event counts as taken and the controls never see it. One filter per tree; null removes it.
     void set_input_filter(std::function<bool(const InputEvent&)> filter) { input_filter_ = std::move(filter); }

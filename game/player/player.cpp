@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/scene3d/camera_3d.h"
+#include "engine/ui/gui.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
@@ -177,6 +178,12 @@ void QNPlayer::_input(const engine::InputEvent& event) {
     if ((event.kind == engine::InputKind::MouseButton || event.kind == engine::InputKind::MouseMotion) &&
         event.device < 0) {
         return;
+    }
+    // A click on an interface button is the button's, not an attack or a placement behind it.
+    if (event.kind == engine::InputKind::MouseButton && event.pressed) {
+        if (engine::Gui* gui = engine::Gui::find(*get_tree()); gui != nullptr && gui->taken(event)) {
+            return;
+        }
     }
     // A release always counts, so a drag or a guard held when input closed ends when the button comes up.
     if (!event.pressed && event.kind == engine::InputKind::MouseButton && event.index == engine::MOUSE_RIGHT) {

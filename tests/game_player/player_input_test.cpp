@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "game/core/v73_platform.h"
 #include "game/world/v47_rifts.h"
 #include "tests/game_player/player_fixture.h"
@@ -124,6 +125,28 @@ TEST_F(PlayerInput, TheMouseCopiesOfTouchesDoNothing) {
     send(from_touch(mouse_motion({50, 0})));
     EXPECT_FLOAT_EQ(player->yaw, yaw) << "a finger's copy does not turn the view";
     send(mouse_button(engine::MOUSE_RIGHT, false));
+}
+
+// A click the interface takes (a button under the pointer) is the button's alone.
+TEST_F(PlayerInput, AClickOnAnInterfaceButtonIsNotAnAttack) {
+    stand();
+    auto* button = tree.root()->add_new<engine::Button>("Hud", "Ⅱ");
+    button->set_position({0.0f, 0.0f});
+    button->set_size({200.0f, 200.0f});
+    int pressed = 0;
+    button->pressed.connect([&pressed] { ++pressed; });
+    engine::InputEvent click = mouse_button(engine::MOUSE_LEFT, true);
+    click.position = {100.0f, 100.0f};
+    player->heavy_attack = true;
+    send(click);
+    click.pressed = false;
+    send(click);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(player->heavy_attack) << "no attack behind the button";
+    click.pressed = true;
+    click.position = {600.0f, 400.0f};
+    send(click);
+    EXPECT_FALSE(player->heavy_attack) << "a click beside it attacks";
 }
 
 TEST_F(PlayerInput, TheRightButtonDragTurnsTheView) {
