@@ -587,8 +587,8 @@ void QNUI::layout_cluster(glm::vec2 corner, float w, float h) {
     }
     const float f = static_cast<float>(std::clamp(scale, 1.0, 1.15));
     const glm::vec2 base{w - 20.0f, h - 36.0f};
-    auto tint_button = [this](engine::Button* control, const engine::Color& tint, float radius, float top_margin,
-                              int font) {
+    auto tint_button = [](engine::Button* control, const engine::Color& tint, float radius, float top_margin,
+                          int font) {
         const engine::Color border = tint.lightened(0.48f);
         for (const char* look : {"normal", "hover"}) {
             auto box = style(tint, border, radius);
