@@ -109,14 +109,6 @@ engine::TextureRect* glyph_of(QNUI& ui, engine::Button* control, const std::stri
     return image;
 }
 
-void show_caption(engine::Button* control, const std::string& text) {
-    if (Localization* localization = Localization::get()) {
-        localization->set_text(control, text);
-    } else {
-        control->set_text(text);
-    }
-}
-
 } // namespace
 
 Game* QNUI::game() const {
@@ -504,7 +496,7 @@ void QNUI::layout_hud() {
         place(control, {w - 362.0f + span.x, 18.0f}, {span.y, 48.0f});
         set_font(control, 15);
     }
-    show_caption(controls["map"].get(), "");
+    QNUI::show_text(controls["map"].get(), "");
     controls["map"]->tooltip_text = "HARTĂ";
 
     if (portrait) {
@@ -553,7 +545,7 @@ void QNUI::layout_hud() {
         engine::Button* control = controls[name].get();
         const glm::vec2 edge = std::string_view(name) == "arsenal" ? glm::vec2{42.0f, 34.0f} : glm::vec2{30.0f};
         set_rect(glyph_of(*this, control, icon), (control->get_size() - edge) / 2.0f, edge);
-        show_caption(control, "");
+        QNUI::show_text(control, "");
         set_margins(control, 7.0f, -1.0f, -1.0f, -1.0f);
     }
     const std::array<std::array<const char*, 3>, 3> side_glyphs{
@@ -561,7 +553,7 @@ void QNUI::layout_hud() {
     for (const auto& [name, icon, caption] : side_glyphs) {
         engine::Button* control = controls[name].get();
         set_rect(glyph_of(*this, control, icon), {7.0f, (control->get_size().y - 30.0f) / 2.0f}, {30.0f, 30.0f});
-        show_caption(control, caption);
+        QNUI::show_text(control, caption);
         control->alignment = engine::HorizontalAlignment::Left;
         set_margins(control, 39.0f, -1.0f, 5.0f, -1.0f);
         set_font(control, std::string_view(name) == "build" ? 17 : 18);
@@ -569,7 +561,7 @@ void QNUI::layout_hud() {
 
     place(controls["swap"].get(), {w - 226.0f, h - 56.0f}, {88.0f, 44.0f});
     place(controls["reload"].get(), {w - 130.0f, h - 56.0f}, {108.0f, 44.0f});
-    show_caption(controls["dodge"].get(), "EVITĂ");
+    QNUI::show_text(controls["dodge"].get(), "EVITĂ");
 
     place(prompt.get(), {28.0f, h - 370.0f}, {w - 56.0f, 44.0f});
     place(build_bar.get(), {24.0f, h - 505.0f}, {std::min(652.0f, w - 48.0f), 120.0f});

@@ -103,6 +103,9 @@ class QNUI : public engine::CanvasLayer {
     // The open menu's id, "" when none.
     std::string current_menu;
 
+    // Shows text on a label or button through the translator, so the widget keeps its source text; as it
+    // stands when there is no translator. Does nothing for a null node.
+    static void show_text(engine::Node* node, const std::string& text);
     static std::shared_ptr<engine::StyleBoxFlat>
     style(const engine::Color& colour, const engine::Color& border = engine::Color{0, 0, 0, 0}, float radius = 12.0f);
     engine::Label* label(engine::Node* parent, const std::string& text, int font_size = 20,

@@ -100,19 +100,6 @@ int whole(double value) {
     return static_cast<int>(std::clamp(std::trunc(value), -2.0e9, 2.0e9));
 }
 
-void show(engine::Node* node, const std::string& text) {
-    if (node == nullptr) {
-        return;
-    }
-    if (Localization* localization = Localization::get()) {
-        localization->set_text(node, text);
-    } else if (auto* line = dynamic_cast<engine::Label*>(node)) {
-        line->set_text(text);
-    } else if (auto* press = dynamic_cast<engine::Button*>(node)) {
-        press->set_text(text);
-    }
-}
-
 void show_tooltip(engine::Control* control, const std::string& text) {
     if (control == nullptr) {
         return;
@@ -486,7 +473,7 @@ void QNUI::update_frame(double delta) {
     frame_prompt(c.world);
     frame_status(delta);
     if (c.world != nullptr && c.player != nullptr) {
-        show(direction.get(), direction_line(*c.world, *c.player));
+        QNUI::show_text(direction.get(), direction_line(*c.world, *c.player));
     }
     refresh_objective();
 }
@@ -505,9 +492,9 @@ void QNUI::frame_prompt(QNWorld* w) {
         }
         caption = type == "v26_london_stop" ? "LIVREAZĂ" : "COBOARĂ";
     }
-    show(prompt.get(), text);
+    QNUI::show_text(prompt.get(), text);
     if (engine::Button* press = interact_button.get()) {
-        show(press, caption);
+        QNUI::show_text(press, caption);
         press->add_theme_font_size_override("font_size", 14);
     }
 }
@@ -535,9 +522,9 @@ void QNUI::frame_status(double delta) {
         suffix = " +";
     }
     set_range(mana_bar.get(), 100.0, mana);
-    show(mana_label.get(), format("%d / 100 MANA", whole(mana)) + suffix);
+    QNUI::show_text(mana_label.get(), format("%d / 100 MANA", whole(mana)) + suffix);
     tint(mana_label.get(), spent ? MANA_SPENT_TINT : UNTINTED);
-    show(control_named(*this, "mana"), mana_caption(c.state));
+    QNUI::show_text(control_named(*this, "mana"), mana_caption(c.state));
     frame_staff(c.player);
     const double health = engine::float_field(c.state, "hp", 100.0);
     set_fill(hp.get(), health < LOW_HEALTH_SHARE * c.game.max_hp() ? LOW_HEALTH_FILL : HEALTH_FILL);
@@ -577,7 +564,7 @@ void QNUI::frame_staff(QNPlayer* p) {
         }
         cost = engine::float_field(engine::field(QNV11Magic::SPELLS, spell), "cost");
     }
-    show(press, cooldown > 0.0 ? format("%.1f s", cooldown) : std::string("ATAC"));
+    QNUI::show_text(press, cooldown > 0.0 ? format("%.1f s", cooldown) : std::string("ATAC"));
     const bool short_of_mana = c.mana() < cost;
     if (staff) {
         tint(press, short_of_mana ? engine::Color{1.0f, 1.0f, 1.0f, DIMMED_ALPHA} : UNTINTED);
@@ -595,12 +582,12 @@ void QNUI::update_hud() {
     if (engine::TextureRect* icon = weapon_icon.get()) {
         icon->set_texture(icon_texture(c.weapon));
     }
-    show(weapon_label.get(), weapon_line(c));
-    show(era.get(), era_line(*this, c));
+    QNUI::show_text(weapon_label.get(), weapon_line(c));
+    QNUI::show_text(era.get(), era_line(*this, c));
     const int64_t level = engine::int_field(c.state, "level", 1);
     const double health = engine::float_field(c.state, "hp", 100.0);
-    show(stats.get(),
-         format("NIVEL %d   •   %d / %d HP", whole(static_cast<double>(level)), whole(health), whole(g->max_hp())));
+    QNUI::show_text(stats.get(), format("NIVEL %d   •   %d / %d HP", whole(static_cast<double>(level)), whole(health),
+                                        whole(g->max_hp())));
     const auto* network = game_context::service<V7Network>(*this);
     const auto* ledger = game_context::service<V9World>(*this);
     show_tooltip(stats.get(), network != nullptr && network->active() && ledger != nullptr
@@ -617,21 +604,21 @@ void QNUI::update_hud() {
         show_tooltip(xp.get(),
                      format("XP %d / %d", whole(static_cast<double>(within)), whole(static_cast<double>(required))));
     }
-    show(resources.get(), resource_line(c.state));
-    show(event_text.get(), event_line(c.state));
+    QNUI::show_text(resources.get(), resource_line(c.state));
+    QNUI::show_text(event_text.get(), event_line(c.state));
     if (engine::Panel* bar = build_bar.get()) {
         bar->set_visible(c.building());
     }
     if (engine::Label* line = prompt.get()) {
         line->set_visible(!c.building());
     }
-    show(attack_button.get(), attack_caption(c));
-    show(block_button.get(), block_caption(c));
-    show(control_named(*this, "mana"), mana_caption(c.state));
+    QNUI::show_text(attack_button.get(), attack_caption(c));
+    QNUI::show_text(block_button.get(), block_caption(c));
+    QNUI::show_text(control_named(*this, "mana"), mana_caption(c.state));
     update_attack_glyph();
     update_touch_buttons(!c.ammo().empty() && c.form.empty(), c.melee());
     if (c.building()) {
-        show(build_text.get(), build_line(c));
+        QNUI::show_text(build_text.get(), build_line(c));
     }
     refresh_objective();
 }
@@ -668,7 +655,7 @@ void QNUI::notify(const std::string& text, const std::string& colour) {
     if (line == nullptr) {
         return;
     }
-    show(line, text);
+    QNUI::show_text(line, text);
     line->add_theme_color_override("font_color", engine::Color::hex(colour));
     toast_time = TOAST_SECONDS;
     line->modulate.a = 1.0f;
@@ -740,6 +727,6 @@ std::string QNUI::resolve_objective() {
 
 void QNUI::refresh_objective() {
     if (engine::Label* line = objective.get()) {
-        show(line, resolve_objective());
+        QNUI::show_text(line, resolve_objective());
     }
 }

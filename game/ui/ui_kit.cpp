@@ -24,11 +24,11 @@
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
-namespace {
-
-void show_text(engine::Node* node, const std::string& text) {
-    Localization* localization = Localization::get();
-    if (localization != nullptr) {
+void QNUI::show_text(engine::Node* node, const std::string& text) {
+    if (node == nullptr) {
+        return;
+    }
+    if (Localization* localization = Localization::get()) {
         localization->set_text(node, text);
     } else if (auto* line = dynamic_cast<engine::Label*>(node)) {
         line->set_text(text);
@@ -36,8 +36,6 @@ void show_text(engine::Node* node, const std::string& text) {
         press->set_text(text);
     }
 }
-
-} // namespace
 
 std::shared_ptr<engine::StyleBoxFlat> QNUI::style(const engine::Color& colour, const engine::Color& border,
                                                   float radius) {
