@@ -1,17 +1,21 @@
-// Stand-in: QNV11Buildings — the walkable building modules, as far as the grid and the placement rules ask:
-// their ids and footprints; a module marks no ground walls yet.
+// Stand-in: QNV11Buildings — the walkable building modules, as far as the grid, the piece builder and the
+// placement rules ask: their ids and footprints, a plain ground slab for a module, a plain rail, and every
+// module placement allowed; a module marks no ground walls yet.
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <string>
 #include <string_view>
 
+#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
-class QNWorld;
+#include "engine/image/color.h"
+#include "engine/scene3d/node3d.h"
+#include "game/geometry/visual.h"
 
-namespace engine {
-class Node;
-}
+class QNWorld;
 
 namespace QNV11Buildings {
 // The ids of the placeable modules.
@@ -33,4 +37,32 @@ inline glm::vec3 bounds(std::string_view id) {
 
 // Marks the module's ground-storey walls on the world's grid; nothing yet.
 inline void mark_ground_walls(QNWorld& /*world*/, engine::Node* /*module_root*/) {}
+
+// Builds the module into the node: its ground slab over the footprint, solid when asked.
+inline void make(engine::Node3D* node, std::string_view id, bool collision) {
+    const glm::vec3 size = bounds(id);
+    const glm::vec3 slab{size.x, 0.3f, size.z};
+    QNVisual::box(node, {0.0f, 0.15f, 0.0f}, slab, engine::Color::hex("8f8a80"));
+    if (collision) {
+        QNVisual::collider(node, {0.0f, 0.15f, 0.0f}, slab);
+    }
+}
+
+// The module's own placement rule; every place is allowed here.
+inline bool placement(QNWorld& /*world*/, std::string_view /*id*/, const glm::vec3& /*position*/,
+                      int64_t /*rotation*/) {
+    return true;
+}
+
+// A rail from a to b, 1 m high, solid when asked.
+inline void railing(engine::Node3D* node, const glm::vec3& a, const glm::vec3& b, const engine::Color& color,
+                    bool collision) {
+    const glm::vec3 centre = (a + b) * 0.5f + glm::vec3(0.0f, 0.5f, 0.0f);
+    const glm::vec3 d = b - a;
+    const glm::vec3 size{std::max(0.06f, std::abs(d.x)), 1.0f, std::max(0.06f, std::abs(d.z))};
+    QNVisual::box(node, centre, size, color);
+    if (collision) {
+        QNVisual::collider(node, centre, size);
+    }
+}
 } // namespace QNV11Buildings

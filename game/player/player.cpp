@@ -250,17 +250,17 @@ void QNPlayer::press(const engine::InputEvent& event) {
         break;
     case engine::KEY_B:
         if (w != nullptr) {
-            QNWorldActions::toggle_building(*w);
+            w->toggle_building();
         }
         break;
     case engine::KEY_R:
         if (w != nullptr) {
-            QNWorldActions::rotate_building(*w);
+            w->rotate_building();
         }
         break;
     case engine::KEY_X:
         if (w != nullptr) {
-            QNWorldActions::remove_building(*w);
+            w->remove_building();
         }
         break;
     case engine::KEY_Q:

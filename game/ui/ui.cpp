@@ -394,12 +394,12 @@ void QNUI::build_building_bar(engine::Control* layer) {
         bool primary;
     };
     const std::array<Key, 6> keys{{
-        {"‹", 50.0f, with_world([](QNWorld& w) { QNWorldActions::select_recipe(w, w.recipe_index - 1); }), false},
-        {"›", 50.0f, with_world([](QNWorld& w) { QNWorldActions::select_recipe(w, w.recipe_index + 1); }), false},
-        {"ROTIRE", 105.0f, with_world(&QNWorldActions::rotate_building), false},
+        {"‹", 50.0f, with_world([](QNWorld& w) { w.select_recipe(w.recipe_index - 1); }), false},
+        {"›", 50.0f, with_world([](QNWorld& w) { w.select_recipe(w.recipe_index + 1); }), false},
+        {"ROTIRE", 105.0f, with_world([](QNWorld& w) { w.rotate_building(); }), false},
         {"PUNE", 103.0f, with_world([](QNWorld& w) { w.place_building(); }), true},
-        {"DEMONT.", 118.0f, with_world(&QNWorldActions::remove_building), false},
-        {"×", 48.0f, with_world(&QNWorldActions::toggle_building), false},
+        {"DEMONT.", 118.0f, with_world([](QNWorld& w) { w.remove_building(); }), false},
+        {"×", 48.0f, with_world([](QNWorld& w) { w.toggle_building(); }), false},
     }};
     float x = 14.0f;
     for (const Key& key : keys) {

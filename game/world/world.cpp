@@ -225,7 +225,3 @@ glm::vec3 QNWorld::safe_position(const glm::vec3& p) const {
     return DEFAULT_START;
 }
 
-glm::vec3 QNWorld::bounds(const std::string&, int64_t rotation) {
-    const glm::vec3 size{3.0f, 2.5f, 0.3f};
-    return rotation % 2 != 0 ? glm::vec3(size.z, size.y, size.x) : size;
-}

@@ -1,9 +1,9 @@
 // QNWorld — the world root: the loaded zone with its player, sky and sun, the lists every content builder fills,
 // the staged era load, the graphics warm-up, the emergency recovery zone, and the navigation grid.
 //
-// Still stand-ins until the building pieces and the world effects are built: `bounds`, `place_building`,
-// `floating_text` and `burst`. The content builders the load calls are the entries of zone_builders; the
-// interactables live in interactables.cpp, the frame work and the creature spawns in world_frame.cpp.
+// Still stand-ins until the world effects are built: `floating_text` and `burst`. The content builders the load
+// calls are the entries of zone_builders; the interactables live in interactables.cpp, the frame work and the
+// creature spawns in world_frame.cpp, construction in construction.cpp and the piece builder in pieces.cpp.
 #pragma once
 
 #include <cstdint>
@@ -123,6 +123,10 @@ class QNWorld : public engine::Node3D {
     glm::vec3 build_position{0.0f};
     bool build_valid = false;
     double build_cooldown = 0.0;
+    // For stairs between storeys and full roofs: the whole row the preview would place, and the JSON text of the
+    // row the ghost was last built from.
+    engine::Variant v21_preview;
+    std::string v21_preview_key;
 
     // Frame-loop clocks in seconds.
     double clock = 0.0;
@@ -183,13 +187,30 @@ class QNWorld : public engine::Node3D {
     // Ticket 0 (work outside any transfer) always lives; another lives while the rift service says so.
     bool ticket_alive(int64_t ticket) const;
 
-    // Stand-in until the building pieces are built: every id takes the footprint of an id of no family,
-    // 3 x 2.5 x 0.3, with width and depth swapped for odd rotations.
-    static glm::vec3 bounds(const std::string& id, int64_t rotation);
+    // Construction (construction.cpp). Build mode, recipe choice and the turn of the next piece.
+    void toggle_building();
+    void select_recipe(int64_t index);
+    void rotate_building();
+    // The preview: rebuilt for the current recipe, then placed and tinted every frame while building.
+    void refresh_ghost();
+    void update_ghost();
+    static void ghost_tint(engine::Node* node, bool valid);
+    // The local placement rules of every piece but the storey pieces.
+    bool valid_placement(const std::string& id, const glm::vec3& position, int64_t rotation);
+    void place_building();
+    int placements = 0; // PLACEHOLDER: the tests' count until placing is built.
+    // Builds a row's node with its colliders and interactions and lists it; completes a row without uid or hp.
+    void add_structure(engine::Variant row);
+    void remove_building();
+    void damage_structure(const std::string& uid, double amount);
+    bool repair_nearest();
 
-    // Stand-in until the building pieces are built: placements are only counted.
-    int placements = 0;
-    void place_building() { ++placements; }
+    // The piece builder (pieces.cpp): a new node in the zone at the position, turned by rotation quarter turns,
+    // built by the id's family; colliders only when asked. Null without a zone.
+    engine::Node3D* structure_mesh(const std::string& id, const glm::vec3& position, int64_t rotation,
+                                   bool collision, const engine::Variant& data = engine::Variant::object());
+    // The axis-aligned footprint of an id at a rotation: width along x, height, depth along z.
+    static glm::vec3 bounds(const std::string& id, int64_t rotation);
     // Stand-ins until the world effects are built: the texts and bursts asked for, in order.
     struct EffectCall {
         glm::vec3 pos{0.0f};

@@ -108,7 +108,7 @@ void QNWorld::_process(double delta) {
     story_triggers();
     walk_story_npc(delta);
     if (building) {
-        QNWorldActions::update_ghost(*this);
+        update_ghost();
     }
     QNWorldActions::pick_up_drops(*this);
 }
