@@ -12,6 +12,9 @@
 #include "engine/core/variant.h"
 
 class QNWorld;
+namespace engine {
+class Node;
+}
 
 namespace QNFurnishing {
 inline constexpr std::array<std::string_view, 6> HOMES = {"cavehome", "lodge",  "techhome",
@@ -31,5 +34,15 @@ inline std::vector<std::string> used;
 // Uses a piece or a home's door; only recorded here.
 inline void interact(QNWorld& /*world*/, const engine::Variant& entry) {
     used.push_back(engine::text_field(entry, "id"));
+}
+
+// Registers a built home or furniture piece with the world (`register` is a keyword here); only recorded.
+struct Registration {
+    std::string id;
+    std::string uid;
+};
+inline std::vector<Registration> registered;
+inline void register_item(QNWorld& /*world*/, engine::Node* /*node*/, const std::string& id, const std::string& uid) {
+    registered.push_back({id, uid});
 }
 } // namespace QNFurnishing

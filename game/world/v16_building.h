@@ -67,8 +67,7 @@ inline double offset(std::string_view id) {
 // The one material of every pane, made on first use.
 std::shared_ptr<engine::StandardMaterial> glass();
 // A white box with the glass material and, when asked, a box collider of the same size.
-engine::MeshInstance3D* pane(engine::Node* node, const glm::vec3& centre, const glm::vec3& size,
-                             bool collision = true);
+engine::MeshInstance3D* pane(engine::Node* node, const glm::vec3& centre, const glm::vec3& size, bool collision = true);
 // A painted block of the architecture kit (colour 697e85), solid when asked.
 engine::Node* frame(engine::Node* node, const glm::vec3& centre, const glm::vec3& size, bool collision);
 // Builds a glass piece into the node.

@@ -21,8 +21,7 @@
 namespace QNV21Building {
 inline constexpr std::string_view STAIRS = "stairs_upper";
 inline constexpr std::string_view ROOF = "roof_full";
-inline constexpr std::array<std::string_view, 4> FLOORS = {"foundation", "floor_upper", "glass_floor",
-                                                           "v25_balcony"};
+inline constexpr std::array<std::string_view, 4> FLOORS = {"foundation", "floor_upper", "glass_floor", "v25_balcony"};
 // The storey height.
 inline constexpr double RISE = 2.65;
 

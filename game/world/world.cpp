@@ -224,4 +224,3 @@ glm::vec3 QNWorld::safe_position(const glm::vec3& p) const {
     }
     return DEFAULT_START;
 }
-

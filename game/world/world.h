@@ -207,8 +207,8 @@ class QNWorld : public engine::Node3D {
 
     // The piece builder (pieces.cpp): a new node in the zone at the position, turned by rotation quarter turns,
     // built by the id's family; colliders only when asked. Null without a zone.
-    engine::Node3D* structure_mesh(const std::string& id, const glm::vec3& position, int64_t rotation,
-                                   bool collision, const engine::Variant& data = engine::Variant::object());
+    engine::Node3D* structure_mesh(const std::string& id, const glm::vec3& position, int64_t rotation, bool collision,
+                                   const engine::Variant& data = engine::Variant::object());
     // The axis-aligned footprint of an id at a rotation: width along x, height, depth along z.
     static glm::vec3 bounds(const std::string& id, int64_t rotation);
     // Stand-ins until the world effects are built: the texts and bursts asked for, in order.
