@@ -2,12 +2,14 @@
 // the node's place and turn, the world's own pieces, and the glass pieces' shared material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/core/scene_tree.h"
 #include "engine/physics/collision_shape_3d.h"
@@ -210,6 +212,47 @@ TEST_F(Pieces, EachFamilyBuildsItsPiecesAndOnlyAPlacedPieceIsSolid) {
         EXPECT_EQ(any_glass, (c.marks & GLASS) != 0);
         EXPECT_EQ(placed->find_child("DoorLeaf", false) != nullptr, (c.marks & LEAF) != 0);
         EXPECT_EQ(placed->find_child("HomeDoor", false) != nullptr, (c.marks & HOME) != 0);
+    }
+}
+
+// The half extents along x and z that the piece's meshes reach, unturned.
+glm::vec2 reach(const Built& built) {
+    glm::vec2 out(0.0f);
+    for (const auto* mesh : built.meshes) {
+        out.x = std::max(out.x, std::abs(mesh->position().x) + mesh->scale().x / 2.0f);
+        out.y = std::max(out.y, std::abs(mesh->position().z) + mesh->scale().z / 2.0f);
+    }
+    return out;
+}
+
+TEST_F(Pieces, AFullRoofTakesItsSizeFromItsRow) {
+    const auto roof = [&](int width, int length) {
+        return reach(parts_of(
+            world->structure_mesh("roof_full", glm::vec3(0.0f), 0, true,
+                                  engine::Variant{{"id", "roof_full"}, {"width", width}, {"length", length}})));
+    };
+    const glm::vec2 one = roof(1, 1);
+    const glm::vec2 long_one = roof(3, 2);
+    EXPECT_GT(long_one.x, one.x + 2.0f);
+    EXPECT_GT(long_one.y, one.y + 1.0f);
+    EXPECT_GT(long_one.x, long_one.y);
+}
+
+TEST_F(Pieces, TheWoodenWindowsShuttersStandOpenBothWaysAndAreNotSolid) {
+    const engine::Node3D* window = build("v25_wood_window", true);
+    std::vector<float> turns;
+    for (const auto& child : window->get_children()) {
+        const auto* mesh = dynamic_cast<const engine::MeshInstance3D*>(child.get());
+        if (mesh != nullptr && std::abs(mesh->rotation().y) > 0.1f) {
+            turns.push_back(mesh->rotation().y * (mesh->position().x > 0.0f ? 1.0f : -1.0f));
+        }
+    }
+    ASSERT_EQ(turns.size(), 2u);
+    for (const float turn : turns) {
+        EXPECT_NEAR(turn, 0.7f, 1e-4f) << "each shutter opens outward on its own side";
+    }
+    for (const auto* body : parts_of(window).bodies) {
+        EXPECT_GT(body->position().z, -0.1f) << "nothing solid as far out as the shutters";
     }
 }
 
