@@ -213,8 +213,8 @@ TEST_F(Quality, TheFirstProfileFollowsTheDeviceUnlessOneIsStored) {
         {"stored profile above the range", {.os = "linux"}, 9, 3},
         {"stored profile below the range", {.os = "linux"}, -2, 0},
         {"stored fraction", {.os = "linux"}, 1.7, 1},
-        {"stored text", {.os = "android", .memory = 3 * GB, .cores = 8}, "3", 0},
-        {"stored non-finite value", {.os = "android", .memory = 3 * GB, .cores = 8}, std::nan(""), 0},
+        {"stored text", {.os = "android", .memory = 6 * GB, .cores = 8}, "3", 1},
+        {"stored non-finite value", {.os = "android", .memory = 6 * GB, .cores = 8}, std::nan(""), 1},
         {"stored flag", {.os = "android", .memory = 3 * GB, .cores = 8}, true, 0},
     };
     for (const Case& c : cases) {
