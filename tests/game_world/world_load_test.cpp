@@ -592,6 +592,8 @@ TEST_F(WorldLoad, TheQualitySettingPicksTheControllersProfileWhenTheAutomaticCho
         {.name = "high", .settings = Variant{{"auto_quality", false}, {"quality", 2}}, .profile = 3},
         {.name = "above the range", .settings = Variant{{"auto_quality", false}, {"quality", 9}}, .profile = 3},
         {.name = "below the range", .settings = Variant{{"auto_quality", false}, {"quality", -4}}, .profile = 0},
+        {.name = "far above it", .settings = Variant{{"auto_quality", false}, {"quality", 1e300}}, .profile = 3},
+        {.name = "a text", .settings = Variant{{"auto_quality", false}, {"quality", "0"}}, .profile = 2},
     };
     for (const Case& c : cases) {
         QNV151Performance::set_current(tree, AUTOMATIC);
