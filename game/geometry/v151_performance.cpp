@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int LIGHTEST = 0;
+constexpr int REDUCED = 1;
 constexpr int RICHEST = QNV151Performance::COUNT - 1;
 constexpr int BALANCED = QNV151Performance::BALANCED;
 
@@ -71,7 +72,7 @@ int device_profile(bool mobile, uint64_t memory, int cores) {
     if (memory >= RICH_MEMORY && cores >= RICH_CORES) {
         return BALANCED;
     }
-    return 1;
+    return REDUCED;
 }
 
 float ranged(float base, double distance) {
