@@ -2,6 +2,7 @@
 #include "game/core/v73_platform.h"
 
 #include "engine/core/scene_tree.h"
+#include "engine/platform/device.h"
 #include "engine/platform/window.h"
 #include "game/server_ops/v43_release_standin.h"
 
@@ -36,7 +37,11 @@ bool mobile_os(const std::string& os) {
 } // namespace
 
 PlatformFacts PlatformFacts::detect() {
-    return {.os = built_for(), .touchscreen = engine::Window::has_touch_device(), .mouse_hidden = false};
+    return {.os = built_for(),
+            .touchscreen = engine::Window::has_touch_device(),
+            .mouse_hidden = false,
+            .memory = engine::physical_memory(),
+            .cores = engine::processor_cores()};
 }
 
 V73Platform::V73Platform() : V73Platform(PlatformFacts::detect()) {}

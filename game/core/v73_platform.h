@@ -26,8 +26,12 @@ struct PlatformFacts {
     glm::ivec2 safe_area_position{0, 0};
     glm::ivec2 safe_area_size{0, 0};
     glm::ivec2 window_position{0, 0};
+    // Physical memory in bytes (0 when the system does not say) and processor cores: the first quality
+    // profile on a phone follows them.
+    uint64_t memory = 0;
+    int cores = 0;
 
-    // The platform this program was built for, and the touch screens the system reports.
+    // The platform this program was built for, the touch screens, memory and cores the system reports.
     static PlatformFacts detect();
 };
 

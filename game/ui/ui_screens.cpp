@@ -20,7 +20,7 @@
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
 #include "game/courses/v27_arena_standin.h"
-#include "game/geometry/v151_performance_standin.h"
+#include "game/geometry/v151_performance.h"
 #include "game/items/v151_progress_standin.h"
 #include "game/online/v33_hud_standin.h"
 #include "game/online/v34_hud_standin.h"
@@ -68,22 +68,19 @@ std::string on_off(bool on, const char* yes, const char* no) {
     return on ? yes : no;
 }
 
-// The active quality profile: the one the world's quality controller runs, else the service's own.
+// The tree's quality profile, the one the world's quality controller runs.
 int active_profile(const QNWorld* w) {
-    const engine::Node* controller = w != nullptr ? w->v151_perf.get() : nullptr;
-    const int64_t index = controller != nullptr && controller->has_meta("current")
-                              ? engine::to_int(controller->get_meta("current"), QNV151Performance::current)
-                              : QNV151Performance::current;
-    return static_cast<int>(std::clamp<int64_t>(index, 0, QNV151Performance::NAMES.size() - 1));
+    const engine::SceneTree* tree = w != nullptr ? w->get_tree() : engine::SceneTree::current();
+    return tree != nullptr ? QNV151Performance::current(*tree) : QNV151Performance::BALANCED;
 }
 
 // The recent frame rate from the quality controller's 90th-percentile frame time; 0 while nothing is measured.
 long recent_fps(const QNWorld* w) {
-    const engine::Node* controller = w != nullptr ? w->v151_perf.get() : nullptr;
-    if (controller == nullptr || !controller->has_meta("frame_p90_ms")) {
+    const auto* controller = w != nullptr ? dynamic_cast<const QNV151Performance*>(w->v151_perf.get()) : nullptr;
+    if (controller == nullptr) {
         return 0;
     }
-    const double p90 = engine::to_float(controller->get_meta("frame_p90_ms"));
+    const double p90 = controller->frame_p90_ms;
     if (!std::isfinite(p90) || p90 <= 0.0) {
         return 0;
     }

@@ -742,7 +742,8 @@ void QNWorld::apply_quality() {
     const Game* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
     const engine::Variant settings = game != nullptr ? game->settings : engine::Variant::object();
     if (!engine::bool_field(settings, "auto_quality", true)) {
-        const auto quality = std::clamp<int64_t>(engine::int_field(settings, "quality", 1), 0, 2);
+        // Any number the save holds lands on a level; anything else is the default level.
+        const int64_t quality = engine::clamped_int(engine::field(settings, "quality"), 0, 2, 1);
         zone_builders::v151_performance_set_current(*controller, QUALITY_PROFILES.at(static_cast<size_t>(quality)));
     }
     zone_builders::v151_performance_apply(*controller);

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
+#include "game/geometry/v151_performance.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"
 
@@ -20,7 +22,11 @@ engine::Node* controller(QNWorld& w, const std::string& name) {
 
 } // namespace
 
-void v151_performance_select_initial(QNWorld& /*w*/) {}
+void v151_performance_select_initial(QNWorld& w) {
+    if (engine::SceneTree* tree = w.get_tree()) {
+        QNV151Performance::select_initial(*tree);
+    }
+}
 void v19_materials_clear_cache() {}
 
 bool v36_world_build(QNWorld& w, int64_t ticket) {
@@ -37,12 +43,23 @@ engine::Task<bool> v39_world_build(QNWorld& w, int64_t ticket) {
 }
 
 engine::Node* v151_performance_setup(QNWorld& w) {
-    return controller(w, "QNV151Performance");
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* quality = w.zone->add_new<QNV151Performance>();
+    quality->setup(w);
+    return quality;
 }
 void v151_performance_set_current(engine::Node& controller, int profile) {
-    controller.set_meta("current", profile);
+    if (engine::SceneTree* tree = controller.get_tree()) {
+        QNV151Performance::set_current(*tree, profile);
+    }
 }
-void v151_performance_apply(engine::Node& /*controller*/) {}
+void v151_performance_apply(engine::Node& controller) {
+    if (auto* quality = dynamic_cast<QNV151Performance*>(&controller)) {
+        quality->apply();
+    }
+}
 
 void v29_building_migrate(engine::Variant& /*structures*/) {}
 engine::Task<bool> scenery_build(QNWorld& w, int era, int64_t ticket) {

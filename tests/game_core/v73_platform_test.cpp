@@ -6,6 +6,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
+#include "engine/platform/device.h"
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
 
@@ -116,6 +117,13 @@ TEST(V73Platform, GameTakesItsMobileFlagFromTheTreesPlatform) {
     engine::SceneTree tree;
     EXPECT_FALSE(V73Platform::is_mobile());
     EXPECT_EQ(PlatformFacts::detect().os, "linux");
+}
+
+TEST(V73Platform, DetectedFactsCarryTheMachinesMemoryAndCores) {
+    const PlatformFacts facts = PlatformFacts::detect();
+    EXPECT_EQ(facts.memory, engine::physical_memory());
+    EXPECT_EQ(facts.cores, engine::processor_cores());
+    EXPECT_GT(facts.memory, 0u) << "Linux reports its memory";
 }
 
 TEST(V73Platform, DiagnosticRecord) {

@@ -15,10 +15,11 @@
 #include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
 #include "game/core/localization.h"
+#include "game/core/singletons.h"
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
 #include "game/courses/v27_arena_standin.h"
-#include "game/geometry/v151_performance_standin.h"
+#include "game/geometry/v151_performance.h"
 #include "game/items/v151_progress_standin.h"
 #include "game/online/v33_hud_standin.h"
 #include "game/online/v34_hud_standin.h"
@@ -55,7 +56,6 @@ protected:
         V73Compliance::calls.clear();
         QNV27Arena::calls.clear();
         QNV27Arena::running = false;
-        QNV151Performance::current = 2;
         game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
         ui = tree.root()->add_new<QNUI>();
     }
@@ -69,6 +69,13 @@ protected:
         return world->player.get();
     }
     QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
+    // The quality controller an era load leaves in the zone.
+    QNV151Performance* add_quality() {
+        auto* quality = world()->zone->add_new<QNV151Performance>();
+        quality->setup(*world());
+        world()->v151_perf = quality;
+        return quality;
+    }
 
     // The open menu's button showing a caption's translation; fails the test when there is none.
     engine::Button* find(const std::string& caption) {
@@ -251,8 +258,7 @@ TEST_F(ScreensTest, EveryPauseRowRunsItsAction) {
 
 TEST_F(ScreensTest, SettingsTogglesChangeTheirSettingAndRedrawTheCaption) {
     start_with_player();
-    auto* quality = world()->add_new<engine::Node>("QNV151Performance");
-    world()->v151_perf.reset(quality);
+    add_quality();
     struct Case {
         std::string before;
         std::string after;
@@ -273,7 +279,7 @@ TEST_F(ScreensTest, SettingsTogglesChangeTheirSettingAndRedrawTheCaption) {
         {"GRAFICĂ: ECHILIBRATĂ", "GRAFICĂ: DETALIATĂ",
          [&] {
              return engine::int_field(s, "quality") == 2 && !engine::bool_field(s, "auto_quality", true) &&
-                    engine::to_int(quality->get_meta("current"), -1) == 3;
+                    QNV151Performance::current(tree) == 3;
          },
          false},
         {"GRAFICĂ: DETALIATĂ", "GRAFICĂ: ECONOMICĂ", [&] { return engine::int_field(s, "quality") == 0; }, false},
@@ -311,8 +317,7 @@ TEST_F(ScreensTest, TheFrameLimitSwitchesBetween30And60AndTurnsAutomaticQualityO
 
 TEST_F(ScreensTest, SettingsRowsAndTheProfileLines) {
     start_with_player();
-    auto* quality = world()->add_new<engine::Node>("QNV151Performance");
-    world()->v151_perf.reset(quality);
+    QNV151Performance* quality = add_quality();
     ui->show_settings();
     const std::vector<std::string> buttons{"LIMBĂ",
                                            "MUZICĂ: PORNITĂ",
@@ -342,8 +347,8 @@ TEST_F(ScreensTest, SettingsRowsAndTheProfileLines) {
     EXPECT_EQ(labels[1], "Profil activ: ECHILIBRAT" + profile_tail);
 
     // The profile the quality controller runs, and its measured pace.
-    quality->set_meta("current", 0);
-    quality->set_meta("frame_p90_ms", 33.0);
+    QNV151Performance::set_current(tree, 0);
+    quality->frame_p90_ms = 33.0;
     ui->show_settings();
     labels = body_texts(false);
     ASSERT_EQ(labels.size(), 5u);
@@ -369,6 +374,50 @@ TEST_F(ScreensTest, SettingsRowsAndTheProfileLines) {
         press(o.row);
         EXPECT_TRUE(o.done()) << o.row;
     }
+}
+
+// On a tree with a display the quality controller measures play, and the settings screen shows its pace.
+TEST(SettingsWithADisplay, TheProfileLineAndAfterASecondOfPlayTheMeasuredPace) {
+    testing_env::UserDir user_dir;
+    engine::SceneTree tree{engine::SceneTreeOptions{.user_args = {}, .headless = false, .clock = {}}};
+    singletons::add_all(tree);
+    Game* game = tree.autoload<Game>();
+    auto* loc = tree.autoload<Localization>();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(loc, nullptr);
+    loc->load_catalogue();
+    auto* ui = tree.root()->add_new<QNUI>();
+    QNWorld* world = testing_env::add_idle_world(tree);
+    world->player = world->add_new<QNPlayer>();
+    auto* quality = world->zone->add_new<QNV151Performance>();
+    quality->setup(*world);
+    world->v151_perf = quality;
+    game->started = true;
+    auto labels = [&] {
+        ui->show_settings();
+        std::vector<std::string> out;
+        for (const auto& child : ui->body->get_children()) {
+            if (child->is<engine::Label>()) {
+                out.push_back(loc->source_text(child.get()));
+            }
+        }
+        return out;
+    };
+    const std::string profile =
+        "Profil activ: ECHILIBRAT • țintă 30 FPS. Detaliile și distanța de încărcare se adaptează telefonului.";
+    std::vector<std::string> shown = labels();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1], profile);
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& t) { return t.starts_with("Ritm"); }), 0);
+    ui->clear_modal(); // the open menu pauses play
+    game->paused = false;
+    for (int frame = 0; frame < 32; ++frame) {
+        tree.step(1.0 / 32.0);
+    }
+    shown = labels();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[1], profile);
+    EXPECT_EQ(shown[2], "Ritm recent în joc: aproximativ 32 FPS");
 }
 
 TEST_F(ScreensTest, SettingsSurviveSaveAndLoad) {

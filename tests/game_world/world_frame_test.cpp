@@ -14,7 +14,7 @@
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
-#include "game/geometry/v151_performance_standin.h"
+#include "game/geometry/v151_performance.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events_standin.h"
@@ -52,7 +52,6 @@ protected:
     }
     void TearDown() override {
         QNV57Population::ambient_ids.clear();
-        QNV151Performance::profile = {};
         QNWorldActions::frame_calls.clear();
         QNWorldActions::local_ticks.clear();
         QNV30Quests::tracked_target.reset();
@@ -115,36 +114,37 @@ TEST_F(WorldFrameTest, TheMapIsRevealedAroundThePlayerPastEachSevenTenths) {
 
 TEST_F(WorldFrameTest, LocalNpcsTickAtTheProfilesRateWithTheTimeGathered) {
     struct Case {
-        double npc_hz;
+        int profile;
         double frame;
         int frames;
         std::vector<double> ticks;
     };
     const std::vector<Case> cases = {
-        {4.0, 0.125, 4, {0.25, 0.25}},  // the tick comes when the clock reaches the period
-        {2.5, 0.125, 8, {0.5, 0.5}},    // and carries what it gathered past it
-        {8.0, 0.5, 3, {0.5, 0.5, 0.5}}, // slow frames tick every frame
+        {0, 0.0625, 4, {0.125, 0.125}},    // 8 Hz: the tick comes when the clock reaches the period
+        {1, 0.0625, 4, {0.125, 0.125}},    // 10 Hz: and carries what it gathered past it
+        {2, 0.5, 3, {0.5, 0.5, 0.5}},      // 15 Hz: slow frames tick every frame
+        {3, 0.03125, 4, {0.0625, 0.0625}}, // 20 Hz
     };
     for (const Case& c : cases) {
-        QNV151Performance::profile.npc_hz = c.npc_hz;
+        QNV151Performance::set_current(tree, c.profile);
         QNWorldActions::local_ticks.clear();
         world->local_update_clock = 0.0;
         for (int i = 0; i < c.frames; ++i) {
             tree.step(c.frame);
         }
-        EXPECT_EQ(QNWorldActions::local_ticks, c.ticks) << c.npc_hz << " Hz";
+        EXPECT_EQ(QNWorldActions::local_ticks, c.ticks) << QNV151Performance::NAMES.at(c.profile);
     }
 }
 
 TEST_F(WorldFrameTest, TheGhostFollowsOnlyInBuildModeAndDropsArePickedUpLast) {
-    QNV151Performance::profile.npc_hz = 1.0;
+    QNV151Performance::set_current(tree, 0); // NPCs tick every 0.125 s
     world->building = true;
     tree.step(1.0);
     EXPECT_EQ(QNWorldActions::frame_calls,
               (std::vector<std::string>{"update_locals", "update_ghost", "pick_up_drops"}));
     QNWorldActions::frame_calls.clear();
     world->building = false;
-    tree.step(0.5);
+    tree.step(0.1);
     EXPECT_EQ(QNWorldActions::frame_calls, std::vector<std::string>{"pick_up_drops"});
     QNWorldActions::frame_calls.clear();
     game->paused = true;

@@ -23,6 +23,7 @@
 #include "game/core/game.h"
 #include "game/core/localization.h"
 #include "game/core/singletons.h"
+#include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v45_production.h"
@@ -573,28 +574,33 @@ TEST_F(WorldLoad, HeadlessWarmUpOnlyAnswersWhetherTheTicketLives) {
 
 TEST_F(WorldLoad, TheQualitySettingPicksTheControllersProfileWhenTheAutomaticChoiceIsOff) {
     world->apply_quality(); // no controller: nothing to do
-    auto* controller = world->zone->add_new<engine::Node>("QNV151Performance");
+    auto* controller = world->zone->add_new<QNV151Performance>();
+    controller->setup(*world);
     world->v151_perf = controller;
+    // The profile the controller runs when the setting leaves the choice to it.
+    constexpr int AUTOMATIC = 1;
     struct Case {
         const char* name;
         Variant settings;
-        int64_t profile; // -1: left to the controller
+        int profile;
     };
     const std::vector<Case> cases = {
-        {.name = "automatic when absent", .settings = Variant{{"quality", 0}}, .profile = -1},
-        {.name = "automatic", .settings = Variant{{"auto_quality", true}, {"quality", 0}}, .profile = -1},
+        {.name = "automatic when absent", .settings = Variant{{"quality", 0}}, .profile = AUTOMATIC},
+        {.name = "automatic", .settings = Variant{{"auto_quality", true}, {"quality", 0}}, .profile = AUTOMATIC},
         {.name = "low", .settings = Variant{{"auto_quality", false}, {"quality", 0}}, .profile = 0},
         {.name = "medium", .settings = Variant{{"auto_quality", false}, {"quality", 1}}, .profile = 2},
         {.name = "high", .settings = Variant{{"auto_quality", false}, {"quality", 2}}, .profile = 3},
         {.name = "above the range", .settings = Variant{{"auto_quality", false}, {"quality", 9}}, .profile = 3},
         {.name = "below the range", .settings = Variant{{"auto_quality", false}, {"quality", -4}}, .profile = 0},
+        {.name = "far above it", .settings = Variant{{"auto_quality", false}, {"quality", 1e300}}, .profile = 3},
+        {.name = "a text", .settings = Variant{{"auto_quality", false}, {"quality", "0"}}, .profile = 2},
     };
     for (const Case& c : cases) {
-        controller->remove_meta("current");
+        QNV151Performance::set_current(tree, AUTOMATIC);
         game->settings = c.settings;
         world->apply_quality();
-        const int64_t profile = controller->has_meta("current") ? engine::to_int(controller->get_meta("current")) : -1;
-        EXPECT_EQ(profile, c.profile) << c.name;
+        EXPECT_EQ(QNV151Performance::current(tree), c.profile) << c.name;
+        EXPECT_EQ(engine::int_field(game->settings, "v151_profile", -1), c.profile) << c.name << ": applied";
     }
 }
 
