@@ -1,10 +1,11 @@
 // The zone pass inside a headless era load: mesh nodes, static bodies and the draw calls of one frame from the
-// player's place before and after it, the longest frame of main-thread work it took (against the 8 ms slice),
-// and its time as a share of the 3 s an era load aims at.
+// player's place before and after it (the frame list of the null renderer), the longest frame of main-thread work it
+// took (against the 8 ms slice), and its time as a share of the 3 s an era load aims at.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "engine/scene3d/render_scene.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
+#include "game/geometry/batching.h"
+#include "game/geometry/visual.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
@@ -61,10 +64,40 @@ Census census(engine::SceneTree& tree, QNWorld& world, engine::Camera3D& camera)
     const glm::vec3 at = world.player ? world.player->global_position() : glm::vec3(0.0f);
     camera.look_at_from_position(at + glm::vec3(0, 3, 6), at + glm::vec3(0, 1, -20));
     camera.make_current();
+    // The load keeps the 3D view off until its warm-up; this one frame is drawn as the player will see it.
     engine::RenderScene& scene = engine::RenderScene::of(tree);
+    const bool was_on = scene.is_3d_enabled();
+    scene.set_3d_enabled(true);
     scene.draw();
+    scene.set_3d_enabled(was_on);
     c.draw_calls = scene.renderer().stats().draw_calls;
     return c;
+}
+
+// Kit houses on a grid around the start as the era builders will place them: walls, roof, door and windows
+// with a collider each, 16 m apart; each house batched by itself first, as its builder would.
+void add_village(engine::Node3D& zone, int houses, const glm::vec3& centre) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(houses))));
+    for (int i = 0; i < houses; ++i) {
+        auto* house = zone.add_new<engine::Node3D>("House");
+        house->set_position(centre + glm::vec3(16.0f * static_cast<float>(i % side - side / 2), 0,
+                                               16.0f * static_cast<float>(i / side - side / 2)));
+        const engine::Color wall = engine::Color::hex("c8b89a");
+        QNVisual::box(house, {0, 1.5f, -2}, {5, 3, 0.3f}, wall);
+        QNVisual::box(house, {0, 1.5f, 2}, {5, 3, 0.3f}, wall);
+        QNVisual::box(house, {-2.5f, 1.5f, 0}, {0.3f, 3, 4}, wall);
+        QNVisual::box(house, {2.5f, 1.5f, 0}, {0.3f, 3, 4}, wall);
+        QNVisual::mesh(house, "roof", {0, 4, 0}, {5.6f, 2, 4.6f}, engine::Color::hex("9a3b2a"));
+        QNVisual::box(house, {0, 1.1f, 2.2f}, {1.2f, 2.2f, 0.1f}, engine::Color::hex("6b4a2b"));
+        QNVisual::box(house, {-1.5f, 1.8f, 2.2f}, {1, 1, 0.1f}, engine::Color::hex("8fb4c8"));
+        QNVisual::box(house, {1.5f, 1.8f, 2.2f}, {1, 1, 0.1f}, engine::Color::hex("8fb4c8"));
+        QNVisual::ball(house, {3.5f, 0.4f, 2.5f}, glm::vec3(0.5f), engine::Color::hex("3f7a35"));
+        for (float x : {-2.5f, 2.5f}) {
+            QNVisual::collider(house, {x, 1.5f, 0}, {0.3f, 3, 4});
+        }
+        QNVisual::collider(house, {0, 1.5f, -2}, {5, 3, 0.3f});
+        QNBatching::optimize_now(house);
+    }
 }
 
 struct PassFigures {
@@ -77,7 +110,7 @@ struct PassFigures {
     bool loaded = false;
 };
 
-PassFigures measure(int era) {
+PassFigures measure(int era, int houses) {
     engine::SceneTreeOptions options;
     options.headless = true;
     engine::SceneTree tree(std::move(options));
@@ -100,6 +133,10 @@ PassFigures measure(int era) {
     bool passed = false;
     for (size_t frame = 0; frame < 100000 && !result; ++frame) {
         if (!in_pass && !passed && !world->step_labels.empty() && world->step_labels.back() == SCENERY) {
+            if (houses > 0 && world->zone) {
+                const glm::vec3 at = world->player ? world->player->global_position() : glm::vec3(0.0f);
+                add_village(*world->zone.get(), houses, at);
+            }
             f.before = census(tree, *world, *camera);
             in_pass = true;
         }
@@ -125,9 +162,10 @@ PassFigures measure(int era) {
 void BM_ZonePassInEraLoad(benchmark::State& state) {
     static BenchUserDir user_dir{"v151-optimizer"};
     const int era = static_cast<int>(state.range(0));
+    const int houses = static_cast<int>(state.range(1));
     PassFigures f;
     for (auto _ : state) {
-        f = measure(era);
+        f = measure(era, houses);
         if (!f.loaded) {
             state.SkipWithError("the era did not load through the zone pass");
             return;
@@ -145,7 +183,12 @@ void BM_ZonePassInEraLoad(benchmark::State& state) {
     state.counters["share_of_3s"] = f.pass_ms / LOAD_AIM_MS;
     state.counters["load_ms"] = f.load_ms;
 }
-BENCHMARK(BM_ZonePassInEraLoad)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Each era as its builders leave it so far, and era 0 with a village of 400 kit houses added before the pass.
+BENCHMARK(BM_ZonePassInEraLoad)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0}})
+    ->Args({0, 400})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

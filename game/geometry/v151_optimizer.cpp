@@ -125,8 +125,8 @@ void push_children(const engine::Node& node, std::vector<engine::NodeRef<engine:
     }
 }
 
-engine::Task<bool> collect(const engine::NodeRef<engine::Node3D>& zone, const Guarded& guarded,
-                           engine::SceneTree* tree, int64_t ticket, Collected& out) {
+engine::Task<bool> collect(const engine::NodeRef<engine::Node3D>& zone, const Guarded& guarded, engine::SceneTree* tree,
+                           int64_t ticket, Collected& out) {
     std::vector<engine::NodeRef<engine::Node>> stack;
     if (engine::Node3D* z = zone.get()) {
         push_children(*z, stack);
@@ -235,8 +235,8 @@ engine::Task<bool> merge_group(const engine::NodeRef<engine::Node3D>& zone, cons
     co_return true;
 }
 
-engine::Task<bool> merge_meshes(QNWorld& world, const engine::NodeRef<engine::Node3D>& zone,
-                                const MeshGroups& groups, int64_t ticket, int64_t& counter, int64_t& removed) {
+engine::Task<bool> merge_meshes(QNWorld& world, const engine::NodeRef<engine::Node3D>& zone, const MeshGroups& groups,
+                                int64_t ticket, int64_t& counter, int64_t& removed) {
     engine::SceneTree* tree = world.get_tree();
     for (const auto& group : groups.list) {
         if (++counter % GROUPS_PER_STEP == 0) {
@@ -283,8 +283,8 @@ struct BodyTally {
     int64_t freed = 0;
 };
 
-engine::Task<bool> merge_bodies(QNWorld& world, const engine::NodeRef<engine::Node3D>& zone,
-                                const Collected& collected, int64_t ticket, int64_t& counter, BodyTally& tally) {
+engine::Task<bool> merge_bodies(QNWorld& world, const engine::NodeRef<engine::Node3D>& zone, const Collected& collected,
+                                int64_t ticket, int64_t& counter, BodyTally& tally) {
     std::map<BodyKey, engine::NodeRef<engine::StaticBody3D>> sectors;
     for (const BodyRef& ref : collected.bodies) {
         if (++counter % BODIES_PER_STEP == 0) {

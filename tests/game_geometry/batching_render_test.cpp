@@ -61,7 +61,8 @@ protected:
         QNVisual::box(zone, {0, -0.25f, 0}, {40, 0.5f, 40}, Color::hex("6f8f4a"));
         for (int i = 0; i < 6; ++i) {
             auto* house = zone->add_new<engine::Node3D>("House");
-            house->set_position({-9.0f + 7.0f * static_cast<float>(i % 3), 0, -5.0f + 9.0f * static_cast<float>(i / 3)});
+            house->set_position(
+                {-9.0f + 7.0f * static_cast<float>(i % 3), 0, -5.0f + 9.0f * static_cast<float>(i / 3)});
             house->set_rotation({0, 0.3f * static_cast<float>(i), 0});
             QNVisual::box(house, {0, 1.5f, -2}, {5, 3, 0.3f}, wall);
             QNVisual::box(house, {0, 1.5f, 2}, {5, 3, 0.3f}, wall);

@@ -242,7 +242,9 @@ TEST_F(Batching, WhatIsNeverMergedNorRanged) {
         {"an alpha-blended material",
          [](engine::Node3D&, engine::MeshInstance3D& b) { b.material_override = QNVisual::mat(STONE, 0.0f, 0.5f); }},
         {"a mesh with children",
-         [](engine::Node3D&, engine::MeshInstance3D& b) { QNVisual::box(&b, {0, 1, 0}, glm::vec3(1.0f), STONE); }},
+         [](engine::Node3D&, engine::MeshInstance3D& b) {
+             QNVisual::box(&b, {0, 1, 0}, glm::vec3(1.0f), STONE);
+         }},
         {"a hidden mesh", [](engine::Node3D&, engine::MeshInstance3D& b) { b.hide(); }},
         {"no material override", [](engine::Node3D&, engine::MeshInstance3D& b) { b.material_override = nullptr; }},
         {"water", [](engine::Node3D&, engine::MeshInstance3D& b) { b.set_meta("water_surface", false); }},
@@ -343,45 +345,61 @@ TEST_F(Batching, UnindexedMeshesMergeWithIndexedOnes) {
 }
 
 TEST_F(Batching, UnderATicketItSharesTheFrameAndStopsWhenTheTicketDies) {
-    for (bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+    struct Case {
+        const char* what;
+        bool cancel;
+        // Houses of two boxes each (they merge), or a row of lone boxes of their own colours (only ranged).
+        bool houses;
+    };
+    const std::vector<Case> cases = {
+        {"houses, finished", false, true},
+        {"houses, cancelled", true, true},
+        {"lone boxes, finished", false, false},
+        {"lone boxes, cancelled", true, false},
+    };
+    constexpr size_t COUNT = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         result.reset();
         engine::Node3D* node = site("Town");
-        for (int i = 0; i < 30; ++i) {
-            auto* house = node->add_new<engine::Node3D>("House");
-            house->set_position({static_cast<float>(i) * 45.0f, 0, 0});
-            QNVisual::box(house, {0, 0, 0}, glm::vec3(2.0f), STONE);
-            QNVisual::box(house, {1, 0, 0}, glm::vec3(2.0f), STONE);
+        for (size_t i = 0; i < COUNT; ++i) {
+            const float x = static_cast<float>(i) * 45.0f;
+            if (c.houses) {
+                auto* house = node->add_new<engine::Node3D>("House");
+                house->set_position({x, 0, 0});
+                QNVisual::box(house, {0, 0, 0}, glm::vec3(2.0f), STONE);
+                QNVisual::box(house, {1, 0, 0}, glm::vec3(2.0f), STONE);
+            } else {
+                QNVisual::box(node, {x, 0, 0}, glm::vec3(2.0f), Color(0.01f * static_cast<float>(i), 0.5f, 0.5f));
+            }
         }
+        // A house is done once merged, a lone box once ranged.
+        const auto done = [node] {
+            size_t n = 0;
+            for (const auto& child : node->get_children()) {
+                const auto* box = dynamic_cast<const engine::MeshInstance3D*>(child.get());
+                n += box != nullptr ? box->visibility_range_end > 0.0f : child->get_child_count() == 1;
+            }
+            return n;
+        };
         open_ticket(7);
         start(node, 7);
         ASSERT_FALSE(result.has_value()) << "the 8 ms slice ran out within the first frame";
         EXPECT_EQ(rifts->phase, QNBatching::LABEL);
-        const auto merged_houses = [node] {
-            size_t n = 0;
-            for (const auto& house : node->get_children()) {
-                n += house->get_child_count() == 1;
-            }
-            return n;
-        };
-        if (cancel) {
-            for (int frame = 0; frame < 1000 && !result && merged_houses() == 0; ++frame) {
+        if (c.cancel) {
+            for (int frame = 0; frame < 1000 && !result && done() == 0; ++frame) {
                 tree.step(1.0 / 60.0);
             }
             ASSERT_FALSE(result.has_value());
             rifts->transition_in_progress = false; // a newer transfer, or the time-out
             tree.step(1.0 / 60.0);
             ASSERT_EQ(result, std::optional<bool>(false));
+            EXPECT_GT(done(), 0u) << "what was done before the stop stays done";
+            EXPECT_LT(done(), COUNT);
         } else {
             EXPECT_GT(frames_to_finish(), 1);
             ASSERT_EQ(result, std::optional<bool>(true));
-        }
-        const size_t merged = merged_houses();
-        if (cancel) {
-            EXPECT_GT(merged, 0u) << "the houses batched before the stop stay batched";
-            EXPECT_LT(merged, 30u);
-        } else {
-            EXPECT_EQ(merged, 30u);
+            EXPECT_EQ(done(), COUNT);
         }
         zone->remove_child(node);
     }

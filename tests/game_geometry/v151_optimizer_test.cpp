@@ -198,8 +198,8 @@ TEST_F(ZonePass, CellsAreTwentyFourBySixteenByTwentyFourMetresOfTheWorld) {
     };
     // World positions of the bounds' centres.
     const std::vector<Case> cases = {
-        {{1, 1, 1}, {23, 15, 23}, true},  {{1, 1, 1}, {25, 1, 1}, false}, {{1, 1, 1}, {1, 17, 1}, false},
-        {{1, 1, 1}, {1, 1, 25}, false},   {{-1, 1, 1}, {1, 1, 1}, false},
+        {{1, 1, 1}, {23, 15, 23}, true}, {{1, 1, 1}, {25, 1, 1}, false}, {{1, 1, 1}, {1, 17, 1}, false},
+        {{1, 1, 1}, {1, 1, 25}, false},  {{-1, 1, 1}, {1, 1, 1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.b.x) + "," + std::to_string(c.b.y) + "," + std::to_string(c.b.z));
@@ -440,28 +440,42 @@ TEST_F(ZonePass, SeparateStaticsKeepsEveryBodyAndStillMergesMeshes) {
 }
 
 TEST_F(ZonePass, ACancelledTicketEndsThePassAndKeepsTheBatchesMade) {
-    for (int i = 0; i < 40; ++i) {
-        const glm::vec3 at{static_cast<float>(i) * 30.0f, 1, 1};
-        QNVisual::box(zone, at, glm::vec3(1.0f), STONE);
-        QNVisual::box(zone, at + glm::vec3(1, 0, 0), glm::vec3(1.0f), STONE);
-    }
-    for (int i = 0; i < 5; ++i) {
-        body(zone, {static_cast<float>(i), 1, 1});
-    }
-    rifts->transition_in_progress = true;
-    rifts->generation = 9;
-    rifts->started_ms = clock->ticks_msec();
-    const auto result = optimize(9, [this] {
-        if (!named("StaticSector").empty()) {
-            rifts->generation += 1; // a newer transfer
+    // Pairs merge (with a slice per member); single meshes only move, so the loading steps are their only check.
+    for (const bool pairs : {true, false}) {
+        SCOPED_TRACE(pairs ? "pairs" : "single meshes");
+        make_tree({});
+        for (int i = 0; i < 40; ++i) {
+            const glm::vec3 at{static_cast<float>(i) * 30.0f, 1, 1};
+            QNVisual::box(zone, at, glm::vec3(1.0f), STONE);
+            if (pairs) {
+                QNVisual::box(zone, at + glm::vec3(1, 0, 0), glm::vec3(1.0f), STONE);
+            }
         }
-    });
-    ASSERT_EQ(result, std::optional<bool>(false));
-    const size_t made = named("StaticSector").size();
-    EXPECT_GT(made, 0u);
-    EXPECT_LT(made, 40u);
-    EXPECT_TRUE(named("SolidSector").empty());
-    EXPECT_FALSE(zone->has_meta("v151_static_stats"));
+        for (int i = 0; i < 5; ++i) {
+            body(zone, {static_cast<float>(i), 1, 1});
+        }
+        rifts->transition_in_progress = true;
+        rifts->generation = 9;
+        rifts->started_ms = clock->ticks_msec();
+        const auto streamed = [this] {
+            size_t n = 0;
+            for (const auto& child : zone->get_children()) {
+                n += child->has_meta("v26_stream_sector");
+            }
+            return n;
+        };
+        const auto result = optimize(9, [&] {
+            if (streamed() > 0) {
+                rifts->generation += 1; // a newer transfer
+            }
+        });
+        ASSERT_EQ(result, std::optional<bool>(false));
+        EXPECT_GT(streamed(), 0u) << "what was done stays done";
+        EXPECT_LT(streamed(), 40u);
+        EXPECT_EQ(named("StaticSector").empty(), !pairs);
+        EXPECT_TRUE(named("SolidSector").empty());
+        EXPECT_FALSE(zone->has_meta("v151_static_stats"));
+    }
 }
 
 TEST_F(ZonePass, ALiveTicketStepsTheLoadEveryTwelveGroups) {
