@@ -30,8 +30,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double LOAD_AIM_MS = 3000.0;
-// The step the era load shows right before the level of detail and the zone pass.
+// The step the era load shows right before the level of detail and the zone pass, and the one before the
+// material pass, where the bench's village joins the zone (so that its bodies enter the physics space and its
+// materials are completed before the zone pass, as the builders' own scenery is).
 const std::string SCENERY = "Preparing scenery…";
+const std::string VISUAL = "Preparing visual resources…";
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -105,6 +108,8 @@ struct PassFigures {
     Census after;
     double pass_ms = 0.0;
     double longest_ms = 0.0;
+    // What the loading screen showed when the longest frame began.
+    std::string longest_after;
     size_t frames = 0;
     double load_ms = 0.0;
     bool loaded = false;
@@ -131,21 +136,28 @@ PassFigures measure(int era, int houses) {
     engine::spawn(tree, world, run_load(*world, era, 1, result));
     bool in_pass = false;
     bool passed = false;
+    bool village = houses == 0;
     for (size_t frame = 0; frame < 100000 && !result; ++frame) {
-        if (!in_pass && !passed && !world->step_labels.empty() && world->step_labels.back() == SCENERY) {
-            if (houses > 0 && world->zone) {
-                const glm::vec3 at = world->player ? world->player->global_position() : glm::vec3(0.0f);
-                add_village(*world->zone.get(), houses, at);
-            }
+        const std::string last = world->step_labels.empty() ? "" : world->step_labels.back();
+        if (!village && last == VISUAL && world->zone) {
+            const glm::vec3 at = world->player ? world->player->global_position() : glm::vec3(0.0f);
+            add_village(*world->zone.get(), houses, at);
+            village = true;
+        }
+        if (!in_pass && !passed && last == SCENERY) {
             f.before = census(tree, *world, *camera);
             in_pass = true;
         }
+        const std::string shown = rifts->phase;
         const auto frame_start = Clock::now();
         tree.step(1.0 / 60.0);
         const double ms = ms_between(frame_start, Clock::now());
         if (in_pass) {
             f.pass_ms += ms;
-            f.longest_ms = std::max(f.longest_ms, ms);
+            if (ms > f.longest_ms) {
+                f.longest_ms = ms;
+                f.longest_after = shown;
+            }
             f.frames += 1;
             if (world->zone && world->zone->has_meta("v151_static_stats")) {
                 in_pass = false;
@@ -182,6 +194,7 @@ void BM_ZonePassInEraLoad(benchmark::State& state) {
     state.counters["longest_frame_ms"] = f.longest_ms;
     state.counters["share_of_3s"] = f.pass_ms / LOAD_AIM_MS;
     state.counters["load_ms"] = f.load_ms;
+    state.SetLabel("longest after: " + f.longest_after);
 }
 // Each era as its builders leave it so far, and era 0 with a village of 400 kit houses added before the pass.
 BENCHMARK(BM_ZonePassInEraLoad)
