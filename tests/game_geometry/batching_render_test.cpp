@@ -129,6 +129,8 @@ TEST_F(BatchingRender, AVillageLooksTheSameAfterBothPasses) {
     RecordProperty("draw_calls_after", draws_after);
     EXPECT_LT(meshes_after * 2, meshes_before) << "the village was merged";
     const auto [mean, share_off] = difference(before, after);
+    std::printf("village pictures: mean channel difference %.3f levels, %.3f %% of pixels off by more than 8\n", mean,
+                100.0 * share_off);
     EXPECT_LT(mean, 1.0) << "mean channel difference";
     EXPECT_LT(share_off, 0.01) << "share of pixels that changed";
 }
