@@ -104,7 +104,7 @@ bool plain_body(const engine::StaticBody3D& body) {
 }
 
 Guarded guarded_of(const QNWorld& world) {
-    Guarded out{world.player.get(), world.npc.get(), world.companion.get(), world.marker.get()};
+    Guarded out{world.player.get(), world.npc.get(), world.companion.get(), world.marker.get(), world.breach.get()};
     for (const LocalEntry& local : world.locals) {
         out.insert(local.node.get());
     }
@@ -113,6 +113,12 @@ Guarded guarded_of(const QNWorld& world) {
     }
     for (const StructureEntry& entry : world.structures) {
         out.insert(entry.node.get());
+    }
+    // Ladders and home points are found through their nodes too: merging one away would lose the entry.
+    for (const auto* list : {&world.ladders, &world.home_points}) {
+        for (const NodeEntry& entry : *list) {
+            out.insert(entry.node.get());
+        }
     }
     out.erase(nullptr);
     return out;

@@ -295,6 +295,18 @@ TEST_F(ZonePass, WhatItLeavesAlone) {
              w.interactables.push_back({n, engine::Variant::object()});
              return n;
          }},
+        {"a ladder",
+         [&](QNWorld& w, engine::Node3D& z) {
+             auto* n = plain(z);
+             w.ladders.push_back({n, engine::Variant::object()});
+             return n;
+         }},
+        {"a home point",
+         [&](QNWorld& w, engine::Node3D& z) {
+             auto* n = plain(z);
+             w.home_points.push_back({n, engine::Variant::object()});
+             return n;
+         }},
         {"the companion",
          [&](QNWorld& w, engine::Node3D& z) {
              auto* n = plain(z);
