@@ -50,16 +50,6 @@ struct Groups {
     }
 };
 
-// The square a coordinate falls in; a position too far out (or not a number) counts as the edge square.
-int64_t square(float v, float size) {
-    constexpr double LIMIT = 1e12;
-    const double q = std::floor(static_cast<double>(v) / size);
-    if (std::isnan(q)) {
-        return 0;
-    }
-    return static_cast<int64_t>(std::clamp(q, -LIMIT, LIMIT));
-}
-
 float metres(const engine::Node& node, const char* key) {
     const double v = engine::to_float(node.get_meta(key), 0.0);
     return static_cast<float>(std::clamp(v, 0.0, 1e7));
@@ -102,7 +92,7 @@ void place(engine::MeshInstance3D& mesh, float range, Groups& groups) {
         mesh.cast_shadow = engine::ShadowCasting::Off;
     }
     const glm::vec3 at = mesh.global_position();
-    groups.add({mesh.material_override.get(), square(at.x, SECTOR), square(at.z, SECTOR), mesh.cast_shadow,
+    groups.add({mesh.material_override.get(), grid_index(at.x, SECTOR), grid_index(at.z, SECTOR), mesh.cast_shadow,
                 mesh.visibility_range_end, mesh.layers},
                &mesh);
 }
@@ -199,6 +189,15 @@ engine::Task<bool> level(engine::NodeRef<engine::Node> node_ref, const Guarded* 
 
 } // namespace
 
+int64_t grid_index(float v, float size) {
+    constexpr double LIMIT = 1e12;
+    const double q = std::floor(static_cast<double>(v) / size);
+    if (std::isnan(q)) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::clamp(q, -LIMIT, LIMIT));
+}
+
 float extent(const engine::MeshInstance3D& node) {
     if (!node.mesh) {
         return 0.0f;
@@ -256,7 +255,8 @@ engine::Task<bool> optimize(engine::Node* node, std::vector<engine::Node*> prote
                             engine::Node* world_root, int64_t ticket) {
     const Guarded guarded(protected_nodes.begin(), protected_nodes.end());
     engine::SceneTree* tree = ticket > 0 ? tree_for(node, world_root) : nullptr;
-    co_return co_await level(engine::NodeRef<engine::Node>(node), &guarded, std::max(range, 0.0f), tree, ticket);
+    const float passed = std::isfinite(range) ? std::max(range, 0.0f) : 0.0f;
+    co_return co_await level(engine::NodeRef<engine::Node>(node), &guarded, passed, tree, ticket);
 }
 
 bool optimize_now(engine::Node* node, std::vector<engine::Node*> protected_nodes, float range) {

@@ -23,6 +23,10 @@ inline constexpr float UNTOUCHED_EXTENT = 300.0f;
 // The 40 m squares that keep one batch from stretching over a whole site.
 inline constexpr float SECTOR = 40.0f;
 
+// The cell of a coordinate on a grid of that size: floor(v / size); a coordinate too far out counts as the edge
+// cell, and one that is not a number as cell 0.
+int64_t grid_index(float v, float size);
+
 // The length of the mesh's bounding box size under the node's global scale, in metres; 0 without a mesh.
 float extent(const engine::MeshInstance3D& node);
 

@@ -2,7 +2,6 @@
 #include "game/geometry/v151_optimizer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <compare>
 #include <map>
 #include <unordered_set>
@@ -30,14 +29,9 @@ struct Cell {
     auto operator<=>(const Cell&) const = default;
 };
 
-int64_t cell_index(float v, float size) {
-    constexpr double LIMIT = 1e12;
-    const double q = std::floor(static_cast<double>(v) / size);
-    return std::isnan(q) ? 0 : static_cast<int64_t>(std::clamp(q, -LIMIT, LIMIT));
-}
-
 Cell cell_of(const glm::vec3& p) {
-    return {cell_index(p.x, CELL_X), cell_index(p.y, CELL_Y), cell_index(p.z, CELL_Z)};
+    return {QNBatching::grid_index(p.x, CELL_X), QNBatching::grid_index(p.y, CELL_Y),
+            QNBatching::grid_index(p.z, CELL_Z)};
 }
 
 // Layers are part of the key so that a batch never shows a part to a camera its node was hidden from.
