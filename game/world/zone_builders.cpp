@@ -6,6 +6,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
+#include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"
@@ -174,7 +175,7 @@ engine::Task<bool> v31_lod_prepare(QNWorld& w, int64_t ticket) {
     co_return w.ticket_alive(ticket);
 }
 engine::Task<bool> v151_optimizer_optimize(QNWorld& w, int64_t ticket) {
-    co_return w.ticket_alive(ticket);
+    co_return co_await QNV151Optimizer::optimize(w, ticket);
 }
 bool v24_decor_showcase(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
