@@ -198,7 +198,6 @@ class QNWorld : public engine::Node3D {
     // The local placement rules of every piece but the storey pieces.
     bool valid_placement(const std::string& id, const glm::vec3& position, int64_t rotation);
     void place_building();
-    int placements = 0; // PLACEHOLDER: the tests' count until placing is built.
     // Builds a row's node with its colliders and interactions and lists it; completes a row without uid or hp.
     void add_structure(engine::Variant row);
     void remove_building();
