@@ -115,7 +115,10 @@ public:
         return 0;
     }
     static Variant row(const std::string& id, const glm::vec3& pos, int rotation = 0) {
-        return Variant{{"id", id}, {"era", 0}, {"pos", engine::from_vec3(pos)}, {"rotation", rotation},
+        return Variant{{"id", id},
+                       {"era", 0},
+                       {"pos", engine::from_vec3(pos)},
+                       {"rotation", rotation},
                        {"uid", "test_" + id + "_" + std::to_string(pos.x) + "_" + std::to_string(pos.z)}};
     }
     // A stored piece: in the save and built, as an era load leaves it.
@@ -196,10 +199,11 @@ TEST_F(PlacementRules, EachRuleRefusesWhatItNames) {
         {"bed 1.1 m away", none, "bed", {0.0f, 0.0f, -1.1f}, 0, false},
         {"bed 1.2 m away", none, "bed", {0.0f, 0.0f, -1.2f}, 0, true},
         {"bed on a solid box",
-         [](ConstructionTest& t) {
-             t.solid_box(t.home_spot + glm::vec3(0.0f, 0.5f, -3.0f), glm::vec3(0.5f));
-         },
-         "bed", {0.0f, 0.0f, -3.8f}, 0, false},
+         [](ConstructionTest& t) { t.solid_box(t.home_spot + glm::vec3(0.0f, 0.5f, -3.0f), glm::vec3(0.5f)); },
+         "bed",
+         {0.0f, 0.0f, -3.8f},
+         0,
+         false},
         {"tower 3 m beside a tower", tower_at({0.0f, 0.0f, -20.0f}), "tower", {3.0f, 0.0f, -20.0f}, 0, true},
         {"tower 2.8 m beside a tower", tower_at({0.0f, 0.0f, -20.0f}), "tower", {2.8f, 0.0f, -20.0f}, 0, false},
         {"tower on a foundation", piece_under("foundation"), "tower", {0.0f, 0.0f, -20.0f}, 0, true},
@@ -215,18 +219,40 @@ TEST_F(PlacementRules, EachRuleRefusesWhatItNames) {
         {"module 220 rows", rows_220, "castle5", {0.0f, 0.0f, -20.0f}, 0, false},
         {"foundation 220 rows", rows_220, "foundation", {0.0f, 0.0f, -20.0f}, 0, false},
         {"lamp outside its eras", none, "lamp", {0.0f, 0.0f, -5.0f}, 0, false},
-        {"lamp in its era", [](ConstructionTest& t) { t.game->state["era"] = 2; }, "lamp", {0.0f, 0.0f, -5.0f}, 0,
+        {"lamp in its era",
+         [](ConstructionTest& t) { t.game->state["era"] = 2; },
+         "lamp",
+         {0.0f, 0.0f, -5.0f},
+         0,
          true},
         {"tower at the map edge",
-         [](ConstructionTest& t) { t.stand({318.0f, 0.0f, 0.0f}, 0.0f); }, "tower", {4.5f, 0.0f, 0.0f}, 0, false},
+         [](ConstructionTest& t) {
+             t.stand({318.0f, 0.0f, 0.0f}, 0.0f);
+         },
+         "tower",
+         {4.5f, 0.0f, 0.0f},
+         0,
+         false},
         {"tower inside the map edge",
-         [](ConstructionTest& t) { t.stand({318.0f, 0.0f, 0.0f}, 0.0f); }, "tower", {3.5f, 0.0f, 0.0f}, 0, true},
+         [](ConstructionTest& t) {
+             t.stand({318.0f, 0.0f, 0.0f}, 0.0f);
+         },
+         "tower",
+         {3.5f, 0.0f, 0.0f},
+         0,
+         true},
         {"tower 3.9 m from a rift",
-         [](ConstructionTest& t) { t.rift_at(t.home_spot + glm::vec3(0.0f, 0.0f, -23.9f)); }, "tower",
-         {0.0f, 0.0f, -20.0f}, 0, false},
+         [](ConstructionTest& t) { t.rift_at(t.home_spot + glm::vec3(0.0f, 0.0f, -23.9f)); },
+         "tower",
+         {0.0f, 0.0f, -20.0f},
+         0,
+         false},
         {"tower 4.1 m from a rift",
-         [](ConstructionTest& t) { t.rift_at(t.home_spot + glm::vec3(0.0f, 0.0f, -24.1f)); }, "tower",
-         {0.0f, 0.0f, -20.0f}, 0, true},
+         [](ConstructionTest& t) { t.rift_at(t.home_spot + glm::vec3(0.0f, 0.0f, -24.1f)); },
+         "tower",
+         {0.0f, 0.0f, -20.0f},
+         0,
+         true},
         {"home 6 m away", none, "cavehome", {0.0f, 0.0f, -6.0f}, 0, false},
         {"home 6.2 m away", none, "cavehome", {0.0f, 0.0f, -6.2f}, 0, true},
         {"bed at a non-finite point", none, "bed", {NAN, 0.0f, -3.0f}, 0, false},
@@ -265,8 +291,10 @@ TEST_F(ConstructionTest, ThePreviewSnapsToItsGridAheadOfThePlayer) {
         double grid;
         double reach;
     };
-    for (const Case& c : std::vector<Case>{{"bed", 0.3f, 0.25, 2.5}, {"tower", 0.3f, 1.5, 4.6},
-                                           {"cavehome", 1.1f, 1.5, 7.5}, {"villa", 1.1f, 1.5, 11.0}}) {
+    for (const Case& c : std::vector<Case>{{"bed", 0.3f, 0.25, 2.5},
+                                           {"tower", 0.3f, 1.5, 4.6},
+                                           {"cavehome", 1.1f, 1.5, 7.5},
+                                           {"villa", 1.1f, 1.5, 11.0}}) {
         SCOPED_TRACE(c.id);
         stand(home_spot, c.yaw);
         build(c.id);
@@ -372,9 +400,8 @@ TEST_F(ConstructionTest, SoloUidsStayUniqueAcrossRuns) {
         std::vector<std::string> uids;
         int64_t above;
     };
-    for (const Case& c : std::vector<Case>{{{}, -1},
-                                           {{"build_5000000_0"}, 5000000},
-                                           {{"build_5000000_0", "v21_9000000_1"}, 9000000}}) {
+    for (const Case& c :
+         std::vector<Case>{{{}, -1}, {{"build_5000000_0"}, 5000000}, {{"build_5000000_0", "v21_9000000_1"}, 9000000}}) {
         rows() = Variant::array();
         world->structures.clear();
         for (size_t i = 0; i < c.uids.size(); ++i) {
@@ -420,10 +447,9 @@ TEST_F(OnlineConstruction, PlacingSendsOneBuildRequestAndBuildsNothing) {
     world->place_building();
     ASSERT_EQ(ledger->sent.size(), 1u);
     EXPECT_EQ(ledger->sent[0].kind, "build");
-    EXPECT_EQ(ledger->sent[0].data, (Variant{{"id", "tower"},
-                                             {"era", 0},
-                                             {"pos", engine::from_vec3(world->build_position)},
-                                             {"rotation", 0}}));
+    EXPECT_EQ(
+        ledger->sent[0].data,
+        (Variant{{"id", "tower"}, {"era", 0}, {"pos", engine::from_vec3(world->build_position)}, {"rotation", 0}}));
     EXPECT_TRUE(world->structures.empty());
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(held("wood"), 500);
@@ -644,14 +670,11 @@ TEST_F(ConstructionTest, BadRowsNeverCrashAndUnbuildableOnesStayInTheSave) {
         {"text in the position", Variant{{"id", "wall"}, {"uid", "c"}, {"pos", Variant::array({1.0, "x", 2.0})}},
          false},
         {"huge position", Variant{{"id", "wall"}, {"uid", "d"}, {"pos", Variant::array({1e300, 0.0, 0.0})}}, false},
-        {"roof 13 wide", Variant{{"id", "roof_full"}, {"uid", "e"}, {"pos", pos}, {"width", 13}, {"length", 1}},
-         false},
+        {"roof 13 wide", Variant{{"id", "roof_full"}, {"uid", "e"}, {"pos", pos}, {"width", 13}, {"length", 1}}, false},
         {"roof 9 by 9", Variant{{"id", "roof_full"}, {"uid", "f"}, {"pos", pos}, {"width", 9}, {"length", 9}}, false},
         {"roof without size", Variant{{"id", "roof_full"}, {"uid", "g"}, {"pos", pos}}, false},
-        {"roof 6 by 12", Variant{{"id", "roof_full"}, {"uid", "h"}, {"pos", pos}, {"width", 6}, {"length", 12}},
-         true},
-        {"unknown id, odd rotation", Variant{{"id", "spaceship"}, {"uid", "i"}, {"pos", pos}, {"rotation", -7}},
-         true},
+        {"roof 6 by 12", Variant{{"id", "roof_full"}, {"uid", "h"}, {"pos", pos}, {"width", 6}, {"length", 12}}, true},
+        {"unknown id, odd rotation", Variant{{"id", "spaceship"}, {"uid", "i"}, {"pos", pos}, {"rotation", -7}}, true},
         {"wrong types", Variant{{"id", 5}, {"uid", 7}, {"pos", pos}, {"rotation", "x"}, {"hp", "full"}}, true},
     };
     for (const Case& c : cases) {
