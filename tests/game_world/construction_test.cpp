@@ -210,6 +210,7 @@ TEST_F(PlacementRules, EachRuleRefusesWhatItNames) {
         {"tower on an upper floor", piece_under("floor_upper"), "tower", {0.0f, 0.0f, -20.0f}, 0, true},
         {"tower under a roof", piece_under("roof"), "tower", {0.0f, 0.0f, -20.0f}, 0, true},
         {"tower over a home", piece_under("cavehome"), "tower", {0.0f, 0.0f, -20.0f}, 0, true},
+        {"foundation on a foundation", piece_under("foundation"), "foundation", {0.0f, 0.0f, -20.0f}, 0, false},
         {"tower through a wall", piece_under("wall"), "tower", {0.0f, 0.0f, -20.0f}, 0, false},
         {"tower 2.3 m beside a world obstacle", obstacle, "tower", {2.3f, 0.0f, -20.0f}, 0, false},
         {"tower 2.4 m beside a world obstacle", obstacle, "tower", {2.4f, 0.0f, -20.0f}, 0, true},
