@@ -8,10 +8,14 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/node.h"
 #include "engine/core/variant.h"
 
 class Game;
 class QNWorld;
+namespace engine {
+class Node3D;
+}
 
 namespace construction {
 
@@ -53,5 +57,12 @@ size_t saved_count(const Game& game);
 
 // A row's quarter turns in 0..3 (0 when it is no number).
 int64_t rotation_of(const engine::Variant& row);
+
+// A local PvP arena match is running: construction stays still.
+bool arena_match(const QNWorld& world);
+// Hides and frees the node, and forgets it.
+void free_node(engine::NodeRef<engine::Node3D>& ref);
+// A solo uid ("build_" or "v21_" prefix) that no row, door flag or store of the save has used.
+std::string new_uid(const QNWorld& world, Game& game, const char* prefix);
 
 } // namespace construction
