@@ -3,7 +3,8 @@
 //
 // Still stand-ins until the world effects are built: `floating_text` and `burst`. The content builders the load
 // calls are the entries of zone_builders; the interactables live in interactables.cpp, the frame work and the
-// creature spawns in world_frame.cpp, construction in construction.cpp and the piece builder in pieces.cpp.
+// creature spawns in world_frame.cpp, construction in construction.cpp and construction_rules.cpp, and the
+// piece builder in pieces.cpp.
 #pragma once
 
 #include <cstdint>
