@@ -221,6 +221,8 @@ using game_context::service;
 constexpr double QUARTER = 1.5707963267948966;
 constexpr double REMOVE_REACH = 6.0;
 constexpr double REPAIR_REACH = 9.0;
+// Stamps read from the save count up to here (some thirty thousand years of play time in milliseconds).
+constexpr int64_t MAX_STAMP = 1'000'000'000'000'000;
 
 std::string format_int(const char* pattern, int64_t a) {
     char text[96];
@@ -229,7 +231,6 @@ std::string format_int(const char* pattern, int64_t a) {
 }
 
 // The uid a row that reaches the world without one is given: its era, its position's text and its id.
-
 std::string completed_uid(const Variant& row) {
     return std::to_string(engine::int_field(row, "era")) + "_" + engine::to_json(engine::field(row, "pos")) + "_" +
            engine::text_field(row, "id");
@@ -277,7 +278,7 @@ int64_t last_stamp(const Variant& rows) {
         long long second = 0;
         if (std::sscanf(uid.c_str(), "build_%lld_%lld", &first, &second) == 2 ||
             std::sscanf(uid.c_str(), "v21_%lld_%lld", &first, &second) == 2) {
-            last = std::max<int64_t>(last, first);
+            last = std::max<int64_t>(last, std::clamp<int64_t>(first, 0, MAX_STAMP));
         }
     }
     return last;
@@ -293,7 +294,7 @@ std::string new_uid(const QNWorld& world, Game& game, const char* prefix) {
     const Variant& rows = construction::saved_rows(game);
     const int64_t clock_ms = world.get_tree() != nullptr ? world.get_tree()->clock().ticks_msec() : 0;
     const int64_t last = last_stamp(rows);
-    int64_t stamp = std::max<int64_t>(clock_ms, last < INT64_MAX ? last + 1 : last);
+    int64_t stamp = std::max<int64_t>(clock_ms, last + 1);
     const Variant& flags = engine::field(game.state, "flags");
     const Variant& storage = engine::field(game.state, "storage");
     for (;;) {
