@@ -323,6 +323,19 @@ TEST_F(ConstructionTest, SmallPiecesStandOnTheFloorUnderThem) {
     EXPECT_NEAR(world->build_position.y, 0.06f, 1e-4) << "other pieces keep to the terrain";
 }
 
+TEST_F(ConstructionTest, AStoreyPieceWithNoRowToPlaceHidesItsGhost) {
+    for (const char* id : {"stairs_upper", "roof_full", "v31_stairs_turn"}) {
+        build("tower");
+        ASSERT_TRUE(world->build_valid);
+        build(id);
+        ASSERT_NE(world->ghost.get(), nullptr) << id;
+        EXPECT_FALSE(world->ghost->is_visible()) << id;
+        EXPECT_FALSE(world->build_valid) << id;
+        world->place_building();
+        EXPECT_TRUE(world->structures.empty()) << id;
+    }
+}
+
 TEST_F(ConstructionTest, TheGhostIsTintedByValidityAndTurnsWithTheRotation) {
     build("tower");
     auto* inner = world->ghost->add_new<engine::Node3D>();
