@@ -1,7 +1,7 @@
 // Fuzzes the structure rows that saves and server snapshots hand the world root. The input's bytes pick rows,
 // field by field, from ids of every family and values of every kind (wrong types, non-finite and huge numbers,
 // odd rotations and roof sizes); each row goes to `add_structure`, then the bytes left pick ids, positions and
-// rotations for the placement rules and the modular snap. Nothing may crash or throw.
+// rotations for the placement rules, the modular snap and the build level. Nothing may crash or throw.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "game/world/terrain_state.h"
 #include "game/world/v16_building.h"
 #include "game/world/v25_building.h"
+#include "game/world/v31_building.h"
 #include "game/world/world.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t saved = in.byte() % 8 == 0 ? 220 : 0;
     QNWorld& world = s.next(era, saved);
     world.player->set_global_position(point(in));
+    // The build level is the world root's meta: any value at all, as nothing but the controls should set it.
+    world.set_meta(std::string(QNV31Building::LEVEL_META), value(in));
 
     const size_t rows = in.byte() % (MAX_ROWS_PER_INPUT + 1);
     Variant all = Variant::object();
@@ -246,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const glm::vec3 snapped = QNV16Building::snap(world, id, aim, rotation);
         QNV16Building::valid(world, id, snapped, rotation);
         QNV25Building::supported_balcony(terrain, row(in), all);
+        QNV31Building::level_reference(world, aim);
     }
     return 0;
 }
