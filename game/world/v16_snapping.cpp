@@ -98,7 +98,10 @@ void slots_of(std::string_view id, int64_t rotation, const glm::vec3& base, std:
 }
 
 size_t saved_rows(const Game* game) {
-    const engine::Variant& rows = game != nullptr ? engine::field(game->state, "structures") : engine::Variant();
+    if (game == nullptr) {
+        return 0;
+    }
+    const engine::Variant& rows = engine::field(game->state, "structures");
     return rows.is_array() ? rows.size() : 0;
 }
 
