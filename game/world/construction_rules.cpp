@@ -103,6 +103,14 @@ bool era_allowed(const Game& game, const std::string& id, int64_t era) {
     return !eras.is_array() || records::holds_number(eras, era);
 }
 
+// Only stairs between storeys make stair wells.
+bool has_stair(const QNWorld& world) {
+    return std::any_of(world.structures.begin(), world.structures.end(), [](const StructureEntry& entry) {
+        const std::string id = engine::text_field(entry.data, "id");
+        return id == QNV21Building::STAIRS || id == QNV31Building::STAIRS;
+    });
+}
+
 bool near_rift(const QNWorld& world, const glm::vec3& position, float width) {
     const float reach = std::max(4.0f, 0.7f * width);
     for (const NodeEntry& entry : world.interactables) {
@@ -173,9 +181,11 @@ bool QNWorld::valid_placement(const std::string& id, const glm::vec3& position, 
     const size_t count = construction::saved_count(*game);
     const glm::vec3 size = bounds(id, rotation);
     const Variant row{{"id", id}, {"era", era}, {"pos", engine::from_vec3(position)}, {"rotation", rotation}};
-    const Variant rows = QNV21Building::rows(*this);
+    // The rows map copies every row: only built when a rule below reads it (a stair well needs a stair).
+    const bool stairs = has_stair(*this);
+    const Variant rows = stairs || id == "v25_balcony" ? QNV21Building::rows(*this) : Variant::object();
 
-    if ((era == 4 && QNV33Roads::reserved(position, size)) || QNV21Building::blocked_by_stair(row, rows) ||
+    if ((era == 4 && QNV33Roads::reserved(position, size)) || (stairs && QNV21Building::blocked_by_stair(row, rows)) ||
         QNV18Content::reserved(position, era)) {
         return false;
     }
