@@ -662,9 +662,7 @@ TEST_F(ConstructionTest, ABedAndAClosedOrOpenDoorGetTheirInteractionsAndLeafStat
         const StructureEntry* e = entry(door["uid"]);
         ASSERT_NE(e, nullptr);
         engine::Node3D* leaf = dynamic_cast<engine::Node3D*>(e->node->find_child("DoorLeaf", true));
-        if (leaf == nullptr) {
-            GTEST_SKIP() << "the door piece has no leaf yet";
-        }
+        ASSERT_NE(leaf, nullptr) << "the furniture kit's door has its leaf";
         EXPECT_EQ(e->node->get_meta("door_open"), open);
         EXPECT_NEAR(leaf->rotation().y, open ? 1.5707964f : 0.0f, 1e-5);
     }
