@@ -155,6 +155,7 @@ struct PlaceCase {
 
 std::vector<PlaceCase> place_cases(const std::function<float(double, double)>& g0) {
     const glm::vec3 beside = CAMP + glm::vec3(0.0f, 0.0f, 1.5f);
+    const glm::vec3 hung = CAMP + glm::vec3(0.0f, 1.12f, 0.0f);
     // The northern cliffs rise steeply along x.
     const glm::vec3 cliff{162.0f, g0(162, -200), -200.0f};
     return {
@@ -213,6 +214,11 @@ std::vector<PlaceCase> place_cases(const std::function<float(double, double)>& g
          .row = row("wall", {228.0f, g0(228, -28), -10.0f}),
          .placed = {},
          .ok = false},
+        {.name = "a balcony 1.2 m up, hung from a foundation behind it",
+         .row = row("v25_balcony", hung),
+         .placed = {row("foundation", hung + glm::vec3(0.0f, 0.0f, 3.0f))},
+         .ok = true},
+        {.name = "the same balcony with nothing behind it", .row = row("v25_balcony", hung), .placed = {}, .ok = false},
         {.name = "a row of no era", .row = row("foundation", CAMP, 0, 9), .placed = {}, .ok = false},
     };
 }
