@@ -63,7 +63,6 @@ protected:
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::SceneTree> tree;
-    engine::GLRenderer* gl = nullptr;
     Game* game = nullptr;
     std::vector<std::string> said;
     bool transfer_done = false;
@@ -95,7 +94,6 @@ protected:
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
         tree->set_frame_hooks(window.get());
-        gl = dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer());
         tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
             transfer_done = true;
             transfer_ok = ok;
@@ -132,7 +130,9 @@ protected:
         tree->push_input(testing_env::key(key, false));
         frame();
     }
-    int64_t held(const std::string& item) const { return engine::int_field(engine::field(game->state, "inventory"), item); }
+    int64_t held(const std::string& item) const {
+        return engine::int_field(engine::field(game->state, "inventory"), item);
+    }
 
     // No scenery of the era sows resources yet: one is put beside the player, who gathers it with the interact key.
     void gather(const std::string& item, int64_t amount) {
@@ -157,18 +157,23 @@ protected:
     engine::Color ghost_colour(const std::string& name) {
         frame();
         QNWorld* w = world();
+        // The window puts its renderer in on the first frame.
+        auto* gl = dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer());
+        EXPECT_NE(gl, nullptr);
+        if (gl == nullptr) {
+            return {};
+        }
         engine::Image image = gl->capture();
         EXPECT_EQ(image.save_png(render_test::artefact_dir() / (name + ".png")), "");
         const engine::Camera3D* camera = w->player->camera.get();
-        const glm::vec2 p = camera->unproject_position(w->build_position + glm::vec3(0.0f, 0.3f, 0.0f),
-                                                       glm::vec2(WIDTH, HEIGHT));
+        const glm::vec2 p =
+            camera->unproject_position(w->build_position + glm::vec3(0.0f, 0.3f, 0.0f), glm::vec2(WIDTH, HEIGHT));
         return mean_around(image, {static_cast<int>(p.x), static_cast<int>(p.y)}, 3);
     }
     size_t standing(const std::string& id) const {
-        return static_cast<size_t>(std::count_if(world()->structures.begin(), world()->structures.end(),
-                                                 [&](const StructureEntry& e) {
-                                                     return e.node && engine::text_field(e.data, "id") == id;
-                                                 }));
+        return static_cast<size_t>(
+            std::count_if(world()->structures.begin(), world()->structures.end(),
+                          [&](const StructureEntry& e) { return e.node && engine::text_field(e.data, "id") == id; }));
     }
 };
 
