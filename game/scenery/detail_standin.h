@@ -1,8 +1,11 @@
-// Stand-in: QNDetail — the era's detail models, as far as the resources ask: a plain trunk and crown for a
-// tree, and one small leaf shape per transform for foliage.
+// Stand-in: QNDetail — the era's detail models, as far as the resources and the piece builder ask: a plain trunk
+// and crown for a tree, one small leaf shape per transform for foliage, and a scenery piece as one plain box of
+// its size with one box collider where the piece is solid.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -30,6 +33,42 @@ inline void foliage(engine::Node3D* parent, const std::vector<LeafTransform>& le
                 QNVisual::mesh(parent, "sphere", leaf.pos, glm::vec3(0.16f, 0.03f, 0.09f) * leaf.scale, color)) {
             mesh->set_rotation(leaf.rotation);
         }
+    }
+}
+
+// A scenery piece: its one box, and its collider when it has one and collision is asked.
+struct ScenePiece {
+    std::string_view id;
+    glm::vec3 centre;
+    glm::vec3 size;
+    const char* colour;
+    bool solid;
+    glm::vec3 collider_size; // zero: the box's own size
+};
+inline const std::array<ScenePiece, 9> SCENE_PIECES = {{
+    {"stonewall", {0.0f, 1.25f, 0.0f}, {3.0f, 2.5f, 0.48f}, "8d8a82", true, {}},
+    {"window", {0.0f, 1.25f, 0.0f}, {3.0f, 2.5f, 0.48f}, "8d8a82", true, {}},
+    {"tower", {0.0f, 3.6f, 0.0f}, {3.0f, 0.2f, 3.0f}, "8a6a45", true, {}},
+    {"campfire", {0.0f, 0.15f, 0.0f}, {1.2f, 0.3f, 1.2f}, "7a7770", false, {}},
+    {"chest", {0.0f, 0.425f, 0.0f}, {1.4f, 0.85f, 0.85f}, "8a6238", true, {}},
+    {"bed", {0.0f, 0.25f, 0.0f}, {1.6f, 0.5f, 1.9f}, "9c7a55", false, {}},
+    {"bench", {0.0f, 0.25f, 0.0f}, {1.6f, 0.5f, 0.65f}, "9c7a55", false, {}},
+    {"garden", {0.0f, 0.15f, 0.0f}, {2.0f, 0.3f, 2.0f}, "5d7d3a", false, {}},
+    {"lamp", {0.0f, 1.25f, 0.0f}, {0.15f, 2.5f, 0.15f}, "4a4a4a", true, {0.25f, 2.5f, 0.25f}},
+}};
+
+// Builds the scenery piece of the id into the node; any other id builds nothing.
+inline void build_piece(engine::Node3D* node, std::string_view id, bool collision) {
+    for (const ScenePiece& piece : SCENE_PIECES) {
+        if (piece.id != id) {
+            continue;
+        }
+        QNVisual::box(node, piece.centre, piece.size, engine::Color::hex(piece.colour));
+        if (collision && piece.solid) {
+            const bool own = piece.collider_size == glm::vec3(0.0f);
+            QNVisual::collider(node, piece.centre, own ? piece.size : piece.collider_size);
+        }
+        return;
     }
 }
 

@@ -1,5 +1,7 @@
-// Stand-in: QNFurnishing — furnishing and homes, as far as the grid, the placement rules and the interact action
-// ask: the home and furniture ids, one fallback footprint for every item, and a record of the pieces used.
+// Stand-in: QNFurnishing — furnishing and homes, as far as the grid, the placement rules, the interact action and
+// the piece builder ask: the home and furniture ids, one fallback footprint for every item, a record of the
+// pieces used, plain boxes without the atlas, doors and gates as a frame with a swinging leaf, a home as a box
+// with its door, and a piece of furniture as one box of its footprint.
 #pragma once
 
 #include <array>
@@ -10,11 +12,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/variant.h"
+#include "engine/image/color.h"
+#include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/node3d.h"
+#include "game/core/records.h"
+#include "game/geometry/visual.h"
 
 class QNWorld;
-namespace engine {
-class Node;
-}
 
 namespace QNFurnishing {
 inline constexpr std::array<std::string_view, 6> HOMES = {"cavehome", "lodge",  "techhome",
@@ -44,5 +48,54 @@ struct Registration {
 inline std::vector<Registration> registered;
 inline void register_item(QNWorld& /*world*/, engine::Node* /*node*/, const std::string& id, const std::string& uid) {
     registered.push_back({id, uid});
+}
+
+// A box of the colour, solid when asked; the atlas tile is left to the kit.
+inline engine::MeshInstance3D* box(engine::Node* node, const glm::vec3& position, const glm::vec3& size,
+                                   int /*tile*/ = 4, const engine::Color& colour = engine::Color::white(),
+                                   bool collision = false) {
+    auto* mesh = QNVisual::box(node, position, size, colour);
+    if (mesh != nullptr && collision) {
+        QNVisual::collider(node, position, size);
+    }
+    return mesh;
+}
+
+// A door frame 3.0 m wide (3.8 m when large) with its leaf "DoorLeaf" hinged at the left jamb, closed.
+inline void door(engine::Node3D* node, bool collision, bool large = false) {
+    const float w = large ? 3.8f : 3.0f;
+    for (const float side : {-1.0f, 1.0f}) {
+        box(node, {side * (w / 2.0f - 0.12f), 1.25f, 0.0f}, {0.24f, 2.5f, 0.3f}, 4, engine::Color::white(), collision);
+    }
+    box(node, {0.0f, 2.4f, 0.0f}, {w, 0.2f, 0.32f}, 4, engine::Color::white(), collision);
+    auto* leaf = node->add_new<engine::Node3D>("DoorLeaf");
+    leaf->set_position({-w / 2.0f + 0.24f, 0.0f, 0.0f});
+    box(leaf, {(w - 0.48f) / 2.0f, 1.12f, 0.0f}, {w - 0.48f, 2.24f, 0.12f}, 4, engine::Color::hex("bda17e"), collision);
+    box(leaf, {w - 0.65f, 1.15f, -0.1f}, {0.10f, 0.2f, 0.08f}, 7);
+    node->set_meta("door_open", false);
+}
+
+// Builds the item into the node and returns the node: a door or gate, a home (a box of its footprint with an
+// open door "HomeDoor" in front), or any other item as a box of its footprint.
+inline engine::Node3D* make(engine::Node3D* node, const std::string& id, bool collision = true) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (id == "door" || id == "gate") {
+        door(node, collision, id == "gate");
+        return node;
+    }
+    const glm::vec3 size = size_of(id);
+    box(node, {0.0f, size.y / 2.0f, 0.0f}, size, 4, engine::Color::white(), collision);
+    if (records::listed(HOMES, id)) {
+        auto* entrance = node->add_new<engine::Node3D>("HomeDoor");
+        entrance->set_position({0.0f, 0.0f, size.z / 2.0f});
+        door(entrance, collision);
+        if (auto* leaf = dynamic_cast<engine::Node3D*>(entrance->find_child("DoorLeaf", false))) {
+            leaf->set_rotation({0.0f, 1.5707964f, 0.0f});
+        }
+        entrance->set_meta("door_open", true);
+    }
+    return node;
 }
 } // namespace QNFurnishing
