@@ -42,6 +42,13 @@ class V9World : public engine::Node {
     }
     void request_checkpoint() { ++checkpoints_requested; }
 
+    // Client: a construction or removal sent and not yet answered by a world update; only one waits at a time.
+    bool construction_pending = false;
+    // Asks the server to place a row {id, era, pos, rotation} (a storey piece: its whole previewed row).
+    bool request_build(const engine::Variant& row) { return construction_request("build", row); }
+    // Asks the server to take down the piece of this uid.
+    bool request_remove(const std::string& uid) { return construction_request("remove", {{"uid", uid}}); }
+
     // Client: supply-node id to the node shown for it; emptied by every era load.
     std::map<std::string, engine::NodeRef<engine::Node>> supply_nodes;
     int supply_builds = 0;
@@ -49,7 +56,10 @@ class V9World : public engine::Node {
     // Adds the era's supply nodes near the player; only counted here.
     void build_supplies(engine::Node& /*world*/) { ++supply_builds; }
     // Brings the world's structures and supply nodes in line with the ledger; only counted here.
-    void refresh_world() { ++world_refreshes; }
+    void refresh_world() {
+        ++world_refreshes;
+        construction_pending = false;
+    }
 
     // Server: the failure the next persist reports ("" = it succeeds), and how often the ledger was written.
     std::string persist_failure;
@@ -63,4 +73,13 @@ class V9World : public engine::Node {
         return persist_failure;
     }
     void _send_profile(int peer) { profiles_sent.push_back(peer); }
+
+private:
+    bool construction_request(const std::string& kind, const engine::Variant& data) {
+        if (construction_pending || !request(kind, data)) {
+            return false;
+        }
+        construction_pending = true;
+        return true;
+    }
 };

@@ -3,7 +3,8 @@
 //
 // Still stand-ins until the world effects are built: `floating_text` and `burst`. The content builders the load
 // calls are the entries of zone_builders; the interactables live in interactables.cpp, the frame work and the
-// creature spawns in world_frame.cpp, construction in construction.cpp and the piece builder in pieces.cpp.
+// creature spawns in world_frame.cpp, construction in construction.cpp and construction_rules.cpp, and the
+// piece builder in pieces.cpp.
 #pragma once
 
 #include <cstdint>
@@ -198,7 +199,6 @@ class QNWorld : public engine::Node3D {
     // The local placement rules of every piece but the storey pieces.
     bool valid_placement(const std::string& id, const glm::vec3& position, int64_t rotation);
     void place_building();
-    int placements = 0; // PLACEHOLDER: the tests' count until placing is built.
     // Builds a row's node with its colliders and interactions and lists it; completes a row without uid or hp.
     void add_structure(engine::Variant row);
     void remove_building();

@@ -6,6 +6,7 @@
 
 #include "engine/scene3d/node3d.h"
 #include "game/world/terrain.h"
+#include "game/world/v21_building_standin.h"
 #include "game/world/world.h"
 
 namespace zone_builders {
@@ -49,8 +50,12 @@ engine::Task<bool> scenery_build(QNWorld& w, int era, int64_t ticket) {
     // The era's ground comes first: without it the era has nothing to stand on.
     co_return co_await QNTerrain::build(w, era, ticket);
 }
-bool world_add_structure(QNWorld& w, const engine::Variant& /*row*/, int64_t ticket) {
-    return w.ticket_alive(ticket);
+bool world_add_structure(QNWorld& w, const engine::Variant& row, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    w.add_structure(row);
+    return true;
 }
 glm::vec3 v11_caves_restore_position(int /*era*/, const glm::vec3& position) {
     return position;
@@ -179,7 +184,11 @@ engine::Node* v17_nature_setup(QNWorld& w) {
     return controller(w, "QNV17Nature");
 }
 bool v21_building_refresh_floors(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNV21Building::refresh_floors(w);
+    return true;
 }
 engine::Node* v26_mounts_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV26Mounts");

@@ -7,6 +7,7 @@
 #include "game/core/v73_platform.h"
 #include "game/world/v47_rifts.h"
 #include "tests/game_player/player_fixture.h"
+#include "tests/support/construction_site.h"
 #include "tests/support/input_events.h"
 
 namespace {
@@ -94,8 +95,9 @@ TEST_F(PlayerInput, ADeviceWithoutAMouseIgnoresItsButtons) {
     send(mouse_button(engine::MOUSE_RIGHT, true));
     EXPECT_FALSE(player->dragging);
     world->building = true;
+    testing_env::ready_to_build(*game, *world);
     send(mouse_button(engine::MOUSE_LEFT, true));
-    EXPECT_EQ(world->placements, 0) << "no building placed";
+    EXPECT_EQ(testing_env::placed(*world), 0u) << "no building placed";
 }
 
 // A touch screen's taps also arrive as mouse copies (device −1): those neither attack, place nor turn the view.
@@ -109,14 +111,15 @@ TEST_F(PlayerInput, TheMouseCopiesOfTouchesDoNothing) {
     for (const bool building : {false, true}) {
         stand();
         world->building = building;
+        testing_env::ready_to_build(*game, *world);
         player->heavy_attack = true;
         send(from_touch(mouse_button(engine::MOUSE_LEFT, true)));
         send(from_touch(mouse_button(engine::MOUSE_LEFT, false)));
         EXPECT_TRUE(player->heavy_attack) << building << ": no attack";
-        EXPECT_EQ(world->placements, 0) << building;
+        EXPECT_EQ(testing_env::placed(*world), 0u) << building;
     }
     send(mouse_button(engine::MOUSE_LEFT, true));
-    EXPECT_EQ(world->placements, 1) << "the real mouse still places";
+    EXPECT_EQ(testing_env::placed(*world), 1u) << "the real mouse still places";
     world->building = false;
     send(mouse_button(engine::MOUSE_LEFT, true));
     EXPECT_FALSE(player->heavy_attack) << "the real mouse still attacks";

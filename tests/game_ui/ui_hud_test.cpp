@@ -28,6 +28,7 @@
 #include "game/ui/v27_storage_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/v47_rifts.h"
+#include "tests/support/construction_site.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -415,15 +416,16 @@ TEST_F(HudTest, HeldAttackRepeatsOutsideBuildingModeOnly) {
     for (const Case& c : std::vector<Case>{{false, true}, {true, false}}) {
         SCOPED_TRACE(c.building);
         world->building = c.building;
+        testing_env::ready_to_build(*game, *world);
         ui->attack_held = true;
-        const int placed = world->placements;
+        const size_t placed = testing_env::placed(*world);
         for (int i = 0; i < 3; ++i) {
             // attack() of the player clears the heavy flag: set it again to see every call.
             player->heavy_attack = true;
             frame();
             EXPECT_EQ(!player->heavy_attack, c.repeats);
         }
-        EXPECT_EQ(world->placements, placed);
+        EXPECT_EQ(testing_env::placed(*world), placed);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/construction_site.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/input_events.h"
 
@@ -548,11 +549,12 @@ TEST_P(GamepadTest, ButtonsAct) {
     }
     player->heavy_attack = true;
     world->building = true; // interacting then places the building
-    const int placements = world->placements;
+    testing_env::ready_to_build(*game, *world);
+    const size_t placements = testing_env::placed(*world);
     const bool handled = send(joy_button(c.button, true));
     EXPECT_EQ(player->jump_requested, c.button == PAD_A);
     EXPECT_EQ(!player->heavy_attack, c.button == PAD_X) << "a light attack";
-    EXPECT_EQ(world->placements - placements, c.button == PAD_Y ? 1 : 0);
+    EXPECT_EQ(testing_env::placed(*world) - placements, c.button == PAD_Y ? 1u : 0u);
     const char* menu = c.menu_open ? "test_menu" : c.button == PAD_START ? "pause" : "";
     EXPECT_EQ(ui->current_menu, menu);
     EXPECT_EQ(handled, !c.menu_open);

@@ -24,6 +24,7 @@
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/construction_site.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 
@@ -512,24 +513,29 @@ TEST_F(UIShellTest, TheActionButtonsReachThePlayerAndTheBuildingMode) {
 
     player->heavy_attack = true;
     world->building = true;
+    testing_env::ready_to_build(*game, *world);
     ui->attack_button->press();
-    EXPECT_EQ(world->placements, 1);
+    EXPECT_EQ(testing_env::placed(*world), 1u);
     EXPECT_TRUE(player->heavy_attack) << "no strike while building";
     world->building = false;
+    testing_env::next_site(*world);
     ui->attack_button->press();
-    EXPECT_EQ(world->placements, 1);
+    EXPECT_EQ(testing_env::placed(*world), 1u);
     EXPECT_FALSE(player->heavy_attack);
 
     ui->start_play();
     ui->build_bar->show();
     engine::Node* bar = ui->build_bar.get();
+    ASSERT_NE(engine::find_button_by_text(bar, "×"), nullptr);
+    engine::find_button_by_text(bar, "×")->press();
+    EXPECT_TRUE(world->building);
     ASSERT_NE(engine::find_button_by_text(bar, "›"), nullptr);
     engine::find_button_by_text(bar, "›")->press();
     EXPECT_EQ(world->recipe_index, 1);
+    testing_env::ready_to_build(*game, *world, 1);
+    ASSERT_NE(engine::find_button_by_text(bar, "PUNE"), nullptr);
     engine::find_button_by_text(bar, "PUNE")->press();
-    EXPECT_EQ(world->placements, 2);
-    engine::find_button_by_text(bar, "×")->press();
-    EXPECT_TRUE(world->building);
+    EXPECT_EQ(testing_env::placed(*world), 2u);
 }
 
 } // namespace

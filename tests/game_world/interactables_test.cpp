@@ -74,6 +74,7 @@
 #include "game/world/interactables.h"
 #include "game/world/population_visual_standin.h"
 #include "game/world/rift_standin.h"
+#include "tests/support/construction_site.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/input_events.h"
 #include "tests/support/text_file.h"
@@ -364,6 +365,12 @@ public:
         arena = tree.autoload<V10Arena>();
     }
 
+    // Build mode with the first recipe affordable before the player, so that a place is a real piece.
+    void build() {
+        world->building = true;
+        testing_env::ready_to_build(*game, *world);
+    }
+
     // What the press did, in a few words.
     std::string outcome() const {
         std::vector<std::string> parts = ui->opened;
@@ -377,7 +384,7 @@ public:
         add_if(mounts->dismounts > 0, "dismount");
         add_if(players->selections > 0, "select player");
         add_if(arena->pickups > 0, "pick up");
-        add_if(world->placements > 0, "place");
+        add_if(testing_env::placed(*world) > 0, "place");
         std::string joined;
         for (const std::string& part : parts) {
             joined += (joined.empty() ? "" : " | ") + part;
@@ -419,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"a_player_near_while_building",
                   [](InteractablesTest& t) {
                       guards(t).players->player_near = true;
-                      t.world->building = true;
+                      guards(t).build();
                   },
                   "shop", "place"},
         GuardCase{"riding", [](InteractablesTest& t) { guards(t).mounts->on_mount = true; }, "shop", "dismount"},
@@ -429,17 +436,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "v25_industrial_stop", ""},
         GuardCase{"in_an_arena_match", [](InteractablesTest& t) { guards(t).arena->local_active = true; }, "shop",
                   "pick up"},
-        GuardCase{"building", [](InteractablesTest& t) { t.world->building = true; }, "shop", "place"},
+        GuardCase{"building", [](InteractablesTest& t) { guards(t).build(); }, "shop", "place"},
         GuardCase{"riding_while_building",
                   [](InteractablesTest& t) {
                       guards(t).mounts->on_mount = true;
-                      t.world->building = true;
+                      guards(t).build();
                   },
                   "shop", "dismount"},
         GuardCase{"in_an_arena_match_while_building",
                   [](InteractablesTest& t) {
                       guards(t).arena->local_active = true;
-                      t.world->building = true;
+                      guards(t).build();
                   },
                   "shop", "pick up"},
         GuardCase{"in_a_vehicle_while_paused",

@@ -139,13 +139,20 @@ TEST_F(WorldFrameTest, LocalNpcsTickAtTheProfilesRateWithTheTimeGathered) {
 TEST_F(WorldFrameTest, TheGhostFollowsOnlyInBuildModeAndDropsArePickedUpLast) {
     QNV151Performance::profile.npc_hz = 1.0;
     world->building = true;
+    world->refresh_ghost();
+    ASSERT_NE(world->ghost.get(), nullptr);
+    const float before = world->ghost->position().x;
+    stand_at({30.0f, 1.0f, 0.0f});
     tree.step(1.0);
-    EXPECT_EQ(QNWorldActions::frame_calls,
-              (std::vector<std::string>{"update_locals", "update_ghost", "pick_up_drops"}));
+    EXPECT_EQ(QNWorldActions::frame_calls, (std::vector<std::string>{"update_locals", "pick_up_drops"}));
+    const float followed = world->ghost->position().x;
+    EXPECT_NEAR(followed - before, 30.0f, 3.0f) << "the ghost keeps ahead of the player";
     QNWorldActions::frame_calls.clear();
     world->building = false;
+    stand_at({0.0f, 1.0f, 0.0f});
     tree.step(0.5);
     EXPECT_EQ(QNWorldActions::frame_calls, std::vector<std::string>{"pick_up_drops"});
+    EXPECT_EQ(world->ghost->position().x, followed) << "out of build mode the ghost stays";
     QNWorldActions::frame_calls.clear();
     game->paused = true;
     world->building = true;
