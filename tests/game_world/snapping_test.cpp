@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/trigonometric.hpp>
@@ -10,6 +11,7 @@
 
 #include "engine/ui/box_container.h"
 #include "engine/ui/button.h"
+#include "game/core/localization.h"
 #include "game/geometry/visual.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"
@@ -525,6 +527,22 @@ TEST_F(Snapping, AutoReturnsToTheAutomaticLevel) {
     QNV31Building::automatic(*world);
     EXPECT_EQ(level(), -1);
     EXPECT_EQ(said(), "Etaj automat • după podeaua pe care stai");
+}
+
+TEST_F(Snapping, TheBuildLevelTextsHaveEnglishRows) {
+    Localization* localization = Localization::get();
+    ASSERT_NE(localization, nullptr);
+    localization->load_catalogue();
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"Construcție • ETAJ 4", "Building • FLOOR 4"},
+        {"Etaj automat • după podeaua pe care stai", "Automatic floor • follows the floor you stand on"},
+        {"ETAJ −", "FLOOR −"},
+        {"AUTO", "AUTO"},
+        {"ETAJ +", "FLOOR +"},
+    };
+    for (const auto& [source, english] : rows) {
+        EXPECT_EQ(localization->t(source), english) << source;
+    }
 }
 
 TEST_F(Snapping, TheControlsAreThreeButtonsInARowThatChangeTheLevel) {
