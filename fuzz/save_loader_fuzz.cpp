@@ -16,6 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "fuzz/user_folder.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/core/singletons.h"
@@ -27,44 +28,8 @@ namespace {
 
 constexpr std::string_view BACKUP_SEPARATOR = "\n--bak--\n";
 
-// A folder in memory where there is one: the load writes through the same synced, verified paths as the
-// game, and on a memory file system those syncs cost nothing, so the fuzzer spends its time in the loader.
-fs::path scratch_root() {
-    std::error_code ec;
-    const fs::path memory = "/dev/shm";
-    return fs::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0 ? memory : fs::temp_directory_path();
-}
-
-// One private per-user folder per process, removed at exit.
-struct UserFolder {
-    fs::path path;
-    UserFolder() {
-        std::string pattern = (scratch_root() / "quarnel-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        path = pattern;
-        ::setenv("QUARNEL_USER_DIR", path.c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    ~UserFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    // Leaves the folder empty, so that no file of an earlier input is seen by the next.
-    void clear() const {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(path, ec)) {
-            fs::remove_all(entry.path(), ec);
-        }
-    }
-};
-
-UserFolder& user_folder() {
-    static UserFolder folder;
-    return folder;
-}
+using fuzz_support::user_folder;
+using fuzz_support::UserFolder;
 
 // Building the tree reads and prepares the whole game data file, which is most of the time of one input, so
 // one tree serves the process and Game goes back to its just-started form before each input: the state a reset

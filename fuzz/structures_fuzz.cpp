@@ -17,6 +17,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
+#include "fuzz/user_folder.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/world/terrain_state.h"
@@ -153,25 +154,6 @@ glm::vec3 point(Bytes& in) {
             static_cast<float>(coordinate(in))};
 }
 
-// One private per-user folder per process, removed at exit; sound goes to the silent driver.
-struct UserFolder {
-    fs::path path;
-    UserFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quarnel-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        path = pattern;
-        ::setenv("QUARNEL_USER_DIR", path.c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    ~UserFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // One tree for the process (building it reads the whole game data file): a started solo game and a world root
 // on its zone. Each input starts from no structures, in the saved list or the zone.
 class Site {
@@ -215,7 +197,7 @@ private:
 };
 
 Site& site() {
-    static UserFolder folder;
+    fuzz_support::user_folder();
     static Site instance;
     return instance;
 }
