@@ -12,6 +12,7 @@
 #include "engine/physics/physics_space.h"
 #include "engine/physics/shapes.h"
 #include "game/core/game_context.h"
+#include "game/world/construction.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"
 #include "game/world/v31_building.h"
@@ -33,10 +34,6 @@ constexpr double LEVEL_WINDOW = 1.9;
 // A balcony's row lies its slab below the walking surface it continues.
 constexpr float BALCONY_SLAB = 0.24f;
 
-// The map's half-extents less a margin, and the solo save's row cap (all eras together).
-constexpr double LIMIT_X = 322.0;
-constexpr double LIMIT_Z = 306.0;
-constexpr size_t MAX_ROWS = 220;
 constexpr double PLAYER_ROOM = 1.15;
 constexpr double RIFT_ROOM = 4.0;
 // Two pieces of one class closer than this, horizontally and in height, take the same slot.
@@ -95,14 +92,6 @@ void slots_of(std::string_view id, int64_t rotation, const glm::vec3& base, std:
             out.push_back(base + step);
         }
     }
-}
-
-size_t saved_rows(const Game* game) {
-    if (game == nullptr) {
-        return 0;
-    }
-    const engine::Variant& rows = engine::field(game->state, "structures");
-    return rows.is_array() ? rows.size() : 0;
 }
 
 int64_t current_era(const Game* game) {
@@ -189,8 +178,8 @@ glm::vec3 snap(QNWorld& world, const std::string& id, const glm::vec3& aim, int6
 
 bool valid(QNWorld& world, const std::string& id, const glm::vec3& position, int64_t rotation) {
     const Game* game = game_context::game_of(world);
-    if (!finite(position) || std::abs(position.x) > LIMIT_X || std::abs(position.z) > LIMIT_Z ||
-        saved_rows(game) >= MAX_ROWS) {
+    if (!finite(position) || std::abs(position.x) > construction::MAX_X || std::abs(position.z) > construction::MAX_Z ||
+        (game != nullptr && construction::saved_count(*game) >= construction::MAX_ROWS)) {
         return false;
     }
     const int64_t era = current_era(game);
