@@ -25,6 +25,7 @@
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/client_run.h"
 #include "tests/support/input_events.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/render_harness.h"
@@ -56,60 +57,28 @@ engine::Color mean_around(const engine::Image& frame, glm::ivec2 at, int half) {
     return n > 0 ? engine::Color(r / n, g / n, b / n) : engine::Color();
 }
 
-class ConstructionRun : public ::testing::Test {
+class ConstructionRun : public testing_env::ClientRun {
 protected:
-    testing_env::UserDir user_dir;
-    testing_env::GlDriverLeaksIgnored ignore_gl_driver_leaks;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::SceneTree> tree;
-    Game* game = nullptr;
-    std::vector<std::string> said;
     bool transfer_done = false;
     bool transfer_ok = false;
 
     void SetUp() override {
-        std::string error;
-        window = testing_env::open_offscreen_window(
-            {.title = "construction run", .width = WIDTH, .height = HEIGHT, .resizable = false, .vsync = false},
-            &error);
-        if (!window) {
-            GTEST_SKIP() << error;
+        open_window("construction run", WIDTH, HEIGHT);
+        if (window) {
+            start_client();
         }
+    }
+    // A fresh client tree and its main scene.
+    void start_client() {
         start_tree();
-    }
-    void TearDown() override {
-        tree.reset(); // its GL renderer goes while the context still exists
-        window.reset();
-    }
-
-    // A fresh client: services, frame hooks through the window and the main scene. The user folder stays, so a
-    // second tree continues what the first one saved.
-    void start_tree() {
-        tree.reset();
-        tree = std::make_unique<engine::SceneTree>(
-            engine::SceneTreeOptions{.user_args = {}, .headless = false, .clock = clock});
-        singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->data_error.empty()) << game->data_error;
-        tree->set_frame_hooks(window.get());
         tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
             transfer_done = true;
             transfer_ok = ok;
         });
-        game->notice.connect([this](const std::string& text, const std::string&) { said.push_back(text); });
         tree->set_main_scene(std::make_unique<Main>());
     }
     QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
 
-    void frame() {
-        clock->advance_usec(16000);
-        if (auto* loader = tree->autoload<engine::SceneLoader>()) {
-            loader->wait_for_worker();
-        }
-        tree->step(1.0 / 60.0);
-    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             frame();
@@ -232,7 +201,7 @@ TEST_F(ConstructionRun, TheGhostShowsWhereAPieceMayStandAndTheFirstHouseIsSavedA
     EXPECT_EQ(saved_rows.size(), 2u);
 
     // Quit and start again: the game continues the save by itself and the saved era loads with both pieces.
-    start_tree();
+    start_client();
     said.clear();
     ASSERT_TRUE(finish_transfer());
     EXPECT_EQ(standing("foundation"), 1u);

@@ -32,6 +32,7 @@
 #include "game/world/grounding.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/client_run.h"
 #include "tests/support/in_order.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/test_env.h"
@@ -67,47 +68,27 @@ struct Transfer {
     std::vector<int64_t> saved_eras;
 };
 
-class TransferRun : public ::testing::Test {
+class TransferRun : public testing_env::ClientRun {
 protected:
-    testing_env::UserDir user_dir;
-    testing_env::GlDriverLeaksIgnored ignore_gl_driver_leaks;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::SceneTree> tree;
-    Game* game = nullptr;
     V47Rifts* rifts = nullptr;
     V46Loading* loading = nullptr;
-    std::vector<std::string> said;
     Transfer* current = nullptr;
 
     void SetUp() override {
-        std::string error;
         // Small, as the software rasteriser draws every frame of the load.
-        window = testing_env::open_offscreen_window(
-            {.title = "transfer run", .width = 80, .height = 60, .resizable = false, .vsync = false}, &error);
+        open_window("transfer run", 80, 60);
         if (!window) {
-            GTEST_SKIP() << error;
+            return;
         }
-        tree = std::make_unique<engine::SceneTree>(
-            engine::SceneTreeOptions{.user_args = {}, .headless = false, .clock = clock});
-        singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(game->data_error.empty()) << game->data_error;
+        start_tree();
         rifts = tree->autoload<V47Rifts>();
         loading = tree->autoload<V46Loading>();
-        tree->set_frame_hooks(window.get());
         rifts->completed.connect([this](bool ok, const std::string& failure) {
             if (current != nullptr) {
                 current->accepted = ok;
                 current->failure = failure;
             }
         });
-        game->notice.connect([this](const std::string& text, const std::string&) { said.push_back(text); });
-    }
-    void TearDown() override {
-        tree.reset(); // its GL renderer goes while the context still exists
-        window.reset();
     }
 
     // The client's main scene: the world root (which starts a saved game's transfer as it enters), the interface
@@ -122,13 +103,8 @@ protected:
     Transfer finish(int max_frames = 4000) {
         Transfer run;
         current = &run;
-        for (int frame = 0; frame < max_frames && !run.accepted; ++frame) {
-            clock->advance_usec(16000);
-            // A scene read on the loader's worker is ready by the next frame, however busy the machine is.
-            if (auto* loader = tree->autoload<engine::SceneLoader>()) {
-                loader->wait_for_worker();
-            }
-            tree->step(1.0 / 60.0);
+        for (int i = 0; i < max_frames && !run.accepted; ++i) {
+            frame();
             const std::string& caption = loading->caption->get_text();
             if (run.captions.empty() || run.captions.back() != caption) {
                 run.captions.push_back(caption);
