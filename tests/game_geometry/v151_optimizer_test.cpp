@@ -348,6 +348,39 @@ TEST_F(ZonePass, TheChildrenOfAMeshWithChildrenAreWalked) {
     EXPECT_EQ(shade->visibility_range_end, 65.0f);
 }
 
+TEST_F(ZonePass, MeshesUnderAHiddenNodeStayHiddenWhereTheyAre) {
+    // A closet shown later: its parts must not join a batch drawn from the zone, nor move there alone.
+    auto* closet = zone->add_new<engine::Node3D>("Closet");
+    closet->hide();
+    auto* shelf = closet->add_new<engine::Node3D>("Shelf");
+    engine::NodeRef<engine::MeshInstance3D> a = QNVisual::box(shelf, {1, 1, 1}, glm::vec3(1.0f), STONE);
+    engine::NodeRef<engine::MeshInstance3D> b = QNVisual::box(shelf, {2, 1, 1}, glm::vec3(1.0f), STONE);
+    engine::NodeRef<engine::MeshInstance3D> lone = QNVisual::box(closet, {3, 1, 1}, glm::vec3(1.0f), WOOD);
+    auto* lamp = QNVisual::box(closet, {4, 1, 1}, glm::vec3(1.0f), STONE);
+    lamp->show();
+    engine::NodeRef<engine::MeshInstance3D> shade = QNVisual::box(lamp, {0, 1, 0}, glm::vec3(0.5f), STONE);
+    QNVisual::box(zone, {1, 1, 2}, glm::vec3(1.0f), STONE);
+    QNVisual::box(zone, {2, 1, 2}, glm::vec3(1.0f), STONE);
+    body(closet, {1, 1, 1});
+    body(zone, {2, 1, 1});
+    ASSERT_EQ(optimize(), std::optional<bool>(true));
+    for (const auto* ref : {&a, &b, &lone, &shade}) {
+        ASSERT_TRUE(*ref);
+        EXPECT_FALSE((*ref)->is_visible_in_tree());
+        EXPECT_EQ((*ref)->visibility_range_end, 0.0f);
+        EXPECT_FALSE((*ref)->has_meta("v26_stream_sector"));
+    }
+    EXPECT_EQ(a->get_parent(), shelf);
+    EXPECT_EQ(lone->get_parent(), closet);
+    const auto sectors = named("StaticSector");
+    ASSERT_EQ(sectors.size(), 1u);
+    EXPECT_EQ(static_cast<engine::MeshInstance3D*>(sectors[0])->mesh->triangle_count(),
+              2 * QNVisual::shape("box")->triangle_count())
+        << "only the two boxes in sight";
+    EXPECT_EQ(stat("static_bodies_before"), 2) << "a hidden body still collides";
+    EXPECT_EQ(stat("bodies_removed"), 1);
+}
+
 TEST_F(ZonePass, PlainBodiesOfOneCellBecomeOneSolidSector) {
     auto* yard = zone->add_new<engine::Node3D>("Yard");
     yard->set_rotation({0, 0.3f, 0});
