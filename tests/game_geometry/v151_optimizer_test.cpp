@@ -67,6 +67,36 @@ void expect_near(const glm::vec3& got, const glm::vec3& want, const std::string&
     EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
 }
 
+// What a mesh node draws, as world-space vertex positions.
+std::vector<glm::vec3> world_vertices(const engine::MeshInstance3D& node) {
+    std::vector<glm::vec3> out;
+    for (size_t s = 0; s < node.mesh->surface_count(); ++s) {
+        for (const glm::vec3& p : node.mesh->surface(s).arrays.positions) {
+            out.push_back(node.global_transform().xform(p));
+        }
+    }
+    return out;
+}
+
+// Every wanted point is drawn by one got point, one for one.
+void expect_same_points(const std::vector<glm::vec3>& got, const std::vector<glm::vec3>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    std::vector<bool> used(got.size(), false);
+    size_t unmatched = 0;
+    for (const glm::vec3& w : want) {
+        size_t i = 0;
+        while (i < got.size() && (used[i] || glm::distance(got[i], w) > 1e-3f)) {
+            ++i;
+        }
+        if (i < got.size()) {
+            used[i] = true;
+        } else {
+            ++unmatched;
+        }
+    }
+    EXPECT_EQ(unmatched, 0u) << what;
+}
+
 class ZonePass : public ::testing::Test {
 protected:
     testing_env::UserDir user_dir;
@@ -163,9 +193,13 @@ TEST_F(ZonePass, MeshesOfOneCellBecomeOneStaticSectorInZoneSpace) {
         QNVisual::box(yard, {4, 3, 1}, glm::vec3(1.0f), STONE),
         QNVisual::box(yard, {2, 1, 6}, glm::vec3(1.0f), STONE),
     };
+    parts[3]->set_rotation({0.3f, 0.2f, 0});
     engine::AABB bounds = parts[0]->global_aabb();
     glm::vec3 mean(0.0f);
+    std::vector<glm::vec3> points;
     for (auto* p : parts) {
+        const auto drawn = world_vertices(*p);
+        points.insert(points.end(), drawn.begin(), drawn.end());
         bounds = bounds.merged(p->global_aabb());
         mean += (zone->global_transform().affine_inverse() * p->global_transform()).origin / 4.0f;
     }
@@ -180,6 +214,7 @@ TEST_F(ZonePass, MeshesOfOneCellBecomeOneStaticSectorInZoneSpace) {
     expect_near(sector->position(), mean, "the batch stands at the members' mean in zone space");
     expect_near(sector->global_aabb().position, bounds.position, "the parts draw where they were");
     expect_near(sector->global_aabb().end(), bounds.end(), "the parts draw where they were");
+    expect_same_points(world_vertices(*sector), points, "every corner of every part stays where it was");
     EXPECT_EQ(sector->material_override, QNVisual::mat(STONE));
     EXPECT_EQ(sector->visibility_range_end, 65.0f);
     EXPECT_TRUE(engine::to_bool(sector->get_meta("v26_stream_sector")));
