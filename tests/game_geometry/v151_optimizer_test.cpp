@@ -419,13 +419,14 @@ TEST_F(ZonePass, MeshesUnderAHiddenNodeStayHiddenWhereTheyAre) {
 TEST_F(ZonePass, PlainBodiesOfOneCellBecomeOneSolidSector) {
     auto* yard = zone->add_new<engine::Node3D>("Yard");
     yard->set_rotation({0, 0.3f, 0});
-    std::vector<glm::vec3> shape_places;
+    std::vector<engine::Transform3D> shape_places;
     for (int i = 0; i < 10; ++i) {
         auto* b = body(i % 2 == 0 ? zone : static_cast<engine::Node*>(yard),
                        {2.0f + static_cast<float>(i), 1.0f, 8.0f + 0.5f * static_cast<float>(i)});
+        b->set_rotation({0, 0, 0.1f * static_cast<float>(i)});
         b->set_collision_layer(4);
         b->set_collision_mask(3);
-        shape_places.push_back(static_cast<engine::Node3D*>(b->get_child(0))->global_position());
+        shape_places.push_back(static_cast<engine::Node3D*>(b->get_child(0))->global_transform());
     }
     ASSERT_EQ(optimize(), std::optional<bool>(true));
     const auto sectors = named("SolidSector");
@@ -437,11 +438,18 @@ TEST_F(ZonePass, PlainBodiesOfOneCellBecomeOneSolidSector) {
     ASSERT_EQ(sector->get_child_count(), 10u);
     EXPECT_EQ(sector->get_shape_count(), 10) << "the shapes joined the sector body";
     // The shapes joined in the order the walk met their bodies; each old place holds one of them.
+    // Place and turn: a shape's box would otherwise stand crooked.
+    const auto same = [](const engine::Transform3D& a, const engine::Transform3D& b) {
+        float d = glm::distance(a.origin, b.origin);
+        for (int axis = 0; axis < 3; ++axis) {
+            d = std::max(d, glm::distance(a.basis[axis], b.basis[axis]));
+        }
+        return d < 1e-4f;
+    };
     for (size_t i = 0; i < shape_places.size(); ++i) {
         size_t found = 0;
         for (const auto& child : sector->get_children()) {
-            const glm::vec3 d = static_cast<engine::Node3D*>(child.get())->global_position() - shape_places[i];
-            found += glm::dot(d, d) < 1e-6f;
+            found += same(static_cast<engine::Node3D*>(child.get())->global_transform(), shape_places[i]);
         }
         EXPECT_EQ(found, 1u) << "shape " << i << " stays where it was";
     }
