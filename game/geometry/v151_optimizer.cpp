@@ -118,25 +118,37 @@ Guarded guarded_of(const QNWorld& world) {
     return out;
 }
 
-void push_children(const engine::Node& node, std::vector<engine::NodeRef<engine::Node>>& stack) {
+// A node waiting on the walk's stack, and whether a 3D node above it (below the zone) is hidden.
+struct Pending {
+    engine::NodeRef<engine::Node> node;
+    bool hidden = false;
+};
+
+void push_children(const engine::Node& node, bool hidden, std::vector<Pending>& stack) {
     const auto& children = node.get_children();
     for (size_t i = children.size(); i-- > 0;) {
-        stack.emplace_back(children[i].get());
+        stack.push_back({children[i].get(), hidden});
     }
+}
+
+bool hidden_here(const engine::Node& node) {
+    const auto* spatial = dynamic_cast<const engine::Node3D*>(&node);
+    return spatial != nullptr && !spatial->is_visible();
 }
 
 engine::Task<bool> collect(const engine::NodeRef<engine::Node3D>& zone, const Guarded& guarded, engine::SceneTree* tree,
                            int64_t ticket, Collected& out) {
-    std::vector<engine::NodeRef<engine::Node>> stack;
+    std::vector<Pending> stack;
     if (engine::Node3D* z = zone.get()) {
-        push_children(*z, stack);
+        push_children(*z, false, stack);
     }
     while (!stack.empty()) {
         const bool alive = co_await V47Rifts::slice(tree, ticket, LABEL);
         if (!alive) {
             co_return false;
         }
-        engine::Node* node = stack.back().get();
+        engine::Node* node = stack.back().node.get();
+        const bool hidden = stack.back().hidden;
         stack.pop_back();
         if (node == nullptr || !zone) {
             co_return false;
@@ -148,15 +160,16 @@ engine::Task<bool> collect(const engine::NodeRef<engine::Node3D>& zone, const Gu
         if (left_alone(*node, guarded)) {
             continue;
         }
+        // A batch is drawn from the zone, so a mesh under a hidden node would show once merged or moved there.
         if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(node)) {
-            if (collectable_mesh(*mesh)) {
+            if (!hidden && collectable_mesh(*mesh)) {
                 out.meshes.emplace_back(mesh);
             }
         } else if (auto* body = dynamic_cast<engine::StaticBody3D*>(node); body != nullptr && plain_body(*body)) {
             out.bodies.emplace_back(body);
             continue;
         }
-        push_children(*node, stack);
+        push_children(*node, hidden || hidden_here(*node), stack);
     }
     co_return true;
 }

@@ -360,7 +360,8 @@ void QNUI::add_settings_rows(Game& g) {
         label(rows, line, 16, MUTED);
     }
     static constexpr std::array<const char*, 3> QUALITY{"ECONOMICĂ", "ECHILIBRATĂ", "DETALIATĂ"};
-    const auto quality = static_cast<size_t>(std::clamp<int64_t>(engine::int_field(s, "quality", 1), 0, 2));
+    // Read as the world applies it, so a level far out of range shows the one in use.
+    const auto quality = static_cast<size_t>(engine::clamped_int(engine::field(s, "quality"), 0, 2, 1));
     button(
         rows, std::string("GRAFICĂ: ") + QUALITY.at(quality),
         [this, quality] {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/clock.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
@@ -72,6 +74,36 @@ void expect_near(const glm::vec3& got, const glm::vec3& want, const char* what) 
     EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
 }
 
+// What a mesh node draws, as world-space vertex positions.
+std::vector<glm::vec3> world_vertices(const engine::MeshInstance3D& node) {
+    std::vector<glm::vec3> out;
+    for (size_t s = 0; s < node.mesh->surface_count(); ++s) {
+        for (const glm::vec3& p : node.mesh->surface(s).arrays.positions) {
+            out.push_back(node.global_transform().xform(p));
+        }
+    }
+    return out;
+}
+
+// Every wanted point is drawn by one got point, one for one.
+void expect_same_points(const std::vector<glm::vec3>& got, const std::vector<glm::vec3>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    std::vector<bool> used(got.size(), false);
+    size_t unmatched = 0;
+    for (const glm::vec3& w : want) {
+        size_t i = 0;
+        while (i < got.size() && (used[i] || glm::distance(got[i], w) > 1e-3f)) {
+            ++i;
+        }
+        if (i < got.size()) {
+            used[i] = true;
+        } else {
+            ++unmatched;
+        }
+    }
+    EXPECT_EQ(unmatched, 0u) << what;
+}
+
 class Batching : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,7 +149,13 @@ TEST_F(Batching, BoxesOfOneMaterialInOneSectorBecomeOneMeshAtTheirMeanPosition) 
         stones.push_back(QNVisual::box(node, p, glm::vec3(1.5f), STONE));
     }
     stones[2]->set_rotation({0, 0.7f, 0});
+    stones[3]->set_rotation({0.4f, 0, 0.3f});
     const engine::AABB stone_bounds = drawn_bounds(stones);
+    std::vector<glm::vec3> stone_points;
+    for (const auto* m : stones) {
+        const auto points = world_vertices(*m);
+        stone_points.insert(stone_points.end(), points.begin(), points.end());
+    }
     engine::NodeRef<engine::MeshInstance3D> wood = QNVisual::box(node, {2, 0, 2}, glm::vec3(1.5f), WOOD);
     engine::NodeRef<engine::MeshInstance3D> roof = QNVisual::box(node, {3, 3, 3}, glm::vec3(1.5f), ROOF);
     engine::NodeRef<engine::MeshInstance3D> lone = QNVisual::box(node, {4, 0, 4}, glm::vec3(1.5f), WOOD);
@@ -148,6 +186,7 @@ TEST_F(Batching, BoxesOfOneMaterialInOneSectorBecomeOneMeshAtTheirMeanPosition) 
     const engine::AABB merged = stone->global_aabb();
     expect_near(merged.position, stone_bounds.position, "the boxes draw where they were");
     expect_near(merged.end(), stone_bounds.end(), "the boxes draw where they were");
+    expect_same_points(world_vertices(*stone), stone_points, "every corner of every box stays where it was");
     EXPECT_EQ(stone->visibility_range_end, 90.0f);
     EXPECT_EQ(stone->cast_shadow, engine::ShadowCasting::On);
 }

@@ -67,6 +67,36 @@ void expect_near(const glm::vec3& got, const glm::vec3& want, const std::string&
     EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
 }
 
+// What a mesh node draws, as world-space vertex positions.
+std::vector<glm::vec3> world_vertices(const engine::MeshInstance3D& node) {
+    std::vector<glm::vec3> out;
+    for (size_t s = 0; s < node.mesh->surface_count(); ++s) {
+        for (const glm::vec3& p : node.mesh->surface(s).arrays.positions) {
+            out.push_back(node.global_transform().xform(p));
+        }
+    }
+    return out;
+}
+
+// Every wanted point is drawn by one got point, one for one.
+void expect_same_points(const std::vector<glm::vec3>& got, const std::vector<glm::vec3>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    std::vector<bool> used(got.size(), false);
+    size_t unmatched = 0;
+    for (const glm::vec3& w : want) {
+        size_t i = 0;
+        while (i < got.size() && (used[i] || glm::distance(got[i], w) > 1e-3f)) {
+            ++i;
+        }
+        if (i < got.size()) {
+            used[i] = true;
+        } else {
+            ++unmatched;
+        }
+    }
+    EXPECT_EQ(unmatched, 0u) << what;
+}
+
 class ZonePass : public ::testing::Test {
 protected:
     testing_env::UserDir user_dir;
@@ -163,9 +193,13 @@ TEST_F(ZonePass, MeshesOfOneCellBecomeOneStaticSectorInZoneSpace) {
         QNVisual::box(yard, {4, 3, 1}, glm::vec3(1.0f), STONE),
         QNVisual::box(yard, {2, 1, 6}, glm::vec3(1.0f), STONE),
     };
+    parts[3]->set_rotation({0.3f, 0.2f, 0});
     engine::AABB bounds = parts[0]->global_aabb();
     glm::vec3 mean(0.0f);
+    std::vector<glm::vec3> points;
     for (auto* p : parts) {
+        const auto drawn = world_vertices(*p);
+        points.insert(points.end(), drawn.begin(), drawn.end());
         bounds = bounds.merged(p->global_aabb());
         mean += (zone->global_transform().affine_inverse() * p->global_transform()).origin / 4.0f;
     }
@@ -180,6 +214,7 @@ TEST_F(ZonePass, MeshesOfOneCellBecomeOneStaticSectorInZoneSpace) {
     expect_near(sector->position(), mean, "the batch stands at the members' mean in zone space");
     expect_near(sector->global_aabb().position, bounds.position, "the parts draw where they were");
     expect_near(sector->global_aabb().end(), bounds.end(), "the parts draw where they were");
+    expect_same_points(world_vertices(*sector), points, "every corner of every part stays where it was");
     EXPECT_EQ(sector->material_override, QNVisual::mat(STONE));
     EXPECT_EQ(sector->visibility_range_end, 65.0f);
     EXPECT_TRUE(engine::to_bool(sector->get_meta("v26_stream_sector")));
@@ -348,16 +383,50 @@ TEST_F(ZonePass, TheChildrenOfAMeshWithChildrenAreWalked) {
     EXPECT_EQ(shade->visibility_range_end, 65.0f);
 }
 
+TEST_F(ZonePass, MeshesUnderAHiddenNodeStayHiddenWhereTheyAre) {
+    // A closet shown later: its parts must not join a batch drawn from the zone, nor move there alone.
+    auto* closet = zone->add_new<engine::Node3D>("Closet");
+    closet->hide();
+    auto* shelf = closet->add_new<engine::Node3D>("Shelf");
+    engine::NodeRef<engine::MeshInstance3D> a = QNVisual::box(shelf, {1, 1, 1}, glm::vec3(1.0f), STONE);
+    engine::NodeRef<engine::MeshInstance3D> b = QNVisual::box(shelf, {2, 1, 1}, glm::vec3(1.0f), STONE);
+    engine::NodeRef<engine::MeshInstance3D> lone = QNVisual::box(closet, {3, 1, 1}, glm::vec3(1.0f), WOOD);
+    auto* lamp = QNVisual::box(closet, {4, 1, 1}, glm::vec3(1.0f), STONE);
+    lamp->show();
+    engine::NodeRef<engine::MeshInstance3D> shade = QNVisual::box(lamp, {0, 1, 0}, glm::vec3(0.5f), STONE);
+    QNVisual::box(zone, {1, 1, 2}, glm::vec3(1.0f), STONE);
+    QNVisual::box(zone, {2, 1, 2}, glm::vec3(1.0f), STONE);
+    body(closet, {1, 1, 1});
+    body(zone, {2, 1, 1});
+    ASSERT_EQ(optimize(), std::optional<bool>(true));
+    for (const auto* ref : {&a, &b, &lone, &shade}) {
+        ASSERT_TRUE(*ref);
+        EXPECT_FALSE((*ref)->is_visible_in_tree());
+        EXPECT_EQ((*ref)->visibility_range_end, 0.0f);
+        EXPECT_FALSE((*ref)->has_meta("v26_stream_sector"));
+    }
+    EXPECT_EQ(a->get_parent(), shelf);
+    EXPECT_EQ(lone->get_parent(), closet);
+    const auto sectors = named("StaticSector");
+    ASSERT_EQ(sectors.size(), 1u);
+    EXPECT_EQ(static_cast<engine::MeshInstance3D*>(sectors[0])->mesh->triangle_count(),
+              2 * QNVisual::shape("box")->triangle_count())
+        << "only the two boxes in sight";
+    EXPECT_EQ(stat("static_bodies_before"), 2) << "a hidden body still collides";
+    EXPECT_EQ(stat("bodies_removed"), 1);
+}
+
 TEST_F(ZonePass, PlainBodiesOfOneCellBecomeOneSolidSector) {
     auto* yard = zone->add_new<engine::Node3D>("Yard");
     yard->set_rotation({0, 0.3f, 0});
-    std::vector<glm::vec3> shape_places;
+    std::vector<engine::Transform3D> shape_places;
     for (int i = 0; i < 10; ++i) {
         auto* b = body(i % 2 == 0 ? zone : static_cast<engine::Node*>(yard),
                        {2.0f + static_cast<float>(i), 1.0f, 8.0f + 0.5f * static_cast<float>(i)});
+        b->set_rotation({0, 0, 0.1f * static_cast<float>(i)});
         b->set_collision_layer(4);
         b->set_collision_mask(3);
-        shape_places.push_back(static_cast<engine::Node3D*>(b->get_child(0))->global_position());
+        shape_places.push_back(static_cast<engine::Node3D*>(b->get_child(0))->global_transform());
     }
     ASSERT_EQ(optimize(), std::optional<bool>(true));
     const auto sectors = named("SolidSector");
@@ -369,11 +438,18 @@ TEST_F(ZonePass, PlainBodiesOfOneCellBecomeOneSolidSector) {
     ASSERT_EQ(sector->get_child_count(), 10u);
     EXPECT_EQ(sector->get_shape_count(), 10) << "the shapes joined the sector body";
     // The shapes joined in the order the walk met their bodies; each old place holds one of them.
+    // Place and turn: a shape's box would otherwise stand crooked.
+    const auto same = [](const engine::Transform3D& a, const engine::Transform3D& b) {
+        float d = glm::distance(a.origin, b.origin);
+        for (int axis = 0; axis < 3; ++axis) {
+            d = std::max(d, glm::distance(a.basis[axis], b.basis[axis]));
+        }
+        return d < 1e-4f;
+    };
     for (size_t i = 0; i < shape_places.size(); ++i) {
         size_t found = 0;
         for (const auto& child : sector->get_children()) {
-            const glm::vec3 d = static_cast<engine::Node3D*>(child.get())->global_position() - shape_places[i];
-            found += glm::dot(d, d) < 1e-6f;
+            found += same(static_cast<engine::Node3D*>(child.get())->global_transform(), shape_places[i]);
         }
         EXPECT_EQ(found, 1u) << "shape " << i << " stays where it was";
     }

@@ -376,6 +376,30 @@ TEST_F(ScreensTest, SettingsRowsAndTheProfileLines) {
     }
 }
 
+TEST_F(ScreensTest, TheGraphicsRowShowsTheLevelTheWorldApplies) {
+    start_with_player();
+    add_quality();
+    struct Case {
+        Variant stored;
+        std::string row;
+        int profile;
+    };
+    const std::vector<Case> cases{
+        {1e30, "GRAFICĂ: DETALIATĂ", 3},
+        {-1e30, "GRAFICĂ: ECONOMICĂ", 0},
+        {9, "GRAFICĂ: DETALIATĂ", 3},
+        {"2", "GRAFICĂ: ECHILIBRATĂ", 2},
+    };
+    for (const Case& c : cases) {
+        game->settings["auto_quality"] = false;
+        game->settings["quality"] = c.stored;
+        world()->apply_quality();
+        ui->show_settings();
+        EXPECT_EQ(QNV151Performance::current(tree), c.profile) << c.stored.dump();
+        EXPECT_NE(body_button(c.row), nullptr) << c.stored.dump() << " shows " << c.row;
+    }
+}
+
 // On a tree with a display the quality controller measures play, and the settings screen shows its pace.
 TEST(SettingsWithADisplay, TheProfileLineAndAfterASecondOfPlayTheMeasuredPace) {
     testing_env::UserDir user_dir;
