@@ -62,7 +62,7 @@ int64_t rotation_of(const engine::Variant& row);
 bool arena_match(const QNWorld& world);
 // Hides and frees the node, and forgets it.
 void free_node(engine::NodeRef<engine::Node3D>& ref);
-// A solo uid ("build_" or "v21_" prefix) that no row, door flag or store of the save has used.
+// A solo uid ("build_" or "v21_" prefix) that no row, door flag, store or raid count of the save has used.
 std::string new_uid(const QNWorld& world, Game& game, const char* prefix);
 
 } // namespace construction

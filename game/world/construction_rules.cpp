@@ -298,7 +298,7 @@ int64_t last_stamp(const Variant& rows) {
 
 namespace construction {
 
-// A solo uid no row, door flag or store of the save has used: the stamp keeps rising across runs, as the
+// A solo uid no row, door flag, store or raid count of the save has used: the stamp keeps rising across runs, as the
 // program clock starts again at every run.
 std::string new_uid(const QNWorld& world, Game& game, const char* prefix) {
     const Variant& rows = construction::saved_rows(game);
@@ -307,9 +307,14 @@ std::string new_uid(const QNWorld& world, Game& game, const char* prefix) {
     int64_t stamp = std::max<int64_t>(clock_ms, last + 1);
     const Variant& flags = engine::field(game.state, "flags");
     const Variant& storage = engine::field(game.state, "storage");
+    const Variant& raids = engine::field(game.state, "raids");
     for (;;) {
         const std::string uid = prefix + std::to_string(stamp) + "_" + std::to_string(rows.size());
-        if (save_row(game, uid) == nullptr && !engine::has_field(flags, uid) && !engine::has_field(storage, uid)) {
+        // A removed home leaves its door state and its raid count behind under its uid.
+        const bool used = save_row(game, uid) != nullptr || engine::has_field(flags, uid) ||
+                          engine::has_field(flags, uid + "_door") || engine::has_field(storage, uid) ||
+                          engine::has_field(raids, uid);
+        if (!used) {
             return uid;
         }
         ++stamp;

@@ -206,6 +206,9 @@ TEST_F(PlacementRules, EachRuleRefusesWhatItNames) {
          false},
         {"tower 3 m beside a tower", tower_at({0.0f, 0.0f, -20.0f}), "tower", {3.0f, 0.0f, -20.0f}, 0, true},
         {"tower 2.8 m beside a tower", tower_at({0.0f, 0.0f, -20.0f}), "tower", {2.8f, 0.0f, -20.0f}, 0, false},
+        // Neighbours may overlap by 0.12 m: 2.9 m apart is clear, 2.85 m is not.
+        {"tower 2.9 m beside a tower", tower_at({0.0f, 0.0f, -20.0f}), "tower", {2.9f, 0.0f, -20.0f}, 0, true},
+        {"tower 2.85 m beside a tower", tower_at({0.0f, 0.0f, -20.0f}), "tower", {2.85f, 0.0f, -20.0f}, 0, false},
         {"tower on a foundation", piece_under("foundation"), "tower", {0.0f, 0.0f, -20.0f}, 0, true},
         {"tower on an upper floor", piece_under("floor_upper"), "tower", {0.0f, 0.0f, -20.0f}, 0, true},
         {"tower under a roof", piece_under("roof"), "tower", {0.0f, 0.0f, -20.0f}, 0, true},
@@ -253,6 +256,19 @@ TEST_F(PlacementRules, EachRuleRefusesWhatItNames) {
          "tower",
          {0.0f, 0.0f, -20.0f},
          0,
+         true},
+        // Turned, the tower is 12 m wide: a rift keeps 0.7 of that away.
+        {"turned tower 8.3 m from a rift",
+         [](ConstructionTest& t) { t.rift_at(t.home_spot + glm::vec3(0.0f, 0.0f, -28.3f)); },
+         "tower",
+         {0.0f, 0.0f, -20.0f},
+         1,
+         false},
+        {"turned tower 8.5 m from a rift",
+         [](ConstructionTest& t) { t.rift_at(t.home_spot + glm::vec3(0.0f, 0.0f, -28.5f)); },
+         "tower",
+         {0.0f, 0.0f, -20.0f},
+         1,
          true},
         {"home 6 m away", none, "cavehome", {0.0f, 0.0f, -6.0f}, 0, false},
         {"home 6.2 m away", none, "cavehome", {0.0f, 0.0f, -6.2f}, 0, true},
@@ -435,6 +451,41 @@ TEST_F(ConstructionTest, SoloUidsStayUniqueAcrossRuns) {
         EXPECT_EQ(second, static_cast<long long>(c.uids.size())) << uid;
         for (size_t i = 0; i < c.uids.size(); ++i) {
             EXPECT_NE(uid, c.uids[i]);
+        }
+    }
+}
+
+TEST_F(ConstructionTest, ANewUidSkipsWhatARemovedHomeLeftBehind) {
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* suffix;
+    };
+    for (const Case& c : std::vector<Case>{{"nothing left", "", ""},
+                                           {"door flag", "flags", ""},
+                                           {"home door state", "flags", "_door"},
+                                           {"store", "storage", ""},
+                                           {"raid count", "raids", ""}}) {
+        SCOPED_TRACE(c.name);
+        rows() = Variant::array();
+        world->structures.clear();
+        for (const char* section : {"flags", "storage", "raids"}) {
+            game->state[section] = Variant::object();
+        }
+        clock->advance_usec(5000);
+        // With no rows the stamp is this run's clock.
+        const std::string fresh = "build_" + std::to_string(tree.clock().ticks_msec()) + "_0";
+        if (*c.section != '\0') {
+            records::object_at(game->state, c.section)[fresh + c.suffix] = true;
+        }
+        build("tower");
+        world->place_building();
+        ASSERT_EQ(rows().size(), 1u);
+        const std::string uid = engine::text_field(rows()[0], "uid");
+        if (*c.section == '\0') {
+            EXPECT_EQ(uid, fresh);
+        } else {
+            EXPECT_NE(uid, fresh);
         }
     }
 }

@@ -312,6 +312,64 @@ TEST_F(Pieces, TheWorldsOwnPiecesHaveTheirPartsAndOneColliderEach) {
     }
 }
 
+// Every element of the world's own pieces: where it stands, how big it is and its colour.
+TEST_F(Pieces, TheWorldsOwnPiecesPutEachElementInItsPlace) {
+    struct Element {
+        glm::vec3 centre;
+        glm::vec3 size;
+        engine::Color colour;
+        float glow = 0.0f;
+    };
+    const engine::Color wood = engine::Color::hex("ab8254");
+    const engine::Color light = wood.lightened(0.04f);
+    const engine::Color rail = engine::Color::hex("795839");
+    const auto palisade = [&](float h, bool cones) {
+        std::vector<Element> out;
+        for (int i = 0; i < 7; ++i) {
+            const float x = 0.42f * static_cast<float>(i) - 1.26f;
+            out.push_back({{x, h / 2.0f, 0.0f}, {0.39f, h, 0.22f}, i % 2 != 0 ? light : wood});
+            if (cones) {
+                out.push_back({{x, h + 0.2f, 0.0f}, {0.39f, 0.4f, 0.24f}, wood});
+            }
+        }
+        out.push_back({{0.0f, 0.6f, -0.15f}, {3.0f, 0.18f, 0.13f}, rail});
+        out.push_back({{0.0f, 2.0f, -0.15f}, {3.0f, 0.18f, 0.13f}, rail});
+        return out;
+    };
+    std::vector<Element> foundation = {{{0.0f, 0.12f, 0.0f}, {3.0f, 0.24f, 3.0f}, engine::Color::hex("9d794f")}};
+    for (int i = 0; i < 5; ++i) {
+        foundation.push_back({{0.58f * static_cast<float>(i) - 1.16f, 0.25f, 0.0f}, {0.54f, 0.03f, 2.95f}, wood});
+    }
+    const engine::Color pillar = engine::Color::hex("a8bfc4");
+    struct Case {
+        const char* id;
+        std::vector<Element> elements;
+    };
+    const Case cases[] = {
+        {"foundation", foundation},
+        {"wall", palisade(2.5f, false)},
+        {"defense", palisade(2.8f, true)},
+        {"roof", {{{0.0f, 3.0f, 0.0f}, {3.25f, 1.0f, 3.25f}, engine::Color::hex("a18b59")}}},
+        {"bunker",
+         {{{0.0f, 1.4f, 0.0f}, {3.0f, 2.8f, 0.55f}, engine::Color::hex("647f89")},
+          {{-1.2f, 1.4f, -0.34f}, {0.2f, 2.8f, 0.2f}, pillar},
+          {{1.2f, 1.4f, -0.34f}, {0.2f, 2.8f, 0.2f}, pillar},
+          {{0.0f, 2.2f, -0.29f}, {2.4f, 0.09f, 0.02f}, engine::Color::hex("83dddf"), 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Built placed = parts_of(build(c.id, true));
+        ASSERT_EQ(placed.meshes.size(), c.elements.size());
+        for (size_t i = 0; i < c.elements.size(); ++i) {
+            const Element& e = c.elements[i];
+            const auto* mesh = placed.meshes[i];
+            EXPECT_TRUE(near(mesh->position(), e.centre)) << i;
+            EXPECT_TRUE(near(mesh->scale(), e.size)) << i;
+            EXPECT_EQ(mesh->material_override, QNVisual::mat(e.colour, e.glow)) << i;
+        }
+    }
+}
+
 TEST_F(Pieces, ThePalisadesPostsAlternateInShade) {
     const Built wall = parts_of(build("wall", false));
     std::vector<const engine::MeshInstance3D*> posts;
