@@ -49,9 +49,19 @@ using engine::Variant;
 using game_context::game_of;
 using game_context::service;
 
-constexpr double QUARTER = 1.5707963267948966;
 constexpr double FAST_COOLDOWN = 0.25;
 constexpr double COOLDOWN = 0.65;
+
+// A paid solo piece becomes a whole row of the save, built, with the upper floors opened over it.
+void keep_placed(QNWorld& world, Game& game, Variant row, const char* uid_prefix) {
+    row["uid"] = construction::new_uid(world, game, uid_prefix);
+    row["hp"] = construction::FULL_HP;
+    row["max_hp"] = construction::FULL_HP;
+    row["v29_height"] = true;
+    construction::saved_rows(game).push_back(row);
+    world.add_structure(std::move(row));
+    QNV21Building::refresh_floors(world);
+}
 
 bool course_running(const QNWorld& world) {
     const auto* obby = service<V23Obby>(world);
@@ -108,7 +118,7 @@ void QNWorld::select_recipe(int64_t index) {
 void QNWorld::rotate_building() {
     build_rotation = (build_rotation + 1) % 4;
     if (engine::Node3D* preview = ghost.get()) {
-        preview->set_rotation({0.0f, static_cast<float>(build_rotation * QUARTER), 0.0f});
+        preview->set_rotation({0.0f, static_cast<float>(build_rotation * construction::QUARTER), 0.0f});
     }
 }
 
@@ -179,7 +189,7 @@ void QNWorld::update_ghost() {
     const glm::vec3 at = body->global_position();
     const float yaw = body->yaw;
     const glm::vec3 aim = at + glm::vec3(-std::sin(yaw), 0.0f, -std::cos(yaw)) * static_cast<float>(reach(id));
-    const float turn = static_cast<float>(build_rotation * QUARTER);
+    const float turn = static_cast<float>(build_rotation * construction::QUARTER);
 
     if (construction::storey(id)) {
         Variant row = QNV21Building::preview(*this, recipe, aim);
@@ -275,13 +285,7 @@ void QNWorld::place_building() {
         if (!game->pay(engine::field(row, "cost"))) {
             return;
         }
-        row["uid"] = construction::new_uid(*this, *game, "v21_");
-        row["hp"] = construction::FULL_HP;
-        row["max_hp"] = construction::FULL_HP;
-        row["v29_height"] = true;
-        construction::saved_rows(*game).push_back(row);
-        add_structure(row);
-        QNV21Building::refresh_floors(*this);
+        keep_placed(*this, *game, std::move(row), "v21_");
         game->save_game(false);
         game->sound("Build");
         game->changed.emit();
@@ -304,13 +308,7 @@ void QNWorld::place_building() {
     }
     Variant row = request;
     row["cost"] = cost;
-    row["uid"] = construction::new_uid(*this, *game, "build_");
-    row["hp"] = construction::FULL_HP;
-    row["max_hp"] = construction::FULL_HP;
-    row["v29_height"] = true;
-    construction::saved_rows(*game).push_back(row);
-    add_structure(row);
-    QNV21Building::refresh_floors(*this);
+    keep_placed(*this, *game, std::move(row), "build_");
     records::object_at(game->state, "flags")[id] = true;
     game->advance();
     game->sound("Build");

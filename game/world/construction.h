@@ -25,6 +25,8 @@ inline constexpr size_t MAX_ROWS = 220;
 inline constexpr double MAX_X = 322.0;
 inline constexpr double MAX_Z = 306.0;
 inline constexpr double FULL_HP = 300.0;
+// A quarter turn in radians: a piece turns by its rotation times this.
+inline constexpr double QUARTER = 1.5707963267948966;
 
 inline constexpr const char* NEXUS_REFUSED = "Construcțiile personale se amplasează în epoci.";
 inline constexpr const char* COURSE_REFUSED = "Construcția este disponibilă după ieșirea din OBBY.";

@@ -228,7 +228,6 @@ using construction::free_node;
 using game_context::game_of;
 using game_context::service;
 
-constexpr double QUARTER = 1.5707963267948966;
 constexpr double REMOVE_REACH = 6.0;
 constexpr double REPAIR_REACH = 9.0;
 // Stamps read from the save count up to here (some thirty thousand years of play time in milliseconds).
@@ -348,7 +347,7 @@ void apply_door(engine::Node3D* node, const Game& game, const std::string& uid) 
     const bool open = engine::bool_field(engine::field(game.state, "flags"), uid);
     if (open) {
         glm::vec3 turn = leaf->rotation();
-        turn.y = static_cast<float>(QUARTER);
+        turn.y = static_cast<float>(construction::QUARTER);
         leaf->set_rotation(turn);
     }
     node->set_meta("door_open", open);

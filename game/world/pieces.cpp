@@ -11,6 +11,7 @@
 #include "game/geometry/v11_buildings_standin.h"
 #include "game/geometry/visual.h"
 #include "game/scenery/detail_standin.h"
+#include "game/world/construction.h"
 #include "game/world/furnishing_standin.h"
 #include "game/world/v16_building.h"
 #include "game/world/v21_building_standin.h"
@@ -58,7 +59,6 @@ glm::vec3 unturned_bounds(const std::string& id) {
 
 using engine::Color;
 
-constexpr float QUARTER_TURN = 1.5707964f;
 const Color WOOD = Color::hex("ab8254");
 
 // A box of the colour, and with collision a collider of the same place and size.
@@ -160,7 +160,8 @@ engine::Node3D* QNWorld::structure_mesh(const std::string& id, const glm::vec3& 
     const bool module = listed(QNV11Buildings::IDS, id);
     auto* node = zone->add_new<engine::Node3D>(module ? "V11_" + id : id);
     node->set_position(position);
-    node->set_rotation({0.0f, static_cast<float>((rotation % 4 + 4) % 4) * QUARTER_TURN, 0.0f});
+    node->set_rotation(
+        {0.0f, static_cast<float>(static_cast<double>((rotation % 4 + 4) % 4) * construction::QUARTER), 0.0f});
     if (id == QNV31Building::STAIRS || listed(QNV31Building::PARTS, id)) {
         // The level-of-detail system keeps these pieces in full up to this distance.
         node->set_meta("structure_range", 360.0);
