@@ -123,15 +123,7 @@ engine::Task<bool> merge_group(const engine::NodeRef<engine::Node>& parent_ref, 
     if (!merged.mesh) {
         co_return true;
     }
-    const engine::MeshInstance3D& first = *members.front();
-    auto batch = std::make_unique<engine::MeshInstance3D>();
-    batch->mesh = merged.mesh;
-    batch->material_override = first.material_override;
-    batch->cast_shadow = first.cast_shadow;
-    batch->visibility_range_end = first.visibility_range_end;
-    batch->layers = first.layers;
-    batch->set_position(merged.origin);
-    parent->add(std::move(batch));
+    parent->add(batch_node(merged, *members.front()));
     for (engine::MeshInstance3D* m : members) {
         parent->remove_child(m);
     }
@@ -224,6 +216,17 @@ float range_for_extent(float extent) {
         return 48.0f;
     }
     return extent < 4.0f ? 90.0f : 180.0f;
+}
+
+std::unique_ptr<engine::MeshInstance3D> batch_node(const Merged& merged, const engine::MeshInstance3D& first) {
+    auto batch = std::make_unique<engine::MeshInstance3D>();
+    batch->mesh = merged.mesh;
+    batch->material_override = first.material_override;
+    batch->cast_shadow = first.cast_shadow;
+    batch->visibility_range_end = first.visibility_range_end;
+    batch->layers = first.layers;
+    batch->set_position(merged.origin);
+    return batch;
 }
 
 Merged merge(std::span<engine::MeshInstance3D* const> members, const engine::Node3D* space) {

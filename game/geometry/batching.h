@@ -49,6 +49,9 @@ struct Merged {
     glm::vec3 origin{0.0f};
 };
 Merged merge(std::span<engine::MeshInstance3D* const> members, const engine::Node3D* space);
+// The node that draws a merged group: its mesh at its origin, with the material, shadow mode, range and render
+// layers the members share (those of the first).
+std::unique_ptr<engine::MeshInstance3D> batch_node(const Merged& merged, const engine::MeshInstance3D& first);
 
 // Batches node's subtree. Protected nodes, behaviour nodes and nodes marked `v58_required_shell_batched` are
 // left with all below them; range (metres, 0 for none) is handed down to every candidate, a `detail_range`

@@ -231,14 +231,8 @@ engine::Task<bool> merge_group(const engine::NodeRef<engine::Node3D>& zone, cons
         co_return false;
     }
     const QNBatching::Merged merged = QNBatching::merge(members, z);
-    const engine::MeshInstance3D& first = *members.front();
-    auto batch = std::make_unique<engine::MeshInstance3D>("StaticSector");
-    batch->mesh = merged.mesh;
-    batch->material_override = first.material_override;
-    batch->cast_shadow = first.cast_shadow;
-    batch->visibility_range_end = first.visibility_range_end;
-    batch->layers = first.layers;
-    batch->set_position(merged.origin);
+    std::unique_ptr<engine::MeshInstance3D> batch = QNBatching::batch_node(merged, *members.front());
+    batch->name = "StaticSector";
     batch->set_meta("v26_stream_sector", true);
     z->add(std::move(batch));
     for (engine::MeshInstance3D* m : members) {
