@@ -13,32 +13,15 @@
 #include "game/geometry/textures.h"
 #include "game/geometry/visual.h"
 #include "game/world/v47_rifts.h"
+#include "tests/support/scenery_pass.h"
 
 using engine::Color;
 
 namespace {
 
-// Every reading of the time costs a millisecond, so a long pass runs out of its 8 ms slice.
-class TickingClock final : public engine::Clock {
-public:
-    int64_t ticks_usec() const override { return now_ += 1000; }
-    int64_t unix_time_ms() const override { return 1'767'225'600'000; }
-    void sleep_usec(int64_t usec) override { now_ += usec; }
-
-private:
-    mutable int64_t now_ = 0;
-};
-
-// A node of the game's own classes (a creature, say): scenery passes stay out of it.
-class Behaviour : public engine::Node3D {
-public:
-    Behaviour() : Node3D("Behaviour") {}
-    bool is_behaviour() const override { return true; }
-};
-
-engine::Task<void> run(engine::Task<bool> pass, std::optional<bool>& result) {
-    result = co_await std::move(pass);
-}
+using testing_env::Behaviour;
+using testing_env::run;
+using testing_env::TickingClock;
 
 class Completion : public ::testing::Test {
 protected:
