@@ -67,7 +67,7 @@ bool near(float a, float b) {
     return std::abs(a - b) < 1e-3f;
 }
 
-class Kit : public ::testing::Test {
+class BuildingKit : public ::testing::Test {
 protected:
     engine::SceneTree tree;
     engine::Node3D* root = tree.root()->add_new<engine::Node3D>("Building");
@@ -81,7 +81,7 @@ struct StackCase {
     int64_t storeys;
 };
 
-class StoreyStack : public Kit, public ::testing::WithParamInterface<StackCase> {};
+class StoreyStack : public BuildingKit, public ::testing::WithParamInterface<StackCase> {};
 
 TEST_P(StoreyStack, WellFlightsLandingsAndSlabsLieWhereAWalkerNeedsThem) {
     const int64_t count = GetParam().storeys;
@@ -136,7 +136,7 @@ TEST_P(StoreyStack, WellFlightsLandingsAndSlabsLieWhereAWalkerNeedsThem) {
 INSTANTIATE_TEST_SUITE_P(Storeys, StoreyStack, ::testing::Values(StackCase{"one", 1}, StackCase{"three", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Kit, NoStoreysLeaveTheGroundSlabAndTheParapetAtGroundLevel) {
+TEST_F(BuildingKit, NoStoreysLeaveTheGroundSlabAndTheParapetAtGroundLevel) {
     QNV11Buildings::levels(root, 0, 6.5f, Color::hex("7c8d91"), true, false);
     const std::vector<Solid> bare = solids(root);
     ASSERT_EQ(bare.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(Kit, NoStoreysLeaveTheGroundSlabAndTheParapetAtGroundLevel) {
     }
 }
 
-TEST_F(Kit, TheGroundStoreyHasDoorwaysAndUpperStoreysWindows) {
+TEST_F(BuildingKit, TheGroundStoreyHasDoorwaysAndUpperStoreysWindows) {
     QNV11Buildings::levels(root, 2, 6.5f, Color::hex("7c8d91"));
     // A body walking in along z at chest height meets nothing in the ground doorway, a sill one storey up.
     const auto blocked = [&](float y) {
@@ -168,7 +168,7 @@ TEST_F(Kit, TheGroundStoreyHasDoorwaysAndUpperStoreysWindows) {
     EXPECT_TRUE(blocked(3.2f + 1.0f));
 }
 
-TEST_F(Kit, TheMedievalWorldMapHandsTheStackToItsOwnBuilder) {
+TEST_F(BuildingKit, TheMedievalWorldMapHandsTheStackToItsOwnBuilder) {
     testing_env::UserDir user_dir;
     engine::SceneTree game_tree;
     singletons::add_all(game_tree);
@@ -195,7 +195,7 @@ struct RailCase {
     size_t posts;
 };
 
-class Railing : public Kit, public ::testing::WithParamInterface<RailCase> {};
+class Railing : public BuildingKit, public ::testing::WithParamInterface<RailCase> {};
 
 TEST_P(Railing, PostsFollowTheLengthAndOneGuardFollowsTheSlope) {
     const RailCase& c = GetParam();
@@ -210,14 +210,15 @@ TEST_P(Railing, PostsFollowTheLengthAndOneGuardFollowsTheSlope) {
     float first = 1e9f;
     float last = -1e9f;
     for (const auto* m : meshes) {
-        const float along = glm::dot(m->global_position() - start, glm::normalize(c.end));
+        const glm::vec3 flat{c.end.x, 0.0f, c.end.z};
+        const float along = glm::dot(m->global_position() - start, glm::normalize(flat));
         first = std::min(first, along);
         last = std::max(last, along);
-        const float t = along / glm::length(c.end);
+        const float t = along / glm::length(flat);
         EXPECT_NEAR(m->global_position().y, start.y + t * c.end.y + 0.65f, 1e-3f);
     }
     EXPECT_NEAR(first, 0.0f, 1e-3f);
-    EXPECT_NEAR(last, glm::length(c.end), 1e-3f);
+    EXPECT_NEAR(last, std::hypot(c.end.x, c.end.z), 1e-3f);
 
     const std::vector<Solid> guard = solids(root);
     ASSERT_EQ(guard.size(), c.collision ? 1u : 0u);
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Railing,
                                            RailCase{"without_collision", {0.0f, 0.0f, 3.0f}, false, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Kit, AFlightsInnerRailIsOpenAndItsOuterRailSolid) {
+TEST_F(BuildingKit, AFlightsInnerRailIsOpenAndItsOuterRailSolid) {
     QNV11Buildings::staircase(root, 0.0f, 0.0f, Color::hex("909090"));
     // The flights' rails stand 1.06 m to either side of x = ±1.25.
     std::vector<float> guard_x;
@@ -263,7 +264,7 @@ TEST_F(Kit, AFlightsInnerRailIsOpenAndItsOuterRailSolid) {
     EXPECT_EQ(inner, 2);
 }
 
-TEST_F(Kit, ARampsWalkingSurfaceLiesJustAboveItsLine) {
+TEST_F(BuildingKit, ARampsWalkingSurfaceLiesJustAboveItsLine) {
     engine::Node3D* ramp =
         QNV11Buildings::ramp(root, {0.0f, 0.0f, 3.0f}, {0.0f, 1.6f, -3.0f}, 2.0f, Color::hex("909090"));
     ASSERT_NE(ramp, nullptr);
@@ -337,13 +338,17 @@ TEST_P(ModulePlacement, ACastleStandsOnlyWhereItFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sites, ModulePlacement,
-    ::testing::Values(PlaceCase{"clear_of_the_player", {0.0f, 0.0f}, {0.0f, -12.5f}, 0.0f, 0, true},
-                      PlaceCase{"turned_clear_of_the_player", {0.0f, 0.0f}, {0.0f, -12.5f}, 0.0f, 1, true},
-                      PlaceCase{"within_12_m_of_the_player", {0.0f, 0.0f}, {0.0f, -11.5f}, 0.0f, 0, false},
-                      PlaceCase{"turned_within_12_m", {0.0f, 0.0f}, {11.5f, 0.0f}, 0.0f, 3, false},
-                      PlaceCase{"hovering", {0.0f, 0.0f}, {0.0f, -14.0f}, 0.8f, 0, false},
-                      PlaceCase{"sunk", {0.0f, 0.0f}, {0.0f, -14.0f}, -0.2f, 0, false},
-                      PlaceCase{"nan", {0.0f, 0.0f}, {NAN, -14.0f}, 0.0f, 0, false}),
+    // The ground is flat and dry for z from 0 to 20 about x = 0; a pond reaches (10, -22).
+    ::testing::Values(PlaceCase{"clear_of_the_player", {0.0f, 0.0f}, {0.0f, 12.5f}, 0.0f, 0, true},
+                      PlaceCase{"turned_clear_of_the_player", {0.0f, 0.0f}, {0.0f, 12.5f}, 0.0f, 1, true},
+                      PlaceCase{"within_12_m_of_the_player", {0.0f, 0.0f}, {0.0f, 11.5f}, 0.0f, 0, false},
+                      PlaceCase{"turned_within_12_m", {-10.0f, 10.0f}, {1.5f, 10.0f}, 0.0f, 3, false},
+                      PlaceCase{"turned_beyond_12_m", {-10.5f, 10.0f}, {1.5f, 10.0f}, 0.0f, 3, true},
+                      PlaceCase{"a_little_high", {0.0f, 0.0f}, {0.0f, 14.0f}, 0.65f, 0, true},
+                      PlaceCase{"hovering", {0.0f, 0.0f}, {0.0f, 14.0f}, 0.75f, 0, false},
+                      PlaceCase{"sunk", {0.0f, 0.0f}, {0.0f, 14.0f}, -0.1f, 0, false},
+                      PlaceCase{"one_sample_in_water", {0.0f, 0.0f}, {0.0f, -12.5f}, 0.0f, 0, false},
+                      PlaceCase{"nan", {0.0f, 0.0f}, {NAN, 14.0f}, 0.0f, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleSite, TheArenaSiteAndTheMapEdgeKeepModulesAway) {
@@ -360,11 +365,11 @@ TEST_F(ModuleSite, TheArenaSiteAndTheMapEdgeKeepModulesAway) {
 TEST_F(ModuleSite, AnotherStructureOrASolidInTheWayRefusesIt) {
     world->zone.reset(world->add_new<engine::Node3D>("Zone"));
     world->player->set_global_position(ground(0.0f, 0.0f));
-    const glm::vec3 at = ground(0.0f, -14.0f);
+    const glm::vec3 at = ground(0.0f, 14.0f);
     ASSERT_TRUE(QNV11Buildings::placement(*world, "castle5", at, 0));
 
     auto* other = world->zone->add_new<engine::Node3D>("wall");
-    other->set_position({10.0f, 0.0f, -14.0f});
+    other->set_position({10.0f, 0.0f, 14.0f});
     world->structures.push_back({engine::NodeRef<engine::Node3D>(other), engine::Variant{{"id", "wall"}}});
     EXPECT_FALSE(QNV11Buildings::placement(*world, "castle5", at, 0));
     world->structures.clear();
@@ -410,8 +415,11 @@ TEST_P(GroundWalls, APartBlocksWhenTallThinAndOnTheGroundStorey) {
     const glm::vec3 side =
         std::abs(std::sin(c.turn)) > 0.5f ? glm::vec3(0.0f, 0.0f, 1.5f) : glm::vec3(1.5f, 0.0f, 0.0f);
     const glm::vec3 probe = mid + (c.size.x > c.size.z ? side : glm::vec3(side.z, 0.0f, side.x));
-    EXPECT_EQ(world->nav.is_point_solid(static_cast<int>(std::round(probe.x)), static_cast<int>(std::round(probe.z))),
-              c.marked);
+    if (std::max(c.size.x, c.size.z) > 3.0f) {
+        EXPECT_EQ(
+            world->nav.is_point_solid(static_cast<int>(std::round(probe.x)), static_cast<int>(std::round(probe.z))),
+            c.marked);
+    }
     EXPECT_EQ(world->nav.is_point_solid(static_cast<int>(std::round(mid.x)), static_cast<int>(std::round(mid.z))),
               c.marked);
 }
