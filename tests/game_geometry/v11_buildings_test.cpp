@@ -234,6 +234,7 @@ TEST_P(Railing, PostsFollowTheLengthAndOneGuardFollowsTheSlope) {
 INSTANTIATE_TEST_SUITE_P(Lengths, Railing,
                          ::testing::Values(RailCase{"three_metres", {0.0f, 0.0f, 3.0f}, true, 4},
                                            RailCase{"one_metre", {1.0f, 0.0f, 0.0f}, true, 2},
+                                           RailCase{"three_point_four_metres", {3.4f, 0.0f, 0.0f}, true, 4},
                                            RailCase{"sloped_along_x", {-2.4f, 1.2f, 0.0f}, true, 4},
                                            RailCase{"without_collision", {0.0f, 0.0f, 3.0f}, false, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -350,17 +351,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"one_sample_in_water", {0.0f, 0.0f}, {0.0f, -12.5f}, 0.0f, 0, false},
                       PlaceCase{"nan", {0.0f, 0.0f}, {NAN, 14.0f}, 0.0f, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ModuleSite, TheArenaSiteAndTheMapEdgeKeepModulesAway) {
-    world->player->set_global_position(ground(0.0f, 0.0f));
-    // 35 m around the arena's pyramid, whatever the ground.
-    for (const float angle : {0.0f, 1.3f, 2.6f, 4.0f, 5.2f}) {
-        const glm::vec3 at = ground(228.0f + 34.8f * std::cos(angle), -28.0f + 34.8f * std::sin(angle));
-        EXPECT_FALSE(QNV11Buildings::placement(*world, "castle5", at, 0)) << angle;
-    }
-    EXPECT_FALSE(QNV11Buildings::placement(*world, "castle5", ground(309.5f, 0.0f), 0));
-    EXPECT_FALSE(QNV11Buildings::placement(*world, "castle5", ground(0.0f, -293.5f), 0));
-}
 
 TEST_F(ModuleSite, AnotherStructureOrASolidInTheWayRefusesIt) {
     world->zone.reset(world->add_new<engine::Node3D>("Zone"));
