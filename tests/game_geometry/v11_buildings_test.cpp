@@ -319,6 +319,38 @@ TEST(ModuleFootprints, SquareModulesKeepTheirFootprintTurned) {
     EXPECT_EQ(QNV11Buildings::bounds("anything"), glm::vec3(14.0f, 14.0f, 14.0f));
 }
 
+struct ModuleCase {
+    const char* id;
+    int64_t floors; // of the storey stack the module is built round
+};
+
+class Modules : public BuildingKit, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(Modules, EveryModuleStaysInsideItsFootprintAndIsSolidOnlyWhenPlaced) {
+    const ModuleCase& c = GetParam();
+    QNV11Buildings::make(root, c.id, true);
+    EXPECT_EQ(engine::to_int(root->get_meta("v11_floors"), -1), c.floors);
+    const glm::vec3 size = QNV11Buildings::bounds(c.id);
+    const std::vector<Solid> all = solids(root);
+    ASSERT_FALSE(all.empty());
+    for (const Solid& s : all) {
+        // Tilted slabs reach a little past their centre's box; a few centimetres is enough.
+        const float reach = std::max(s.size.x, s.size.z) / 2.0f;
+        EXPECT_LE(std::abs(s.at.x) - reach, size.x / 2.0f + 0.05f) << s.at.x;
+        EXPECT_LE(std::abs(s.at.z) - reach, size.z / 2.0f + 0.05f) << s.at.z;
+        EXPECT_LE(s.at.y - s.size.y / 2.0f, size.y) << s.at.y;
+    }
+    engine::Node3D* preview = tree.root()->add_new<engine::Node3D>("Preview");
+    QNV11Buildings::make(preview, c.id, false);
+    EXPECT_TRUE(solids(preview).empty());
+    EXPECT_EQ(all_under<engine::MeshInstance3D>(preview).size(), all_under<engine::MeshInstance3D>(root).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, Modules,
+                         ::testing::Values(ModuleCase{"castle5", 5}, ModuleCase{"pyramid_rooms", 3},
+                                           ModuleCase{"tower_high", 4}),
+                         [](const auto& info) { return std::string(info.param.id); });
+
 struct PlaceCase {
     const char* name;
     glm::vec2 player;
