@@ -8,7 +8,7 @@
 #include "engine/image/color.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/geometry/v11_buildings_standin.h"
+#include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
 #include "game/scenery/detail_standin.h"
 #include "game/world/construction.h"

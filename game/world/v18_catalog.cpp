@@ -16,7 +16,7 @@
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
 #include "game/districts/v33_roads_standin.h"
-#include "game/geometry/v11_buildings_standin.h"
+#include "game/geometry/v11_buildings.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/world/furnishing_standin.h"

@@ -5,7 +5,7 @@
 
 #include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
-#include "game/geometry/v11_buildings_standin.h"
+#include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
 #include "game/world/furnishing_standin.h"
 

@@ -15,7 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/geometry/materials.h"
-#include "game/geometry/v11_buildings_standin.h"
+#include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
 #include "game/world/furnishing_standin.h"
 #include "game/world/terrain.h"

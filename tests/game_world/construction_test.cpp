@@ -219,8 +219,9 @@ TEST_F(PlacementRules, EachRuleRefusesWhatItNames) {
         {"tower 2.4 m beside a world obstacle", obstacle, "tower", {2.4f, 0.0f, -20.0f}, 0, true},
         {"tower 219 rows", rows_219, "tower", {0.0f, 0.0f, -20.0f}, 0, true},
         {"tower 220 rows", rows_220, "tower", {0.0f, 0.0f, -20.0f}, 0, false},
-        {"module 219 rows", rows_219, "castle5", {0.0f, 0.0f, -20.0f}, 0, true},
-        {"module 220 rows", rows_220, "castle5", {0.0f, 0.0f, -20.0f}, 0, false},
+        // Beside the player, on flat dry ground wide enough for a castle.
+        {"module 219 rows", rows_219, "castle5", {-15.0f, 0.0f, 0.0f}, 0, true},
+        {"module 220 rows", rows_220, "castle5", {-15.0f, 0.0f, 0.0f}, 0, false},
         {"foundation 220 rows", rows_220, "foundation", {0.0f, 0.0f, -20.0f}, 0, false},
         {"lamp outside its eras", none, "lamp", {0.0f, 0.0f, -5.0f}, 0, false},
         {"lamp in its era",

@@ -455,7 +455,8 @@ TEST_F(Pieces, ABalconyIsOpenOnTheSideItHangsFrom) {
     bool left = false;
     bool right = false;
     for (const auto* body : balcony.bodies) {
-        const glm::vec3 p = body->position();
+        // A railing's guard stands in a node of its own: where it stands is read in world space.
+        const glm::vec3 p = body->global_position();
         if (p.y <= 0.24f) {
             continue; // the floor
         }
