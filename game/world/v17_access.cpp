@@ -78,7 +78,7 @@ engine::Node3D* stairs(engine::Node* parent, const glm::vec3& start, const glm::
     auto* root = parent->add_new<engine::Node3D>("V17AccessibleStairs");
     const glm::vec3 d = finish - start;
     const float run = std::hypot(d.x, d.z);
-    if (!(run > 1e-4f)) {
+    if (!std::isfinite(d.x + d.y + d.z) || !(run > 1e-4f)) {
         return root;
     }
     auto* slope = ramp(root, start, finish, width, collision);

@@ -25,7 +25,8 @@ std::shared_ptr<engine::ShaderMaterial> material();
 // Adds the node "V17AccessibleStairs" under the parent, holding a flight from start to finish (both on the
 // walking line, in the parent's space; it may rise or fall), and returns it. The turn clearance is the length
 // along the flight kept free of rails at each end, so that a capsule can step on or off sideways. A flight
-// with no horizontal run (which has no side to put rails on) gets an empty node.
+// with no horizontal run (which has no side to put rails on) or with an end that is not a finite point gets an
+// empty node.
 engine::Node3D* stairs(engine::Node* parent, const glm::vec3& start, const glm::vec3& finish, float width = 1.8f,
                        bool collision = true, float turn_clearance = 0.0f);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -253,10 +254,24 @@ TEST_F(Access, TheSlopeWearsTheStairMaterial) {
     EXPECT_NE(QNV17Access::material(), nullptr);
 }
 
-TEST_F(Access, AFlightWithNoRunIsAnEmptyNodeAndNoParentBuildsNothing) {
-    const auto* upright = QNV17Access::stairs(parent, {1.0f, 0.0f, 1.0f}, {1.0f, 3.0f, 1.0f});
-    ASSERT_NE(upright, nullptr);
-    EXPECT_TRUE(upright->get_children().empty());
+TEST_F(Access, AFlightWithNoRunOrANonFiniteEndIsAnEmptyNodeAndNoParentBuildsNothing) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        glm::vec3 finish;
+    };
+    const Case cases[] = {
+        {"straight up", {1.0f, 3.0f, 1.0f}},           {"one point", {1.0f, 0.0f, 1.0f}},
+        {"a height not a number", {1.0f, nan, -2.0f}}, {"an endless rise", {1.0f, inf, -2.0f}},
+        {"an endless run", {inf, 1.0f, -2.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* empty = QNV17Access::stairs(parent, {1.0f, 0.0f, 1.0f}, c.finish);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(empty->get_children().empty());
+    }
     EXPECT_EQ(QNV17Access::stairs(nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 3.0f}), nullptr);
 }
 
