@@ -1,7 +1,7 @@
 // Stand-in: QNFurnishing — furnishing and homes, as far as the grid, the placement rules, the interact action and
 // the piece builder ask: the home and furniture ids, one fallback footprint for every item, a record of the
 // pieces used, plain boxes without the atlas, doors and gates as a frame with a swinging leaf, a home as a box
-// with its door, and a piece of furniture as one box of its footprint.
+// with its door, a piece of furniture as one box of its footprint, and the furniture stairs as an accessible flight.
 #pragma once
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "engine/scene3d/node3d.h"
 #include "game/core/records.h"
 #include "game/geometry/visual.h"
+#include "game/world/v17_access.h"
 
 class QNWorld;
 
@@ -59,6 +60,12 @@ inline engine::MeshInstance3D* box(engine::Node* node, const glm::vec3& position
         QNVisual::collider(node, position, size);
     }
     return mesh;
+}
+
+// The furniture stairs: an accessible flight 2.2 m wide climbing 3.0 m towards -z from the position.
+inline engine::Node3D* stairs(engine::Node* node, const glm::vec3& position, bool collision) {
+    return QNV17Access::stairs(node, position + glm::vec3(0.0f, 0.03f, 3.05f),
+                               position + glm::vec3(0.0f, 3.03f, -3.05f), 2.2f, collision);
 }
 
 // A door frame 3.0 m wide (3.8 m when large) with its leaf "DoorLeaf" hinged at the left jamb, closed.
