@@ -13,8 +13,8 @@
 
 namespace QNV17Access {
 
-inline engine::Node3D* stairs(engine::Node* parent, const glm::vec3& start, const glm::vec3& finish,
-                              float width = 1.8f, bool collision = true, float /*turn_clearance*/ = 0.0f) {
+inline engine::Node3D* stairs(engine::Node* parent, const glm::vec3& start, const glm::vec3& finish, float width = 1.8f,
+                              bool collision = true, float /*turn_clearance*/ = 0.0f) {
     auto* node = parent->add_new<engine::Node3D>("V17AccessibleStairs");
     const glm::vec3 centre = (start + finish) * 0.5f;
     const float run_x = std::abs(finish.x - start.x);

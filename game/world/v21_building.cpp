@@ -110,8 +110,7 @@ bool same_row(const Variant& a, const Variant& b) {
     return !uid.empty() && uid == engine::text_field(b, "uid");
 }
 
-template <typename Visit>
-void each_row(const Variant& rows, Visit visit) {
+template <typename Visit> void each_row(const Variant& rows, Visit visit) {
     if (!rows.is_object() && !rows.is_array()) {
         return;
     }
@@ -544,7 +543,8 @@ std::vector<Rect> holes(const Variant& row, const Variant& rows) {
             const bool turned = rotation_of(stair) % 2 != 0;
             const double hx = turned ? 3.35 : 1.30;
             const double hz = turned ? 1.30 : 3.35;
-            cut = {std::max(d.x - hx, -1.5), std::max(d.z - hz, -1.5), std::min(d.x + hx, 1.5), std::min(d.z + hz, 1.5)};
+            cut = {std::max(d.x - hx, -1.5), std::max(d.z - hz, -1.5), std::min(d.x + hx, 1.5),
+                   std::min(d.z + hz, 1.5)};
         }
         if (cut.x1 - cut.x0 > 1e-6 && cut.z1 - cut.z0 > 1e-6) {
             out.push_back(cut);
@@ -557,8 +557,7 @@ std::string holes_text(const std::vector<Rect>& cuts) {
     std::string text = "[";
     for (const Rect& r : cuts) {
         char part[96];
-        std::snprintf(part, sizeof part, "%s[%.3f,%.3f,%.3f,%.3f]", text.size() > 1 ? "," : "", r.x0, r.z0, r.x1,
-                      r.z1);
+        std::snprintf(part, sizeof part, "%s[%.3f,%.3f,%.3f,%.3f]", text.size() > 1 ? "," : "", r.x0, r.z0, r.x1, r.z1);
         text += part;
     }
     return text + "]";

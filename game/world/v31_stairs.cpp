@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
