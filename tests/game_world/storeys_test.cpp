@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,65 @@ TEST(Storeys, TheServerGivesTheClientsAnswers) {
         EXPECT_EQ(QNV18Catalog::place_ok(terrain, r, rows.map), B::validate(r, rows.map)) << r.dump();
     }
     EXPECT_FALSE(QNV18Catalog::place_ok(terrain, asked[1], rows.map)) << "a wall in the stair well";
+}
+
+} // namespace
+
+namespace {
+
+// Any value a sent field might hold.
+Variant noise(std::mt19937& random) {
+    const double huge = std::numeric_limits<double>::max();
+    switch (random() % 8) {
+    case 0:
+        return nullptr;
+    case 1:
+        return "x";
+    case 2:
+        return static_cast<int64_t>(random()) - (int64_t{1} << 31);
+    case 3:
+        return std::uniform_real_distribution<double>(-400.0, 400.0)(random);
+    case 4:
+        return random() % 2 == 0 ? huge : -huge;
+    case 5:
+        return Variant::array({1, 2});
+    case 6:
+        return Variant::object();
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+TEST(Storeys, RandomRowsNeverThrow) {
+    testing_env::SessionTree server(testing_env::Session::Dedicated);
+    const QNTerrainState& terrain = QNTerrainState::of(server.tree);
+    Rows rows;
+    rows.block(3, 3);
+    rows.corner_walls(3, 3);
+    rows.add(row("stairs_upper", {3.0f, SURFACE, 3.0f}));
+    rows.add(row("floor_upper", {3.0f, SURFACE, 0.0f}));
+    rows.add(row("v31_stairs_turn", {0.0f, SURFACE, 6.0f}));
+    const char* ids[] = {"roof_full", "stairs_upper", "v31_stairs_turn", "wall", "foundation", "floor_upper", "lamp"};
+    std::mt19937 random(19);
+    for (int i = 0; i < 3000; ++i) {
+        Variant r{{"id", ids[random() % std::size(ids)]}, {"era", random() % 4 == 0 ? noise(random) : Variant(0)}};
+        Variant pos = Variant::array();
+        for (int k = 0; k < 3; ++k) {
+            pos.push_back(random() % 3 == 0 ? noise(random)
+                                            : Variant(std::uniform_real_distribution<double>(-3.0, 9.0)(random)));
+        }
+        r["pos"] = random() % 10 == 0 ? noise(random) : pos;
+        for (const char* key : {"rotation", "width", "length"}) {
+            if (random() % 2 == 0) {
+                r[key] = noise(random);
+            }
+        }
+        ASSERT_NO_THROW({
+            B::validate(r, rows.map);
+            QNV18Catalog::place_ok(terrain, r, rows.map);
+            B::holes(r, rows.map);
+        }) << r.dump();
+    }
 }
 
 } // namespace
