@@ -55,7 +55,7 @@
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/v27_storage_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
-#include "game/world/v21_building_standin.h"
+#include "game/world/v21_building.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -21,7 +21,7 @@
 #include "game/world/construction.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"
-#include "game/world/v21_building_standin.h"
+#include "game/world/v21_building.h"
 #include "game/world/world.h"
 
 namespace construction {

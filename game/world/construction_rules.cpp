@@ -26,7 +26,7 @@
 #include "game/world/furnishing_standin.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_building.h"
-#include "game/world/v21_building_standin.h"
+#include "game/world/v21_building.h"
 #include "game/world/v25_building.h"
 #include "game/world/v31_building.h"
 #include "game/world/world.h"

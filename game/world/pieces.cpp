@@ -14,7 +14,7 @@
 #include "game/world/construction.h"
 #include "game/world/furnishing_standin.h"
 #include "game/world/v16_building.h"
-#include "game/world/v21_building_standin.h"
+#include "game/world/v21_building.h"
 #include "game/world/v25_building.h"
 #include "game/world/v31_building.h"
 

@@ -22,7 +22,7 @@
 #include "game/world/furnishing_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"
-#include "game/world/v21_building_standin.h"
+#include "game/world/v21_building.h"
 #include "game/world/v25_building.h"
 
 namespace QNV18Catalog {

@@ -7,7 +7,8 @@
 #include "engine/ui/box_container.h"
 #include "game/core/game_context.h"
 #include "game/ui/ui.h"
-#include "game/world/v21_building_standin.h"
+#include "game/world/v16_building.h"
+#include "game/world/v21_building.h"
 #include "game/world/v31_building.h"
 #include "game/world/world.h"
 

@@ -9,7 +9,8 @@
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/world/terrain.h"
-#include "game/world/v21_building_standin.h"
+#include "game/world/v21_building.h"
+#include "game/world/v29_building.h"
 #include "game/world/world.h"
 
 namespace zone_builders {
@@ -63,7 +64,9 @@ void v151_performance_apply(engine::Node& controller) {
     }
 }
 
-void v29_building_migrate(engine::Variant& /*structures*/) {}
+void v29_building_migrate(engine::Variant& structures) {
+    QNV29Building::migrate(structures);
+}
 engine::Task<bool> scenery_build(QNWorld& w, int era, int64_t ticket) {
     // The era's ground comes first: without it the era has nothing to stand on.
     co_return co_await QNTerrain::build(w, era, ticket);

@@ -341,12 +341,17 @@ TEST_F(ConstructionTest, SmallPiecesStandOnTheFloorUnderThem) {
 }
 
 TEST_F(ConstructionTest, AStoreyPieceWithNoRowToPlaceHidesItsGhost) {
-    for (const char* id : {"stairs_upper", "roof_full", "v31_stairs_turn"}) {
+    // Away from any floor a stair still shows where it would stand, refused; a full roof has no plan to show.
+    const struct {
+        const char* id;
+        bool shown;
+    } cases[] = {{"stairs_upper", true}, {"roof_full", false}, {"v31_stairs_turn", true}};
+    for (const auto& [id, shown] : cases) {
         build("tower");
         ASSERT_TRUE(world->build_valid);
         build(id);
         ASSERT_NE(world->ghost.get(), nullptr) << id;
-        EXPECT_FALSE(world->ghost->is_visible()) << id;
+        EXPECT_EQ(world->ghost->is_visible(), shown) << id;
         EXPECT_FALSE(world->build_valid) << id;
         world->place_building();
         EXPECT_TRUE(world->structures.empty()) << id;
