@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/geometric.hpp>
-#include <glm/mat3x3.hpp>
 
 #include "engine/image/color.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
 #include "game/districts/v31_safety_standin.h"
+#include "game/geometry/v11_buildings.h"
 #include "game/geometry/materials.h"
-#include "game/geometry/visual.h"
 #include "game/world/furnishing_standin.h"
 
 namespace QNV17Access {
@@ -25,30 +23,12 @@ constexpr int TILE = 4;
 const Color COLOUR = Color::hex("b29370");
 // One step for each 0.19 m of rise, or less.
 constexpr float RISER = 0.19f;
-constexpr float SLAB = 0.14f;
 constexpr float TREAD_LIFT = 0.055f;
 constexpr float TREAD_HEIGHT = 0.07f;
 // How far the rails stand in from the flight's edges.
 constexpr float RAIL_INSET = 0.035f;
 // The rails always keep at least the middle 40 % of the flight.
 constexpr float MAX_CLEARANCE = 0.3f;
-
-// The building kit's ramp: a slab 0.14 m thick centred on the line, as wide as the width, its long axis along
-// the line, solid when asked. Its node's x, y and z axes are the side, the normal and the forward direction.
-engine::Node3D* ramp(engine::Node* parent, const glm::vec3& start, const glm::vec3& end, float width, bool collision) {
-    auto* node = parent->add_new<engine::Node3D>("Ramp");
-    node->set_position((start + end) * 0.5f);
-    const glm::vec3 forward = glm::normalize(end - start);
-    const glm::vec3 side = glm::normalize(glm::vec3(forward.z, 0.0f, -forward.x));
-    const glm::vec3 normal = glm::normalize(glm::cross(forward, side));
-    node->set_basis(glm::mat3(side, normal, forward));
-    const glm::vec3 size{width, SLAB, glm::length(end - start)};
-    QNVisual::box(node, glm::vec3(0.0f), size, COLOUR);
-    if (collision) {
-        QNVisual::collider(node, glm::vec3(0.0f), size);
-    }
-    return node;
-}
 
 // The visual treads, the last one at the finish; the slope carries the player.
 void treads(engine::Node3D* root, const glm::vec3& start, const glm::vec3& d, float width, float run) {
@@ -81,7 +61,7 @@ engine::Node3D* stairs(engine::Node* parent, const glm::vec3& start, const glm::
     if (!std::isfinite(d.x + d.y + d.z) || !(run > 1e-4f)) {
         return root;
     }
-    auto* slope = ramp(root, start, finish, width, collision);
+    auto* slope = QNV11Buildings::ramp(root, start, finish, width, COLOUR, collision);
     for (const auto& child : slope->get_children()) {
         if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(child.get())) {
             mesh->material_override = material();
