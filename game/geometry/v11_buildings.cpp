@@ -37,9 +37,9 @@ constexpr int WALL_TILE = 8;
 constexpr float WALL_UV = 0.45f;
 // A stack taller than this is no building any caller makes; the bound keeps a wild count cheap.
 constexpr int64_t MAX_STOREYS = 64;
-// The placeable area: the map's half-extents for modules, less a margin.
-constexpr float MODULE_LIMIT_X = 325.0f - 5.0f;
-constexpr float MODULE_LIMIT_Z = 309.0f - 5.0f;
+// The placeable area: the map's playable half-extents less a 5 m margin (325 by 309).
+constexpr float MODULE_LIMIT_X = static_cast<float>(QNTerrain::LIMIT_X) - 5.0f;
+constexpr float MODULE_LIMIT_Z = static_cast<float>(QNTerrain::LIMIT_Z) - 5.0f;
 // The arena pyramid's site, kept clear of modules.
 constexpr float ARENA_X = 228.0f;
 constexpr float ARENA_Z = -28.0f;
