@@ -106,33 +106,44 @@ INSTANTIATE_TEST_SUITE_P(Storeys, StackClimb,
 // A straight stair between two player floors: foundations in a row along z, the stair on the middle one
 // climbing towards -z, and upper floors over the cells it arrives at.
 
-Variant piece(const std::string& id, glm::vec3 pos) {
-    return Variant{{"id", id}, {"era", 0}, {"pos", engine::from_vec3(pos)}, {"rotation", 0}};
+Variant piece(const std::string& id, glm::vec3 pos, int rotation = 0) {
+    return Variant{{"id", id}, {"era", 0}, {"pos", engine::from_vec3(pos)}, {"rotation", rotation}};
 }
 
-TEST_F(StoreyWalk, TheBodyClimbsAStraightStairOntoTheUpperFloor) {
-    for (const float z : {3.0f, 0.0f, -3.0f, -6.0f}) {
-        world->add_structure(piece("foundation", {0.0f, 0.0f, z}));
+class StraightStair : public StoreyWalk, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StraightStair, TheBodyClimbsItOntoTheUpperFloor) {
+    const int rotation = GetParam();
+    // The way the stair climbs: its own -z turned by its quarter turns, as the piece builder turns its node.
+    const float turn = 1.5707964f * static_cast<float>(rotation);
+    const glm::vec3 up_the_stair(-std::sin(turn), 0.0f, -std::cos(turn));
+    const auto cell = [&](float steps) { return glm::vec2(up_the_stair.x, up_the_stair.z) * (3.0f * steps); };
+    const auto at = [&](float steps, float y) { return glm::vec3(cell(steps).x, y, cell(steps).y); };
+    for (const float n : {-1.0f, 0.0f, 1.0f, 2.0f}) {
+        world->add_structure(piece("foundation", at(n, 0.0f)));
     }
     // Upper floors stand on the ground storey's walking surface; their own surface is 2.65 higher.
-    for (const float z : {0.0f, -3.0f, -6.0f}) {
-        world->add_structure(piece("floor_upper", {0.0f, 0.24f, z}));
+    for (const float n : {0.0f, 1.0f, 2.0f}) {
+        world->add_structure(piece("floor_upper", at(n, 0.24f)));
     }
-    const Variant stair = piece(std::string(QNV21Building::STAIRS), {0.0f, 0.24f, 0.0f});
+    const Variant stair = piece(std::string(QNV21Building::STAIRS), at(0.0f, 0.24f), rotation);
     ASSERT_TRUE(QNV21Building::validate(stair, QNV21Building::rows(*world))) << "the stair has no support or landing";
     world->add_structure(stair);
     QNV21Building::refresh_floors(*world);
     steps(1);
 
-    stand({0.0f, 0.24f, 4.2f});
+    stand(at(-1.4f, 0.24f));
     ASSERT_NEAR(feet(), 0.24f, 0.02f) << "the body does not stand on the foundation";
     // Up the flight, over its top landing and on across the upper floors.
-    ASSERT_TRUE(walk({{0.0f, -4.0f}}));
+    ASSERT_TRUE(walk({cell(4.0f / 3.0f)}));
     EXPECT_TRUE(player->is_on_floor()) << where();
     EXPECT_NEAR(feet(), 0.24f + 2.65f, 0.03f) << "not on the landing floor " << where();
-    ASSERT_TRUE(walk({{0.0f, -6.5f}}));
+    ASSERT_TRUE(walk({cell(6.5f / 3.0f)}));
     EXPECT_TRUE(player->is_on_floor()) << where();
     EXPECT_NEAR(feet(), 0.24f + 2.65f, 0.03f) << "not on the upper floor " << where();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rotations, StraightStair, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& info) { return "turned_" + std::to_string(info.param); });
 
 } // namespace
