@@ -384,6 +384,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"nan", {0.0f, 0.0f}, {NAN, 14.0f}, 0.0f, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The map limit alone: the present era's world ground is flat and dry out to the edges (the other eras rise or
+// flood there, which refuses a module by itself), so a quarter of a metre either side of the limit decides.
+struct EdgeCase {
+    const char* name;
+    const char* id;
+    glm::vec2 at;
+    int64_t rotation;
+    bool ok;
+};
+
+class MapEdge : public ModuleSite, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(MapEdge, AModuleStaysInsideTheMapLimit) {
+    const EdgeCase& c = GetParam();
+    game->state["era"] = 4;
+    QNTerrainState::of(tree).water_era = 4;
+    QNTerrainState::of(tree).lattice_cache.clear();
+    world->player->set_global_position(ground(0.0f, 0.0f));
+    EXPECT_EQ(QNV11Buildings::placement(*world, c.id, ground(c.at.x, c.at.y), c.rotation), c.ok);
+}
+
+// A castle's half-width is 11 and a tower's 7; the limits lie at 320 along x and 304 along z.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, MapEdge,
+    ::testing::Values(EdgeCase{"castle_inside_east", "castle5", {308.75f, 0.0f}, 0, true},
+                      EdgeCase{"castle_outside_east", "castle5", {309.25f, 0.0f}, 0, false},
+                      EdgeCase{"castle_inside_west", "castle5", {-308.75f, 0.0f}, 1, true},
+                      EdgeCase{"castle_outside_west", "castle5", {-309.25f, 0.0f}, 1, false},
+                      EdgeCase{"castle_inside_north", "castle5", {0.0f, -292.75f}, 0, true},
+                      EdgeCase{"castle_outside_north", "castle5", {0.0f, -293.25f}, 0, false},
+                      EdgeCase{"castle_inside_south", "castle5", {40.0f, 292.75f}, 0, true},
+                      EdgeCase{"castle_outside_south", "castle5", {40.0f, 293.25f}, 0, false},
+                      EdgeCase{"castle_inside_a_corner", "castle5", {308.75f, -292.75f}, 0, true},
+                      EdgeCase{"castle_past_a_corner_along_z", "castle5", {308.75f, -293.25f}, 0, false},
+                      EdgeCase{"tower_inside_east", "tower_high", {312.75f, 0.0f}, 0, true},
+                      EdgeCase{"tower_outside_east", "tower_high", {313.25f, 0.0f}, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModuleSite, AnotherStructureOrASolidInTheWayRefusesIt) {
     world->zone.reset(world->add_new<engine::Node3D>("Zone"));
     world->player->set_global_position(ground(0.0f, 0.0f));

@@ -1,0 +1,180 @@
+// The walkable modules and a player house on screen (SDL's offscreen driver): the castle with its corner towers
+// and their cones, the stepped pyramid with its summit, and a two-storey house of foundations, walls and upper
+// floors under a full roof. Each is checked at points only its own parts cover, against points beyond its
+// footprint that show what the world shows without it; the frames are kept as artefacts for review.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/variant.h"
+#include "game/core/game.h"
+#include "game/core/singletons.h"
+#include "game/geometry/materials.h"
+#include "game/geometry/v11_buildings.h"
+#include "game/geometry/v14_materials.h"
+#include "game/geometry/visual.h"
+#include "game/world/v21_building.h"
+#include "game/world/world.h"
+#include "tests/support/game_tree.h"
+#include "tests/support/render_harness.h"
+#include "tests/support/test_env.h"
+
+using engine::Color;
+using engine::Variant;
+
+namespace {
+
+// What a probed pixel shows.
+enum class Shows {
+    EMPTY,   // what the world shows without the building: nothing of it drawn there
+    DRAWN,   // some surface of the building
+    REDDISH, // a surface whose red clearly leads its green and blue: the cones and the roof's shingles
+};
+
+struct Probe {
+    glm::vec3 at; // a world point
+    Shows shows;
+    const char* what;
+};
+
+struct Scene {
+    const char* name;
+    glm::vec3 eye;
+    glm::vec3 target;
+    std::vector<Probe> probes;
+};
+
+class ModulesRender : public render_test::OffscreenRender, public ::testing::WithParamInterface<Scene> {
+protected:
+    testing_env::UserDir user_dir;
+    QNWorld* world = nullptr;
+    engine::Node3D* zone = nullptr;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
+        if (IsSkipped()) {
+            return;
+        }
+        QNVisual::clear_cache();
+        QNMaterials::clear_cache();
+        QNV14Materials::clear_cache();
+        singletons::add_all(*tree);
+        Game* game = tree->autoload<Game>();
+        ASSERT_NE(game, nullptr);
+        game->state["era"] = 0;
+        world = testing_env::add_idle_world(*tree);
+        if (engine::Node3D* title = world->zone.get()) {
+            title->queue_free();
+        }
+        zone = world->add_new<engine::Node3D>("Zone");
+        world->zone = zone;
+        camera->make_current();
+    }
+
+    Color at(const engine::Image& frame, const glm::vec3& world_point) const {
+        const glm::ivec2 p = pixel_of(world_point);
+        return frame.pixel(std::clamp(p.x, 0, WIDTH - 1), std::clamp(p.y, 0, HEIGHT - 1));
+    }
+
+    // The module of the id as the world places it: a root node on the ground, solid.
+    void module(const char* id) {
+        auto* root = zone->add_new<engine::Node3D>(std::string("V11_") + id);
+        QNV11Buildings::make(root, id, true);
+    }
+
+    // Two storeys of 2 × 2 cells: foundations, palisade walls round both storeys, upper floors over the
+    // foundations, and the full roof the upper floors plan.
+    void house() {
+        const auto row = [](const std::string& id, glm::vec3 pos, int rotation = 0) {
+            return Variant{{"id", id}, {"era", 0}, {"pos", engine::from_vec3(pos)}, {"rotation", rotation}};
+        };
+        for (const float x : {0.0f, 3.0f}) {
+            for (const float z : {0.0f, 3.0f}) {
+                world->add_structure(row("foundation", {x, 0.0f, z}));
+                world->add_structure(row("floor_upper", {x, 0.24f, z}));
+            }
+        }
+        for (const float surface : {0.24f, 2.89f}) {
+            for (const float along : {0.0f, 3.0f}) {
+                world->add_structure(row("wall", {along, surface, -1.5f}));
+                world->add_structure(row("wall", {along, surface, 4.5f}));
+                world->add_structure(row("wall", {-1.5f, surface, along}, 1));
+                world->add_structure(row("wall", {4.5f, surface, along}, 1));
+            }
+        }
+        const Variant plan = QNV21Building::roof_plan(QNV21Building::rows(*world), 0, {1.5, 2.89, 1.5});
+        ASSERT_TRUE(plan.is_object()) << "the upper floors plan no roof";
+        ASSERT_TRUE(QNV21Building::validate(plan, QNV21Building::rows(*world))) << "the roof is not carried";
+        world->add_structure(plan);
+    }
+};
+
+bool reddish(const Color& c) {
+    return c.r > c.g + 0.08f && c.r > c.b + 0.08f;
+}
+
+TEST_P(ModulesRender, EachPartShowsWhereItStands) {
+    const Scene& s = GetParam();
+    if (std::string(s.name) == "house_roof_full") {
+        ASSERT_NO_FATAL_FAILURE(house());
+    } else {
+        module(s.name);
+    }
+    camera->look_at_from_position(s.eye, s.target);
+    const engine::Image frame = render(std::string("modules_") + s.name);
+    // The same view without the building, for what each probe would show if its parts were missing.
+    zone->hide();
+    const engine::Image empty = render();
+    for (const Probe& p : s.probes) {
+        const Color c = at(frame, p.at);
+        const bool unchanged = render_test::color_near(c, at(empty, p.at), 3.0f);
+        const std::string seen = "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+                                 ") at pixel " + std::to_string(pixel_of(p.at).x) + "," +
+                                 std::to_string(pixel_of(p.at).y);
+        switch (p.shows) {
+        case Shows::EMPTY:
+            EXPECT_TRUE(unchanged) << p.what << ": " << seen;
+            break;
+        case Shows::DRAWN:
+            EXPECT_FALSE(unchanged) << p.what << ": " << seen;
+            break;
+        case Shows::REDDISH:
+            EXPECT_TRUE(!unchanged && reddish(c)) << p.what << ": " << seen;
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModulesRender,
+    ::testing::Values(Scene{"castle5",
+                            {30.0f, 30.0f, 34.0f},
+                            {0.0f, 8.0f, 0.0f},
+                            {{{9.0f, 17.4f, 9.0f}, Shows::REDDISH, "the near tower's cone"},
+                             {{-9.0f, 17.4f, 9.0f}, Shows::REDDISH, "the left tower's cone"},
+                             {{0.0f, 17.0f, 10.3f}, Shows::DRAWN, "the parapet over the doorway face"},
+                             {{0.0f, 8.0f, 10.3f}, Shows::DRAWN, "the third storey's wall"},
+                             {{0.0f, 24.0f, 0.0f}, Shows::EMPTY, "above the roof"},
+                             {{22.0f, 8.0f, -4.0f}, Shows::EMPTY, "beside the castle"}}},
+                      Scene{"pyramid_rooms",
+                            {34.0f, 26.0f, 34.0f},
+                            {0.0f, 5.0f, 0.0f},
+                            {{{1.0f, 12.6f, 0.0f}, Shows::DRAWN, "the summit platform"},
+                             {{4.0f, 12.0f, -3.6f}, Shows::DRAWN, "the top tier's wall at the edge of the outline"},
+                             {{7.0f, 1.0f, 14.0f}, Shows::DRAWN, "the lowest tier's face"},
+                             {{10.0f, 5.2f, 10.0f}, Shows::DRAWN, "the third tier"},
+                             {{0.0f, 20.0f, 0.0f}, Shows::EMPTY, "above the summit"},
+                             {{24.0f, 0.5f, -10.0f}, Shows::EMPTY, "beside the base"}}},
+                      Scene{"house_roof_full",
+                            // Just below the ridge's height: the slab is seen edge on, the ridge against the sky.
+                            {14.0f, 6.0f, 16.0f},
+                            {1.5f, 4.0f, 1.5f},
+                            {{{1.5f, 6.1f, 1.5f}, Shows::REDDISH, "the ridge of the full roof against the sky"},
+                             {{3.0f, 4.2f, 4.6f}, Shows::DRAWN, "the upper storey's wall"},
+                             {{3.0f, 1.2f, 4.6f}, Shows::DRAWN, "the ground storey's wall"},
+                             {{1.5f, 9.0f, 1.5f}, Shows::EMPTY, "above the roof"},
+                             {{-6.0f, 2.0f, 8.0f}, Shows::EMPTY, "beside the house"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
