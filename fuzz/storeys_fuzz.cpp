@@ -172,9 +172,9 @@ Variant placed(const std::string& id, double x, double y, double z, int64_t rota
     return Variant{{"id", id}, {"era", 0}, {"pos", Variant::array({x, y, z})}, {"rotation", rotation}};
 }
 
-// The fixed ledger: a 3 x 3 house with walls at its corners, a straight stair up to an upper floor, a compact
-// stair, the full roof its foundations plan, a module and a lamp further off, and rows an old or careless save
-// may hold.
+// The fixed ledger: a 3 x 3 house with walls at its corners under the full roof its foundations plan, a
+// straight stair up to an upper floor, a compact stair, a module and a lamp further off, and rows an old or
+// careless save may hold. The rules must let the house, its roof and both stairs stand.
 class Ledger {
 public:
     Ledger() {
@@ -187,19 +187,24 @@ public:
             add(placed("wall", x, SURFACE, -1.5));
             add(placed("wall", x, SURFACE, 7.5));
         }
-        add(placed("stairs_upper", 3.0, SURFACE, 3.0));
-        add(placed("floor_upper", 3.0, SURFACE, 0.0));
-        add(placed("v31_stairs_turn", 0.0, SURFACE, 6.0));
         add(placed("bunker", 8.5, SURFACE, 3.0, 1));
         const Variant roof = QNV21Building::roof_plan(rows_, 0, glm::dvec3(3.0, 0.0, 3.0));
-        if (!roof.is_object() || !QNV21Building::validate(roof, rows_)) {
-            std::fprintf(stderr, "storeys_fuzz: the fixed house plans no full roof\n");
-            std::abort();
-        }
+        expect(roof, "the fixed house plans no full roof");
         add(roof);
+        // A straight stair from its foundation up to the upper floor ahead, a compact stair under its floor.
+        add(placed("foundation", -12.0, 0.0, 0.0));
+        add(placed("floor_upper", -12.0, SURFACE, -3.0));
+        const Variant stair = placed("stairs_upper", -12.0, SURFACE, 0.0);
+        expect(stair, "the fixed stair has no support or no landing");
+        add(stair);
+        add(placed("foundation", -20.0, 0.0, 0.0));
+        add(placed("floor_upper", -20.0, SURFACE, 0.0));
+        const Variant compact = placed("v31_stairs_turn", -20.0, SURFACE, 0.0);
+        expect(compact, "the fixed compact stair has no floor over it");
+        add(compact);
         add(placed("castle5", 60.0, 1.0, 60.0, 1));
         add(placed("lamp", 12.0, SURFACE, 12.0));
-        add(placed("stairs", -9.0, SURFACE, 0.0, 3));
+        add(placed("stairs", -40.0, SURFACE, 0.0, 3));
         // Rows only a damaged save holds.
         add(Variant{{"id", "roof_full"}, {"era", 0}, {"pos", Variant::array({3.0, 2.84, 3.0})}, {"width", "x"}});
         add(Variant{{"id", "stairs_upper"}, {"era", 0}, {"pos", "here"}});
@@ -210,6 +215,12 @@ public:
     const Variant& rows() const { return rows_; }
 
 private:
+    void expect(const Variant& r, const char* fault) const {
+        if (!r.is_object() || !QNV21Building::validate(r, rows_)) {
+            std::fprintf(stderr, "storeys_fuzz: %s\n", fault);
+            std::abort();
+        }
+    }
     void add(Variant r) {
         const std::string uid = "r" + std::to_string(next_++);
         r["uid"] = uid;
