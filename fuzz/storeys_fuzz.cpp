@@ -109,6 +109,12 @@ Variant value(Bytes& in) {
     }
 }
 
+// A height: mostly one the house's rows stand at (its slab, its walking surfaces, its roof), else any number.
+double height(Bytes& in) {
+    static constexpr double STOREY[] = {0.0, SURFACE, SURFACE + 2.6, SURFACE + 2.65, SURFACE + 2.65 + 2.6, 0.06};
+    return in.byte() < 128 ? in.pick(STOREY) : coordinate(in) / 4.0;
+}
+
 Variant position(Bytes& in) {
     switch (in.byte() % 16) {
     case 0:
@@ -118,7 +124,7 @@ Variant position(Bytes& in) {
     case 2:
         return Variant::array({coordinate(in), value(in), coordinate(in)});
     default:
-        return Variant::array({coordinate(in), coordinate(in) / 4.0, coordinate(in)});
+        return Variant::array({coordinate(in), height(in), coordinate(in)});
     }
 }
 
