@@ -384,6 +384,34 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"nan", {0.0f, 0.0f}, {NAN, 14.0f}, 0.0f, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ArenaCase {
+    const char* id;
+    float distance; // east of the arena pyramid's site
+    bool ok;
+};
+
+// The ground around the arena pyramid's site is flat and dry in era 4, so only the site itself refuses a module:
+// within half the module's width and 24 m more (35 m for a castle, 31 m for a tower).
+TEST_F(ModuleSite, TheArenaPyramidsSiteKeepsModulesAway) {
+    game->state["era"] = 4;
+    QNTerrainState::of(tree).water_era = 4;
+    QNTerrainState::of(tree).lattice_cache.clear();
+    world->player->set_global_position(ground(0.0f, 0.0f));
+    const ArenaCase cases[] = {
+        {"castle5", 34.0f, false},
+        {"castle5", 36.0f, true},
+        {"tower_high", 30.0f, false},
+        {"tower_high", 32.0f, true},
+    };
+    for (const ArenaCase& c : cases) {
+        for (const int64_t rotation : {0, 1}) {
+            const glm::vec3 at = ground(228.0f + c.distance, -28.0f);
+            EXPECT_EQ(QNV11Buildings::placement(*world, c.id, at, rotation), c.ok)
+                << c.id << " " << c.distance << " m, rotation " << rotation;
+        }
+    }
+}
+
 TEST_F(ModuleSite, AnotherStructureOrASolidInTheWayRefusesIt) {
     world->zone.reset(world->add_new<engine::Node3D>("Zone"));
     world->player->set_global_position(ground(0.0f, 0.0f));

@@ -232,9 +232,16 @@ TEST(Storeys, AStairWellKeepsWallsOutButNotFloors) {
         Variant row;
         bool blocked;
     } cases[] = {
-        {row("wall", {0.0f, SURFACE, 0.0f}, 1), true},   {row("lamp", {0.5f, SURFACE, 2.0f}), true},
-        {row("wall", {4.0f, SURFACE, 0.0f}, 1), false},  {row("wall", {0.0f, SURFACE, 0.0f}, 1, 2), false},
-        {row("foundation", {0.0f, 0.0f, -3.0f}), false}, {row("floor_upper", {0.0f, SURFACE, 0.0f}), false},
+        {row("wall", {0.0f, SURFACE, 0.0f}, 1), true},
+        {row("lamp", {0.5f, SURFACE, 2.0f}), true},
+        {row("wall", {4.0f, SURFACE, 0.0f}, 1), false},
+        {row("wall", {0.0f, SURFACE, 0.0f}, 1, 2), false},
+        {row("foundation", {0.0f, 0.0f, -3.0f}), false},
+        {row("floor_upper", {0.0f, SURFACE, 0.0f}), false},
+        // A turned wall is 0.25 m thick and the well's side lies at x 1.25: the 0.04 m tolerance lets a wall
+        // 3 cm into it stand, not one 6 cm in.
+        {row("wall", {1.375f - 0.03f, SURFACE, 0.0f}, 1), false},
+        {row("wall", {1.375f - 0.06f, SURFACE, 0.0f}, 1), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(B::blocked_by_stair(c.row, rows.map), c.blocked) << c.row.dump();
