@@ -441,6 +441,18 @@ TEST_F(ModuleSite, GroundWallsBlockTheGridButSlabsLintelsAndTowersDoNot) {
     EXPECT_FALSE(world->nav.is_point_solid(-3, 0));  // the hall, under slabs and upper floors
 }
 
+// The world keeps only the ground walls of a placed module when it rebuilds its grid, not its whole footprint.
+TEST_F(ModuleSite, ARebuiltGridMarksAPlacedModulesGroundWalls) {
+    world->zone.reset(world->add_new<engine::Node3D>("Zone"));
+    auto* castle = world->zone->add_new<engine::Node3D>("V11_castle5");
+    QNV11Buildings::make(castle, "castle5", true);
+    world->structures.push_back({engine::NodeRef<engine::Node3D>(castle), engine::Variant{{"id", "castle5"}}});
+    world->rebuild_nav();
+    EXPECT_TRUE(world->nav.is_point_solid(10, 0));
+    EXPECT_FALSE(world->nav.is_point_solid(-3, 0));
+    EXPECT_FALSE(world->nav.is_point_solid(0, 10));
+}
+
 struct MarkCase {
     const char* name;
     glm::vec3 at;

@@ -183,6 +183,10 @@ TEST(Storeys, StraightStairsNeedASupportAndALanding) {
         {"turned, landing ahead of the unturned", 1, true, glm::vec3(0.0f, SURFACE, -3.0f), std::nullopt, false},
         {"a wall across the run", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(0.0f, SURFACE, -1.5f), false},
         {"a wall beside", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(3.0f, SURFACE, -1.5f), true},
+        // The flight's box reaches x 1.25 and a wall 3 m long reaches 1.5 m either side of its middle: one end may
+        // stand 3 cm inside the box, not 9 cm.
+        {"a wall touching its side", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(2.72f, SURFACE, 0.0f), true},
+        {"a wall into its side", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(2.66f, SURFACE, 0.0f), false},
     };
     for (const StairCase& c : cases) {
         Rows rows;
