@@ -160,8 +160,17 @@ TEST(Storeys, ARoofKeepsClearOfOtherRows) {
     rows.add(row("wall", {0.0f, SURFACE, -1.5f}));
     const Variant plan = B::roof_plan(rows.map, 0, at(0.0f, 0.0f, 0.0f));
     ASSERT_TRUE(B::validate(plan, rows.map));
-    rows.add(row("lamp", {0.5f, SURFACE, 0.5f}));
-    EXPECT_FALSE(B::validate(plan, rows.map));
+    // The roof's box reaches x 1.62 and a lamp 0.35 m either side of its middle; both boxes give 4 cm, so one may reach
+    // 6 cm into the other, not 9 cm.
+    const struct {
+        float x;
+        bool valid;
+    } lamps[] = {{0.5f, false}, {1.97f - 0.06f, true}, {1.97f - 0.09f, false}};
+    for (const auto& lamp : lamps) {
+        Rows with = rows;
+        with.add(row("lamp", {lamp.x, SURFACE + 2.0f, 0.0f}));
+        EXPECT_EQ(B::validate(plan, with.map), lamp.valid) << lamp.x;
+    }
 }
 
 struct StairCase {
