@@ -405,22 +405,50 @@ TEST_P(MapEdge, AModuleStaysInsideTheMapLimit) {
     EXPECT_EQ(QNV11Buildings::placement(*world, c.id, ground(c.at.x, c.at.y), c.rotation), c.ok);
 }
 
-// A castle's half-width is 11 and a tower's 7; the limits lie at 320 along x and 304 along z.
+// A castle's half-width is 11 and a tower's 7; the limits lie at 325 along x and 309 along z.
 INSTANTIATE_TEST_SUITE_P(
     Limits, MapEdge,
-    ::testing::Values(EdgeCase{"castle_inside_east", "castle5", {308.75f, 0.0f}, 0, true},
-                      EdgeCase{"castle_outside_east", "castle5", {309.25f, 0.0f}, 0, false},
-                      EdgeCase{"castle_inside_west", "castle5", {-308.75f, 0.0f}, 1, true},
-                      EdgeCase{"castle_outside_west", "castle5", {-309.25f, 0.0f}, 1, false},
-                      EdgeCase{"castle_inside_north", "castle5", {0.0f, -292.75f}, 0, true},
-                      EdgeCase{"castle_outside_north", "castle5", {0.0f, -293.25f}, 0, false},
-                      EdgeCase{"castle_inside_south", "castle5", {40.0f, 292.75f}, 0, true},
-                      EdgeCase{"castle_outside_south", "castle5", {40.0f, 293.25f}, 0, false},
-                      EdgeCase{"castle_inside_a_corner", "castle5", {308.75f, -292.75f}, 0, true},
-                      EdgeCase{"castle_past_a_corner_along_z", "castle5", {308.75f, -293.25f}, 0, false},
-                      EdgeCase{"tower_inside_east", "tower_high", {312.75f, 0.0f}, 0, true},
-                      EdgeCase{"tower_outside_east", "tower_high", {313.25f, 0.0f}, 0, false}),
+    ::testing::Values(EdgeCase{"castle_inside_east", "castle5", {313.75f, 0.0f}, 0, true},
+                      EdgeCase{"castle_outside_east", "castle5", {314.25f, 0.0f}, 0, false},
+                      EdgeCase{"castle_inside_west", "castle5", {-313.75f, 0.0f}, 1, true},
+                      EdgeCase{"castle_outside_west", "castle5", {-314.25f, 0.0f}, 1, false},
+                      EdgeCase{"castle_inside_north", "castle5", {0.0f, -297.75f}, 0, true},
+                      EdgeCase{"castle_outside_north", "castle5", {0.0f, -298.25f}, 0, false},
+                      EdgeCase{"castle_inside_south", "castle5", {40.0f, 297.75f}, 0, true},
+                      EdgeCase{"castle_outside_south", "castle5", {40.0f, 298.25f}, 0, false},
+                      EdgeCase{"castle_inside_a_corner", "castle5", {313.75f, -297.75f}, 0, true},
+                      EdgeCase{"castle_past_a_corner_along_z", "castle5", {313.75f, -298.25f}, 0, false},
+                      EdgeCase{"tower_inside_east", "tower_high", {317.75f, 0.0f}, 0, true},
+                      EdgeCase{"tower_outside_east", "tower_high", {318.25f, 0.0f}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ArenaCase {
+    const char* id;
+    float distance; // east of the arena pyramid's site
+    bool ok;
+};
+
+// The ground around the arena pyramid's site is flat and dry in era 4, so only the site itself refuses a module:
+// within half the module's width and 24 m more (35 m for a castle, 31 m for a tower).
+TEST_F(ModuleSite, TheArenaPyramidsSiteKeepsModulesAway) {
+    game->state["era"] = 4;
+    QNTerrainState::of(tree).water_era = 4;
+    QNTerrainState::of(tree).lattice_cache.clear();
+    world->player->set_global_position(ground(0.0f, 0.0f));
+    const ArenaCase cases[] = {
+        {"castle5", 34.0f, false},
+        {"castle5", 36.0f, true},
+        {"tower_high", 30.0f, false},
+        {"tower_high", 32.0f, true},
+    };
+    for (const ArenaCase& c : cases) {
+        for (const int64_t rotation : {0, 1}) {
+            const glm::vec3 at = ground(228.0f + c.distance, -28.0f);
+            EXPECT_EQ(QNV11Buildings::placement(*world, c.id, at, rotation), c.ok)
+                << c.id << " " << c.distance << " m, rotation " << rotation;
+        }
+    }
+}
 
 TEST_F(ModuleSite, AnotherStructureOrASolidInTheWayRefusesIt) {
     world->zone.reset(world->add_new<engine::Node3D>("Zone"));
@@ -449,6 +477,18 @@ TEST_F(ModuleSite, GroundWallsBlockTheGridButSlabsLintelsAndTowersDoNot) {
     EXPECT_TRUE(world->nav.is_point_solid(-10, -5)); // and its other side
     EXPECT_FALSE(world->nav.is_point_solid(0, 10));  // the doorway under its lintel
     EXPECT_FALSE(world->nav.is_point_solid(-3, 0));  // the hall, under slabs and upper floors
+}
+
+// The world keeps only the ground walls of a placed module when it rebuilds its grid, not its whole footprint.
+TEST_F(ModuleSite, ARebuiltGridMarksAPlacedModulesGroundWalls) {
+    world->zone.reset(world->add_new<engine::Node3D>("Zone"));
+    auto* castle = world->zone->add_new<engine::Node3D>("V11_castle5");
+    QNV11Buildings::make(castle, "castle5", true);
+    world->structures.push_back({engine::NodeRef<engine::Node3D>(castle), engine::Variant{{"id", "castle5"}}});
+    world->rebuild_nav();
+    EXPECT_TRUE(world->nav.is_point_solid(10, 0));
+    EXPECT_FALSE(world->nav.is_point_solid(-3, 0));
+    EXPECT_FALSE(world->nav.is_point_solid(0, 10));
 }
 
 struct MarkCase {

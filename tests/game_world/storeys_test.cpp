@@ -160,8 +160,17 @@ TEST(Storeys, ARoofKeepsClearOfOtherRows) {
     rows.add(row("wall", {0.0f, SURFACE, -1.5f}));
     const Variant plan = B::roof_plan(rows.map, 0, at(0.0f, 0.0f, 0.0f));
     ASSERT_TRUE(B::validate(plan, rows.map));
-    rows.add(row("lamp", {0.5f, SURFACE, 0.5f}));
-    EXPECT_FALSE(B::validate(plan, rows.map));
+    // The roof's box reaches x 1.62 and a lamp 0.35 m either side of its middle; both boxes give 4 cm, so one may reach
+    // 6 cm into the other, not 9 cm.
+    const struct {
+        float x;
+        bool valid;
+    } lamps[] = {{0.5f, false}, {1.97f - 0.06f, true}, {1.97f - 0.09f, false}};
+    for (const auto& lamp : lamps) {
+        Rows with = rows;
+        with.add(row("lamp", {lamp.x, SURFACE + 2.0f, 0.0f}));
+        EXPECT_EQ(B::validate(plan, with.map), lamp.valid) << lamp.x;
+    }
 }
 
 struct StairCase {
@@ -183,6 +192,10 @@ TEST(Storeys, StraightStairsNeedASupportAndALanding) {
         {"turned, landing ahead of the unturned", 1, true, glm::vec3(0.0f, SURFACE, -3.0f), std::nullopt, false},
         {"a wall across the run", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(0.0f, SURFACE, -1.5f), false},
         {"a wall beside", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(3.0f, SURFACE, -1.5f), true},
+        // The flight's box reaches x 1.25 and a wall 3 m long reaches 1.5 m either side of its middle: one end may
+        // stand 3 cm inside the box, not 9 cm.
+        {"a wall touching its side", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(2.72f, SURFACE, 0.0f), true},
+        {"a wall into its side", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(2.66f, SURFACE, 0.0f), false},
     };
     for (const StairCase& c : cases) {
         Rows rows;
@@ -232,9 +245,16 @@ TEST(Storeys, AStairWellKeepsWallsOutButNotFloors) {
         Variant row;
         bool blocked;
     } cases[] = {
-        {row("wall", {0.0f, SURFACE, 0.0f}, 1), true},   {row("lamp", {0.5f, SURFACE, 2.0f}), true},
-        {row("wall", {4.0f, SURFACE, 0.0f}, 1), false},  {row("wall", {0.0f, SURFACE, 0.0f}, 1, 2), false},
-        {row("foundation", {0.0f, 0.0f, -3.0f}), false}, {row("floor_upper", {0.0f, SURFACE, 0.0f}), false},
+        {row("wall", {0.0f, SURFACE, 0.0f}, 1), true},
+        {row("lamp", {0.5f, SURFACE, 2.0f}), true},
+        {row("wall", {4.0f, SURFACE, 0.0f}, 1), false},
+        {row("wall", {0.0f, SURFACE, 0.0f}, 1, 2), false},
+        {row("foundation", {0.0f, 0.0f, -3.0f}), false},
+        {row("floor_upper", {0.0f, SURFACE, 0.0f}), false},
+        // A turned wall is 0.25 m thick and the well's side lies at x 1.25: the 0.04 m tolerance lets a wall
+        // 3 cm into it stand, not one 6 cm in.
+        {row("wall", {1.375f - 0.03f, SURFACE, 0.0f}, 1), false},
+        {row("wall", {1.375f - 0.06f, SURFACE, 0.0f}, 1), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(B::blocked_by_stair(c.row, rows.map), c.blocked) << c.row.dump();
