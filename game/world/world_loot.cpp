@@ -524,7 +524,7 @@ bool QNWorld::collect_one(const std::string& id, const std::string& entry, bool 
 bool QNWorld::storage_transfer_item(const std::string& uid, const std::string& item, int64_t count, bool deposit) {
     Game* game = game_of(*this);
     if (game == nullptr || uid.empty() || count < 1 || count > STORAGE_TRANSFER_MAX ||
-        !engine::field(engine::field(game->data, "items"), item).is_object()) {
+        !engine::has_field(engine::field(game->data, "items"), item)) {
         return false;
     }
     if (game_context::connected(*game)) {

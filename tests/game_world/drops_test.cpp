@@ -656,7 +656,8 @@ TEST_F(DropsTest, BoxCountsOfEveryWrongShapeAreReadSafely) {
         SCOPED_TRACE(c.name);
         inventory() = Variant::object();
         game->state["storage"] = {{"c", c.box}};
-        EXPECT_FALSE(world->storage_transfer_item("c", "wood", 1, false)) << "nothing readable to withdraw";
+        EXPECT_EQ(world->storage_transfer_item("c", "wood", 1, false), c.wood_after_withdrawal > 0)
+            << "only a readable count is withdrawn";
         world->storage_transfer("c", false);
         EXPECT_EQ(held("wood"), c.wood_after_withdrawal);
         EXPECT_EQ(game->state["storage"]["c"], c.left);

@@ -99,10 +99,11 @@ TEST_F(LootRender, EveryRarityButTheCommonOneRaisesAPillarOfItsColour) {
         const float toward_b = (pillar.b - beside.b) * (want.b - beside.b);
         EXPECT_GE(toward_r + toward_g + toward_b, 0.0f) << "tinted toward the rarity colour";
     }
-    // The bags themselves stand where they were put: their ring level differs from the empty view beside them.
+    // The bags themselves stand where they were put: their bodies differ from the empty ground left of the row.
+    const glm::ivec2 empty = pixel_of({bag_x(0) - SPACING, 0.45f, 0.0f});
     for (size_t i = 0; i < BAGS.size(); ++i) {
         const glm::ivec2 body = pixel_of({bag_x(i), 0.45f, 0.0f});
-        const glm::ivec2 gap = pixel_of({bag_x(i) + SPACING * 0.5f, 0.45f, 0.0f});
+        const glm::ivec2 gap{empty.x, body.y};
         const Color a = frame.pixel(body.x, body.y);
         const Color b = frame.pixel(gap.x, gap.y);
         EXPECT_GT((std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b)) * 255.0f, 12.0f)
