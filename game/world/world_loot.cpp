@@ -329,18 +329,24 @@ void QNWorld::pick_up_drops() {
     Variant& drops = *found;
     const int64_t era = current_era(*game);
     const glm::vec3 at = body->global_position();
+    // Read only: on most frames nothing is in reach and the list stays as it is.
     std::vector<DropRow> taken;
-    Variant kept = Variant::array();
-    for (Variant& row : drops) {
-        const std::optional<DropRow> drop = drop_row(row, era);
+    std::vector<bool> take(drops.size(), false);
+    for (size_t i = 0; i < drops.size(); ++i) {
+        const std::optional<DropRow> drop = drop_row(drops[i], era);
         if (drop && QNTerrain::flat_distance(drop->pos, at) <= DROP_REACH) {
             taken.push_back(*drop);
-        } else {
-            kept.push_back(std::move(row));
+            take[i] = true;
         }
     }
     if (taken.empty()) {
         return;
+    }
+    Variant kept = Variant::array();
+    for (size_t i = 0; i < drops.size(); ++i) {
+        if (!take[i]) {
+            kept.push_back(std::move(drops[i]));
+        }
     }
     drops = std::move(kept);
     for (const DropRow& drop : taken) {

@@ -186,11 +186,30 @@ TEST_F(DropsTest, DropsWithinReachAreTakenMeasuredFlat) {
         inventory()["fiber"] = 2;
         game->state["drops"] = Variant::array(
             {Variant{{"era", c.era}, {"item", "fiber"}, {"amount", 3}, {"pos", {c.drop.x, c.drop.y, c.drop.z}}}});
+        const Variant before = game->state["drops"];
         stand(on_hill);
         world->pick_up_drops();
         EXPECT_EQ(held("fiber"), c.taken ? 5 : 2);
-        EXPECT_EQ(game->state["drops"].size(), c.taken ? 0u : 1u);
+        EXPECT_EQ(game->state["drops"], c.taken ? Variant::array() : before) << "a drop left lies as it was";
     }
+}
+
+TEST_F(DropsTest, APickupTakesOnlyTheDropsInReachAndKeepsTheRestInOrder) {
+    const auto row = [](const char* item, float x, int64_t era = 0) {
+        return Variant{{"era", era}, {"item", item}, {"amount", 2}, {"pos", {x, 0.0f, 0.0f}}};
+    };
+    game->state["drops"] = Variant::array({row("wood", 9.0f), row("herb", 0.5f), "not a row", row("stone", 0.0f, 3),
+                                           row("metal", -1.0f), row("fiber", 20.0f)});
+    world->refresh_drops();
+    stand({0.0f, 1.0f, 0.0f});
+    world->pick_up_drops();
+    EXPECT_EQ(held("herb"), 2);
+    EXPECT_EQ(held("metal"), 2);
+    EXPECT_EQ(game->state["drops"],
+              Variant::array({row("wood", 9.0f), "not a row", row("stone", 0.0f, 3), row("fiber", 20.0f)}));
+    EXPECT_EQ(shown("Drop_").size(), 2u) << "the nodes follow";
+    world->pick_up_drops();
+    EXPECT_EQ(held("herb"), 2) << "taken once";
 }
 
 // ---------------------------------------------------------------------------------------------------------
