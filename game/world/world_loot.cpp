@@ -333,8 +333,12 @@ void QNWorld::pick_up_drops() {
     std::vector<DropRow> taken;
     std::vector<bool> take(drops.size(), false);
     for (size_t i = 0; i < drops.size(); ++i) {
-        const std::optional<DropRow> drop = drop_row(drops[i], era);
-        if (drop && QNTerrain::flat_distance(drop->pos, at) <= DROP_REACH) {
+        // The point first: nearly every drop is out of reach, and the rest of the row is read only for those in it.
+        const std::optional<glm::vec3> pos = stored_point(engine::field(drops[i], "pos"));
+        if (!pos || QNTerrain::flat_distance(*pos, at) > DROP_REACH) {
+            continue;
+        }
+        if (const std::optional<DropRow> drop = drop_row(drops[i], era)) {
             taken.push_back(*drop);
             take[i] = true;
         }
