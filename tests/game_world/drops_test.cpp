@@ -24,6 +24,7 @@
 #include "game/items/v16_progress_standin.h"
 #include "game/online/v9_world_standin.h"
 #include "game/quests/v8_boss_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
@@ -323,6 +324,15 @@ TEST_F(DropsTest, BagNodesShowTheirRarityAndOnlyTheRarerOnesALightPillar) {
             EXPECT_EQ(pillar->material_override, QNVisual::mat(color, 0.8f, 0.32f));
             EXPECT_EQ(pillar->mesh, QNVisual::shape("cylinder"));
         }
+        const engine::MeshInstance3D* ring = nullptr;
+        for (const auto& part : nodes[0]->get_children()) {
+            if (const auto* m = dynamic_cast<const engine::MeshInstance3D*>(part.get());
+                m != nullptr && m->mesh == QNVisual::shape("torus")) {
+                ring = m;
+            }
+        }
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->material_override, QNVisual::mat(color, 0.55f)) << "the ring glows in the rarity colour";
         const auto* label = nodes[0]->find_child_of_type<engine::Label3D>();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text, std::string("RUCSAC • ") + c.rarity + "\nRaptor");
@@ -350,6 +360,16 @@ TEST_F(DropsTest, OnlyTheCurrentErasBagsAndDropsAreShown) {
     EXPECT_EQ(shown("Drop_herb").size(), 1u);
     EXPECT_EQ(shown("Loot_").size(), 1u);
     EXPECT_EQ(shown("Loot_near").size(), 1u);
+}
+
+TEST_F(DropsTest, TheInteractActionOnABagOpensItsScreen) {
+    auto* ui = tree.root()->add_new<QNUI>();
+    game->state["loot"] = Variant::array({bag("bag_9", {1.0f, 0.0f, 0.0f})});
+    world->refresh_loot();
+    world->find_nearest();
+    EXPECT_EQ(engine::text_field(world->nearest, "type"), "loot");
+    world->interact();
+    EXPECT_EQ(ui->opened, std::vector<std::string>{"loot:bag_9"});
 }
 
 // ---------------------------------------------------------------------------------------------------------
