@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
 
 class QNCreature : public engine::Node3D {
@@ -14,6 +15,8 @@ class QNCreature : public engine::Node3D {
     std::string kind;
     std::string id;
     int event_id = -1;
+    // Its row of the game data's creatures ("name" is its display name).
+    engine::Variant defn = engine::Variant::object();
     // Hostile towards the player whatever its kind.
     bool aggro = false;
     bool dead = false;

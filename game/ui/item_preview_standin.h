@@ -1,11 +1,14 @@
 // Stand-in: QNItemPreview — the 3D item preview widget: keeps what it was asked to show, joins the preview group
-// the interface offers menu events to, and takes those events only when a test says so.
+// the interface offers menu events to, and takes those events only when a test says so; an item's model is a
+// plain named node.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/input_event.h"
 #include "engine/core/variant.h"
+#include "engine/scene3d/node3d.h"
 #include "engine/ui/control.h"
 
 class QNItemPreview : public engine::Control {
@@ -21,6 +24,15 @@ class QNItemPreview : public engine::Control {
     bool handle_preview_event(const engine::InputEvent& /*event*/) {
         ++offered;
         return takes_events;
+    }
+
+    // The item ids whose 3D model was asked for; the model is a plain node named after the item.
+    static inline std::vector<std::string> made;
+    void make_object(engine::Node* node, const std::string& id) {
+        made.push_back(id);
+        if (node != nullptr) {
+            node->add_new<engine::Node3D>("Item_" + id);
+        }
     }
 
 protected:

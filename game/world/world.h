@@ -1,6 +1,8 @@
 // QNWorld — the world root: the loaded zone with its player, sky and sun, the lists every content builder fills,
 // the staged era load, the graphics warm-up, the emergency recovery zone, and the navigation grid.
 //
+// The drops, loot bags and storage boxes live in world_loot.cpp.
+//
 // Still stand-ins until the world effects are built: `floating_text` and `burst`. The content builders the load
 // calls are the entries of zone_builders; the interactables live in interactables.cpp, the frame work and the
 // creature spawns in world_frame.cpp, construction in construction.cpp and construction_rules.cpp, and the
@@ -29,6 +31,7 @@
 namespace engine {
 class CollisionObject3D;
 }
+class QNCreature;
 
 // A footprint on the navigation grid: the box's centre and full extents; only x, z and the horizontal
 // extents matter for the grid. `body` is set only for obstacles made by `solid`.
@@ -268,6 +271,42 @@ class QNWorld : public engine::Node3D {
     void spawn_breach();
     void close_breach();
     void alert_robots();
+
+    // Drops, loot bags and storage boxes (world_loot.cpp), kept in the save's `drops`, `loot` and `storage`.
+    // A drop lands this far behind the player and is picked up within the reach, both measured flat.
+    static constexpr double DROP_DISTANCE = 2.7;
+    static constexpr double DROP_REACH = 1.4;
+    // The player takes a bag within LOOT_REACH; the companion within COMPANION_LOOT_REACH (PET_MASTER_REACH
+    // with the skill) while the player stays within COMPANION_PLAYER_REACH.
+    static constexpr double LOOT_REACH = 4.5;
+    static constexpr double COMPANION_LOOT_REACH = 2.5;
+    static constexpr double PET_MASTER_REACH = 3.2;
+    static constexpr double COMPANION_PLAYER_REACH = 14.0;
+    // One transfer moves 1..STORAGE_TRANSFER_MAX units; a per-item transfer leaves no count above
+    // STORAGE_CAP.
+    static constexpr int64_t STORAGE_TRANSFER_MAX = 1000;
+    static constexpr int64_t STORAGE_CAP = 9999;
+    // One unit of the item from the inventory onto the ground behind the player.
+    void drop_item(const std::string& item);
+    // Rebuilds the nodes (meta `drop`) of the current era's drops.
+    void refresh_drops();
+    // Every drop of the current era within reach goes to the inventory; run every frame.
+    void pick_up_drops();
+    // The bag of a defeated creature, once per creature id.
+    void enemy_loot(const QNCreature& creature);
+    // Rebuilds the bag nodes of the current era and their "loot" interactables.
+    void refresh_loot();
+    // Takes the whole bag, for the player (no collector) or the companion; false when refused.
+    bool collect_loot(const std::string& id, const engine::Node3D* collector = nullptr);
+    // Takes one item (its whole count) or one gear piece of the bag for the player; false when refused.
+    bool collect_one(const std::string& id, const std::string& entry, bool gear = false);
+    bool loot_allowed(const engine::Variant& bag, const engine::Node3D* collector = nullptr) const;
+    // Moves count units of an item between the inventory and the box of a chest or fridge; false (nothing
+    // moved) when refused. Online the server is asked instead and nothing changes here.
+    bool storage_transfer_item(const std::string& uid, const std::string& item, int64_t count, bool deposit);
+    // Bulk transfer: the building materials into the box, or as much of every box entry as the inventory
+    // takes out of it.
+    void storage_transfer(const std::string& uid, bool deposit);
 
 protected:
     void _enter_tree() override;

@@ -1,4 +1,4 @@
-// Stand-in: the frame work's calls to the local NPCs and the dropped items, only recorded.
+// Stand-in: the frame work's calls to the local NPCs, only recorded.
 #pragma once
 
 #include <string>
@@ -13,8 +13,5 @@ inline std::vector<double> local_ticks;
 inline void update_locals(QNWorld& /*world*/, double elapsed) {
     frame_calls.emplace_back("update_locals");
     local_ticks.push_back(elapsed);
-}
-inline void pick_up_drops(QNWorld& /*world*/) {
-    frame_calls.emplace_back("pick_up_drops");
 }
 } // namespace QNWorldActions

@@ -110,7 +110,7 @@ void QNWorld::_process(double delta) {
     if (building) {
         update_ghost();
     }
-    QNWorldActions::pick_up_drops(*this);
+    pick_up_drops();
 }
 
 void QNWorld::advance_shrinking(double delta) {

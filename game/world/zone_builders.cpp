@@ -82,10 +82,18 @@ glm::vec3 v11_caves_restore_position(int /*era*/, const glm::vec3& position) {
     return position;
 }
 bool world_refresh_drops(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    w.refresh_drops();
+    return true;
 }
 bool world_refresh_loot(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    w.refresh_loot();
+    return true;
 }
 
 engine::Node* v56_population_setup(QNWorld& w, int /*era*/) {

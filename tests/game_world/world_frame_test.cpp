@@ -136,28 +136,38 @@ TEST_F(WorldFrameTest, LocalNpcsTickAtTheProfilesRateWithTheTimeGathered) {
     }
 }
 
-TEST_F(WorldFrameTest, TheGhostFollowsOnlyInBuildModeAndDropsArePickedUpLast) {
+TEST_F(WorldFrameTest, TheGhostFollowsOnlyInBuildModeAndDropsArePickedUpWhilePlaying) {
     QNV151Performance::set_current(tree, 0); // NPCs tick every 0.125 s
+    game->state["era"] = 0;
+    const auto drop_at = [this](const glm::vec3& p) {
+        game->state["drops"] =
+            Variant::array({Variant{{"era", 0}, {"item", "wood"}, {"amount", 1}, {"pos", {p.x, p.y, p.z}}}});
+    };
     world->building = true;
     world->refresh_ghost();
     ASSERT_NE(world->ghost.get(), nullptr);
     const float before = world->ghost->position().x;
     stand_at({30.0f, 1.0f, 0.0f});
+    drop_at({30.0f, 0.0f, 0.0f});
     tree.step(1.0);
-    EXPECT_EQ(QNWorldActions::frame_calls, (std::vector<std::string>{"update_locals", "pick_up_drops"}));
+    EXPECT_EQ(QNWorldActions::frame_calls, (std::vector<std::string>{"update_locals"}));
+    EXPECT_TRUE(game->state["drops"].empty()) << "picked up in build mode too";
     const float followed = world->ghost->position().x;
     EXPECT_NEAR(followed - before, 30.0f, 3.0f) << "the ghost keeps ahead of the player";
     QNWorldActions::frame_calls.clear();
     world->building = false;
     stand_at({0.0f, 1.0f, 0.0f});
+    drop_at({0.0f, 0.0f, 0.0f});
     tree.step(0.1);
-    EXPECT_EQ(QNWorldActions::frame_calls, std::vector<std::string>{"pick_up_drops"});
+    EXPECT_TRUE(game->state["drops"].empty());
     EXPECT_EQ(world->ghost->position().x, followed) << "out of build mode the ghost stays";
     QNWorldActions::frame_calls.clear();
     game->paused = true;
     world->building = true;
+    drop_at({0.0f, 0.0f, 0.0f});
     tree.step(1.0);
     EXPECT_TRUE(QNWorldActions::frame_calls.empty());
+    EXPECT_EQ(game->state["drops"].size(), 1u) << "nothing is picked up while paused";
 }
 
 TEST_F(WorldFrameTest, BeforeTheGameStartsOrWhilePausedOnlyTheClockAndMarkerRun) {
