@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "engine/image/color.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
 #include "game/districts/v31_safety_standin.h"
-#include "game/geometry/v11_buildings.h"
 #include "game/geometry/materials.h"
-#include "game/world/furnishing_standin.h"
+#include "game/geometry/v11_buildings.h"
+#include "game/world/furnishing.h"
 
 namespace QNV17Access {
 
