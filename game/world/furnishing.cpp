@@ -218,6 +218,14 @@ void open_leaf(engine::Node3D* entrance) {
     entrance->set_meta("door_open", true);
 }
 
+// The recipe name of the id in that game's data; the id without a game or a recipe.
+std::string title_in(const Game* game, std::string_view id) {
+    if (game == nullptr) {
+        return std::string(id);
+    }
+    return engine::text_field(QNV18Catalog::recipe(game->data, id), "name", std::string(id));
+}
+
 // ---- Use ----
 
 QNUI* ui_of(const Game& game) {
@@ -421,16 +429,13 @@ void register_item(QNWorld& world, engine::Node3D* node, const std::string& id, 
     if (is_door(id) || listed(SMALL, id)) {
         world.interactables.push_back(
             {engine::NodeRef<engine::Node3D>(node),
-             Variant{{"type", "furniture"}, {"id", id}, {"uid", uid}, {"text", USE + title(id)}}});
+             Variant{
+                 {"type", "furniture"}, {"id", id}, {"uid", uid}, {"text", USE + title_in(game_near(&world), id)}}});
     }
 }
 
 std::string title(std::string_view id) {
-    const Game* game = Game::get();
-    if (game == nullptr) {
-        return std::string(id);
-    }
-    return engine::text_field(QNV18Catalog::recipe(game->data, id), "name", std::string(id));
+    return title_in(Game::get(), id);
 }
 
 void interact(QNWorld& world, NodeEntry& entry) {
@@ -471,7 +476,7 @@ void interact(QNWorld& world, NodeEntry& entry) {
     } else if (id == "chair" || id == "sofa" || id == "rug") {
         heal(*game, REST_HEAL, RESTED);
     } else {
-        game->say(DECOR + title(id));
+        game->say(DECOR + title_in(game, id));
     }
 }
 

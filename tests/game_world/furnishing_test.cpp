@@ -47,6 +47,8 @@ protected:
         world->player->set_global_position({0.0f, 1.0f, 30.0f});
         QNV18OnlineUI::opened.clear();
     }
+    // The online storage window's record is process-wide: leave it empty for the suites that follow.
+    void TearDown() override { QNV18OnlineUI::opened.clear(); }
 
     void set_era(int era) { game->state["era"] = era; }
 
