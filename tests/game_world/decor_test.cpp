@@ -15,6 +15,7 @@
 #include "game/world/v18_catalog.h"
 #include "game/world/v24_decor.h"
 #include "game/world/world.h"
+#include "game/world/zone_builders.h"
 #include "tests/support/game_tree.h"
 
 namespace {
@@ -272,4 +273,16 @@ TEST_F(DecorTest, TheShowcaseDoorKeepsItsSavedState) {
         node->queue_free();
         tree.step(0.0);
     }
+}
+
+TEST_F(DecorTest, TheEraLoadBuildsTheShowcaseOnce) {
+    set_era(2);
+    ASSERT_TRUE(zone_builders::v24_decor_showcase(*world, 0));
+    size_t showcases = 0;
+    for (const auto& child : world->zone->get_children()) {
+        showcases += child->name == QNV24Decor::SHOWCASE ? 1 : 0;
+    }
+    EXPECT_EQ(showcases, 1u);
+    ASSERT_EQ(world->home_points.size(), 1u);
+    EXPECT_EQ(engine::text_field(world->home_points[0].data, "uid"), "v24_decor_home_2");
 }

@@ -12,6 +12,7 @@
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/core/game.h"
+#include "game/core/localization.h"
 #include "game/core/records.h"
 #include "game/geometry/materials.h"
 #include "game/online/v18_online_ui_standin.h"
@@ -447,4 +448,35 @@ TEST_F(FurnishingTest, OnlineOnlyDoorsWardrobesAndFridgesAreUsed) {
     EXPECT_EQ(door.node->get_meta("door_open"), false);
     EXPECT_NEAR(leaf_of(door.node.get())->rotation().y, 0.0f, 1e-6);
     EXPECT_FALSE(engine::has_field(engine::field(game->state, "flags"), "door_online"));
+}
+
+TEST_F(FurnishingTest, EveryTextOfTheFurnitureIsTranslated) {
+    auto* loc = tree.autoload<Localization>();
+    ASSERT_NE(loc, nullptr);
+    loc->load_catalogue(); // a headless tree reads no catalogue of its own
+    struct Case {
+        std::string source;
+        const char* english;
+    };
+    const std::vector<Case> cases = {
+        {QNFurnishing::STEP_BACK, "Step back to close the door."},
+        {QNFurnishing::NEED_FOOD, "You need fruit or food."},
+        {QNFurnishing::COOKED, "Meal cooked: +35 health."},
+        {QNFurnishing::RESTED, "You rest at home: +8 health."},
+        {std::string(QNFurnishing::DECOR) + "statue_x", "Decoration: statue_x"},
+        {std::string(QNFurnishing::USE) + "statue_x", "Use statue_x"},
+        {QNFurnishing::DOOR_TEXT, "A door: open / close"},
+        {QNFurnishing::SOLO_ONLY, "Workshop furniture is available in the solo campaign."},
+        {QNV24Decor::SHOWCASE_LABEL, "HOME • V24 DECOR"},
+    };
+    for (const char* language : {"en", "de", "zh_CN"}) {
+        ASSERT_TRUE(loc->set_locale(language));
+        for (const Case& c : cases) {
+            const std::string shown = loc->t(c.source);
+            EXPECT_NE(shown, c.source) << language;
+            if (std::string(language) == "en") {
+                EXPECT_EQ(shown, c.english);
+            }
+        }
+    }
 }
