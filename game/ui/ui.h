@@ -212,6 +212,7 @@ class QNUI : public engine::CanvasLayer {
     void dialogue(const std::string& speaker, const std::string& text);
     void show_inventory();
     void show_crafting();
+    void show_equipment_crafting();
     void show_skills();
     void show_shop();
     void show_ending();

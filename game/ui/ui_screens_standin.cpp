@@ -1,5 +1,5 @@
-// Stand-in: the screens of QNUI that later work builds (backpack, recipes, skills, shop, story, arsenal,
-// character choice, map, journal, university, companions, storage, loot): each only records its opening.
+// Stand-in: the screens of QNUI that later work builds (backpack, recipes, equipment crafting, skills, shop, story,
+// arsenal, character choice, map, journal, university, companions, storage, loot): each only records its opening.
 #include "game/ui/ui.h"
 
 void QNUI::dialogue(const std::string& speaker, const std::string& text) {
@@ -13,6 +13,9 @@ void QNUI::show_inventory() {
 }
 void QNUI::show_crafting() {
     opened.emplace_back("crafting");
+}
+void QNUI::show_equipment_crafting() {
+    opened.emplace_back("equipment_crafting");
 }
 void QNUI::show_skills() {
     opened.emplace_back("skills");

@@ -23,7 +23,7 @@
 #include "game/online/v9_world_standin.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/world/construction.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_building.h"
 #include "game/world/v21_building.h"

@@ -72,7 +72,7 @@
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v33_lift_standin.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 #include "game/world/population_visual_standin.h"
 #include "game/world/rift_standin.h"
 
@@ -473,7 +473,7 @@ const std::map<std::string_view, Handler>& dispatch_table() {
         {"v11_arena", [](QNWorld& w, NodeEntry&) { join_arena(w, "red"); }},
         {"v49_battle_exit", leave_battle},
         {"v83_siege_exit", leave_siege},
-        {"furniture", [](QNWorld& w, NodeEntry& e) { QNFurnishing::interact(w, e.data); }},
+        {"furniture", QNFurnishing::interact},
 
         {"magic_rune", [](QNWorld& w, NodeEntry& e) { QNMagicWorld::collect_rune(w, e.data); }},
         {"v35_npc", [](QNWorld&, NodeEntry& e) { QNV35Population::interact(engine::text_field(e.data, "role")); }},

@@ -12,7 +12,7 @@
 #include "game/geometry/visual.h"
 #include "game/scenery/detail_standin.h"
 #include "game/world/construction.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 #include "game/world/v16_building.h"
 #include "game/world/v21_building.h"
 #include "game/world/v25_building.h"

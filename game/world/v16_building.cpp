@@ -8,7 +8,7 @@
 #include "engine/scene3d/node3d.h"
 #include "game/geometry/v14_architecture_standin.h"
 #include "game/geometry/visual.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 
 namespace QNV16Building {
 

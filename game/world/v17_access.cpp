@@ -10,7 +10,7 @@
 #include "game/districts/v31_safety_standin.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v11_buildings.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 
 namespace QNV17Access {
 

@@ -15,7 +15,7 @@
 #include "game/quests/v18_content_standin.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/world/construction.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"
 #include "game/world/v17_access.h"

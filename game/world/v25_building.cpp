@@ -7,7 +7,7 @@
 #include "engine/scene3d/node3d.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 
 namespace QNV25Building {
 

@@ -4,7 +4,7 @@
 
 #include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 #include "game/world/v16_building.h"
 #include "game/world/v17_access.h"
 #include "game/world/v31_building.h"

@@ -17,7 +17,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 #include "game/world/terrain.h"
 #include "game/world/v47_rifts.h"
 

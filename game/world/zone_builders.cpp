@@ -10,6 +10,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/world/terrain.h"
 #include "game/world/v21_building.h"
+#include "game/world/v24_decor.h"
 #include "game/world/v29_building.h"
 #include "game/world/world.h"
 
@@ -194,7 +195,11 @@ engine::Task<bool> v151_optimizer_optimize(QNWorld& w, int64_t ticket) {
     co_return co_await QNV151Optimizer::optimize(w, ticket);
 }
 bool v24_decor_showcase(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNV24Decor::showcase(w);
+    return true;
 }
 bool v50_world_repair_homes(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);

@@ -70,7 +70,6 @@
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v33_lift_standin.h"
-#include "game/world/furnishing_standin.h"
 #include "game/world/interactables.h"
 #include "game/world/population_visual_standin.h"
 #include "game/world/rift_standin.h"
@@ -576,7 +575,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"loot", Variant{{"id", "bag_3"}}, opened, "loot:bag_3"},
         {"academy", Variant::object(), [this] { return ui->opened.empty() ? "" : ui->opened.back(); }, "skills"},
         {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
-        {"furniture", Variant{{"id", "door"}}, [] { return take(QNFurnishing::used); }, "door"},
+        {"furniture", Variant{{"id", "table"}}, said, "Decorațiune: Masă"},
         {"v16_ladder", Variant{{"id", "mill_ladder"}}, [] { return take(QNV16Ladders::started); }, "mill_ladder"},
         {"magic_rune", Variant{{"id", "rune_2"}}, [] { return take(QNMagicWorld::calls); }, "rune:rune_2"},
         {"v35_npc", Variant{{"role", "baker"}}, [] { return take(QNV35Population::calls); }, "talk:baker"},

@@ -16,7 +16,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
-#include "game/world/furnishing_standin.h"
+#include "game/world/furnishing.h"
 #include "game/world/v17_access.h"
 
 namespace {

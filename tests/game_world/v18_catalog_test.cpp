@@ -129,8 +129,9 @@ TEST_F(Catalog, ExtentsByIdAndRotation) {
         {.id = "v31_halfwall", .rotation = 1, .size = {0.23f, 1.14f, 3.0f}},
         {.id = "v31_pillar", .rotation = 0, .size = {0.30f, 2.5f, 0.30f}},
         {.id = "castle5", .rotation = 1, .size = {22.0f, 17.6f, 22.0f}},
-        // The furnishing sizes come first, for floor_upper too (the fallback size until they are built).
-        {.id = "floor_upper", .rotation = 0, .size = {0.9f, 1.6f, 0.9f}},
+        // The furnishing sizes come first, for floor_upper too.
+        {.id = "floor_upper", .rotation = 0, .size = {3.0f, 0.2f, 3.0f}},
+        {.id = "lodge", .rotation = 1, .size = {8.5f, 6.5f, 8.5f}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(C::extent(c.id, c.rotation), c.size) << c.id << " at " << c.rotation;
@@ -255,7 +256,8 @@ TEST(CatalogSides, TheServerAndAnOnlineClientGiveTheSameAnswers) {
         std::optional<Variant> structure;
         bool solo_differs = false;
     };
-    // The lane of solo play south of the frontier home is the ramp online; a home levelled on the ramp.
+    // The lane of solo play south of the frontier home is the ramp online; a table on the ramp (a home's
+    // footprint is too long to stand level on it).
     const glm::vec3 rise{0.0f, 0.2f, 0.0f};
     const glm::vec3 on_ramp = online_ground(0, 208, -130) + rise;
     const std::vector<Row> table = {
@@ -272,13 +274,13 @@ TEST(CatalogSides, TheServerAndAnOnlineClientGiveTheSameAnswers) {
          .era = 0,
          .x = 208,
          .z = -130,
-         .structure = row("lodge", on_ramp),
+         .structure = row("table", on_ramp),
          .solo_differs = true},
         {.name = "the ramp of era 1",
          .era = 1,
          .x = 208,
          .z = -130,
-         .structure = row("lodge", online_ground(1, 208, -130) + rise, 0, 1)},
+         .structure = row("table", online_ground(1, 208, -130) + rise, 0, 1)},
         {.name = "the southern sea", .era = 4, .x = 200, .z = 400, .structure = std::nullopt},
         {.name = "a foundation in era 4",
          .era = 4,
