@@ -290,7 +290,7 @@ class QNWorld : public engine::Node3D {
     void drop_item(const std::string& item);
     // Rebuilds the nodes (meta `drop`) of the current era's drops.
     void refresh_drops();
-    // Every drop of the current era within reach goes to the inventory; run every frame.
+    // Every drop of the current era within reach goes to the inventory; run every frame, solo only.
     void pick_up_drops();
     // The bag of a defeated creature, once per creature id.
     void enemy_loot(const QNCreature& creature);

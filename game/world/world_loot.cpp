@@ -319,7 +319,8 @@ void QNWorld::refresh_drops() {
 void QNWorld::pick_up_drops() {
     Game* game = game_of(*this);
     const QNPlayer* body = player.get();
-    if (game == nullptr || body == nullptr) {
+    // Online the inventory takes nothing, so a drop taken then would be lost from the solo save.
+    if (game == nullptr || body == nullptr || game_context::connected(*game)) {
         return;
     }
     const auto found = game->state.find("drops");

@@ -13,6 +13,8 @@
 
 #include "engine/core/hash.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/task.h"
+#include "engine/packed/scene_loader.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/arena/v10_arena_standin.h"
@@ -30,6 +32,7 @@
 #include "game/world/world.h"
 #include "game/world/zone_builders.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/scenery_pass.h"
 
 using engine::Variant;
 
@@ -211,6 +214,17 @@ TEST_F(DropsTest, APickupTakesOnlyTheDropsInReachAndKeepsTheRestInOrder) {
     EXPECT_EQ(shown("Drop_").size(), 2u) << "the nodes follow";
     world->pick_up_drops();
     EXPECT_EQ(held("herb"), 2) << "taken once";
+}
+
+TEST_F(DropsTest, OnlineADropInReachStaysWhereItLies) {
+    // The inventory takes nothing while online: taking the drop then would lose it.
+    const Variant drops = Variant::array({Variant{{"era", 0}, {"item", "herb"}, {"amount", 3}, {"pos", {0, 0, 0}}}});
+    game->state["drops"] = drops;
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    stand({0.0f, 1.0f, 0.0f});
+    world->pick_up_drops();
+    EXPECT_EQ(game->state["drops"], drops);
+    EXPECT_EQ(held("herb"), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -590,6 +604,30 @@ TEST_F(DropsTest, OnlineTheServerIsAskedAndNothingMovesHere) {
 
 // ---------------------------------------------------------------------------------------------------------
 // The era load and rows from the save file
+
+TEST_F(DropsTest, TheEraLoadShowsTheErasDropsAndBags) {
+    game->state["drops"] =
+        Variant::array({Variant{{"era", 2}, {"item", "wood"}, {"amount", 1}, {"pos", {40, 0, -40}}},
+                        Variant{{"era", 0}, {"item", "herb"}, {"amount", 2}, {"pos", {40, 0, -40}}}});
+    Variant other = bag("far", {40.0f, 0.0f, -44.0f});
+    other["era"] = 2;
+    game->state["loot"] = Variant::array({bag("near", {44.0f, 0.0f, -40.0f}), other});
+    std::optional<bool> loaded;
+    engine::spawn(tree, world, testing_env::run(world->load_era(0, 0), loaded));
+    for (int frame = 0; frame < 3000 && !loaded; ++frame) {
+        if (auto* loader = tree.autoload<engine::SceneLoader>()) {
+            loader->wait_for_worker();
+        }
+        tree.step(1.0 / 60.0);
+    }
+    ASSERT_EQ(loaded, std::optional<bool>(true));
+    ASSERT_NE(world->player.get(), nullptr);
+    EXPECT_EQ(shown("Drop_").size(), 1u);
+    EXPECT_EQ(shown("Drop_herb").size(), 1u);
+    EXPECT_EQ(shown("Loot_").size(), 1u);
+    EXPECT_EQ(shown("Loot_near").size(), 1u);
+    EXPECT_EQ(loot_entries(), 1u);
+}
 
 TEST_F(DropsTest, ADeadTicketRebuildsNothing) {
     game->state["drops"] = Variant::array({Variant{{"era", 0}, {"item", "herb"}, {"amount", 1}, {"pos", {9, 0, 9}}}});
