@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_user_dir.h"
+#include "bench/world_site.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
@@ -57,25 +57,10 @@ std::vector<Variant> save_rows() {
 }
 
 // A solo game on the world root's own zone, its save holding the rows of era 0.
-struct Site {
-    BenchUserDir user_dir{"construction"};
-    engine::SceneTree tree;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
+struct Site : WorldSite {
     std::vector<Variant> rows = save_rows();
 
-    Site() {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        if (game == nullptr || !game->data_error.empty()) {
-            std::abort();
-        }
-        game->reset();
-        game->started = false;
-        world = tree.root()->add_new<QNWorld>();
-        if (world->zone == nullptr || world->player == nullptr) {
-            std::abort();
-        }
+    Site() : WorldSite("construction") {
         game->state["era"] = 0;
         game->state["structures"] = Variant::array();
         for (const Variant& row : rows) {

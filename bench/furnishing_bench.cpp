@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/bench_user_dir.h"
+#include "bench/world_site.h"
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
 #include "game/core/game.h"
@@ -15,25 +15,8 @@
 
 namespace {
 
-struct Site {
-    BenchUserDir user_dir{"furnishing"};
-    engine::SceneTree tree;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
-
-    Site() {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        if (game == nullptr || !game->data_error.empty()) {
-            std::abort();
-        }
-        game->reset();
-        game->started = false;
-        world = tree.root()->add_new<QNWorld>();
-        if (world->zone == nullptr) {
-            std::abort();
-        }
-    }
+struct Site : WorldSite {
+    Site() : WorldSite("furnishing") {}
 };
 
 Site& site() {

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_user_dir.h"
+#include "bench/world_site.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
@@ -15,16 +15,8 @@ using engine::Variant;
 
 namespace {
 
-struct Site {
-    BenchUserDir user_dir{"loot"};
-    engine::SceneTree tree;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
-    Site() {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        game->started = false;
-        world = tree.root()->add_new<QNWorld>();
+struct Site : WorldSite {
+    Site() : WorldSite("loot") {
         game->state["era"] = 0;
         world->player->set_global_position({0.0f, 1.0f, 0.0f});
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_user_dir.h"
+#include "bench/world_site.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/physics/collision_shape_3d.h"
@@ -116,11 +116,7 @@ BENCHMARK_CAPTURE(BM_ValidateAgainstLedger, wall, std::string("wall"))->Unit(ben
 
 // A full solo save on the world root's own zone: two-storey cells (a foundation and the upper floor over it,
 // a wall), every third with a stair up through its upper floor, to SAVE_ROWS rows.
-struct Site {
-    BenchUserDir user_dir{"storeys"};
-    engine::SceneTree tree;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
+struct Site : WorldSite {
 
     static std::vector<Variant> save_rows() {
         // The flat open ground east of the start.
@@ -152,18 +148,7 @@ struct Site {
         return rows;
     }
 
-    Site() {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        if (game == nullptr || !game->data_error.empty()) {
-            std::abort();
-        }
-        game->reset();
-        game->started = false;
-        world = tree.root()->add_new<QNWorld>();
-        if (world->zone == nullptr || world->player == nullptr) {
-            std::abort();
-        }
+    Site() : WorldSite("storeys") {
         world->player->set_physics_process(false);
         game->state["era"] = 0;
         game->state["structures"] = Variant::array();

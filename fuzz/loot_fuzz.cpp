@@ -12,6 +12,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
@@ -31,26 +32,7 @@ constexpr std::string_view GEAR[] = {"axe", "crossbow", "knight", "gear_0_boots_
 constexpr std::string_view RARITIES[] = {"Common", "Rare", "Epic", "Legendary", "Mythic", "", "Odd"};
 constexpr std::string_view IDS[] = {"bag_0", "bag_1", "chest_0", "", "c", "fridge"};
 
-// Reads the input front to back; past its end every read answers zero.
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint32_t word() {
-        uint32_t w = 0;
-        for (int k = 0; k < 4; ++k) {
-            w = (w << 8) | byte();
-        }
-        return w;
-    }
-    template <typename T, size_t N> const T& pick(const T (&list)[N]) { return list[byte() % N]; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using fuzz_support::Bytes;
 
 double coordinate(Bytes& in) {
     static constexpr double SPECIAL[] = {0.0,

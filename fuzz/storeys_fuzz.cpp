@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/core/variant.h"
+#include "fuzz/fuzz_bytes.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/v21_building.h"
@@ -32,26 +33,7 @@ constexpr std::string_view IDS[] = {
     "tower_high",   "pyramid_rooms", "lodge",           "chest",      "bed",          "lamp",        "",
     "no_such_piece"};
 
-// Reads the input front to back; past its end every read answers zero.
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint32_t word() {
-        uint32_t w = 0;
-        for (int k = 0; k < 4; ++k) {
-            w = (w << 8) | byte();
-        }
-        return w;
-    }
-    template <typename T, size_t N> const T& pick(const T (&list)[N]) { return list[byte() % N]; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using fuzz_support::Bytes;
 
 // A number near the house (on its 3 m grid and its storey heights, or anywhere close), or one of the values
 // that break careless arithmetic.
