@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+
+#include "engine/core/variant.h"
 
 namespace fuzz_support {
 
@@ -26,5 +29,35 @@ private:
     size_t size_;
     size_t at_ = 0;
 };
+
+// Any value a malformed record might hold in a field: null, small and huge integers, a number from the target's
+// own coordinate reader, texts (one that reads as a number), booleans, a short array, an empty object and the
+// integer extremes.
+template <typename Coordinate> engine::Variant malformed(Bytes& in, Coordinate coordinate) {
+    switch (in.byte() % 11) {
+    case 0:
+        return nullptr;
+    case 1:
+        return static_cast<int64_t>(static_cast<int32_t>(in.word()) % 16);
+    case 2:
+        return static_cast<int64_t>(in.word()) << 32;
+    case 3:
+        return coordinate(in);
+    case 4:
+        return in.byte() % 2 == 0 ? "text" : "2";
+    case 5:
+        return in.byte() % 2 == 0;
+    case 6:
+        return engine::Variant::array({coordinate(in), coordinate(in)});
+    case 7:
+        return engine::Variant::object();
+    case 8:
+        return std::numeric_limits<int64_t>::min();
+    case 9:
+        return std::numeric_limits<int64_t>::max();
+    default:
+        return std::numeric_limits<uint64_t>::max();
+    }
+}
 
 } // namespace fuzz_support

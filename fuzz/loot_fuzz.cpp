@@ -56,28 +56,7 @@ double coordinate(Bytes& in) {
 Variant count(Bytes& in);
 
 Variant value(Bytes& in) {
-    switch (in.byte() % 10) {
-    case 0:
-        return nullptr;
-    case 1:
-        return static_cast<int64_t>(static_cast<int32_t>(in.word()) % 16);
-    case 2:
-        return static_cast<int64_t>(in.word()) << 32;
-    case 3:
-        return coordinate(in);
-    case 4:
-        return "text";
-    case 5:
-        return in.byte() % 2 == 0;
-    case 6:
-        return Variant::array({coordinate(in), coordinate(in)});
-    case 7:
-        return Variant::object();
-    case 8:
-        return std::numeric_limits<int64_t>::min();
-    default:
-        return std::numeric_limits<uint64_t>::max();
-    }
+    return fuzz_support::malformed(in, coordinate);
 }
 
 Variant count(Bytes& in) {

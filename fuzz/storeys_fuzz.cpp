@@ -65,30 +65,7 @@ double coordinate(Bytes& in) {
 
 // Any value a malformed row might hold in a field.
 Variant value(Bytes& in) {
-    switch (in.byte() % 11) {
-    case 0:
-        return nullptr;
-    case 1:
-        return static_cast<int64_t>(static_cast<int32_t>(in.word()) % 16);
-    case 2:
-        return static_cast<int64_t>(in.word()) << 32;
-    case 3:
-        return coordinate(in);
-    case 4:
-        return in.byte() % 2 == 0 ? "text" : "2";
-    case 5:
-        return in.byte() % 2 == 0;
-    case 6:
-        return Variant::array({coordinate(in), coordinate(in)});
-    case 7:
-        return Variant::object();
-    case 8:
-        return std::numeric_limits<int64_t>::min();
-    case 9:
-        return std::numeric_limits<int64_t>::max();
-    default:
-        return std::numeric_limits<uint64_t>::max();
-    }
+    return fuzz_support::malformed(in, coordinate);
 }
 
 // A height: mostly one the house's rows stand at (its slab, its walking surfaces, its roof), else any number.
