@@ -83,33 +83,6 @@ int64_t side(const Variant& row, std::string_view key) {
     return engine::clamped_int(engine::field(row, key), 1, MOST_SIDE + 1, 1);
 }
 
-struct Box {
-    glm::dvec3 lo{0.0};
-    glm::dvec3 hi{0.0};
-};
-
-Box box_of(const Variant& row) {
-    const engine::AABB b = box_for(row);
-    return {glm::dvec3(b.position), glm::dvec3(b.end())};
-}
-
-Box shrunk(Box b, double by) {
-    b.lo += glm::dvec3(by);
-    b.hi -= glm::dvec3(by);
-    return b;
-}
-
-bool meet(const Box& a, const Box& b) {
-    return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y && a.lo.z < b.hi.z &&
-           b.lo.z < a.hi.z;
-}
-
-// Whether the two rows are the same placed row (by uid); the server's new rows carry none yet.
-bool same_row(const Variant& a, const Variant& b) {
-    const std::string uid = engine::text_field(a, "uid");
-    return !uid.empty() && uid == engine::text_field(b, "uid");
-}
-
 template <typename Visit> void each_row(const Variant& rows, Visit visit) {
     if (!rows.is_object() && !rows.is_array()) {
         return;
@@ -397,18 +370,34 @@ engine::AABB box_for(const Variant& row) {
     return {glm::vec3(p.x - s.x / 2.0, bottom, p.z - s.z / 2.0), glm::vec3(s.x, height, s.z)};
 }
 
+RowBox row_box(const Variant& row, double shrink) {
+    const engine::AABB b = box_for(row);
+    return {glm::dvec3(b.position) + glm::dvec3(shrink), glm::dvec3(b.end()) - glm::dvec3(shrink)};
+}
+
+bool overlap(const RowBox& a, const RowBox& b) {
+    return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y && a.lo.z < b.hi.z &&
+           b.lo.z < a.hi.z;
+}
+
+// The server's new rows carry no uid yet, so they are never taken for a placed one.
+bool same_row(const Variant& a, const Variant& b) {
+    const std::string uid = engine::text_field(a, "uid");
+    return !uid.empty() && uid == engine::text_field(b, "uid");
+}
+
 bool blocked_by_stair(const Variant& row, const Variant& rows) {
     const std::string id = id_of(row);
     if (is_floor(id) || id == STAIRS || id == QNV31Building::STAIRS) {
         return false;
     }
     const int64_t era = era_of(row);
-    const Box box = shrunk(box_of(row), 0.04);
+    const RowBox box = row_box(row, 0.04);
     bool blocked = false;
     each_row(rows, [&](const Variant& other) {
         const std::string other_id = id_of(other);
         if (!blocked && era_of(other) == era && (other_id == STAIRS || other_id == QNV31Building::STAIRS)) {
-            blocked = meet(box, box_of(other));
+            blocked = overlap(box, row_box(other));
         }
     });
     return blocked;
@@ -433,11 +422,11 @@ bool roof_valid(const Variant& row, const Variant& rows, const glm::dvec3& p) {
         return false;
     }
     const int64_t era = era_of(row);
-    const Box box = shrunk(box_of(row), 0.04);
+    const RowBox box = row_box(row, 0.04);
     bool clear = true;
     each_row(rows, [&](const Variant& other) {
         if (clear && era_of(other) == era && id_of(other) != STAIRS && !same_row(row, other)) {
-            clear = !meet(box, shrunk(box_of(other), 0.04));
+            clear = !overlap(box, row_box(other, 0.04));
         }
     });
     return clear && !blocked_by_stair(row, rows);
@@ -446,7 +435,7 @@ bool roof_valid(const Variant& row, const Variant& rows, const glm::dvec3& p) {
 bool stair_valid(const Variant& row, const Variant& rows, const glm::dvec3& p) {
     const glm::dvec3 top = p + basis(rotation_of(row)) * glm::dvec3(0.0, RISE, -3.65);
     const int64_t era = era_of(row);
-    const Box box = box_of(row);
+    const RowBox box = row_box(row);
     bool support = false;
     bool landing = false;
     bool clear = true;
@@ -462,7 +451,7 @@ bool stair_valid(const Variant& row, const Variant& rows, const glm::dvec3& p) {
                                   std::abs(at.z - top.z) <= 1.49);
             return;
         }
-        clear = !meet(box, shrunk(box_of(other), 0.06));
+        clear = !overlap(box, row_box(other, 0.06));
     });
     return clear && support && landing;
 }

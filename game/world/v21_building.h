@@ -63,6 +63,16 @@ engine::Variant preview(QNWorld& world, const engine::Variant& recipe, const glm
 glm::vec3 extent(const engine::Variant& row);
 // The axis-aligned box the row occupies.
 engine::AABB box_for(const engine::Variant& row);
+// The row's box shrunk by the margin on every side, in doubles: the storey rules compare boxes with it.
+struct RowBox {
+    glm::dvec3 lo{0.0};
+    glm::dvec3 hi{0.0};
+};
+RowBox row_box(const engine::Variant& row, double shrink = 0.0);
+// Whether the two boxes share some volume (touching faces do not).
+bool overlap(const RowBox& a, const RowBox& b);
+// Whether the two rows are one placed row (the same uid); rows without a uid are never the same.
+bool same_row(const engine::Variant& a, const engine::Variant& b);
 // Whether the row cuts into the volume of a stair of its era.
 bool blocked_by_stair(const engine::Variant& row, const engine::Variant& rows);
 // Whether the row may stand among the rows (uid -> row); the client preview and the server both ask.

@@ -13,29 +13,9 @@ namespace QNV31Building {
 
 using engine::Variant;
 
-namespace {
-
-struct Box {
-    glm::dvec3 lo{0.0};
-    glm::dvec3 hi{0.0};
-};
-
-Box box_of(const Variant& row, double shrink) {
-    const engine::AABB b = QNV21Building::box_for(row);
-    return {glm::dvec3(b.position) + glm::dvec3(shrink), glm::dvec3(b.end()) - glm::dvec3(shrink)};
-}
-
-bool meet(const Box& a, const Box& b) {
-    return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y && a.lo.z < b.hi.z &&
-           b.lo.z < a.hi.z;
-}
-
-bool same_row(const Variant& a, const Variant& b) {
-    const std::string uid = engine::text_field(a, "uid");
-    return !uid.empty() && uid == engine::text_field(b, "uid");
-}
-
-} // namespace
+using QNV21Building::overlap;
+using QNV21Building::row_box;
+using QNV21Building::same_row;
 
 glm::vec3 extent(const Variant& /*row*/) {
     return {2.9f, 3.7f, 2.9f};
@@ -47,8 +27,8 @@ bool valid_stair(const Variant& row, const Variant& rows) {
     }
     const glm::dvec3 p = QNV21Building::row_pos(row);
     const int64_t era = engine::int_field(row, "era", -1);
-    const Box own = box_of(row, 0.0);
-    const Box inner = box_of(row, 0.12);
+    const QNV21Building::RowBox own = row_box(row);
+    const QNV21Building::RowBox inner = row_box(row, 0.12);
     bool support = false;
     bool landing = false;
     for (const Variant& other : rows) {
@@ -65,10 +45,10 @@ bool valid_stair(const Variant& row, const Variant& rows) {
             support = support || std::abs(height - p.y) <= 0.16;
             landing = landing || std::abs(height - (p.y + QNV21Building::RISE)) <= 0.16;
         } else if (QNV21Building::is_stair(id)) {
-            if (meet(own, box_of(other, 0.03))) {
+            if (overlap(own, row_box(other, 0.03))) {
                 return false;
             }
-        } else if (QNV16Building::is_wall(id) && meet(inner, box_of(other, 0.10))) {
+        } else if (QNV16Building::is_wall(id) && overlap(inner, row_box(other, 0.10))) {
             return false;
         }
     }
