@@ -239,7 +239,11 @@ TEST_F(DecorTest, TheShowcaseStandsAtTheEraSiteAndRegistersItsHome) {
 
         const auto* label = node->find_child_of_type<engine::Label3D>(false);
         ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(label->position().y, 3.2f, 1e-5);
         EXPECT_NEAR(label->position().z, 5.0f, 1e-5);
+        EXPECT_EQ(label->text, QNV24Decor::SHOWCASE_LABEL);
+        EXPECT_EQ(label->modulate, engine::Color::hex("e7ddbd"));
+        EXPECT_EQ(label->font_size, 20);
         std::vector<engine::MeshInstance3D*> parts;
         collect_meshes(node, parts);
         ASSERT_FALSE(parts.empty());

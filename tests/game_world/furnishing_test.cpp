@@ -15,6 +15,7 @@
 #include "game/core/localization.h"
 #include "game/core/records.h"
 #include "game/geometry/materials.h"
+#include "game/geometry/visual.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v9_world_standin.h"
 #include "game/ui/ui.h"
@@ -106,9 +107,12 @@ TEST_F(FurnishingTest, TheFurnitureMaterialAndTheFlameFollowTheEra) {
         int table_tile;
         int rug_tile;
         const char* flame;
+        const char* inner;
     };
-    const std::vector<Case> cases = {
-        {0, 4, 10, "ff9b32"}, {1, 4, 10, "ff9b32"}, {2, 12, 13, "63e3fc"}, {4, 4, 10, "ff9b32"}};
+    const std::vector<Case> cases = {{0, 4, 10, "ff9b32", "ffd96d"},
+                                     {1, 4, 10, "ff9b32", "ffd96d"},
+                                     {2, 12, 13, "63e3fc", "c1f7ff"},
+                                     {4, 4, 10, "ff9b32", "ffd96d"}};
     for (const Case& c : cases) {
         set_era(c.era);
         const auto table = meshes(built("table"));
@@ -118,11 +122,19 @@ TEST_F(FurnishingTest, TheFurnitureMaterialAndTheFlameFollowTheEra) {
         }
         EXPECT_TRUE(has_tile(meshes(built("rug")).front(), c.rug_tile, engine::Color::hex("d8be91"))) << c.era;
         const engine::Node3D* torch = built("torch");
-        EXPECT_TRUE(has_tile(meshes(torch).front(), 4)) << "the post stays wooden, era " << c.era;
+        const auto torch_parts = meshes(torch);
+        ASSERT_EQ(torch_parts.size(), 3u) << c.era;
+        EXPECT_TRUE(has_tile(torch_parts[0], 4)) << "the post stays wooden, era " << c.era;
+        // The tall outer cone in the flame's own colour, the short inner one paler.
+        EXPECT_EQ(torch_parts[1]->material_override, QNVisual::mat(engine::Color::hex(c.flame), 1.5f)) << c.era;
+        EXPECT_EQ(torch_parts[2]->material_override, QNVisual::mat(engine::Color::hex(c.inner), 1.0f)) << c.era;
+        expect_vec(torch_parts[1]->scale(), {0.23f, 0.7f, 0.23f}, "the outer cone");
+        expect_vec(torch_parts[2]->scale(), {0.35f, 0.42f, 0.33f}, "the inner cone");
         const auto* light = torch->find_child_of_type<engine::OmniLight3D>();
         ASSERT_NE(light, nullptr);
         EXPECT_EQ(light->light_color, engine::Color::hex(c.flame)) << c.era;
         EXPECT_FLOAT_EQ(light->omni_range, 6.0f);
+        EXPECT_FLOAT_EQ(light->light_energy, 1.0f);
         expect_vec(light->position(), {0.0f, 2.1f, 0.0f}, "the torch light");
     }
 }
@@ -207,6 +219,44 @@ TEST_F(FurnishingTest, ANewHomeHasItsDoorOpenAndAPlacedDoorIsClosed) {
         EXPECT_NEAR(meshes(door)[2]->scale().x, c.width, 1e-5) << "the lintel of " << c.id;
     }
     EXPECT_EQ(built("cavehome")->find_child("HomeDoor", false), nullptr);
+}
+
+TEST_F(FurnishingTest, EachSmallHomeHasItsOwnWallsRoofAndWindows) {
+    struct Case {
+        const char* id;
+        int floor_tile;
+        int wall_tile;
+        float height;
+        int roof_tile;    // 0: the cave's stone slab, no posts or windows
+        const char* pane; // the window panes' glow colour
+    };
+    const std::vector<Case> cases = {
+        {"cavehome", 2, 2, 3.5f, 0, ""}, {"lodge", 4, 9, 6.3f, 4, "f7b656"}, {"techhome", 4, 12, 3.5f, 12, "63d5ef"}};
+    for (const Case& c : cases) {
+        set_era(2); // the shells keep their own tiles whatever the furniture's era
+        const auto parts = meshes(built(c.id));
+        // The floor, a side wall, a front wall beside the doorway, the other two, the back wall, the lintel wall.
+        ASSERT_GE(parts.size(), 7u) << c.id;
+        EXPECT_TRUE(has_tile(parts[0], c.floor_tile)) << c.id;
+        for (size_t k = 1; k < 7; ++k) {
+            EXPECT_TRUE(has_tile(parts[k], c.wall_tile)) << c.id << " wall " << k;
+        }
+        EXPECT_NEAR(parts[1]->scale().y, c.height, 1e-5) << c.id;
+        EXPECT_NEAR(parts[6]->position().y - parts[6]->scale().y / 2.0f, 2.8f, 1e-5) << "the doorway's head, " << c.id;
+        if (c.roof_tile == 0) {
+            ASSERT_EQ(parts.size(), 15u) << "five domes, the slab and two boulders";
+            EXPECT_TRUE(has_tile(parts[12], 2));
+            EXPECT_NEAR(parts[12]->position().y, 3.72f, 1e-5);
+            continue;
+        }
+        // The roof, six posts, then a frame and its pane on either side of the door (the lodge's loft follows).
+        ASSERT_GE(parts.size(), 18u) << c.id;
+        EXPECT_TRUE(has_tile(parts[7], c.roof_tile)) << c.id;
+        EXPECT_NEAR(parts[7]->position().y, c.height + 0.08f, 1e-5) << c.id;
+        for (const size_t pane : {15u, 17u}) {
+            EXPECT_EQ(parts[pane]->material_override, QNVisual::mat(engine::Color::hex(c.pane), 0.4f)) << c.id;
+        }
+    }
 }
 
 TEST_F(FurnishingTest, AGlassDoorHasAClearLeafAndAnOpaqueHandle) {
