@@ -41,25 +41,18 @@ namespace {
 constexpr const char* ONLINE_DROP = "Utilise un depozit online pentru transferul obiectelor.";
 constexpr const char* BAG_TAKEN = "Rucsac colectat. Echipamentul nou este în ARSENAL.";
 
-class DropsTest : public testing_env::GameTreeTest {
+class DropsTest : public testing_env::PlayingWorldTest {
 protected:
-    QNWorld* world = nullptr;
     QNPlayer* player = nullptr;
-    std::vector<std::string> notices;
-    int changes = 0;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        game->started = true;
+        ASSERT_NO_FATAL_FAILURE(PlayingWorldTest::SetUp());
         game->state["era"] = 0;
-        world = testing_env::add_idle_world(tree);
         player = world->player.get();
         ASSERT_NE(player, nullptr);
         player->set_physics_process(false);
         player->set_process(false);
         stand({0.0f, 1.0f, 0.0f});
-        game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
-        game->changed.connect([this] { ++changes; });
     }
     void TearDown() override {
         QNV102Loot::rarity = "Common";

@@ -31,20 +31,13 @@ namespace {
 
 using engine::Variant;
 
-class FurnishingTest : public testing_env::GameTreeTest {
+class FurnishingTest : public testing_env::PlayingWorldTest {
 protected:
-    QNWorld* world = nullptr;
     QNUI* ui = nullptr;
-    std::vector<std::string> notices;
-    int changes = 0;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        game->started = true;
-        world = testing_env::add_idle_world(tree);
+        ASSERT_NO_FATAL_FAILURE(PlayingWorldTest::SetUp());
         ui = tree.root()->add_new<QNUI>();
-        game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
-        game->changed.connect([this] { ++changes; });
         world->player->set_physics_process(false);
         world->player->set_global_position({0.0f, 1.0f, 30.0f});
         QNV18OnlineUI::opened.clear();
@@ -66,7 +59,6 @@ protected:
         return world->interactables.back();
     }
 
-    std::string last_notice() const { return notices.empty() ? "" : notices.back(); }
     std::string last_screen() const { return ui->opened.empty() ? "" : ui->opened.back(); }
     double hp() const { return engine::float_field(game->state, "hp"); }
 };

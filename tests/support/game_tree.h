@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,24 @@ protected:
         ASSERT_TRUE(network->active());
         tree.autoload<V9World>()->profile_ready = profile_ready;
     }
+};
+
+// A started game with an idle world root, keeping what the game says and how often its state changed.
+class PlayingWorldTest : public GameTreeTest {
+protected:
+    QNWorld* world = nullptr;
+    std::vector<std::string> notices;
+    int changes = 0;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
+        game->started = true;
+        world = add_idle_world(tree);
+        game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
+        game->changed.connect([this] { ++changes; });
+    }
+
+    std::string last_notice() const { return notices.empty() ? "" : notices.back(); }
 };
 
 } // namespace testing_env
