@@ -1024,6 +1024,20 @@ bool no_depth_test(const Material* m) {
     return s != nullptr && s->no_depth_test;
 }
 
+BlendMode blend_of(const Material* m) {
+    const auto* s = dynamic_cast<const ShaderMaterial*>(m);
+    return s != nullptr && s->shader ? s->shader->blend_mode : BlendMode::Mix;
+}
+
+void apply_blend(BlendMode mode) {
+    if (mode == BlendMode::Add) {
+        // The destination's alpha is left as it is: the frame is opaque.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    } else {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
 // A blended surface whose shader writes depth as an opaque one does.
 bool blended_depth_write(const Material* m) {
     const auto* s = dynamic_cast<const ShaderMaterial*>(m);
@@ -1222,8 +1236,8 @@ void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<Inst
         draw_main(b);
     }
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const Batch& b : list.transparent) {
+        apply_blend(blend_of(b.material));
         glDepthMask(blended_depth_write(b.material) ? GL_TRUE : GL_FALSE);
         draw_main(b);
     }
