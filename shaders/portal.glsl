@@ -2,13 +2,14 @@
 // surface ripples to and fro. Drawn unshaded, both faces, added to what lies behind it, writing no depth.
 uniform vec4 tint = vec4(0.3, 0.9, 1.0, 1.0);
 
+// Along the mesh's own z (the portal's facing), by the vertex's height in the mesh: the vertex stage's own
+// inputs, so only there.
+#ifdef VERTEX_STAGE
 void vertex(inout VertexData v) {
-    // Along the mesh's own z (the portal's facing), by the vertex's height in the mesh.
     float push = sin(8.0 * a_position.y + 2.2 * u_time) * 0.12;
     v.position += mat3(i_model) * vec3(0.0, 0.0, push);
 }
-
-#ifndef VERTEX_STAGE
+#else
 void surface(inout SurfaceData s) {
     float t = u_time;
     float bands = sin(28.0 * v_uv.y + 2.0 * t + 3.0 * sin(19.0 * v_uv.x - t));

@@ -86,7 +86,8 @@ using ShaderValue =
 //   void vertex(inout VertexData v)
 // which moves each vertex (and turns its normal) in world space before it is projected; the fragment stage then
 // reads the moved position; it may also read the mesh's own a_position and the instance's i_model, to move
-// a vertex in the mesh's frame. shaders/forward_data.glsl gives both structures.
+// a vertex in the mesh's frame, inside #ifdef VERTEX_STAGE (they exist in that stage only). shaders/forward_data.glsl
+// gives both structures.
 class Shader {
 public:
     struct Uniform {
