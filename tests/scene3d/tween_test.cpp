@@ -160,7 +160,9 @@ TEST_F(TweenTest, ATrackWhoseTargetIsGoneDoesNothingAndTheOthersRunOn) {
     t.position(other, {0, 0, 0}, {5, 0, 0}, 1.0).alpha(gone_material, 1.0f, 0.0f, 1.0).alpha(material, 1.0f, 0.0f, 1.0);
     run(0.2);
     other->queue_free();
+    const std::weak_ptr<StandardMaterial> watch = gone_material;
     gone_material.reset();
+    EXPECT_TRUE(watch.expired()) << "a tween never keeps a material alive";
     run(0.3);
     EXPECT_NEAR(material->albedo_color.a, 0.5f, 1e-3f);
     EXPECT_TRUE(t.running());
