@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
@@ -1163,7 +1164,8 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     d.f.view = list.view;
     d.f.projection = list.projection;
     d.f.camera = list.camera_position;
-    d.f.time = static_cast<float>(d.frame) / 60.0f;
+    // Shader time is the tree's processed time in seconds, so effects keep their speed at any frame rate.
+    d.f.time = static_cast<float>(scene.tree().process_time());
 
     std::vector<InstanceSource> sources;
     d.upload_instances(list, sources);
@@ -1307,7 +1309,7 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
         f.view = list.view;
         f.projection = list.projection;
         f.camera = list.camera_position;
-        f.time = static_cast<float>(frame) / 60.0f;
+        f.time = static_cast<float>(scene.tree().process_time());
         std::vector<InstanceSource> sources;
         upload_instances(list, sources);
         upload_skin(list);

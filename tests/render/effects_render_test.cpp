@@ -1,6 +1,7 @@
 // The effect pictures on the GL back end: additive blending, the portal, cloud and spot shaders, and the
 // reflection probe's capture seen in a mirror.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,13 @@ uniform vec4 paint = vec4(1.0);
 void surface(inout SurfaceData s) {
     s.albedo = paint.rgb;
     s.alpha = paint.a;
+}
+)";
+
+// The shader time as a grey level: the fraction of a second.
+constexpr const char* CLOCK_SHADER = R"(
+void surface(inout SurfaceData s) {
+    s.albedo = vec3(fract(u_time));
 }
 )";
 
@@ -109,6 +117,29 @@ TEST_F(EffectsRender, AnAdditiveSurfaceAddsItsColourWhereAMixedOneCoversIt) {
         const Image frame = render(std::string("additive_") + (c.blend == BlendMode::Add ? "add" : "mix"));
         EXPECT_TRUE(color_near(at(frame, {1.2f, 0, 0}), c.over_blue, 4.0f));
         EXPECT_TRUE(color_near(at(frame, {-1.2f, 0, 0}), c.over_black, 4.0f));
+    }
+}
+
+TEST_F(EffectsRender, ShaderTimeIsTheTreesTimeInSecondsWhateverTheFrames) {
+    struct Case {
+        int frames;
+        double each;
+    };
+    const Case cases[] = {{1, 0.25}, {15, 0.25 / 15.0}};
+    environment(Color::black());
+    auto shader = Shader::from_source("clock_test.glsl", CLOCK_SHADER);
+    shader->unshaded = true;
+    add(Mesh::quad({4, 4}), std::make_shared<ShaderMaterial>(shader), {0, 0, 0});
+    double total = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        for (int i = 0; i < c.frames; ++i) {
+            tree->step(c.each);
+        }
+        total += c.frames * c.each;
+        const float linear = static_cast<float>(total - std::floor(total));
+        const float srgb = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+        EXPECT_TRUE(color_near(at(render(), {0, 0, 0}), Color(srgb, srgb, srgb), 3.0f));
     }
 }
 
