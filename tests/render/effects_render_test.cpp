@@ -7,6 +7,7 @@
 
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/particles.h"
 #include "engine/scene3d/reflection_probe.h"
 #include "engine/scene3d/world_environment.h"
 #include "tests/support/render_harness.h"
@@ -208,6 +209,29 @@ TEST_F(EffectsRender, ASpotIsSoftAndRoundLeavesStrongerThanDust) {
         EXPECT_LT(at(frame, {1.2f, 0, 0}).g, at(frame, {0, 0, 0}).g) << "fading outwards";
         tree->root()->remove_child(spot);
     }
+}
+
+TEST_F(EffectsRender, ParticlesAreDrawnWhereTheyFlyNotWhereTheEmitterWent) {
+    environment(Color::black());
+    auto* emitter = tree->root()->add_new<Particles3D>();
+    emitter->amount = 1;
+    emitter->lifetime = 10.0;
+    emitter->one_shot = true;
+    emitter->direction = {0, 1, 0};
+    emitter->spread_degrees = 0.0f;
+    emitter->gravity = glm::vec3(0.0f);
+    emitter->initial_velocity_min = emitter->initial_velocity_max = 2.0f;
+    emitter->set_draw_mesh(Mesh::box(glm::vec3(0.6f)));
+    emitter->material_override = flat(Color(1, 0, 0));
+    emitter->set_position({-2, -1, 0});
+    emitter->set_emitting(true);
+    emitter->advance(0.5);
+    emitter->set_position({3, 0, 0}); // the particle flies on from where it left
+    emitter->advance(0.5);
+    const Image frame = render("particles");
+    EXPECT_TRUE(color_near(at(frame, {-2, 1, 0}), Color(1, 0, 0), 4.0f)) << "2 m above its start after 1 s";
+    EXPECT_TRUE(color_near(at(frame, {3, 0, 0}), Color::black(), 2.0f));
+    EXPECT_TRUE(color_near(at(frame, {-2, -1, 0}), Color::black(), 2.0f));
 }
 
 namespace {
