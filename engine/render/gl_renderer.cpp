@@ -1292,7 +1292,7 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
     eye.near = 0.1f;
     eye.far = std::max(far, 0.2f);
     eye.cull_mask = p.cull_mask;
-    const Color background = background_of(f.env != nullptr ? f.env : scene.environment());
+    const Color background = background_of(scene.environment());
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, dummy_shadow);
     glBindSampler(SHADOW_UNIT, 0);
