@@ -2,6 +2,8 @@
 const int MAX_OMNI = 8;
 
 uniform bool u_unshaded;
+// Added to what lies behind it: fog takes its light away instead of painting it the fog's colour.
+uniform bool u_additive;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_direction; // towards where the light goes
 uniform vec3 u_sun_color;     // colour x energy; zero without a sun
@@ -153,7 +155,7 @@ void main() {
     }
     if (u_fog) {
         float f = fog_amount(length(u_camera_position - v_world_position), v_world_position.y);
-        color = mix(color, u_fog_color, f);
+        color = u_additive ? color * (1.0 - f) : mix(color, u_fog_color, f);
     }
     color *= u_exposure;
     if (u_tonemap == 1) {

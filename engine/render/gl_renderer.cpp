@@ -59,7 +59,7 @@ struct Uniforms {
     GLint fog = -1, fog_color = -1, fog_density = -1, fog_height = -1, fog_height_params = -1;
     GLint tonemap = -1, exposure = -1, white = -1;
     GLint albedo = -1, use_texture = -1, albedo_texture = -1, vertex_color = -1, uv_scale = -1;
-    GLint roughness = -1, metallic = -1, emission = -1, unshaded = -1;
+    GLint roughness = -1, metallic = -1, emission = -1, unshaded = -1, additive = -1;
     GLint skin_matrices = -1, skin_offset = -1, skin_count = -1;
     GLint probe = -1, probe_map = -1, probe_position = -1, probe_box_min = -1, probe_box_max = -1;
     GLint probe_box_projection = -1, probe_intensity = -1;
@@ -135,6 +135,7 @@ void find_uniforms(Program& p) {
     u.metallic = p.loc("u_metallic");
     u.emission = p.loc("u_emission");
     u.unshaded = p.loc("u_unshaded");
+    u.additive = p.loc("u_additive");
     u.skin_matrices = p.loc("u_skin_matrices");
     u.skin_offset = p.loc("u_skin_offset");
     u.skin_count = p.loc("u_skin_count");
@@ -624,6 +625,7 @@ void GLRenderer::Impl::set_material(Program& p, const Material* material) {
     const auto* sm = dynamic_cast<const ShaderMaterial*>(material);
     if (&p != &standard && sm != nullptr) {
         glUniform1i(p.u.unshaded, sm->shader->unshaded ? 1 : 0);
+        glUniform1i(p.u.additive, sm->shader->blend_mode == BlendMode::Add ? 1 : 0);
         const std::vector<const ShaderValue*>& values = material_values(p, *sm);
         static const ShaderValue unset;
         for (size_t k = 0; k < p.defaults.size(); ++k) {
@@ -692,6 +694,7 @@ void GLRenderer::Impl::set_material(Program& p, const Material* material) {
         m.emission_enabled ? glm::vec3(m.emission.linear()) * m.emission_energy_multiplier : glm::vec3(0.0f);
     glUniform3fv(u.emission, 1, glm::value_ptr(emission));
     glUniform1i(u.unshaded, m.unshaded ? 1 : 0);
+    glUniform1i(u.additive, 0);
 }
 
 const std::vector<const ShaderValue*>& GLRenderer::Impl::material_values(Program& p, const ShaderMaterial& m) {

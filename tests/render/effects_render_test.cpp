@@ -121,6 +121,32 @@ TEST_F(EffectsRender, AnAdditiveSurfaceAddsItsColourWhereAMixedOneCoversIt) {
     }
 }
 
+TEST_F(EffectsRender, FogFadesAnAdditiveSurfaceOutInsteadOfPaintingIt) {
+    struct Case {
+        BlendMode blend;
+        Color seen;
+    };
+    const Case cases[] = {{BlendMode::Add, Color::black()}, {BlendMode::Mix, Color(1, 1, 1)}};
+    environment(Color::black());
+    Environment& env = *tree->root()->find_child_of_type<WorldEnvironment>(false)->environment;
+    env.fog_enabled = true;
+    env.fog_density = 5.0f;
+    env.fog_light_color = Color(1, 1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.blend));
+        auto shader = Shader::from_source("paint_test.glsl", PAINT_SHADER);
+        shader->unshaded = true;
+        shader->blend_mode = c.blend;
+        shader->transparent = c.blend == BlendMode::Mix;
+        auto material = std::make_shared<ShaderMaterial>(shader);
+        material->set_shader_parameter("paint", glm::vec4(1, 0, 0, 1));
+        auto* glow = add(Mesh::quad({4, 4}), material, {0, 0, 0});
+        const Image frame = render();
+        EXPECT_TRUE(color_near(at(frame, {0, 0, 0}), c.seen, 4.0f)) << "10 m into thick white fog";
+        tree->root()->remove_child(glow);
+    }
+}
+
 TEST_F(EffectsRender, ShaderTimeIsTheTreesTimeInSecondsWhateverTheFrames) {
     struct Case {
         int frames;
