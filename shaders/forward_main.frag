@@ -86,7 +86,9 @@ vec3 probe_reflection(vec3 p, vec3 n, vec3 v, SurfaceData s) {
     vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
     float nv = max(dot(n, v), 0.0);
     vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - nv, 5.0);
-    return texture(u_probe_map, dir).rgb * fresnel * (1.0 - s.roughness) * u_probe_intensity;
+    // Rougher surfaces read blurrier levels of the map (eight levels, 128 texels down to 1).
+    vec3 seen = textureLod(u_probe_map, dir, s.roughness * 7.0).rgb;
+    return seen * fresnel * (1.0 - 0.5 * s.roughness) * u_probe_intensity;
 }
 
 float fog_amount(float distance, float y) {

@@ -41,6 +41,7 @@ constexpr GLuint SKIN_UNIT = 15;
 constexpr GLuint PROBE_UNIT = 14;
 // The edge of a probe's cube map faces, in texels.
 constexpr int PROBE_MAP_SIZE = 128;
+constexpr int PROBE_MAP_LEVELS = 8; // down to 1×1
 // GPU copies of meshes and textures no frame has used for this long are released.
 constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
 
@@ -1066,6 +1067,8 @@ void apply_cull(CullMode mode) {
 // The state the passes rely on without setting it each time; the last frame's overlay pass may have
 // changed any of it.
 void reset_state() {
+    // Reflections looked up across a cube map's face edges blend both faces.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
@@ -1270,8 +1273,9 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_SRGB8_ALPHA8, PROBE_MAP_SIZE, PROBE_MAP_SIZE, 0,
                          GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // A rough surface reflects a blurred capture: the map's mip levels, made after each capture.
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, PROBE_MAP_LEVELS - 1);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -1329,6 +1333,10 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
         draw_passes(list, sources, list.shadow_casters.size());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0 + PROBE_UNIT);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, capture.cube);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, dummy_cube);
 }
 
 void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,

@@ -272,7 +272,7 @@ protected:
             return;
         }
         environment(Color(0, 1, 0));
-        auto mirror_material = std::make_shared<StandardMaterial>();
+        mirror_material = std::make_shared<StandardMaterial>();
         mirror_material->metallic = 1.0f;
         mirror_material->roughness = 0.0f;
         add(Mesh::quad({16, 12}), mirror_material, {0, 0, 0}, 2);
@@ -283,6 +283,7 @@ protected:
         probe->place({0, 0, 5});
     }
     ReflectionProbe* probe = nullptr;
+    std::shared_ptr<StandardMaterial> mirror_material;
 };
 
 } // namespace
@@ -327,4 +328,23 @@ TEST_F(ProbeRender, ACaptureIsDrawnOncePerPlacing) {
     probe->update_mode = ProbeUpdate::Always;
     EXPECT_EQ(scene->draw().probe_renders, 1);
     EXPECT_EQ(scene->draw().probe_renders, 1);
+}
+
+TEST_F(ProbeRender, ARougherMirrorReflectsABlurredCapture) {
+    struct Case {
+        float roughness;
+        bool sharp;
+    };
+    const Case cases[] = {{0.0f, true}, {0.7f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roughness);
+        mirror_material->roughness = c.roughness;
+        const Color seen = at(render(c.sharp ? "probe_sharp" : "probe_rough"), {5.5f, 0, 0});
+        if (c.sharp) {
+            EXPECT_TRUE(color_near(seen, Color(1, 0, 0), 24.0f));
+        } else {
+            EXPECT_GT(seen.g, 0.2f) << "the green sky blurred into the red box";
+            EXPECT_GT(seen.r, 0.2f);
+        }
+    }
 }
