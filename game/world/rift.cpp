@@ -62,6 +62,12 @@ std::shared_ptr<engine::Shader> portal_shader() {
             engine::log_error(error);
             loaded = engine::Shader::from_source("portal.glsl", "void surface(inout SurfaceData s) {}\n");
         }
+        // Light added to what lies behind, seen from both sides, never hiding what is drawn after it.
+        loaded->unshaded = true;
+        loaded->cull_mode = engine::CullMode::Disabled;
+        loaded->blend_mode = engine::BlendMode::Add;
+        loaded->transparent = false;
+        loaded->depth_write = false;
         return loaded;
     }();
     return shader;
@@ -151,6 +157,9 @@ void QNRift::build_hum() {
         }
     }
     player->volume_db = HUM_DB;
+    player->positional = true;
+    player->max_distance = HUM_RANGE;
+    player->unit_size = HUM_UNIT_SIZE;
     player->finished.connect(life(), [this] { hum_finished(); });
     hum = player;
     hum_finished();

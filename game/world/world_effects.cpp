@@ -6,6 +6,7 @@
 
 #include "engine/core/task.h"
 #include "engine/scene3d/label_3d.h"
+#include "engine/scene3d/tween.h"
 #include "game/creatures/projectile_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr float BURST_GLOW = 0.5f;
 constexpr double BURST_EDGE_MIN = 0.06;
 constexpr double BURST_EDGE_MAX = 0.14;
+constexpr double BURST_SIDEWAYS = 1.0;
+constexpr double BURST_RISE_MIN = 0.5;
+constexpr double BURST_RISE_MAX = 1.6;
 constexpr double BURST_FLIGHT = 0.5;
 constexpr double BURST_SHRINK = 0.6;
 // Rising texts.
@@ -57,7 +61,7 @@ engine::Task<void> free_after(engine::SceneTree& tree, engine::NodeRef<engine::N
     }
 }
 
-void expire(engine::Node& node, double seconds) {
+void free_later(engine::Node& node, double seconds) {
     if (engine::SceneTree* tree = node.get_tree()) {
         engine::spawn(*tree, &node, free_after(*tree, engine::NodeRef<engine::Node>(&node), seconds));
     }
@@ -81,11 +85,17 @@ void QNWorld::burst(const glm::vec3& pos, const Color& color, int count) {
         return;
     }
     auto* holder = parent->add_new<engine::Node3D>("Burst");
+    engine::Tween& tween = engine::Tween::on(*holder);
     for (int i = 0; i < shown; ++i) {
         const auto edge = static_cast<float>(effect_rng.range_float(BURST_EDGE_MIN, BURST_EDGE_MAX));
-        QNVisual::box(holder, pos, glm::vec3(edge), color, BURST_GLOW);
+        engine::MeshInstance3D* cube = QNVisual::box(holder, pos, glm::vec3(edge), color, BURST_GLOW);
+        const auto x = static_cast<float>(effect_rng.range_float(-BURST_SIDEWAYS, BURST_SIDEWAYS));
+        const auto y = static_cast<float>(effect_rng.range_float(BURST_RISE_MIN, BURST_RISE_MAX));
+        const auto z = static_cast<float>(effect_rng.range_float(-BURST_SIDEWAYS, BURST_SIDEWAYS));
+        tween.position(cube, pos, pos + glm::vec3(x, y, z), BURST_FLIGHT)
+            .scale(cube, glm::vec3(edge), glm::vec3(0.0f), BURST_SHRINK);
     }
-    expire(*holder, std::max(BURST_FLIGHT, BURST_SHRINK));
+    tween.free_when_done(holder);
 }
 
 void QNWorld::floating_text(const glm::vec3& pos, const std::string& text) {
@@ -95,7 +105,18 @@ void QNWorld::floating_text(const glm::vec3& pos, const std::string& text) {
     }
     engine::Label3D* label = QNVisual::label(parent, text, pos, TEXT_COLOR, TEXT_SIZE);
     label->name = "FloatingText";
-    expire(*label, TEXT_SECONDS);
+    const engine::NodeRef<engine::Label3D> fading(label);
+    engine::Tween::on(*label)
+        .position(label, pos, pos + glm::vec3(0.0f, TEXT_RISE, 0.0f), TEXT_SECONDS)
+        .value(
+            label,
+            [fading](float alpha) {
+                engine::Label3D* shown = fading.get();
+                shown->modulate.a = alpha;
+                shown->outline_modulate.a = alpha;
+            },
+            1.0f, 0.0f, TEXT_SECONDS)
+        .free_when_done(label);
 }
 
 void QNWorld::warning_ring(const glm::vec3& pos, double radius) {
@@ -107,7 +128,9 @@ void QNWorld::warning_ring(const glm::vec3& pos, double radius) {
     engine::MeshInstance3D* ring = QNVisual::mesh(parent, "torus", pos + glm::vec3(0.0f, RING_LIFT, 0.0f),
                                                   {r, RING_HEIGHT, r}, RING_COLOR, RING_GLOW, RING_ALPHA);
     ring->name = "WarningRing";
-    expire(*ring, RING_SECONDS);
+    engine::Tween::on(*ring)
+        .scale(ring, {r, RING_HEIGHT, r}, {RING_GROWN * r, RING_GROWN_HEIGHT, RING_GROWN * r}, RING_SECONDS)
+        .free_when_done(ring);
 }
 
 void QNWorld::beam(const glm::vec3& start, const glm::vec3& end) {
@@ -119,7 +142,7 @@ void QNWorld::beam(const glm::vec3& start, const glm::vec3& end) {
     rod->name = "Beam";
     rod->material_override = QNVisual::mat(BEAM_COLOR, BEAM_GLOW);
     rod->cast_shadow = engine::ShadowCasting::Off;
-    expire(*rod, BEAM_SECONDS);
+    free_later(*rod, BEAM_SECONDS);
 }
 
 void QNWorld::slash(const glm::vec3& pos) {
@@ -131,7 +154,7 @@ void QNWorld::slash(const glm::vec3& pos) {
         QNVisual::mesh(parent, "torus", pos, SLASH_SIZE, SLASH_COLOR, SLASH_GLOW, SLASH_ALPHA);
     ring->name = "Slash";
     ring->set_rotation({SLASH_TILT, 0.0f, 0.0f});
-    expire(*ring, SLASH_SECONDS);
+    engine::Tween::on(*ring).scale(ring, SLASH_SIZE, SLASH_GROWN, SLASH_SECONDS).free_when_done(ring);
 }
 
 QNProjectile* QNWorld::shoot(const glm::vec3& pos, const glm::vec3& direction, const std::string& weapon, double damage,

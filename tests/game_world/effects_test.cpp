@@ -1,5 +1,6 @@
 // The world's short-lived effects under the null renderer (burst counts by quality profile, every effect
 // freeing its nodes when it ends, a beam outliving its zone) and the shots it fires.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ protected:
         }
         return out;
     }
+    // A burst's particles (its tween lies beside them).
+    static std::vector<const engine::MeshInstance3D*> cubes(const engine::Node& burst) {
+        std::vector<const engine::MeshInstance3D*> out;
+        for (const auto& child : burst.get_children()) {
+            if (const auto* cube = dynamic_cast<const engine::MeshInstance3D*>(child.get())) {
+                out.push_back(cube);
+            }
+        }
+        return out;
+    }
     // Steps the frames in small slices so the effects' timers see their ends.
     void run(double seconds) {
         for (double t = 0.0; t < seconds - 1e-9; t += 0.01) {
@@ -58,7 +69,7 @@ TEST_F(EffectsTest, ABurstShowsNoMoreParticlesThanTheProfileAllows) {
         QNV151Performance::set_current(tree, c.profile);
         world->burst({1.0f, 2.0f, 3.0f}, Color::hex("ff8040"), c.requested);
         const std::vector<engine::Node*> bursts = named("Burst");
-        const size_t particles = bursts.empty() ? 0 : bursts.back()->get_children().size();
+        const size_t particles = bursts.empty() ? 0 : cubes(*bursts.back()).size();
         EXPECT_EQ(particles, c.shown) << c.requested << " at profile " << c.profile;
         EXPECT_EQ(bursts.size(), c.shown == 0 ? 0u : 1u) << "an empty burst leaves nothing behind";
         for (engine::Node* burst : bursts) {
@@ -70,8 +81,10 @@ TEST_F(EffectsTest, ABurstShowsNoMoreParticlesThanTheProfileAllows) {
 TEST_F(EffectsTest, BurstParticlesAreGlowingCubesOfTheColourAtThePosition) {
     QNV151Performance::set_current(tree, 3);
     world->burst({1.0f, 2.0f, 3.0f}, Color::hex("ff8040"), 16);
-    for (const auto& child : named("Burst").at(0)->get_children()) {
-        const auto& cube = dynamic_cast<const engine::MeshInstance3D&>(*child);
+    const std::vector<const engine::MeshInstance3D*> shown = cubes(*named("Burst").at(0));
+    ASSERT_EQ(shown.size(), 16u);
+    for (const engine::MeshInstance3D* particle : shown) {
+        const engine::MeshInstance3D& cube = *particle;
         const glm::vec3 edge = cube.scale();
         EXPECT_EQ(edge.x, edge.y);
         EXPECT_EQ(edge.x, edge.z);
@@ -108,6 +121,56 @@ TEST_F(EffectsTest, EveryEffectFreesItsNodesWhenItEnds) {
         run(0.06);
         EXPECT_TRUE(named(c.node).empty()) << c.node << " is freed at its end";
         EXPECT_EQ(world->zone->get_children().size(), before) << c.node;
+    }
+}
+
+TEST_F(EffectsTest, EachEffectIsHalfwayThroughItsAnimationAtHalfItsTime) {
+    const glm::vec3 at{2.0f, 1.0f, -4.0f};
+    const auto near = [](const glm::vec3& a, const glm::vec3& b) { return glm::distance(a, b) < 0.03f; };
+    struct Case {
+        const char* node;
+        double half;
+        std::function<void(QNWorld&)> make;
+        std::function<void(engine::Node&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"FloatingText", 0.45, [&](QNWorld& w) { w.floating_text(at, "+3"); },
+         [&](engine::Node& n) {
+             auto& label = dynamic_cast<engine::Label3D&>(n);
+             EXPECT_TRUE(near(label.position(), at + glm::vec3(0.0f, 0.6f, 0.0f))) << "rising 1.2 m";
+             EXPECT_NEAR(label.modulate.a, 0.5f, 0.03f) << "fading out";
+             EXPECT_NEAR(label.outline_modulate.a, 0.5f, 0.03f) << "its outline too";
+         }},
+        {"WarningRing", 0.21, [&](QNWorld& w) { w.warning_ring(at, 4.0); },
+         [&](engine::Node& n) {
+             auto& ring = dynamic_cast<engine::Node3D&>(n);
+             EXPECT_EQ(ring.position(), at + glm::vec3(0.0f, 0.05f, 0.0f));
+             EXPECT_TRUE(near(ring.scale(), {4.4f, 0.125f, 4.4f})) << "from 4 x 0.15 to 4.8 x 0.1";
+         }},
+        {"Slash", 0.08, [&](QNWorld& w) { w.slash(at); },
+         [&](engine::Node& n) {
+             auto& ring = dynamic_cast<engine::Node3D&>(n);
+             EXPECT_NEAR(ring.rotation().x, 0.4f, 1e-5f);
+             EXPECT_TRUE(near(ring.scale(), {1.6f, 0.035f, 1.6f})) << "from 1.2 x 0.05 to 2 x 0.02";
+         }},
+        {"Burst", 0.25, [&](QNWorld& w) { w.burst(at, Color::white(), 8); },
+         [&](engine::Node& n) {
+             for (const engine::MeshInstance3D* cube : cubes(n)) {
+                 const glm::vec3 moved = cube->position() - at;
+                 EXPECT_LE(std::abs(moved.x), 0.5f + 0.02f);
+                 EXPECT_GE(moved.y, 0.25f - 0.02f) << "half of a rise of 0.5 to 1.6 m";
+                 EXPECT_LE(moved.y, 0.8f + 0.02f);
+                 EXPECT_LE(cube->scale().x, 0.14f * (1.0f - 0.2f / 0.6f)) << "shrinking";
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        c.make(*world);
+        run(c.half);
+        engine::Node* node = named(c.node).at(0);
+        SCOPED_TRACE(c.node);
+        c.check(*node);
+        run(1.0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/scene3d/label_3d.h"
+#include "engine/scene3d/mesh_instance_3d.h"
 #include "game/world/world.h"
 
 namespace testing_env {
@@ -39,11 +40,17 @@ inline std::vector<Burst> bursts(const QNWorld& world) {
     std::vector<Burst> out;
     if (const engine::Node3D* zone = world.zone.get()) {
         for (const auto& child : zone->get_children()) {
-            if (child->name != "Burst" || child->get_children().empty()) {
+            if (child->name != "Burst") {
                 continue;
             }
-            const auto* first = dynamic_cast<const engine::Node3D*>(child->get_children().front().get());
-            out.push_back({first != nullptr ? first->position() : glm::vec3(0.0f), child->get_children().size()});
+            Burst burst;
+            for (const auto& part : child->get_children()) {
+                if (const auto* cube = dynamic_cast<const engine::MeshInstance3D*>(part.get())) {
+                    burst.pos = cube->position();
+                    ++burst.count;
+                }
+            }
+            out.push_back(burst);
         }
     }
     return out;
