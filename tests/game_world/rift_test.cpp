@@ -141,6 +141,10 @@ TEST_F(RiftTest, ThePortalBuildsTwoJaggedRingsTwelveShardsALightAndAHum) {
     EXPECT_FLOAT_EQ(rift->light->omni_range, 10.0f);
     ASSERT_NE(rift->hum.get(), nullptr);
     EXPECT_EQ(rift->hum->volume_db, -12.0);
+    EXPECT_TRUE(rift->hum->positional);
+    EXPECT_EQ(rift->hum->max_distance, 25.0) << "heard up to 25 m";
+    EXPECT_EQ(rift->hum->unit_size, 4.0);
+    EXPECT_EQ(rift->hum->source_position(), rift->global_position()) << "from the portal";
 }
 
 TEST_F(RiftTest, BeyondEightyMetresThePortalIsDarkSilentAndStill) {
