@@ -105,17 +105,9 @@ void QNWorld::floating_text(const glm::vec3& pos, const std::string& text) {
     }
     engine::Label3D* label = QNVisual::label(parent, text, pos, TEXT_COLOR, TEXT_SIZE);
     label->name = "FloatingText";
-    const engine::NodeRef<engine::Label3D> fading(label);
     engine::Tween::on(*label)
         .position(label, pos, pos + glm::vec3(0.0f, TEXT_RISE, 0.0f), TEXT_SECONDS)
-        .value(
-            label,
-            [fading](float alpha) {
-                engine::Label3D* shown = fading.get();
-                shown->modulate.a = alpha;
-                shown->outline_modulate.a = alpha;
-            },
-            1.0f, 0.0f, TEXT_SECONDS)
+        .label_alpha(label, 1.0f, 0.0f, TEXT_SECONDS)
         .free_when_done(label);
 }
 
