@@ -23,7 +23,6 @@
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
-#include "game/world/world_actions_standin.h"
 
 namespace {
 

@@ -30,7 +30,6 @@
 #include "game/ui/v16_ui_standin.h"
 #include "game/ui/v19_ui_standin.h"
 #include "game/world/world.h"
-#include "game/world/world_actions_standin.h"
 
 namespace {
 

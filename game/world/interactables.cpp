@@ -74,7 +74,7 @@
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/furnishing.h"
 #include "game/world/population_visual_standin.h"
-#include "game/world/rift_standin.h"
+#include "game/world/rift.h"
 
 using engine::Color;
 using engine::Variant;

@@ -3,12 +3,13 @@
 //
 // The drops, loot bags and storage boxes live in world_loot.cpp.
 //
-// Still stand-ins until the world effects are built: `floating_text` and `burst`. The content builders the load
-// calls are the entries of zone_builders; the interactables live in interactables.cpp, the frame work and the
-// creature spawns in world_frame.cpp, construction in construction.cpp and construction_rules.cpp, and the
-// piece builder in pieces.cpp.
+// The content builders the load calls are the entries of zone_builders; the interactables live in
+// interactables.cpp, the frame work and the creature spawns in world_frame.cpp, the effects and shots in
+// world_effects.cpp, the local NPCs and the campfire heal in world_locals.cpp, construction in construction.cpp
+// and construction_rules.cpp, and the piece builder in pieces.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "engine/core/random.h"
 #include "engine/core/task.h"
 #include "engine/core/variant.h"
 #include "engine/image/color.h"
@@ -32,6 +34,7 @@ namespace engine {
 class CollisionObject3D;
 }
 class QNCreature;
+class QNProjectile;
 
 // A footprint on the navigation grid: the box's centre and full extents; only x, z and the horizontal
 // extents matter for the grid. `body` is set only for obstacles made by `solid`.
@@ -53,12 +56,18 @@ struct NodeEntry {
     engine::Variant data;
 };
 
-// A local NPC made by an era builder: its node, where it stands idle, and whether it sits.
-struct LocalEntry {
+// A local NPC placed by a scenery builder: its node, its figure (empty while a lazily built one waits for the
+// population to give it one), the centre of its wander and the offset of its wander and gait (the builders
+// use twice its index). A seated figure never moves.
+struct LocalNpcRecord {
     engine::NodeRef<engine::Node3D> node;
     glm::vec3 home{0.0f};
     bool seated = false;
+    AvatarModel model{};
+    double phase = 0.0;
+    bool v56_lazy = false;
 };
+using LocalEntry = LocalNpcRecord;
 
 // The physics layer of the static world (terrain, walls, buildings, scenery): the ground tests look at it alone.
 inline constexpr uint32_t WORLD_LAYER = 1;
@@ -214,16 +223,36 @@ class QNWorld : public engine::Node3D {
                                    const engine::Variant& data = engine::Variant::object());
     // The axis-aligned footprint of an id at a rotation: width along x, height, depth along z.
     static glm::vec3 bounds(const std::string& id, int64_t rotation);
-    // Stand-ins until the world effects are built: the texts and bursts asked for, in order.
-    struct EffectCall {
-        glm::vec3 pos{0.0f};
-        std::string text;
-        int count = 0;
-    };
-    std::vector<EffectCall> floating_texts;
-    std::vector<EffectCall> bursts;
-    void floating_text(const glm::vec3& pos, const std::string& text) { floating_texts.push_back({pos, text, 0}); }
-    void burst(const glm::vec3& pos, const engine::Color& /*color*/, int count) { bursts.push_back({pos, "", count}); }
+
+    // Short-lived effects in the current zone (world_effects.cpp); each frees its own nodes when it ends, and
+    // none is made without a zone. A burst shows at most the quality profile's share of the count asked for.
+    static constexpr std::array<int, 4> BURST_CAPS{3, 5, 8, 16};
+    static int burst_count(int requested, int profile);
+    // Draws the bursts' sizes and flights.
+    engine::Rng effect_rng;
+    void burst(const glm::vec3& pos, const engine::Color& color, int count);
+    void floating_text(const glm::vec3& pos, const std::string& text);
+    void warning_ring(const glm::vec3& pos, double radius);
+    void beam(const glm::vec3& start, const glm::vec3& end);
+    void slash(const glm::vec3& pos);
+    // Fires a projectile from the position; it ignores the owner's body in its hit test. Null without a zone.
+    QNProjectile* shoot(const glm::vec3& pos, const glm::vec3& direction, const std::string& weapon, double damage,
+                        double speed, double reach, bool hostile, engine::CollisionObject3D* owner);
+
+    // The local NPCs' wander and the campfire heal (world_locals.cpp), one tick of the profile's NPC rate with
+    // the time gathered since the last one. Figures beyond LOCAL_SHOW_RANGE are hidden, beyond LOCAL_MOVE_RANGE
+    // they stand still, and within LOCAL_PLAYER_GAP of the player they wait.
+    static constexpr double LOCAL_SHOW_RANGE = 65.0;
+    static constexpr double LOCAL_MOVE_RANGE = 45.0;
+    static constexpr double LOCAL_PLAYER_GAP = 3.0;
+    static constexpr double LOCAL_SPEED = 0.7;
+    // A step that changes the height by this much or more is not taken.
+    static constexpr double LOCAL_MAX_RISE = 0.35;
+    // Every HEAL_PERIOD seconds each campfire or garden within HEAL_REACH of the player heals HEAL_AMOUNT.
+    static constexpr double HEAL_PERIOD = 2.0;
+    static constexpr double HEAL_REACH = 3.0;
+    static constexpr double HEAL_AMOUNT = 3.0;
+    void update_locals(double elapsed);
 
     // Interactables. The reach of the nearest search, the distance within which a resource shows its label,
     // and the world time a gathered-out resource takes to grow back.
@@ -322,6 +351,8 @@ private:
     };
     std::vector<Shrinking> shrinking;
     void advance_shrinking(double delta);
+    // The end of a local NPC tick: the heal clock runs and, past its period, the nearby fires heal.
+    void heal_at_campfires(double elapsed);
     // The steps of the frame work after the clocks.
     void update_marker();
     void story_triggers();

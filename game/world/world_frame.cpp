@@ -27,12 +27,11 @@
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/scenery/v57_population_standin.h"
 #include "game/world/grounding.h"
-#include "game/world/rift_standin.h"
+#include "game/world/rift.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
-#include "game/world/world_actions_standin.h"
 
 using engine::Variant;
 
@@ -90,7 +89,7 @@ void QNWorld::_process(double delta) {
     }
     local_update_clock += delta;
     if (local_update_clock >= 1.0 / QNV151Performance::budget().npc_hz) {
-        QNWorldActions::update_locals(*this, local_update_clock);
+        update_locals(local_update_clock);
         local_update_clock = 0.0;
     }
     map_clock += delta;
@@ -342,11 +341,12 @@ void QNWorld::spawn_breach() {
         return;
     }
     if (breach == nullptr) {
-        auto* rift = zone->add_new<QNRift>();
+        // The colour is read as the portal enters the zone.
+        auto rift = std::make_unique<QNRift>();
         rift->name = "Breach";
         rift->error_rift = true;
         rift->set_position({3.0f, 0.0f, -5.0f});
-        breach = rift;
+        breach = zone->add(std::move(rift));
     }
     const Variant& kills = engine::field(game->state, "event_kills");
     for (int i = 0; i < 2; ++i) {

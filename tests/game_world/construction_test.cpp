@@ -28,6 +28,7 @@
 #include "game/world/world.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
+#include "tests/support/zone_effects.h"
 
 using engine::Variant;
 
@@ -594,17 +595,17 @@ TEST_F(ConstructionTest, EighteenAHitShowsTheHitPointsAndTheSeventeenthDestroys)
     stored(home);
     const std::string uid = home["uid"];
     world->damage_structure(uid, 18.0);
-    ASSERT_EQ(world->floating_texts.size(), 1u);
-    EXPECT_EQ(world->floating_texts[0].text, "LOCUINȚĂ 282 / 300");
-    EXPECT_EQ(world->floating_texts[0].pos, ahead(4.0f) + glm::vec3(0.0f, 3.0f, 0.0f));
+    ASSERT_EQ(testing_env::floating_texts(*world).size(), 1u);
+    EXPECT_EQ(testing_env::floating_texts(*world)[0].text, "LOCUINȚĂ 282 / 300");
+    EXPECT_EQ(testing_env::floating_texts(*world)[0].pos, ahead(4.0f) + glm::vec3(0.0f, 3.0f, 0.0f));
     EXPECT_EQ((*saved(uid))["hp"], 282.0) << "the save's row keeps in step";
     for (int hit = 2; hit <= 16; ++hit) {
         world->damage_structure(uid, 18.0);
     }
     ASSERT_NE(entry(uid), nullptr);
-    EXPECT_EQ(world->floating_texts.back().text, "LOCUINȚĂ 12 / 300");
+    EXPECT_EQ(testing_env::floating_texts(*world).back().text, "LOCUINȚĂ 12 / 300");
     world->damage_structure(uid, 18.0);
-    EXPECT_EQ(world->floating_texts.back().text, "LOCUINȚĂ 0 / 300");
+    EXPECT_EQ(testing_env::floating_texts(*world).back().text, "LOCUINȚĂ 0 / 300");
     EXPECT_EQ(entry(uid), nullptr);
     EXPECT_EQ(saved(uid), nullptr);
     EXPECT_EQ(last_notice(), DESTROYED);

@@ -72,11 +72,12 @@
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/interactables.h"
 #include "game/world/population_visual_standin.h"
-#include "game/world/rift_standin.h"
+#include "game/world/rift.h"
 #include "tests/support/construction_site.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/input_events.h"
 #include "tests/support/text_file.h"
+#include "tests/support/zone_effects.h"
 
 using engine::Variant;
 
@@ -304,9 +305,9 @@ TEST_F(InteractablesTest, GatheringSpendsChargesAndTheLastStartsTheRegrowth) {
     EXPECT_EQ(game->state["depleted"]["rock_1"], 1);
     EXPECT_FALSE(engine::has_field(game->state["regen"], "rock_1"));
     EXPECT_TRUE(label_of(entry)->is_visible());
-    ASSERT_EQ(world->floating_texts.size(), 1u);
-    EXPECT_EQ(world->floating_texts[0].text, "+2 Piatră");
-    EXPECT_EQ(world->floating_texts[0].pos, glm::vec3(0.0f, 3.0f, 2.0f));
+    ASSERT_EQ(testing_env::floating_texts(*world).size(), 1u);
+    EXPECT_EQ(testing_env::floating_texts(*world)[0].text, "+2 Piatră");
+    EXPECT_EQ(testing_env::floating_texts(*world)[0].pos, glm::vec3(0.0f, 3.0f, 2.0f));
 
     use_nearest();
     EXPECT_EQ(inventory("stone"), 4);
@@ -332,7 +333,7 @@ TEST_F(InteractablesTest, GatheringOnlineSendsOneRequestAndChangesNothing) {
     EXPECT_EQ(ledger->sent[0].data, (Variant{{"id", "rock_1"}}));
     EXPECT_EQ(game->state, before);
     EXPECT_EQ(engine::int_field(last_entry().data, "left"), 2);
-    EXPECT_TRUE(world->floating_texts.empty());
+    EXPECT_TRUE(testing_env::floating_texts(*world).empty());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -735,9 +736,10 @@ TEST_F(InteractablesTest, TheCaveExitMovesThePlayerOut) {
     use_nearest();
     EXPECT_EQ(world->player->global_position(), glm::vec3(40.0f, 2.0f, -7.0f));
     EXPECT_EQ(world->player->velocity, glm::vec3(0.0f));
-    ASSERT_EQ(world->bursts.size(), 1u);
-    EXPECT_EQ(world->bursts[0].pos, glm::vec3(40.0f, 3.0f, -7.0f));
-    EXPECT_EQ(world->bursts[0].count, 8);
+    const std::vector<testing_env::Burst> bursts = testing_env::bursts(*world);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(bursts[0].pos, glm::vec3(40.0f, 3.0f, -7.0f));
+    EXPECT_EQ(bursts[0].count, 8u);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -26,9 +26,8 @@
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/scenery/v57_population_standin.h"
 #include "game/ui/ui.h"
-#include "game/world/rift_standin.h"
+#include "game/world/rift.h"
 #include "game/world/v47_rifts.h"
-#include "game/world/world_actions_standin.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -52,8 +51,6 @@ protected:
     }
     void TearDown() override {
         QNV57Population::ambient_ids.clear();
-        QNWorldActions::frame_calls.clear();
-        QNWorldActions::local_ticks.clear();
         QNV30Quests::tracked_target.reset();
         QNV29Quests::tracked_target.reset();
         QNV26London::delivery_point.reset();
@@ -113,26 +110,28 @@ TEST_F(WorldFrameTest, TheMapIsRevealedAroundThePlayerPastEachSevenTenths) {
 }
 
 TEST_F(WorldFrameTest, LocalNpcsTickAtTheProfilesRateWithTheTimeGathered) {
+    // Each tick adds the time it gathered to the heal clock, so the clock after each frame shows the ticks.
     struct Case {
         int profile;
         double frame;
-        int frames;
-        std::vector<double> ticks;
+        std::vector<double> heal_clock;
     };
     const std::vector<Case> cases = {
-        {0, 0.0625, 4, {0.125, 0.125}},    // 8 Hz: the tick comes when the clock reaches the period
-        {1, 0.0625, 4, {0.125, 0.125}},    // 10 Hz: and carries what it gathered past it
-        {2, 0.5, 3, {0.5, 0.5, 0.5}},      // 15 Hz: slow frames tick every frame
-        {3, 0.03125, 4, {0.0625, 0.0625}}, // 20 Hz
+        {0, 0.0625, {0.0, 0.125, 0.125, 0.25}},     // 8 Hz: the tick comes when the clock reaches the period
+        {1, 0.0625, {0.0, 0.125, 0.125, 0.25}},     // 10 Hz: and carries what it gathered past it
+        {2, 0.5, {0.5, 1.0, 1.5}},                  // 15 Hz: slow frames tick every frame
+        {3, 0.03125, {0.0, 0.0625, 0.0625, 0.125}}, // 20 Hz
     };
     for (const Case& c : cases) {
         QNV151Performance::set_current(tree, c.profile);
-        QNWorldActions::local_ticks.clear();
         world->local_update_clock = 0.0;
-        for (int i = 0; i < c.frames; ++i) {
+        world->heal_clock = 0.0;
+        std::vector<double> seen;
+        for (size_t i = 0; i < c.heal_clock.size(); ++i) {
             tree.step(c.frame);
+            seen.push_back(world->heal_clock);
         }
-        EXPECT_EQ(QNWorldActions::local_ticks, c.ticks) << QNV151Performance::NAMES.at(c.profile);
+        EXPECT_EQ(seen, c.heal_clock) << QNV151Performance::NAMES.at(c.profile);
     }
 }
 
@@ -150,23 +149,23 @@ TEST_F(WorldFrameTest, TheGhostFollowsOnlyInBuildModeAndDropsArePickedUpWhilePla
     stand_at({30.0f, 1.0f, 0.0f});
     drop_at({30.0f, 0.0f, 0.0f});
     tree.step(1.0);
-    EXPECT_EQ(QNWorldActions::frame_calls, (std::vector<std::string>{"update_locals"}));
+    EXPECT_EQ(world->heal_clock, 1.0) << "the local NPCs ticked";
     EXPECT_TRUE(game->state["drops"].empty()) << "picked up in build mode too";
     const float followed = world->ghost->position().x;
     EXPECT_NEAR(followed - before, 30.0f, 3.0f) << "the ghost keeps ahead of the player";
-    QNWorldActions::frame_calls.clear();
+    world->heal_clock = 0.0;
     world->building = false;
     stand_at({0.0f, 1.0f, 0.0f});
     drop_at({0.0f, 0.0f, 0.0f});
     tree.step(0.1);
     EXPECT_TRUE(game->state["drops"].empty());
     EXPECT_EQ(world->ghost->position().x, followed) << "out of build mode the ghost stays";
-    QNWorldActions::frame_calls.clear();
+    world->heal_clock = 0.0;
     game->paused = true;
     world->building = true;
     drop_at({0.0f, 0.0f, 0.0f});
     tree.step(1.0);
-    EXPECT_TRUE(QNWorldActions::frame_calls.empty());
+    EXPECT_EQ(world->heal_clock, 0.0) << "no local NPC tick while paused";
     EXPECT_EQ(game->state["drops"].size(), 1u) << "nothing is picked up while paused";
 }
 
