@@ -19,6 +19,14 @@ uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform bool u_fog_height;
 uniform vec3 u_fog_height_params; // min, max, density
+// The reflection probe the view reflects: its capture, the point it was taken from and its box (world space).
+uniform bool u_probe;
+uniform samplerCube u_probe_map;
+uniform vec3 u_probe_position;
+uniform vec3 u_probe_box_min;
+uniform vec3 u_probe_box_max;
+uniform bool u_probe_box_projection;
+uniform float u_probe_intensity;
 uniform int u_tonemap;            // 0 linear, 1 filmic
 uniform float u_exposure;
 uniform float u_white;
@@ -56,6 +64,27 @@ vec3 light_term(vec3 n, vec3 v, vec3 l, vec3 radiance, SurfaceData s) {
     vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
     vec3 diffuse = s.albedo * (1.0 - s.metallic);
     return (diffuse + f0 * specular * (1.0 - s.roughness * 0.7)) * radiance * ndl;
+}
+
+// What a surface at p inside the probe's box reflects of the capture: along the mirrored view ray, which with box
+// projection is followed to the box's wall and looked up from the capture point, so near things sit where they are.
+vec3 probe_reflection(vec3 p, vec3 n, vec3 v, SurfaceData s) {
+    if (!u_probe || any(lessThan(p, u_probe_box_min)) || any(greaterThan(p, u_probe_box_max))) {
+        return vec3(0.0);
+    }
+    vec3 r = reflect(-v, n);
+    vec3 dir = r;
+    if (u_probe_box_projection) {
+        vec3 safe = mix(vec3(-1e-5), vec3(1e-5), step(0.0, r));
+        vec3 ray = mix(r, safe, step(abs(r), vec3(1e-5)));
+        vec3 wall = mix(u_probe_box_min, u_probe_box_max, step(0.0, ray));
+        vec3 t = (wall - p) / ray;
+        dir = p + r * min(min(t.x, t.y), t.z) - u_probe_position;
+    }
+    vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
+    float nv = max(dot(n, v), 0.0);
+    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - nv, 5.0);
+    return texture(u_probe_map, dir).rgb * fresnel * (1.0 - s.roughness) * u_probe_intensity;
 }
 
 float fog_amount(float distance, float y) {
@@ -120,6 +149,7 @@ void main() {
                 color += light_term(n, v, d / max(dist, 1e-4), u_omni_color[i] * att, s);
             }
         }
+        color += probe_reflection(v_world_position, n, v, s);
     }
     if (u_fog) {
         float f = fog_amount(length(u_camera_position - v_world_position), v_world_position.y);

@@ -7,8 +7,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "engine/scene3d/camera_3d.h"
+#include "engine/scene3d/render_scene.h"
 
 namespace engine {
 
@@ -51,6 +56,18 @@ void free_channel(int channel) {
     if (channel >= 0 && static_cast<size_t>(channel) < channel_held.size()) {
         channel_held[static_cast<size_t>(channel)] = false;
     }
+}
+
+// SDL_mixer's panning: the two sides' levels, 255 each when centred; a side never falls silent.
+std::pair<uint8_t, uint8_t> panning(double pan) {
+    pan = std::clamp(pan, -1.0, 1.0);
+    const auto left = static_cast<uint8_t>(std::lround(255.0 * std::min(1.0, 1.0 - 0.7 * pan)));
+    const auto right = static_cast<uint8_t>(std::lround(255.0 * std::min(1.0, 1.0 + 0.7 * pan)));
+    return {left, right};
+}
+
+int pan_key(double pan) {
+    return static_cast<int>(std::lround(std::clamp(pan, -1.0, 1.0) * 100.0));
 }
 
 int mixer_volume(double db) {
@@ -266,13 +283,18 @@ void AudioPlayer::play_sound() {
     if (channel < 0) {
         return;
     }
-    Mix_Volume(channel, mixer_volume(volume_db));
+    const double heard = heard_volume_db();
+    const double pan = heard_pan();
+    Mix_Volume(channel, mixer_volume(heard));
+    const auto [left, right] = panning(pan);
+    Mix_SetPanning(channel, left, right);
     if (Mix_PlayChannel(channel, chosen->chunk(), loop ? -1 : 0) < 0) {
         free_channel(channel);
         return;
     }
     channel_ = channel;
-    applied_volume_db_ = volume_db;
+    applied_volume_db_ = heard;
+    applied_pan_ = pan_key(pan);
     active_ = true;
 }
 
@@ -302,6 +324,9 @@ bool AudioPlayer::playing() const {
 }
 
 void AudioPlayer::release() {
+    if (channel_ >= 0) {
+        Mix_SetPanning(channel_, 255, 255); // centred again: the channel's next sound may not be positional
+    }
     free_channel(channel_);
     channel_ = -1;
     music_token_ = 0;
@@ -347,15 +372,80 @@ void AudioPlayer::stop() {
 }
 
 void AudioPlayer::apply_volume() {
-    if (applied_volume_db_ == volume_db) {
+    const double heard = channel_ >= 0 ? heard_volume_db() : volume_db;
+    if (channel_ >= 0) {
+        const double pan = heard_pan();
+        if (pan_key(pan) != applied_pan_) {
+            applied_pan_ = pan_key(pan);
+            const auto [left, right] = panning(pan);
+            Mix_SetPanning(channel_, left, right);
+        }
+    }
+    if (applied_volume_db_ == heard) {
         return;
     }
-    applied_volume_db_ = volume_db;
+    applied_volume_db_ = heard;
     if (channel_ >= 0) {
-        Mix_Volume(channel_, mixer_volume(volume_db));
+        Mix_Volume(channel_, mixer_volume(heard));
     } else if (music_owner == music_token_) {
-        Mix_VolumeMusic(mixer_volume(volume_db));
+        Mix_VolumeMusic(mixer_volume(heard));
     }
+}
+
+double AudioPlayer::distance_attenuation_db(double distance, double unit_size, double max_distance) {
+    if (max_distance > 0.0 && distance > max_distance) {
+        return SILENT_DB;
+    }
+    const double unit = std::max(unit_size, 1e-3);
+    if (distance <= unit) {
+        return 0.0;
+    }
+    return std::max(SILENT_DB, -20.0 * std::log10(distance / unit));
+}
+
+glm::vec3 AudioPlayer::source_position() const {
+    for (const Node* n = get_parent(); n != nullptr; n = n->get_parent()) {
+        if (const auto* n3 = dynamic_cast<const Node3D*>(n)) {
+            return n3->global_position();
+        }
+    }
+    return position;
+}
+
+namespace {
+
+// The tree's current camera, the one the sound is heard from; null without one.
+const Camera3D* listener_of(const Node& player) {
+    const SceneTree* tree = player.get_tree();
+    const RenderScene* scene = tree != nullptr ? RenderScene::find(*tree) : nullptr;
+    return scene != nullptr ? scene->current_camera() : nullptr;
+}
+
+} // namespace
+
+double AudioPlayer::heard_volume_db() const {
+    const Camera3D* listener = positional && !music_ ? listener_of(*this) : nullptr;
+    if (listener == nullptr) {
+        return volume_db;
+    }
+    const double distance = glm::distance(listener->global_position(), source_position());
+    const double attenuation = distance_attenuation_db(distance, unit_size, max_distance);
+    return attenuation <= SILENT_DB ? SILENT_DB : std::max(SILENT_DB, volume_db + attenuation);
+}
+
+double AudioPlayer::heard_pan() const {
+    const Camera3D* listener = positional && !music_ ? listener_of(*this) : nullptr;
+    if (listener == nullptr) {
+        return 0.0;
+    }
+    const Transform3D& t = listener->global_transform();
+    const glm::vec3 to = source_position() - t.origin;
+    const float length = glm::length(to);
+    if (length < 1e-4f) {
+        return 0.0;
+    }
+    const glm::vec3 right = glm::normalize(t.basis[0]);
+    return std::clamp(static_cast<double>(glm::dot(to / length, right)), -1.0, 1.0);
 }
 
 void AudioPlayer::_process(double) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 
@@ -104,6 +106,27 @@ public:
     const std::shared_ptr<Music>& music() const { return music_; }
 
     double volume_db = 0.0;
+    // Positional sound: heard from the listener (the tree's current camera), quieter with distance and
+    // panned to the side it comes from. The source stands at its nearest 3D parent, or at `position` (world
+    // space) when it has none. Music streams are never positional.
+    bool positional = false;
+    glm::vec3 position{0.0f};
+    // Beyond this distance the sound is silent; 0: heard at any distance.
+    double max_distance = 0.0;
+    // The distance up to which it is heard at full volume; beyond it the level falls by 6 dB per doubling.
+    double unit_size = 1.0;
+
+    // The attenuation in dB (0 or less) at a distance; SILENT_DB beyond the maximum distance.
+    static constexpr double SILENT_DB = -80.0;
+    static double distance_attenuation_db(double distance, double unit_size, double max_distance);
+    // Where the source stands now, in world space.
+    glm::vec3 source_position() const;
+    // The volume heard now: volume_db plus the attenuation at the listener's distance (volume_db for a sound
+    // that is not positional or has no listener); the mix takes it whether or not a device is open.
+    double heard_volume_db() const;
+    // Left (-1) to right (+1) as the listener hears it; 0 when not positional or straight ahead.
+    double heard_pan() const;
+
     // The speed (and so the pitch) factor of a sound; a music stream always plays at its own speed.
     double pitch = 1.0;
     bool loop = false;
@@ -141,6 +164,7 @@ private:
     bool active_ = false;
     bool paused_ = false;
     double applied_volume_db_ = 0.0;
+    int applied_pan_ = 0;
 };
 
 } // namespace engine

@@ -21,6 +21,7 @@
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh.h"
+#include "engine/scene3d/reflection_probe.h"
 #include "engine/scene3d/render_list.h"
 #include "engine/scene3d/render_scene.h"
 #include "engine/scene3d/world_environment.h"
@@ -33,8 +34,12 @@ namespace {
 constexpr Color DEFAULT_BACKGROUND(0.10f, 0.14f, 0.22f);
 constexpr GLuint SHADOW_UNIT = 0;
 constexpr GLuint FIRST_MATERIAL_UNIT = 1;
-// The skin palettes' buffer texture, on a unit of its own above any material's textures.
+// The skin palettes' buffer texture and the reflection probe's cube map, on units of their own above any
+// material's textures.
 constexpr GLuint SKIN_UNIT = 15;
+constexpr GLuint PROBE_UNIT = 14;
+// The edge of a probe's cube map faces, in texels.
+constexpr int PROBE_MAP_SIZE = 128;
 // GPU copies of meshes and textures no frame has used for this long are released.
 constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
 
@@ -55,13 +60,15 @@ struct Uniforms {
     GLint albedo = -1, use_texture = -1, albedo_texture = -1, vertex_color = -1, uv_scale = -1;
     GLint roughness = -1, metallic = -1, emission = -1, unshaded = -1;
     GLint skin_matrices = -1, skin_offset = -1, skin_count = -1;
+    GLint probe = -1, probe_map = -1, probe_position = -1, probe_box_min = -1, probe_box_max = -1;
+    GLint probe_box_projection = -1, probe_intensity = -1;
 };
 
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locations;
     Uniforms u;
-    uint64_t frame_uniforms_set = 0; // the frame whose shared uniforms it holds
+    uint64_t frame_uniforms_set = 0; // the view (see Impl::view_epoch) whose shared uniforms it holds
     // Link-time values of a game shader's uniforms, restored for materials that do not set them.
     struct Default {
         std::string name;
@@ -130,6 +137,13 @@ void find_uniforms(Program& p) {
     u.skin_matrices = p.loc("u_skin_matrices");
     u.skin_offset = p.loc("u_skin_offset");
     u.skin_count = p.loc("u_skin_count");
+    u.probe = p.loc("u_probe");
+    u.probe_map = p.loc("u_probe_map");
+    u.probe_position = p.loc("u_probe_position");
+    u.probe_box_min = p.loc("u_probe_box_min");
+    u.probe_box_max = p.loc("u_probe_box_max");
+    u.probe_box_projection = p.loc("u_probe_box_projection");
+    u.probe_intensity = p.loc("u_probe_intensity");
 }
 
 // A retained batch buffer's GPU copy: the records up to `capacity`, as of the buffer's `version`.
@@ -156,6 +170,15 @@ struct GpuSurface {
     GLuint ebo = 0;
     GLsizei count = 0;
     bool indexed = false;
+};
+
+// A reflection probe's capture: its cube map and where and what it was taken of.
+struct ProbeCapture {
+    GLuint cube = 0;
+    glm::vec3 position{0.0f};
+    glm::vec3 box_min{0.0f}, box_max{0.0f};
+    bool box_projection = false;
+    float intensity = 1.0f;
 };
 
 struct GpuMesh {
@@ -257,6 +280,14 @@ struct GLRenderer::Impl {
 
     glm::ivec2 output{0};
     uint64_t frame = 0;
+    // Bumped for every view drawn (the main one and each probe face), so each program's shared uniforms
+    // are set once per view.
+    uint64_t view_epoch = 0;
+    // The captures of the probes in the scene, and what draws them.
+    std::unordered_map<const ReflectionProbe*, ProbeCapture> probe_captures;
+    GLuint probe_fbo = 0, probe_depth = 0, dummy_cube = 0;
+    // The capture the main view's surfaces reflect, null for none (and always while capturing).
+    const ProbeCapture* probe = nullptr;
     DrawCache draw_cache;
 
     // Per-frame shared values.
@@ -266,6 +297,7 @@ struct GLRenderer::Impl {
         const FrameList* list = nullptr;
         const Environment* env = nullptr;
         bool shadows = false;
+        const ProbeCapture* probe = nullptr;
         float shadow_texel = 0.0f;
         float time = 0.0f;
     } f;
@@ -300,6 +332,11 @@ struct GLRenderer::Impl {
     void draw_passes(const FrameList& list, const std::vector<InstanceSource>& sources, size_t next);
     void present(glm::ivec2 size, int samples, glm::ivec2 out);
     void release_unused();
+    // Draws the captures the scene's probes ask for (each a cube map of six views from its capture point),
+    // forgets those of probes gone, and picks the one the main view reflects; the number drawn.
+    int capture_probes(const RenderScene& scene, const Camera3D& camera, const RenderSettings& settings);
+    void capture_probe(const RenderScene& scene, ReflectionProbe& probe, ProbeCapture& capture, float far,
+                       const RenderSettings& settings);
 };
 
 GLRenderer::Impl::~Impl() {
@@ -330,8 +367,13 @@ GLRenderer::Impl::~Impl() {
             glDeleteProgram(p->id);
         }
     }
-    const GLuint textures_to_free[] = {white_texture, shadow_texture, dummy_shadow, resolve_color};
-    glDeleteTextures(4, textures_to_free);
+    const GLuint textures_to_free[] = {white_texture, shadow_texture, dummy_shadow, resolve_color, dummy_cube};
+    glDeleteTextures(5, textures_to_free);
+    for (auto& [probe, c] : probe_captures) {
+        glDeleteTextures(1, &c.cube);
+    }
+    glDeleteFramebuffers(1, &probe_fbo);
+    glDeleteRenderbuffers(1, &probe_depth);
     const GLuint renderbuffers[] = {fbo_color, fbo_depth};
     glDeleteRenderbuffers(2, renderbuffers);
     const GLuint framebuffers[] = {fbo, resolve_fbo, shadow_fbo};
@@ -410,6 +452,16 @@ bool GLRenderer::Impl::init(std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
+
+    // A black cube map for the probe's unit while no capture is reflected, so its sampler is complete.
+    glGenTextures(1, &dummy_cube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, dummy_cube);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    for (GLenum face = 0; face < 6; ++face) {
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     return true;
 }
 
@@ -463,10 +515,10 @@ Program* GLRenderer::Impl::program_for(const Material* material) {
 }
 
 void GLRenderer::Impl::set_frame_uniforms(Program& p) {
-    if (p.frame_uniforms_set == frame) {
+    if (p.frame_uniforms_set == view_epoch) {
         return;
     }
-    p.frame_uniforms_set = frame;
+    p.frame_uniforms_set = view_epoch;
     const FrameList& list = *f.list;
     const Environment* env = f.env;
     const Uniforms& u = p.u;
@@ -511,6 +563,15 @@ void GLRenderer::Impl::set_frame_uniforms(Program& p) {
     glUniform1i(u.tonemap, env != nullptr && env->tonemap_mode == ToneMapper::Filmic ? 1 : 0);
     glUniform1f(u.exposure, env != nullptr ? env->tonemap_exposure : 1.0f);
     glUniform1f(u.white, env != nullptr ? env->tonemap_white : 1.0f);
+    glUniform1i(u.probe_map, static_cast<GLint>(PROBE_UNIT));
+    glUniform1i(u.probe, f.probe != nullptr ? 1 : 0);
+    if (f.probe != nullptr) {
+        glUniform3fv(u.probe_position, 1, glm::value_ptr(f.probe->position));
+        glUniform3fv(u.probe_box_min, 1, glm::value_ptr(f.probe->box_min));
+        glUniform3fv(u.probe_box_max, 1, glm::value_ptr(f.probe->box_max));
+        glUniform1i(u.probe_box_projection, f.probe->box_projection ? 1 : 0);
+        glUniform1f(u.probe_intensity, f.probe->intensity);
+    }
 }
 
 GLuint GLRenderer::Impl::sampler_for(const Sampler& s) {
@@ -1024,6 +1085,20 @@ bool no_depth_test(const Material* m) {
     return s != nullptr && s->no_depth_test;
 }
 
+BlendMode blend_of(const Material* m) {
+    const auto* s = dynamic_cast<const ShaderMaterial*>(m);
+    return s != nullptr && s->shader ? s->shader->blend_mode : BlendMode::Mix;
+}
+
+void apply_blend(BlendMode mode) {
+    if (mode == BlendMode::Add) {
+        // The destination's alpha is left as it is: the frame is opaque.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    } else {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
 // A blended surface whose shader writes depth as an opaque one does.
 bool blended_depth_write(const Material* m) {
     const auto* s = dynamic_cast<const ShaderMaterial*>(m);
@@ -1078,7 +1153,11 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     const glm::ivec2 size = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(output) * scale)));
 
     const FrameList list = d.draw_cache.build(scene, camera, glm::vec2(size), settings);
+    // Before this frame's instances go up: a capture sends its own through the same stream buffer.
+    const int probe_renders = d.capture_probes(scene, camera, settings);
+    ++d.view_epoch;
     d.f = {};
+    d.f.probe = d.probe;
     d.f.list = &list;
     d.f.env = env;
     d.f.view = list.view;
@@ -1106,6 +1185,9 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, d.f.shadows ? d.shadow_texture : d.dummy_shadow);
     glBindSampler(SHADOW_UNIT, 0);
+    glActiveTexture(GL_TEXTURE0 + PROBE_UNIT);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, d.probe != nullptr ? d.probe->cube : d.dummy_cube);
+    glBindSampler(PROBE_UNIT, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
     glViewport(0, 0, size.x, size.y);
     const Color background = background_of(env);
@@ -1126,7 +1208,122 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     stats_ = list.stats;
     stats_.frames = frames;
     stats_.instances_uploaded = d.instances_uploaded;
+    stats_.probe_renders = probe_renders;
     d.release_unused();
+}
+
+int GLRenderer::Impl::capture_probes(const RenderScene& scene, const Camera3D& camera, const RenderSettings& settings) {
+    const std::vector<ReflectionProbe*>& probes = scene.probes();
+    for (auto it = probe_captures.begin(); it != probe_captures.end();) {
+        if (std::find(probes.begin(), probes.end(), it->first) == probes.end()) {
+            glDeleteTextures(1, &it->second.cube);
+            it = probe_captures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    probe = nullptr;
+    int drawn = 0;
+    for (ReflectionProbe* p : probes) {
+        if (!p->wants_render()) {
+            continue;
+        }
+        const float far = p->max_distance > 0.0f ? p->max_distance : camera.far;
+        capture_probe(scene, *p, probe_captures[p], far, settings);
+        p->mark_rendered();
+        ++drawn;
+    }
+    // The main view reflects the nearest shown probe that has a capture.
+    float nearest = 0.0f;
+    for (ReflectionProbe* p : probes) {
+        const auto it = probe_captures.find(p);
+        if (it == probe_captures.end() || !p->is_visible_in_tree()) {
+            continue;
+        }
+        const float d = glm::distance(p->global_position(), camera.global_position());
+        if (probe == nullptr || d < nearest) {
+            probe = &it->second;
+            nearest = d;
+        }
+    }
+    return drawn;
+}
+
+void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& p, ProbeCapture& capture, float far,
+                                     const RenderSettings& settings) {
+    if (probe_fbo == 0) {
+        glGenFramebuffers(1, &probe_fbo);
+        glGenRenderbuffers(1, &probe_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, probe_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, PROBE_MAP_SIZE, PROBE_MAP_SIZE);
+    }
+    if (capture.cube == 0) {
+        glGenTextures(1, &capture.cube);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, capture.cube);
+        // The passes write sRGB values; an sRGB map gives them back in linear light.
+        for (GLenum face = 0; face < 6; ++face) {
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_SRGB8_ALPHA8, PROBE_MAP_SIZE, PROBE_MAP_SIZE, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    }
+    const Transform3D& t = p.global_transform();
+    const glm::vec3 half = glm::abs(p.size) * 0.5f;
+    capture.position = p.capture_position();
+    capture.box_min = t.origin - half;
+    capture.box_max = t.origin + half;
+    capture.box_projection = p.box_projection;
+    capture.intensity = p.intensity;
+
+    // The six views of a cube map: where each face looks and which way is up in it.
+    static const glm::vec3 FORWARD[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const glm::vec3 UP[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+    RenderSettings face_settings = settings;
+    face_settings.shadows = false;
+    Camera3D eye;
+    eye.fov = 90.0f;
+    eye.near = 0.1f;
+    eye.far = std::max(far, 0.2f);
+    eye.cull_mask = p.cull_mask;
+    const Color background = background_of(f.env != nullptr ? f.env : scene.environment());
+    glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, dummy_shadow);
+    glBindSampler(SHADOW_UNIT, 0);
+    glActiveTexture(GL_TEXTURE0 + PROBE_UNIT);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, dummy_cube);
+    for (GLenum face = 0; face < 6; ++face) {
+        eye.look_at_from_position(capture.position, capture.position + FORWARD[face], UP[face]);
+        const FrameList list = build_frame_list(scene, eye, glm::vec2(PROBE_MAP_SIZE), face_settings);
+        ++view_epoch;
+        const Environment* env = scene.environment();
+        f = {};
+        f.list = &list;
+        f.env = env;
+        f.view = list.view;
+        f.projection = list.projection;
+        f.camera = list.camera_position;
+        f.time = static_cast<float>(frame) / 60.0f;
+        std::vector<InstanceSource> sources;
+        upload_instances(list, sources);
+        upload_skin(list);
+        glBindFramebuffer(GL_FRAMEBUFFER, probe_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face,
+                               capture.cube, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, probe_depth);
+        glViewport(0, 0, PROBE_MAP_SIZE, PROBE_MAP_SIZE);
+        glClearColor(background.r, background.g, background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (env != nullptr && env->background_mode == BackgroundMode::Sky) {
+            draw_sky(*env, list);
+        }
+        draw_passes(list, sources, list.shadow_casters.size());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,
@@ -1222,8 +1419,8 @@ void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<Inst
         draw_main(b);
     }
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const Batch& b : list.transparent) {
+        apply_blend(blend_of(b.material));
         glDepthMask(blended_depth_write(b.material) ? GL_TRUE : GL_FALSE);
         draw_main(b);
     }

@@ -109,6 +109,7 @@ std::shared_ptr<Shader> Shader::variant(CullMode cull, bool transparent_) const 
     copy->transparent = transparent_;
     copy->depth_write = depth_write;
     copy->unshaded = unshaded;
+    copy->blend_mode = blend_mode;
     return copy;
 }
 

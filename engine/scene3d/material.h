@@ -21,6 +21,9 @@ namespace engine {
 
 enum class CullMode : uint8_t { Back, Front, Disabled };
 enum class Transparency : uint8_t { Disabled, Alpha };
+// How a blended surface meets what lies behind it: Mix covers it by alpha; Add adds its colour times alpha
+// (glow, which brightens and never darkens).
+enum class BlendMode : uint8_t { Mix, Add };
 
 class Material : public std::enable_shared_from_this<Material> {
 public:
@@ -82,7 +85,9 @@ using ShaderValue =
 // tone mapping. It may also define
 //   void vertex(inout VertexData v)
 // which moves each vertex (and turns its normal) in world space before it is projected; the fragment stage then
-// reads the moved position. shaders/forward_data.glsl gives both structures.
+// reads the moved position; it may also read the mesh's own a_position and the instance's i_model, to move
+// a vertex in the mesh's frame, inside #ifdef VERTEX_STAGE (they exist in that stage only). shaders/forward_data.glsl
+// gives both structures.
 class Shader {
 public:
     struct Uniform {
@@ -112,6 +117,9 @@ public:
     // drawn after it stays hidden (a liquid). Opaque surfaces always write depth.
     bool depth_write = false;
     bool unshaded = false;
+    // An additive shader is drawn in the blended pass, transparent or not.
+    BlendMode blend_mode = BlendMode::Mix;
+    bool is_blended() const { return transparent || blend_mode == BlendMode::Add; }
 
 private:
     Shader();
@@ -127,7 +135,7 @@ public:
     ShaderMaterial() = default;
     explicit ShaderMaterial(std::shared_ptr<Shader> s) : shader(std::move(s)) {}
     std::shared_ptr<Material> duplicate() const override;
-    bool is_transparent() const override { return shader && shader->transparent; }
+    bool is_transparent() const override { return shader && shader->is_blended(); }
     CullMode cull() const override { return shader ? shader->cull_mode : CullMode::Back; }
 
     void set_shader_parameter(const std::string& name, ShaderValue value);

@@ -1,6 +1,8 @@
 // NullRenderer: the frame list's counts only.
 #include "engine/scene3d/null_renderer.h"
 
+#include "engine/scene3d/reflection_probe.h"
+
 #include "engine/scene3d/render_list.h"
 #include "engine/scene3d/render_scene.h"
 
@@ -12,6 +14,13 @@ void NullRenderer::render(const RenderScene& scene, const Camera3D* camera, glm:
     if (camera != nullptr && scene.is_3d_enabled() && output.x > 0 && output.y > 0) {
         const FrameList list = cache_.build(scene, *camera, glm::vec2(output), settings);
         stats_ = list.stats;
+        // Captures are counted as drawn, so a test sees when a probe would be rendered.
+        for (ReflectionProbe* probe : scene.probes()) {
+            if (probe->wants_render()) {
+                probe->mark_rendered();
+                ++stats_.probe_renders;
+            }
+        }
     }
     stats_.frames = frames;
 }

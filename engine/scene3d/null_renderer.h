@@ -1,5 +1,6 @@
 // The renderer of the server and the headless tests: culls and batches like the GL renderer, through the same
-// retained draw list, and keeps the counts, drawing nothing.
+// retained draw list, and keeps the counts, drawing nothing; a reflection probe that asks for a capture is
+// marked captured.
 #pragma once
 
 #include "engine/scene3d/draw_cache.h"

@@ -1,5 +1,6 @@
 // RenderLink: a node's entry in its tree's render scene, joined as the node enters the tree and left as it
-// exits (or is destroyed inside one). Drawables, cameras, lights and environments each hold one.
+// exits (or is destroyed inside one). Drawables, cameras, lights, environments and
+// reflection probes each hold one.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@ class RenderScene;
 class RenderLink {
 public:
     // The render scene's list the owner goes into; the owner is of the class the kind names.
-    enum class Kind : uint8_t { Geometry, Camera, Light, Environment };
+    enum class Kind : uint8_t { Geometry, Camera, Light, Environment, Probe };
 
     RenderLink(Node& owner, Kind kind);
     ~RenderLink();

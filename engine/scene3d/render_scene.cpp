@@ -8,6 +8,7 @@
 #include "engine/scene3d/geometry_instance_3d.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/null_renderer.h"
+#include "engine/scene3d/reflection_probe.h"
 #include "engine/scene3d/world_environment.h"
 
 namespace engine {
@@ -52,6 +53,9 @@ RenderScene::~RenderScene() {
     for (WorldEnvironment* e : environments_) {
         e->render_link_.scene_ = nullptr;
     }
+    for (ReflectionProbe* p : probes_) {
+        p->render_link_.scene_ = nullptr;
+    }
 }
 
 void RenderScene::set_renderer(std::unique_ptr<Renderer> renderer) {
@@ -87,6 +91,9 @@ void RenderScene::join(RenderLink& link) {
         break;
     case RenderLink::Kind::Environment:
         environments_.push_back(static_cast<WorldEnvironment*>(&link.owner_));
+        break;
+    case RenderLink::Kind::Probe:
+        probes_.push_back(static_cast<ReflectionProbe*>(&link.owner_));
         break;
     }
 }
@@ -124,6 +131,9 @@ void RenderScene::leave(RenderLink& link) {
         break;
     case RenderLink::Kind::Environment:
         erase_one(environments_, static_cast<WorldEnvironment*>(&link.owner_));
+        break;
+    case RenderLink::Kind::Probe:
+        erase_one(probes_, static_cast<ReflectionProbe*>(&link.owner_));
         break;
     }
 }

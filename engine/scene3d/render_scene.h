@@ -16,6 +16,7 @@ class SceneTree;
 class GeometryInstance3D;
 class Camera3D;
 class Light3D;
+class ReflectionProbe;
 class WorldEnvironment;
 struct Environment;
 
@@ -46,6 +47,7 @@ public:
     const std::vector<GeometryInstance3D*>& geometry() const { return geometry_; }
     const std::vector<Light3D*>& lights() const { return lights_; }
     const std::vector<Camera3D*>& cameras() const { return cameras_; }
+    const std::vector<ReflectionProbe*>& probes() const { return probes_; }
     Camera3D* current_camera() const { return current_camera_; }
     void set_current_camera(Camera3D* camera);
     // The environment of the first WorldEnvironment in the tree that has one, else null.
@@ -79,6 +81,7 @@ private:
     std::vector<Light3D*> lights_;
     std::vector<Camera3D*> cameras_;
     std::vector<WorldEnvironment*> environments_;
+    std::vector<ReflectionProbe*> probes_;
     Camera3D* current_camera_ = nullptr;
     bool enabled_3d_ = true;
     mutable std::vector<GeometryObserver*> observers_;

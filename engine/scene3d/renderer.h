@@ -29,6 +29,7 @@ struct RenderStats {
     int skinned_instances = 0;  // skinned mesh nodes drawn in the main pass
     int skin_matrices = 0;      // palette matrices the frame carries (main and shadow draws share them)
     int instances_uploaded = 0; // instance records sent to the GPU this frame: none when nothing changed
+    int probe_renders = 0;      // reflection probe captures drawn this frame
     uint64_t frames = 0;        // frames rendered by this renderer
 };
 
