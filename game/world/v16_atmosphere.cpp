@@ -9,8 +9,10 @@
 #include "engine/physics/physics_space.h"
 #include "engine/scene3d/mesh.h"
 #include "engine/scene3d/multimesh.h"
+#include "engine/scene3d/reflection_probe.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/geometry/surface_shaders.h"
 #include "game/geometry/v151_performance.h"
 #include "game/scenery/detail_standin.h"
 #include "game/world/terrain.h"
@@ -107,12 +109,13 @@ QNV16Atmosphere::QNV16Atmosphere() : engine::Node3D("V16Atmosphere") {}
 
 void QNV16Atmosphere::setup(QNWorld& world) {
     w = &world;
+    const std::shared_ptr<engine::Shader> cloud_shader = SurfaceShaders::clouds();
     for (size_t layer = 0; layer < clouds.size(); ++layer) {
         auto* plane = add_new<engine::MeshInstance3D>("Clouds" + std::to_string(layer));
         plane->mesh = engine::Mesh::plane(glm::vec2(CLOUD_SIZE));
         plane->cast_shadow = engine::ShadowCasting::Off;
-        auto material = std::make_shared<engine::ShaderMaterial>();
-        material->set_shader_parameter("tint", tint_color(DAY_CLOUD));
+        auto material = std::make_shared<engine::ShaderMaterial>(cloud_shader);
+        material->set_shader_parameter("tint", tint_color(DEFAULT_CLOUD));
         material->set_shader_parameter("layer", static_cast<float>(CLOUD_LAYERS.at(layer)));
         plane->material_override = std::move(material);
         plane->set_position({0.0f, CLOUD_HEIGHTS.at(layer), 0.0f});
@@ -120,7 +123,14 @@ void QNV16Atmosphere::setup(QNWorld& world) {
     }
     leaves = particles(LEAF_POOL, false);
     dust = particles(DUST_POOL, true);
-    auto* reflection = add_new<engine::Node3D>("WaterReflection");
+    auto* reflection = add_new<engine::ReflectionProbe>("WaterReflection");
+    reflection->size = PROBE_SIZE;
+    reflection->origin_offset = {0.0f, PROBE_ORIGIN_OFFSET, 0.0f};
+    reflection->box_projection = true;
+    reflection->max_distance = PROBE_MAX_DISTANCE;
+    reflection->cull_mask = PROBE_LAYERS;
+    reflection->intensity = PROBE_INTENSITY;
+    reflection->update_mode = engine::ProbeUpdate::Once;
     reflection->hide();
     probe = reflection;
     gather_trees(world);
@@ -134,7 +144,7 @@ engine::MultiMeshInstance3D* QNV16Atmosphere::particles(int count, bool is_dust)
     mm->set_instance_count(std::max(count, 0));
     mm->visible_instance_count = 0;
     pool->multimesh = std::move(mm);
-    auto material = std::make_shared<engine::ShaderMaterial>();
+    auto material = std::make_shared<engine::ShaderMaterial>(SurfaceShaders::spots());
     material->set_shader_parameter("dust", is_dust);
     pool->material_override = std::move(material);
     return pool;
@@ -238,7 +248,7 @@ double QNV16Atmosphere::water_near(const glm::vec3& p) const {
 }
 
 void QNV16Atmosphere::place_probe(const glm::vec3& p, double level, int profile) {
-    engine::Node3D* node = probe.get();
+    engine::ReflectionProbe* node = probe.get();
     if (node == nullptr) {
         return;
     }
@@ -252,10 +262,9 @@ void QNV16Atmosphere::place_probe(const glm::vec3& p, double level, int profile)
     if (node->is_visible() && !due) {
         return;
     }
-    node->set_global_position({p.x, static_cast<float>(level) + PROBE_LIFT, p.z});
-    node->show();
+    // Placing shows it and asks for one capture.
+    node->place({p.x, static_cast<float>(level) + PROBE_LIFT, p.z});
     probe_clock = 0.0;
-    ++probe_placements;
 }
 
 bool QNV16Atmosphere::in_forest(const glm::vec3& p, double strength, int profile) const {

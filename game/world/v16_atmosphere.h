@@ -16,6 +16,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/reflection_probe.h"
 #include "engine/scene3d/transform.h"
 
 class QNWorld;
@@ -35,6 +36,7 @@ class QNV16Atmosphere : public engine::Node3D {
     static constexpr std::array<int, 2> CLOUD_LAYERS{0, 7};
     // The upper clouds, the probe and the dust need at least this profile.
     static constexpr int UPPER_PROFILE = 2;
+    static constexpr glm::vec4 DEFAULT_CLOUD{0.88f, 0.93f, 0.94f, 0.6f};
     static constexpr glm::vec4 NIGHT_CLOUD{0.21f, 0.28f, 0.39f, 0.45f};
     static constexpr glm::vec4 DAY_CLOUD{0.88f, 0.92f, 0.92f, 0.65f};
 
@@ -103,13 +105,11 @@ class QNV16Atmosphere : public engine::Node3D {
     std::array<engine::NodeRef<engine::MeshInstance3D>, 2> clouds;
     engine::NodeRef<engine::MultiMeshInstance3D> leaves;
     engine::NodeRef<engine::MultiMeshInstance3D> dust;
-    engine::NodeRef<engine::Node3D> probe;
+    engine::NodeRef<engine::ReflectionProbe> probe;
     std::vector<glm::vec3> trees;
     double tick = 0.0;
     double probe_clock = PROBE_CLOCK_START;
     bool indoors = false;
-    // How many times the probe was placed (and so rendered).
-    int probe_placements = 0;
 
 protected:
     void _process(double delta) override;

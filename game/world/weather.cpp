@@ -8,6 +8,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/physics/physics_space.h"
+#include "engine/scene3d/mesh.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
@@ -29,6 +30,7 @@ const engine::Color NIGHT_SKY = engine::Color::hex("172941");
 const engine::Color DAY_SKY = engine::Color::hex("b4d4c4");
 const engine::Color NIGHT_SUN = engine::Color::hex("9ab5e0");
 const engine::Color DAY_SUN = engine::Color::hex("fff3dc");
+const engine::Color DROP_COLOR(0.53f, 0.7f, 0.8f);
 const engine::Color SPLASH_COLOR = engine::Color::hex("abe0eb");
 const engine::Color BOLT_COLOR = engine::Color::hex("8fadd0");
 const engine::Color BOLT_MATERIAL_COLOR(0.55f, 0.68f, 0.81f);
@@ -71,7 +73,27 @@ double QNWeather::storm_at(double time) {
     return std::fmod(time, STORM_CYCLE) > STORM_AFTER ? 1.0 : 0.0;
 }
 
-QNWeather::QNWeather() : engine::Node3D("QNWeather") {}
+QNWeather::QNWeather() : engine::Node3D("QNWeather") {
+    build_rain();
+}
+
+void QNWeather::build_rain() {
+    auto* emitter = add_new<engine::Particles3D>("Rain");
+    emitter->amount = RAIN_DROPS;
+    emitter->lifetime = RAIN_LIFETIME;
+    emitter->preprocess = RAIN_RUN_AHEAD;
+    emitter->emission_box_extents = RAIN_BOX;
+    emitter->direction = RAIN_DIRECTION;
+    emitter->spread_degrees = RAIN_SPREAD;
+    emitter->gravity = RAIN_GRAVITY;
+    emitter->initial_velocity_min = RAIN_SPEED_MIN;
+    emitter->initial_velocity_max = RAIN_SPEED_MAX;
+    emitter->cast_shadow = engine::ShadowCasting::Off;
+    emitter->set_draw_mesh(engine::Mesh::box(DROP_SIZE));
+    emitter->material_override = QNVisual::mat(DROP_COLOR, 0.0f, DROP_OPACITY);
+    emitter->set_emitting(false);
+    rain = emitter;
+}
 
 void QNWeather::_enter_tree() {
     for (engine::Node* up = get_parent(); up != nullptr; up = up->get_parent()) {
@@ -100,7 +122,7 @@ void QNWeather::advance(double delta) {
     const double time = engine::float_field(game->state, "world_time");
     const double storm = storm_at(time);
     move_lights(illumination_targets(time, storm, cave_factor()), step);
-    if (engine::Node3D* emitter = rain.get()) {
+    if (engine::Particles3D* emitter = rain.get()) {
         emitter->set_global_position(w->player->global_position() + glm::vec3(0.0f, RAIN_HEIGHT, 0.0f));
     }
     if (clock >= SLOW_PERIOD) {
@@ -175,8 +197,8 @@ void QNWeather::slow_update(double elapsed, double storm) {
 }
 
 void QNWeather::set_rain_emitting(bool on) {
-    if (engine::Node3D* emitter = rain.get()) {
-        emitter->set_visible(on);
+    if (engine::Particles3D* emitter = rain.get()) {
+        emitter->set_emitting(on);
     }
 }
 

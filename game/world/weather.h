@@ -15,6 +15,7 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/particles.h"
 #include "engine/scene3d/world_environment.h"
 
 class QNWorld;
@@ -70,8 +71,19 @@ class QNWeather : public engine::Node3D {
     static constexpr float BOLT_THICKNESS = 0.06f;
     static constexpr double BOLT_FADE = 1.2;
 
-    // The rain emitter's drops.
+    // The rain: 96 drops living a second, run 0.6 s ahead when it starts, from a box 14 x 0.4 x 14 m, slanting
+    // down within 5 degrees, 11 to 14 m/s, falling at 8 m/s^2.
     static constexpr int RAIN_DROPS = 96;
+    static constexpr double RAIN_LIFETIME = 1.0;
+    static constexpr double RAIN_RUN_AHEAD = 0.6;
+    static constexpr glm::vec3 RAIN_BOX{7.0f, 0.2f, 7.0f};
+    static constexpr glm::vec3 RAIN_DIRECTION{0.12f, -1.0f, 0.08f};
+    static constexpr float RAIN_SPREAD = 5.0f;
+    static constexpr glm::vec3 RAIN_GRAVITY{0.0f, -8.0f, 0.0f};
+    static constexpr float RAIN_SPEED_MIN = 11.0f;
+    static constexpr float RAIN_SPEED_MAX = 14.0f;
+    static constexpr glm::vec3 DROP_SIZE{0.016f, 0.35f, 0.016f};
+    static constexpr float DROP_OPACITY = 0.45f;
 
     // The day's targets for a world time, a storm factor and a cave factor (both 0 to 1).
     static IlluminationTargets illumination_targets(double time, double storm, double cave);
@@ -80,8 +92,8 @@ class QNWeather : public engine::Node3D {
 
     // Taken when the node enters the tree: the world root above it.
     engine::NodeRef<QNWorld> world;
-    // The rain emitter, a child; not emitting at first. Null until the emitter is built.
-    engine::NodeRef<engine::Node3D> rain;
+    // The rain emitter, a child; not emitting at first.
+    engine::NodeRef<engine::Particles3D> rain;
     // Seconds towards the next slow update, until the next splash may come and until the next bolt.
     double clock = 0.0;
     double splash_clock = 0.0;
@@ -115,6 +127,7 @@ private:
     void slow_update(double elapsed, double storm);
     bool roof_over_player() const;
     void set_rain_emitting(bool on);
+    void build_rain();
     void strike();
     void fade_bolts(double delta);
 };

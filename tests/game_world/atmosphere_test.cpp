@@ -180,6 +180,17 @@ protected:
     double level(const glm::vec3& p) { return QNWaters::water_level(tree, glm::dvec3(p)); }
 };
 
+// Unshaded, blended, both faces, no depth written, from its own file.
+void expect_overlay(const engine::ShaderMaterial* material, const std::string& file) {
+    ASSERT_NE(material->shader, nullptr);
+    const engine::Shader& shader = *material->shader;
+    EXPECT_NE(shader.name().find(file), std::string::npos) << shader.name();
+    EXPECT_TRUE(shader.unshaded) << file;
+    EXPECT_TRUE(shader.transparent) << file;
+    EXPECT_FALSE(shader.depth_write) << file;
+    EXPECT_EQ(shader.cull_mode, engine::CullMode::Disabled) << file;
+}
+
 TEST_F(AtmosphereTest, SetupBuildsTheCloudsPoolsAndAHiddenProbe) {
     make();
     EXPECT_EQ(air->name, "V16Atmosphere");
@@ -193,16 +204,30 @@ TEST_F(AtmosphereTest, SetupBuildsTheCloudsPoolsAndAHiddenProbe) {
         auto* material = dynamic_cast<engine::ShaderMaterial*>(plane->material_override.get());
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(std::get<float>(material->get_shader_parameter("layer")), layer == 0 ? 0.0f : 7.0f);
+        expect_overlay(material, "clouds.glsl");
     }
     for (const auto& [pool, count] : {std::pair{air->leaves, 32}, std::pair{air->dust, 24}}) {
         ASSERT_NE(pool.get(), nullptr);
         EXPECT_EQ(pool->multimesh->instance_count(), count);
         EXPECT_EQ(pool->multimesh->drawn_count(), 0);
         EXPECT_EQ(pool->cast_shadow, engine::ShadowCasting::Off);
+        auto* material = dynamic_cast<engine::ShaderMaterial*>(pool->material_override.get());
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(std::get<bool>(material->get_shader_parameter("dust")), count == 24);
+        expect_overlay(material, "spots.glsl");
     }
-    ASSERT_NE(air->probe.get(), nullptr);
-    EXPECT_EQ(air->probe->name, "WaterReflection");
-    EXPECT_FALSE(air->probe->is_visible());
+    engine::ReflectionProbe* probe = air->probe.get();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->name, "WaterReflection");
+    EXPECT_FALSE(probe->is_visible());
+    EXPECT_EQ(probe->size, glm::vec3(62.0f, 32.0f, 62.0f));
+    EXPECT_EQ(probe->origin_offset, glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(probe->box_projection);
+    EXPECT_EQ(probe->max_distance, 90.0f);
+    EXPECT_EQ(probe->cull_mask, 1u) << "not the water's layer";
+    EXPECT_EQ(probe->cull_mask & QNWaters::LAYER, 0u);
+    EXPECT_FLOAT_EQ(probe->intensity, 0.78f);
+    EXPECT_EQ(probe->update_mode, engine::ProbeUpdate::Once);
 }
 
 TEST_F(AtmosphereTest, InAForestTheLeavesNumberByProfile) {
@@ -380,7 +405,7 @@ protected:
             ASSERT_EQ(level(open + d), Atmosphere::NO_WATER) << "the open ground has no water within 8 m";
         }
     }
-    engine::Node3D& probe() { return *air->probe.get(); }
+    engine::ReflectionProbe& probe() { return *air->probe.get(); }
     // East from the river's middle at z to the first dry metre, then 7 m on: the point 8 m west is wet.
     glm::vec3 bank_at(float z) {
         float x = static_cast<float>(QNTerrain::river_x(z));
@@ -406,7 +431,7 @@ TEST_F(ProbeTest, EightMetresFromTheRiverItStandsOverTheRiversLevel) {
     stand(bank);
     frame();
     ASSERT_TRUE(probe().is_visible());
-    EXPECT_EQ(air->probe_placements, 1);
+    EXPECT_EQ(static_cast<int>(air->probe->placed_count()), 1);
     const glm::vec3 at = probe().global_position();
     EXPECT_NEAR(at.x, bank.x, 1e-4f);
     EXPECT_NEAR(at.y, river + 3.0, 1e-4);
@@ -416,14 +441,14 @@ TEST_F(ProbeTest, EightMetresFromTheRiverItStandsOverTheRiversLevel) {
     for (int i = 0; i < 10; ++i) {
         frame(2.0);
     }
-    EXPECT_EQ(air->probe_placements, 1);
+    EXPECT_EQ(static_cast<int>(air->probe->placed_count()), 1);
 }
 
 TEST_F(ProbeTest, ItFollowsThePlayerOnlyWhenRestedFarAndNearlyStill) {
     make();
     stand(bank);
     frame();
-    ASSERT_EQ(air->probe_placements, 1);
+    ASSERT_EQ(static_cast<int>(air->probe->placed_count()), 1);
     const glm::vec3 first = probe().global_position();
     // Along the bank, 30 m south: still beside the river.
     const glm::vec3 along = bank_at(30.0f);
@@ -449,10 +474,10 @@ TEST_F(ProbeTest, ItFollowsThePlayerOnlyWhenRestedFarAndNearlyStill) {
         const glm::vec3 now = probe().global_position();
         if (c.moves) {
             EXPECT_NEAR(now.z, c.at.z, 1e-4f) << c.what;
-            EXPECT_EQ(air->probe_placements, 2) << c.what;
+            EXPECT_EQ(static_cast<int>(air->probe->placed_count()), 2) << c.what;
         } else {
             EXPECT_EQ(now, first) << c.what;
-            EXPECT_EQ(air->probe_placements, 1) << c.what;
+            EXPECT_EQ(static_cast<int>(air->probe->placed_count()), 1) << c.what;
         }
     }
 }

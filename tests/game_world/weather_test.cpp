@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
+#include "engine/scene3d/particles.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
@@ -299,8 +300,10 @@ TEST_F(WeatherTest, RainFallsInStormsOnTheHigherProfilesWithNoRoofOverThePlayer)
         // A frame short of the first slow update decides nothing yet.
         run(0.1875);
         EXPECT_FALSE(weather->raining);
+        EXPECT_FALSE(weather->rain->is_emitting());
         run(0.0625);
         EXPECT_EQ(weather->raining, c.rains);
+        EXPECT_EQ(weather->rain->is_emitting(), c.rains);
         // The first rainy slow update brings the first bolt.
         EXPECT_EQ(weather->bolts.size(), c.rains ? 1u : 0u);
     }
@@ -370,13 +373,32 @@ TEST_F(WeatherTest, ABoltStandsEastAndNorthOfThePlayerAndIsFreedWhenFaded) {
     EXPECT_EQ(bolt.node.get(), nullptr);
 }
 
-TEST_F(WeatherTest, TheRainEmitterFollowsThePlayerTenMetresUp) {
-    if (weather->rain.get() == nullptr) {
-        GTEST_SKIP() << "no rain emitter";
-    }
+TEST_F(WeatherTest, TheRainIsOneEmitterOfFaintDropsThatFollowsThePlayerTenMetresUp) {
+    engine::Particles3D* rain = weather->rain.get();
+    ASSERT_NE(rain, nullptr);
+    EXPECT_EQ(rain->get_parent(), weather);
+    EXPECT_FALSE(rain->is_emitting());
+    EXPECT_EQ(rain->amount, 96);
+    EXPECT_EQ(rain->lifetime, 1.0);
+    EXPECT_EQ(rain->preprocess, 0.6);
+    EXPECT_EQ(rain->emission_box_extents, glm::vec3(7.0f, 0.2f, 7.0f));
+    EXPECT_EQ(rain->direction, glm::vec3(0.12f, -1.0f, 0.08f));
+    EXPECT_EQ(rain->spread_degrees, 5.0f);
+    EXPECT_EQ(rain->gravity, glm::vec3(0.0f, -8.0f, 0.0f));
+    EXPECT_EQ(rain->initial_velocity_min, 11.0f);
+    EXPECT_EQ(rain->initial_velocity_max, 14.0f);
+    EXPECT_EQ(rain->cast_shadow, engine::ShadowCasting::Off);
+    ASSERT_NE(rain->draw_mesh(), nullptr);
+    EXPECT_NEAR(rain->draw_mesh()->aabb().size.y, 0.35f, 1e-5f);
+    auto* drop = dynamic_cast<engine::StandardMaterial*>(rain->material_override.get());
+    ASSERT_NE(drop, nullptr);
+    EXPECT_TRUE(same_color(drop->albedo_color, Color(0.53f, 0.7f, 0.8f), 1e-6f));
+    EXPECT_FLOAT_EQ(drop->albedo_color.a, 0.45f);
+    EXPECT_TRUE(drop->is_transparent());
+
     world->player->set_global_position({3.0f, 4.0f, -2.0f});
     weather->advance(0.05);
-    const glm::vec3 at = weather->rain->global_position();
+    const glm::vec3 at = rain->global_position();
     EXPECT_NEAR(at.x, 3.0f, 1e-5);
     EXPECT_NEAR(at.y, 14.0f, 1e-5);
     EXPECT_NEAR(at.z, -2.0f, 1e-5);
