@@ -284,6 +284,8 @@ TEST_F(AtmosphereTest, LeavesNeedATreeNearbyAndWindAboveAThird) {
 
 TEST_F(AtmosphereTest, StrongWindRaisesADustDevilByProfile) {
     make();
+    // Up on a ledge: the devil still stands on the ground.
+    stand(open + glm::vec3(0.0f, 6.0f, 0.0f));
     set_time(GALE);
     const int by_profile[] = {0, 8, 16, 24};
     for (int profile = 0; profile < 4; ++profile) {
@@ -295,6 +297,7 @@ TEST_F(AtmosphereTest, StrongWindRaisesADustDevilByProfile) {
     const glm::vec3 p = world->player->global_position();
     glm::vec3 centre = p + glm::vec3(10.0f, 0.0f, -8.0f);
     centre.y = static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), centre.x, centre.z));
+    ASSERT_GT(p.y - centre.y, 3.0f);
     for (int i = 0; i < 24; ++i) {
         EXPECT_EQ(air->dust->multimesh->instance_transform(i),
                   Atmosphere::dust_transform(centre, i, GALE, world->player->yaw))

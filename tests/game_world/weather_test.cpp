@@ -213,19 +213,30 @@ TEST_F(WeatherTest, TheSunSettlesOnTheDaysAnglesAndColours) {
     }
 }
 
-TEST_F(WeatherTest, AtDawnTheHeadingTurnsTheShortWayRound) {
-    // Just before dawn the heading aims near 145 degrees, just after at -35: half a turn that the sun swings
-    // by the blend, through 180 rather than back through 0.
-    set_time(539.0);
-    run(60.0, 0.1);
-    EXPECT_NEAR(glm::degrees(sun().rotation().y), -35.0 + 180.0 * (539.0 / 720.0 + 0.25), 0.1);
-    set_time(541.0);
-    weather->advance(0.1);
-    const float after = glm::degrees(sun().rotation().y);
-    // From about 144.75 towards -34.75 the shorter way is down through 0 by 179.5 degrees (up through 180 would
-    // be 180.5): the sun swings by the blend of that.
+TEST_F(WeatherTest, TheSunTurnsTheShorterWayRound) {
     const double blend = 1.0 - std::exp(-0.11);
-    EXPECT_NEAR(after, 144.75 - 179.5 * blend, 0.1);
+    const struct {
+        const char* what;
+        float start_deg;
+        double time;
+        double heading_deg; // after one frame of 0.1 s
+    } cases[] = {
+        // Just after dawn the target jumps from about 145 to -35 degrees: the way down through 0 is 179.5
+        // degrees, the way up through 180 would be 180.5.
+        {"at dawn", 144.75f, 541.0, 144.75 - 179.5 * blend},
+        // A light left at -170 heads for midnight's 100 degrees by 90 degrees down through -180, not 270 up.
+        {"across the half turn", -170.0f, 360.0, -170.0 - 90.0 * blend},
+        {"within the half turn", 0.0f, 360.0, 100.0 * blend},
+    };
+    for (const auto& c : cases) {
+        sun().set_rotation({glm::radians(-40.0f), glm::radians(c.start_deg), 0.0f});
+        set_time(c.time);
+        weather->advance(0.1);
+        double after = glm::degrees(sun().rotation().y);
+        // The same direction whichever way round the angle reads back.
+        double d = std::remainder(after - c.heading_deg, 360.0);
+        EXPECT_NEAR(d, 0.0, 0.1) << c.what << ": " << after;
+    }
 }
 
 TEST_F(WeatherTest, CavesDimTheSunExceptInAnArenaMatch) {
