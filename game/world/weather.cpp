@@ -9,6 +9,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/physics_space.h"
 #include "engine/scene3d/mesh.h"
+#include "engine/scene3d/tween.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
@@ -109,7 +110,6 @@ void QNWeather::_process(double delta) {
 }
 
 void QNWeather::advance(double delta) {
-    fade_bolts(delta);
     QNWorld* w = world.get();
     const Game* game = game_of(*this);
     if (w == nullptr || game == nullptr || !game->started || game->paused || w->player.get() == nullptr) {
@@ -141,6 +141,9 @@ void QNWeather::splash(double /*delta*/) {
     splash_clock = SPLASH_PERIOD;
     const glm::vec3 at = p.global_position();
     const double level = QNWaters::water_level(*get_tree(), glm::dvec3(at));
+    if (level <= QNV42Surface::DRY) {
+        return; // a swimming flag left over from water that is no longer there
+    }
     w.burst({at.x, static_cast<float>(level + 0.1), at.z}, SPLASH_COLOR, SPLASH_COUNT);
 }
 
@@ -216,18 +219,7 @@ void QNWeather::strike() {
     material->transparency = engine::Transparency::Alpha;
     bolt->material_override = material;
     bolt->cast_shadow = engine::ShadowCasting::Off;
-    bolts.push_back({engine::NodeRef<engine::MeshInstance3D>(bolt), material, 0.0});
-}
-
-void QNWeather::fade_bolts(double delta) {
-    for (Bolt& bolt : bolts) {
-        bolt.age += delta;
-        bolt.material->albedo_color.a = static_cast<float>(std::max(0.0, 1.0 - bolt.age / BOLT_FADE));
-        if (bolt.age >= BOLT_FADE) {
-            if (engine::MeshInstance3D* node = bolt.node.get()) {
-                node->queue_free();
-            }
-        }
-    }
-    std::erase_if(bolts, [](const Bolt& bolt) { return bolt.age >= BOLT_FADE; });
+    engine::Tween::on(*bolt).alpha(material, 1.0f, 0.0f, BOLT_FADE).free_when_done(bolt);
+    ++strikes;
+    last_bolt = bolt;
 }

@@ -4,8 +4,6 @@
 // lightning. It also throws a small splash while the player swims. It changes only what is seen and heard.
 #pragma once
 
-#include <vector>
-
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
@@ -100,13 +98,9 @@ class QNWeather : public engine::Node3D {
     double lightning = 0.0;
     // Whether it rained at the latest slow update.
     bool raining = false;
-    // The bolts still fading.
-    struct Bolt {
-        engine::NodeRef<engine::MeshInstance3D> node;
-        std::shared_ptr<engine::StandardMaterial> material;
-        double age = 0.0;
-    };
-    std::vector<Bolt> bolts;
+    // The bolts struck so far, and the latest (null once it has faded and gone).
+    int strikes = 0;
+    engine::NodeRef<engine::MeshInstance3D> last_bolt;
     engine::Rng rng{0x5eedu};
 
     QNWeather();
@@ -129,5 +123,4 @@ private:
     void set_rain_emitting(bool on);
     void build_rain();
     void strike();
-    void fade_bolts(double delta);
 };

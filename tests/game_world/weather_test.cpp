@@ -14,6 +14,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/scene3d/particles.h"
+#include "engine/scene3d/tween.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
@@ -316,7 +317,7 @@ TEST_F(WeatherTest, RainFallsInStormsOnTheHigherProfilesWithNoRoofOverThePlayer)
         EXPECT_EQ(weather->raining, c.rains);
         EXPECT_EQ(weather->rain->is_emitting(), c.rains);
         // The first rainy slow update brings the first bolt.
-        EXPECT_EQ(weather->bolts.size(), c.rains ? 1u : 0u);
+        EXPECT_EQ(weather->strikes, c.rains ? 1 : 0);
     }
 }
 
@@ -333,15 +334,13 @@ TEST_F(WeatherTest, BoltsComeSixteenToTwentyEightSecondsApartAndFadeAway) {
     set_time(200.0);
     std::vector<double> strikes;
     double now = 0.0;
-    // A bolt fades long before the next comes: each new one makes the list go from empty to one.
-    bool fading = false;
     for (int frame = 0; frame < 16 * 300; ++frame) {
+        const int before = weather->strikes;
         weather->advance(0.0625);
         now += 0.0625;
-        if (!fading && !weather->bolts.empty()) {
+        if (weather->strikes > before) {
             strikes.push_back(now);
         }
-        fading = !weather->bolts.empty();
     }
     ASSERT_GE(strikes.size(), 10u);
     EXPECT_DOUBLE_EQ(strikes.front(), 0.25);
@@ -357,9 +356,9 @@ TEST_F(WeatherTest, ABoltStandsEastAndNorthOfThePlayerAndIsFreedWhenFaded) {
     world->player->set_global_position({5.0f, 2.0f, 7.0f});
     set_time(200.0);
     run(0.25);
-    ASSERT_EQ(weather->bolts.size(), 1u);
-    QNWeather::Bolt bolt = weather->bolts.front();
-    engine::MeshInstance3D* node = bolt.node.get();
+    ASSERT_EQ(weather->strikes, 1);
+    engine::NodeRef<engine::MeshInstance3D> bolt = weather->last_bolt;
+    engine::MeshInstance3D* node = bolt.get();
     ASSERT_NE(node, nullptr);
     // A rod from 28 m above (45, 2, -38) down to it: its centre halfway.
     const glm::vec3 centre = node->global_position();
@@ -367,21 +366,25 @@ TEST_F(WeatherTest, ABoltStandsEastAndNorthOfThePlayerAndIsFreedWhenFaded) {
     EXPECT_NEAR(centre.y, 2.0f + 14.0f, 1e-4);
     EXPECT_NEAR(centre.z, -38.0f, 1e-4);
     EXPECT_EQ(node->cast_shadow, engine::ShadowCasting::Off);
-    auto* material = dynamic_cast<engine::StandardMaterial*>(node->material_override.get());
+    auto material = std::dynamic_pointer_cast<engine::StandardMaterial>(node->material_override);
     ASSERT_NE(material, nullptr);
-    EXPECT_EQ(material, bolt.material.get());
-    EXPECT_NE(bolt.material, QNVisual::mat(Color(0.55f, 0.68f, 0.81f), 0.15f)) << "its own copy";
+    EXPECT_NE(material, QNVisual::mat(Color(0.55f, 0.68f, 0.81f), 0.15f)) << "its own copy";
+    EXPECT_TRUE(same_color(material->albedo_color, Color(0.55f, 0.68f, 0.81f), 1e-6f));
     EXPECT_EQ(material->transparency, engine::Transparency::Alpha);
     EXPECT_TRUE(material->emission_enabled);
     EXPECT_FLOAT_EQ(material->albedo_color.a, 1.0f);
-    run(0.625);
-    EXPECT_NEAR(material->albedo_color.a, 1.0f - 0.625f / 1.2f, 1e-5f);
-    run(0.5625);
-    EXPECT_EQ(weather->bolts.size(), 1u) << "still fading at 1.1875 s";
-    run(0.0625);
-    EXPECT_TRUE(weather->bolts.empty());
+    // It fades with the frames of the tree, paused or not by the weather.
+    auto* fade = node->find_child_of_type<engine::Tween>(false);
+    ASSERT_NE(fade, nullptr);
+    fade->advance(0.6);
+    EXPECT_NEAR(material->albedo_color.a, 0.5f, 1e-5f);
+    fade->advance(0.55);
+    EXPECT_NE(bolt.get(), nullptr) << "still fading at 1.15 s";
+    fade->advance(0.05);
+    EXPECT_FLOAT_EQ(material->albedo_color.a, 0.0f);
     tree.step(0.0); // the frame's end frees it
-    EXPECT_EQ(bolt.node.get(), nullptr);
+    EXPECT_EQ(bolt.get(), nullptr);
+    EXPECT_EQ(weather->last_bolt.get(), nullptr);
 }
 
 TEST_F(WeatherTest, TheRainIsOneEmitterOfFaintDropsThatFollowsThePlayerTenMetresUp) {
@@ -443,7 +446,7 @@ protected:
 TEST_F(Thunder, EachBoltSoundsImpactLowAndDeep) {
     set_time(200.0);
     run(0.25);
-    ASSERT_EQ(weather->bolts.size(), 1u);
+    ASSERT_EQ(weather->strikes, 1);
     ASSERT_EQ(impacts.size(), 1u);
     ASSERT_NE(impacts[0].get(), nullptr);
     EXPECT_DOUBLE_EQ(impacts[0]->volume_db, -23.0);
@@ -463,22 +466,26 @@ TEST_F(WeatherTest, ASwimmerFasterThanOneMetreASecondSplashesAtMostEveryPointSix
     const glm::vec3 river{111.0f, 0.0f, 0.0f};
     const double level = QNWaters::water_level(tree, glm::dvec3(river));
     ASSERT_GT(level, -999.0);
+    ASSERT_EQ(QNWaters::water_level(tree, glm::dvec3(0.0)), -1000.0);
     const struct {
         const char* what;
         bool swimming;
         float speed;
         int splashes; // in 2 s of 0.1 s frames
+        glm::vec3 at;
     } cases[] = {
-        {"standing still in the water", true, 0.0f, 0},
-        {"slower than 1 m/s", true, 0.9f, 0},
-        {"exactly 1 m/s", true, 1.0f, 0},
-        {"swimming on", true, 1.5f, 3},
-        {"running on land", false, 4.0f, 0},
+        {"standing still in the water", true, 0.0f, 0, river},
+        {"slower than 1 m/s", true, 0.9f, 0, river},
+        {"exactly 1 m/s", true, 1.0f, 0, river},
+        {"swimming on", true, 1.5f, 3, river},
+        {"running on land", false, 4.0f, 0, river},
+        // A swimming flag with no water under it throws nothing at the bottom of the world.
+        {"swimming where there is no water", true, 2.0f, 0, {0.0f, 0.0f, 0.0f}},
     };
     for (const auto& c : cases) {
         world->bursts.clear();
         weather->splash_clock = 0.0;
-        world->player->set_global_position(river);
+        world->player->set_global_position(c.at);
         world->player->swimming = c.swimming;
         world->player->velocity = {c.speed, 0.0f, 0.0f};
         double now = 0.0;
