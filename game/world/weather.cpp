@@ -118,7 +118,7 @@ void QNWeather::advance(double delta) {
     const double step = std::min(delta, MAX_STEP);
     clock += delta;
     splash_clock = std::max(0.0, splash_clock - delta);
-    splash(delta);
+    splash();
     const double time = engine::float_field(game->state, "world_time");
     const double storm = storm_at(time);
     move_lights(illumination_targets(time, storm, cave_factor()), step);
@@ -132,7 +132,7 @@ void QNWeather::advance(double delta) {
     }
 }
 
-void QNWeather::splash(double /*delta*/) {
+void QNWeather::splash() {
     QNWorld& w = *world.get();
     QNPlayer& p = *w.player.get();
     if (!p.swimming || glm::length(p.velocity) <= SPLASH_SPEED || splash_clock > 0.0) {

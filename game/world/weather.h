@@ -115,7 +115,7 @@ protected:
 private:
     // Moves the sun and the environment towards the targets by one capped step.
     void move_lights(const IlluminationTargets& targets, double step);
-    void splash(double delta);
+    void splash();
     double cave_factor() const;
     // The roof ray, the rain switch and the lightning.
     void slow_update(double elapsed, double storm);
