@@ -2,6 +2,8 @@
 const int MAX_OMNI = 8;
 
 uniform bool u_unshaded;
+// Added to what lies behind it: fog takes its light away instead of painting it the fog's colour.
+uniform bool u_additive;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_direction; // towards where the light goes
 uniform vec3 u_sun_color;     // colour x energy; zero without a sun
@@ -84,7 +86,9 @@ vec3 probe_reflection(vec3 p, vec3 n, vec3 v, SurfaceData s) {
     vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
     float nv = max(dot(n, v), 0.0);
     vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - nv, 5.0);
-    return texture(u_probe_map, dir).rgb * fresnel * (1.0 - s.roughness) * u_probe_intensity;
+    // Rougher surfaces read blurrier levels of the map (eight levels, 128 texels down to 1).
+    vec3 seen = textureLod(u_probe_map, dir, s.roughness * 7.0).rgb;
+    return seen * fresnel * (1.0 - 0.5 * s.roughness) * u_probe_intensity;
 }
 
 float fog_amount(float distance, float y) {
@@ -153,7 +157,7 @@ void main() {
     }
     if (u_fog) {
         float f = fog_amount(length(u_camera_position - v_world_position), v_world_position.y);
-        color = mix(color, u_fog_color, f);
+        color = u_additive ? color * (1.0 - f) : mix(color, u_fog_color, f);
     }
     color *= u_exposure;
     if (u_tonemap == 1) {

@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
@@ -40,6 +41,7 @@ constexpr GLuint SKIN_UNIT = 15;
 constexpr GLuint PROBE_UNIT = 14;
 // The edge of a probe's cube map faces, in texels.
 constexpr int PROBE_MAP_SIZE = 128;
+constexpr int PROBE_MAP_LEVELS = 8; // down to 1×1
 // GPU copies of meshes and textures no frame has used for this long are released.
 constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
 
@@ -58,7 +60,7 @@ struct Uniforms {
     GLint fog = -1, fog_color = -1, fog_density = -1, fog_height = -1, fog_height_params = -1;
     GLint tonemap = -1, exposure = -1, white = -1;
     GLint albedo = -1, use_texture = -1, albedo_texture = -1, vertex_color = -1, uv_scale = -1;
-    GLint roughness = -1, metallic = -1, emission = -1, unshaded = -1;
+    GLint roughness = -1, metallic = -1, emission = -1, unshaded = -1, additive = -1;
     GLint skin_matrices = -1, skin_offset = -1, skin_count = -1;
     GLint probe = -1, probe_map = -1, probe_position = -1, probe_box_min = -1, probe_box_max = -1;
     GLint probe_box_projection = -1, probe_intensity = -1;
@@ -134,6 +136,7 @@ void find_uniforms(Program& p) {
     u.metallic = p.loc("u_metallic");
     u.emission = p.loc("u_emission");
     u.unshaded = p.loc("u_unshaded");
+    u.additive = p.loc("u_additive");
     u.skin_matrices = p.loc("u_skin_matrices");
     u.skin_offset = p.loc("u_skin_offset");
     u.skin_count = p.loc("u_skin_count");
@@ -623,6 +626,7 @@ void GLRenderer::Impl::set_material(Program& p, const Material* material) {
     const auto* sm = dynamic_cast<const ShaderMaterial*>(material);
     if (&p != &standard && sm != nullptr) {
         glUniform1i(p.u.unshaded, sm->shader->unshaded ? 1 : 0);
+        glUniform1i(p.u.additive, sm->shader->blend_mode == BlendMode::Add ? 1 : 0);
         const std::vector<const ShaderValue*>& values = material_values(p, *sm);
         static const ShaderValue unset;
         for (size_t k = 0; k < p.defaults.size(); ++k) {
@@ -691,6 +695,7 @@ void GLRenderer::Impl::set_material(Program& p, const Material* material) {
         m.emission_enabled ? glm::vec3(m.emission.linear()) * m.emission_energy_multiplier : glm::vec3(0.0f);
     glUniform3fv(u.emission, 1, glm::value_ptr(emission));
     glUniform1i(u.unshaded, m.unshaded ? 1 : 0);
+    glUniform1i(u.additive, 0);
 }
 
 const std::vector<const ShaderValue*>& GLRenderer::Impl::material_values(Program& p, const ShaderMaterial& m) {
@@ -1062,6 +1067,8 @@ void apply_cull(CullMode mode) {
 // The state the passes rely on without setting it each time; the last frame's overlay pass may have
 // changed any of it.
 void reset_state() {
+    // Reflections looked up across a cube map's face edges blend both faces.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
@@ -1163,7 +1170,8 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     d.f.view = list.view;
     d.f.projection = list.projection;
     d.f.camera = list.camera_position;
-    d.f.time = static_cast<float>(d.frame) / 60.0f;
+    // Shader time is the tree's processed time in seconds, so effects keep their speed at any frame rate.
+    d.f.time = static_cast<float>(scene.tree().process_time());
 
     std::vector<InstanceSource> sources;
     d.upload_instances(list, sources);
@@ -1265,8 +1273,9 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_SRGB8_ALPHA8, PROBE_MAP_SIZE, PROBE_MAP_SIZE, 0,
                          GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // A rough surface reflects a blurred capture: the map's mip levels, made after each capture.
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, PROBE_MAP_LEVELS - 1);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -1290,7 +1299,7 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
     eye.near = 0.1f;
     eye.far = std::max(far, 0.2f);
     eye.cull_mask = p.cull_mask;
-    const Color background = background_of(f.env != nullptr ? f.env : scene.environment());
+    const Color background = background_of(scene.environment());
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, dummy_shadow);
     glBindSampler(SHADOW_UNIT, 0);
@@ -1307,7 +1316,7 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
         f.view = list.view;
         f.projection = list.projection;
         f.camera = list.camera_position;
-        f.time = static_cast<float>(frame) / 60.0f;
+        f.time = static_cast<float>(scene.tree().process_time());
         std::vector<InstanceSource> sources;
         upload_instances(list, sources);
         upload_skin(list);
@@ -1324,6 +1333,10 @@ void GLRenderer::Impl::capture_probe(const RenderScene& scene, ReflectionProbe& 
         draw_passes(list, sources, list.shadow_casters.size());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0 + PROBE_UNIT);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, capture.cube);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, dummy_cube);
 }
 
 void GLRenderer::Impl::draw_shadow_map(const FrameList& list, const Camera3D& camera, int map_size,

@@ -146,7 +146,8 @@ void Particles3D::run_to(double t) {
 }
 
 void Particles3D::advance(double seconds) {
-    if (slots_.empty() && !emitting_) {
+    // An emitter that stopped and whose last particle died has nothing to write (a rain between storms).
+    if (!emitting_ && multimesh->visible_instance_count == 0 && alive_count() == 0) {
         return;
     }
     const bool had_alive = alive_count() > 0;

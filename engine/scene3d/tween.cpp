@@ -133,6 +133,21 @@ Tween& Tween::alpha(const std::shared_ptr<StandardMaterial>& target, float from,
         seconds, e, delay);
 }
 
+Tween& Tween::label_alpha(Label3D* target, float from, float to, double seconds, Ease e, double delay) {
+    NodeRef<Label3D> ref(target);
+    return add_track(
+        [ref, from, to](float k) {
+            Label3D* label = ref.get();
+            if (label == nullptr) {
+                return false;
+            }
+            label->modulate.a = from + (to - from) * k;
+            label->outline_modulate.a = label->modulate.a;
+            return true;
+        },
+        seconds, e, delay);
+}
+
 Tween& Tween::shader_parameter(const std::shared_ptr<ShaderMaterial>& target, const std::string& name, ShaderValue from,
                                ShaderValue to, double seconds, Ease e, double delay) {
     std::weak_ptr<ShaderMaterial> weak = target;

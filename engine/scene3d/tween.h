@@ -17,6 +17,7 @@
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/image/color.h"
+#include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/node3d.h"
 
@@ -54,6 +55,9 @@ public:
                   Ease e = Ease::Linear, double delay = 0.0);
     Tween& alpha(const std::shared_ptr<StandardMaterial>& target, float from, float to, double seconds,
                  Ease e = Ease::Linear, double delay = 0.0);
+    // A label's text and outline opacity (a rising number that fades away).
+    Tween& label_alpha(Label3D* target, float from, float to, double seconds, Ease e = Ease::Linear,
+                       double delay = 0.0);
     // A shader material's parameter: from and to hold the same kind of value among float, vec2, vec3, vec4
     // and Color (a track of mixed or other kinds sets the end value when it ends and nothing before).
     Tween& shader_parameter(const std::shared_ptr<ShaderMaterial>& target, const std::string& name, ShaderValue from,

@@ -1,11 +1,13 @@
 // The effect pictures on the GL back end: additive blending, the portal, cloud and spot shaders, and the
 // reflection probe's capture seen in a mirror.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/particles.h"
 #include "engine/scene3d/reflection_probe.h"
 #include "engine/scene3d/world_environment.h"
 #include "tests/support/render_harness.h"
@@ -21,6 +23,13 @@ uniform vec4 paint = vec4(1.0);
 void surface(inout SurfaceData s) {
     s.albedo = paint.rgb;
     s.alpha = paint.a;
+}
+)";
+
+// The shader time as a grey level: the fraction of a second.
+constexpr const char* CLOCK_SHADER = R"(
+void surface(inout SurfaceData s) {
+    s.albedo = vec3(fract(u_time));
 }
 )";
 
@@ -112,6 +121,55 @@ TEST_F(EffectsRender, AnAdditiveSurfaceAddsItsColourWhereAMixedOneCoversIt) {
     }
 }
 
+TEST_F(EffectsRender, FogFadesAnAdditiveSurfaceOutInsteadOfPaintingIt) {
+    struct Case {
+        BlendMode blend;
+        Color seen;
+    };
+    const Case cases[] = {{BlendMode::Add, Color::black()}, {BlendMode::Mix, Color(1, 1, 1)}};
+    environment(Color::black());
+    Environment& env = *tree->root()->find_child_of_type<WorldEnvironment>(false)->environment;
+    env.fog_enabled = true;
+    env.fog_density = 5.0f;
+    env.fog_light_color = Color(1, 1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.blend));
+        auto shader = Shader::from_source("paint_test.glsl", PAINT_SHADER);
+        shader->unshaded = true;
+        shader->blend_mode = c.blend;
+        shader->transparent = c.blend == BlendMode::Mix;
+        auto material = std::make_shared<ShaderMaterial>(shader);
+        material->set_shader_parameter("paint", glm::vec4(1, 0, 0, 1));
+        auto* glow = add(Mesh::quad({4, 4}), material, {0, 0, 0});
+        const Image frame = render();
+        EXPECT_TRUE(color_near(at(frame, {0, 0, 0}), c.seen, 4.0f)) << "10 m into thick white fog";
+        tree->root()->remove_child(glow);
+    }
+}
+
+TEST_F(EffectsRender, ShaderTimeIsTheTreesTimeInSecondsWhateverTheFrames) {
+    struct Case {
+        int frames;
+        double each;
+    };
+    const Case cases[] = {{1, 0.25}, {15, 0.25 / 15.0}};
+    environment(Color::black());
+    auto shader = Shader::from_source("clock_test.glsl", CLOCK_SHADER);
+    shader->unshaded = true;
+    add(Mesh::quad({4, 4}), std::make_shared<ShaderMaterial>(shader), {0, 0, 0});
+    double total = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        for (int i = 0; i < c.frames; ++i) {
+            tree->step(c.each);
+        }
+        total += c.frames * c.each;
+        const float linear = static_cast<float>(total - std::floor(total));
+        const float srgb = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+        EXPECT_TRUE(color_near(at(render(), {0, 0, 0}), Color(srgb, srgb, srgb), 3.0f));
+    }
+}
+
 TEST_F(EffectsRender, ThePortalGlowsInItsTintBrighterAtTheRim) {
     environment(Color::black());
     auto shader = effect_shader("portal.glsl", BlendMode::Add);
@@ -179,6 +237,29 @@ TEST_F(EffectsRender, ASpotIsSoftAndRoundLeavesStrongerThanDust) {
     }
 }
 
+TEST_F(EffectsRender, ParticlesAreDrawnWhereTheyFlyNotWhereTheEmitterWent) {
+    environment(Color::black());
+    auto* emitter = tree->root()->add_new<Particles3D>();
+    emitter->amount = 1;
+    emitter->lifetime = 10.0;
+    emitter->one_shot = true;
+    emitter->direction = {0, 1, 0};
+    emitter->spread_degrees = 0.0f;
+    emitter->gravity = glm::vec3(0.0f);
+    emitter->initial_velocity_min = emitter->initial_velocity_max = 2.0f;
+    emitter->set_draw_mesh(Mesh::box(glm::vec3(0.6f)));
+    emitter->material_override = flat(Color(1, 0, 0));
+    emitter->set_position({-2, -1, 0});
+    emitter->set_emitting(true);
+    emitter->advance(0.5);
+    emitter->set_position({3, 0, 0}); // the particle flies on from where it left
+    emitter->advance(0.5);
+    const Image frame = render("particles");
+    EXPECT_TRUE(color_near(at(frame, {-2, 1, 0}), Color(1, 0, 0), 4.0f)) << "2 m above its start after 1 s";
+    EXPECT_TRUE(color_near(at(frame, {3, 0, 0}), Color::black(), 2.0f));
+    EXPECT_TRUE(color_near(at(frame, {-2, -1, 0}), Color::black(), 2.0f));
+}
+
 namespace {
 
 // A white mirror facing the camera on layer 2, a red box behind the camera and to the right on layer 1,
@@ -191,7 +272,7 @@ protected:
             return;
         }
         environment(Color(0, 1, 0));
-        auto mirror_material = std::make_shared<StandardMaterial>();
+        mirror_material = std::make_shared<StandardMaterial>();
         mirror_material->metallic = 1.0f;
         mirror_material->roughness = 0.0f;
         add(Mesh::quad({16, 12}), mirror_material, {0, 0, 0}, 2);
@@ -202,6 +283,7 @@ protected:
         probe->place({0, 0, 5});
     }
     ReflectionProbe* probe = nullptr;
+    std::shared_ptr<StandardMaterial> mirror_material;
 };
 
 } // namespace
@@ -246,4 +328,23 @@ TEST_F(ProbeRender, ACaptureIsDrawnOncePerPlacing) {
     probe->update_mode = ProbeUpdate::Always;
     EXPECT_EQ(scene->draw().probe_renders, 1);
     EXPECT_EQ(scene->draw().probe_renders, 1);
+}
+
+TEST_F(ProbeRender, ARougherMirrorReflectsABlurredCapture) {
+    struct Case {
+        float roughness;
+        bool sharp;
+    };
+    const Case cases[] = {{0.0f, true}, {0.7f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roughness);
+        mirror_material->roughness = c.roughness;
+        const Color seen = at(render(c.sharp ? "probe_sharp" : "probe_rough"), {5.5f, 0, 0});
+        if (c.sharp) {
+            EXPECT_TRUE(color_near(seen, Color(1, 0, 0), 24.0f));
+        } else {
+            EXPECT_GT(seen.g, 0.2f) << "the green sky blurred into the red box";
+            EXPECT_GT(seen.r, 0.2f);
+        }
+    }
 }

@@ -202,6 +202,20 @@ TEST_F(ParticlesTest, TheSameSeedGivesTheSameParticlesHoweverTheFramesCutTheTime
     EXPECT_NE(alive_positions(*other)[0], first[0]) << "another seed, other particles";
 }
 
+TEST_F(ParticlesTest, EachRoundOfASlotStartsSomewhereElse) {
+    Particles3D* p = emitter(1, 1.0);
+    p->emission_box_extents = {5, 5, 5};
+    p->set_emitting(true);
+    std::vector<glm::vec3> starts;
+    for (int round = 0; round < 4; ++round) {
+        starts.push_back(p->particles()[0].position);
+        p->advance(1.0);
+    }
+    for (size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_GT(glm::distance(starts[i], starts[i - 1]), 0.01f) << "round " << i;
+    }
+}
+
 TEST_F(ParticlesTest, WorldParticlesStayBehindAMovingEmitterAndLocalOnesFollowIt) {
     struct Case {
         bool local;

@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-class ProbeTest : public ::testing::Test {
+class ReflectionProbeNode : public ::testing::Test {
 protected:
     void SetUp() override {
         camera = tree.root()->add_new<Camera3D>();
@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProbeTest, CapturesFollowWhatIsDoneToTheProbe) {
+TEST_F(ReflectionProbeNode, CapturesFollowWhatIsDoneToTheProbe) {
     struct Step {
         const char* what;
         std::function<void(ReflectionProbe&)> act;
@@ -75,7 +75,7 @@ TEST_F(ProbeTest, CapturesFollowWhatIsDoneToTheProbe) {
     EXPECT_EQ(probe->placed_count(), 3u);
 }
 
-TEST_F(ProbeTest, PlacingMovesAndShowsIt) {
+TEST_F(ReflectionProbeNode, PlacingMovesAndShowsIt) {
     probe->hide();
     draw();
     probe->place({5, 2, -7});
@@ -85,7 +85,7 @@ TEST_F(ProbeTest, PlacingMovesAndShowsIt) {
     EXPECT_EQ(probe->capture_position(), glm::vec3(5, 3, -7));
 }
 
-TEST_F(ProbeTest, AProbeUnderAHiddenParentIsNotCaptured) {
+TEST_F(ReflectionProbeNode, AProbeUnderAHiddenParentIsNotCaptured) {
     auto* parent = tree.root()->add_new<Node3D>();
     auto* inner = parent->add_new<ReflectionProbe>();
     draw();
@@ -96,7 +96,7 @@ TEST_F(ProbeTest, AProbeUnderAHiddenParentIsNotCaptured) {
     EXPECT_EQ(draw(), 1);
 }
 
-TEST_F(ProbeTest, AFreedProbeLeavesTheScene) {
+TEST_F(ReflectionProbeNode, AFreedProbeLeavesTheScene) {
     ASSERT_EQ(RenderScene::of(tree).probes().size(), 1u);
     probe->queue_free();
     tree.step(0.01);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/scene_tree.h"
+#include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/node3d.h"
 #include "engine/scene3d/tween.h"
@@ -59,6 +60,17 @@ const TrackCase TRACK_CASES[] = {
     {"albedo",
      [](Tween& t, Node3D*, auto& m, auto&, float*) { t.albedo(m, Color(0, 0, 0, 1), Color(1, 0, 0, 1), 1.0); },
      [](Node3D*, const StandardMaterial& m, auto&, float) { return m.albedo_color.r; }, 0.0f, 0.5f, 1.0f},
+    {"label alpha",
+     [](Tween& t, Node3D* n, auto&, auto&, float*) {
+         auto* label = n->add_new<Label3D>("label");
+         t.label_alpha(label, 1.0f, 0.0f, 1.0);
+     },
+     [](Node3D* n, auto&, auto&, float) {
+         const auto* label = n->find_child_of_type<Label3D>();
+         EXPECT_EQ(label->outline_modulate.a, label->modulate.a) << "the outline fades with the text";
+         return label->modulate.a;
+     },
+     1.0f, 0.5f, 0.0f},
     {"shader float", [](Tween& t, Node3D*, auto&, auto& s, float*) { t.shader_parameter(s, "glow", 2.0f, 0.0f, 1.0); },
      [](Node3D*, auto&, const ShaderMaterial& s, float) { return std::get<float>(s.get_shader_parameter("glow")); },
      2.0f, 1.0f, 0.0f},
@@ -160,7 +172,9 @@ TEST_F(TweenTest, ATrackWhoseTargetIsGoneDoesNothingAndTheOthersRunOn) {
     t.position(other, {0, 0, 0}, {5, 0, 0}, 1.0).alpha(gone_material, 1.0f, 0.0f, 1.0).alpha(material, 1.0f, 0.0f, 1.0);
     run(0.2);
     other->queue_free();
+    const std::weak_ptr<StandardMaterial> watch = gone_material;
     gone_material.reset();
+    EXPECT_TRUE(watch.expired()) << "a tween never keeps a material alive";
     run(0.3);
     EXPECT_NEAR(material->albedo_color.a, 0.5f, 1e-3f);
     EXPECT_TRUE(t.running());
