@@ -1,7 +1,8 @@
 // The day cycle on screen (SDL's offscreen driver): era 0 at noon, at dusk, at midnight and in a morning storm
 // with rain. The weather and the atmosphere run until the lights settle; the sky near the horizon (below the
 // cloud planes' edge) must show the era's gradient under the day's fog colour, and a lit white block shows the
-// sun's strength. The frames are kept as artefacts.
+// sun's strength. The water reflection probe the atmosphere places is captured once per placing. The frames are
+// kept as artefacts.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,11 +14,14 @@
 #include "engine/image/color.h"
 #include "engine/scene3d/mesh.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/reflection_probe.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
+#include "game/world/terrain.h"
+#include "game/world/terrain_state.h"
 #include "game/world/v16_atmosphere.h"
 #include "game/world/weather.h"
 #include "game/world/world.h"
@@ -161,6 +165,30 @@ TEST_F(WeatherRender, TheSkyTakesTheHoursColourAndTheSunItsStrength) {
     EXPECT_GT(brightness(blocks[0]), brightness(blocks[1]) + 0.1f);
     EXPECT_GT(brightness(blocks[0]), brightness(blocks[2]) + 0.1f);
     EXPECT_GT(brightness(blocks[0]), brightness(blocks[3]) + 0.05f);
+}
+
+TEST_F(WeatherRender, ThePlacedProbeIsCapturedOnceEachTimeItIsPlaced) {
+    // Beside the river of era 0, standing still.
+    QNTerrainState::of(*tree).water_era = 0;
+    const float x = static_cast<float>(QNTerrain::river_x(0.0)) + 12.0f;
+    world->player->set_global_position({x, 1.0f, 0.0f});
+    camera->set_position({x, 2.0f, 6.0f});
+    game->state["world_time"] = 20.0;
+    air->tick = 0.0;
+    air->advance(0.05);
+    engine::ReflectionProbe* probe = air->probe.get();
+    ASSERT_TRUE(probe->is_visible()) << "water within 8 m";
+    EXPECT_EQ(probe->placed_count(), 1u);
+    render("weather_probe");
+    EXPECT_EQ(probe->rendered_count(), 1u);
+    render();
+    EXPECT_EQ(probe->rendered_count(), 1u) << "not again until it is placed again";
+    probe->hide();
+    air->tick = 0.0;
+    air->advance(0.05);
+    render();
+    EXPECT_EQ(probe->placed_count(), 2u);
+    EXPECT_EQ(probe->rendered_count(), 2u);
 }
 
 } // namespace
