@@ -43,4 +43,26 @@ std::shared_ptr<engine::Shader> liquid() {
     return load("liquid.glsl");
 }
 
+namespace {
+
+// A soft overlay: seen from both sides, blended over what lies behind, never hiding what is drawn after it.
+std::shared_ptr<engine::Shader> overlay(const char* file) {
+    auto shader = load(file);
+    shader->unshaded = true;
+    shader->transparent = true;
+    shader->cull_mode = engine::CullMode::Disabled;
+    shader->depth_write = false;
+    return shader;
+}
+
+} // namespace
+
+std::shared_ptr<engine::Shader> clouds() {
+    return overlay("clouds.glsl");
+}
+
+std::shared_ptr<engine::Shader> spots() {
+    return overlay("spots.glsl");
+}
+
 } // namespace SurfaceShaders

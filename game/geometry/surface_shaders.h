@@ -1,6 +1,6 @@
-// SurfaceShaders — the game's own surface shaders: atlas, face, garments, the world-space styles and liquids.
-// They are read from their GLSL files under shaders/ (atlas.glsl, face.glsl, garment.glsl, world_space.glsl,
-// liquid.glsl).
+// SurfaceShaders — the game's own surface shaders: atlas, face, garments, the world-space styles, liquids, and
+// the sky's cloud planes and soft spots. They are read from their GLSL files under shaders/ (atlas.glsl,
+// face.glsl, garment.glsl, world_space.glsl, liquid.glsl, clouds.glsl, spots.glsl).
 #pragma once
 
 #include <memory>
@@ -16,5 +16,9 @@ std::shared_ptr<engine::Shader> face();
 std::shared_ptr<engine::Shader> garment();
 std::shared_ptr<engine::Shader> world_space();
 std::shared_ptr<engine::Shader> liquid();
+// Unshaded, alpha-blended, both faces drawn and no depth written: the cloud planes (`tint`, `layer`) and the
+// leaf and dust spots (`dust`).
+std::shared_ptr<engine::Shader> clouds();
+std::shared_ptr<engine::Shader> spots();
 
 } // namespace SurfaceShaders

@@ -31,7 +31,7 @@
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "game/world/terrain.h"
-#include "game/world/v16_atmosphere_standin.h"
+#include "game/world/v16_atmosphere.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

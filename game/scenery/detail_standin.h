@@ -1,16 +1,18 @@
-// Stand-in: QNDetail — the era's detail models, as far as the resources and the piece builder ask: a plain trunk
-// and crown for a tree, one small leaf shape per transform for foliage, and a scenery piece as one plain box of
-// its size with one box collider where the piece is solid.
+// Stand-in: QNDetail — the era's detail models, as far as the resources, the piece builder and the atmosphere
+// ask: a plain trunk and crown for a tree, one small leaf shape per transform for foliage, a scenery piece as one
+// plain box of its size with one box collider where the piece is solid, and no shared tree-leaf material.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/image/color.h"
+#include "engine/scene3d/material.h"
 #include "engine/scene3d/node3d.h"
 #include "game/geometry/visual.h"
 
@@ -34,6 +36,13 @@ inline void foliage(engine::Node3D* parent, const std::vector<LeafTransform>& le
             mesh->set_rotation(leaf.rotation);
         }
     }
+}
+
+// The material the trees' leaves share, when the trees have been built with one; none here unless a caller
+// puts one in `leaves`.
+inline std::shared_ptr<engine::ShaderMaterial> leaves;
+inline std::shared_ptr<engine::ShaderMaterial> leaves_material() {
+    return leaves;
 }
 
 // A scenery piece: its one box, and its collider when it has one and collision is asked.

@@ -19,9 +19,11 @@ inline double mountain_height(int /*water_era*/, double /*x*/, double /*z*/, dou
 inline double cut_floor(glm::vec2 /*point*/) {
     return -1000.0;
 }
-// How deep inside a cave the point lies in the era, from 0 (outside) to 1; outside everywhere here.
+// How deep inside a cave the point lies in the era, from 0 (outside) to 1: `interior` everywhere here, which is
+// 0 (outside) unless a caller sets it.
+inline double interior = 0.0;
 inline double inside(int /*water_era*/, const glm::vec3& /*position*/) {
-    return 0.0;
+    return interior;
 }
 // Whether the point lies in a cave's reserved zone in the era; none here.
 inline bool reserve_position(int /*water_era*/, const glm::vec3& /*position*/) {

@@ -9,9 +9,11 @@
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/world/terrain.h"
+#include "game/world/v16_atmosphere.h"
 #include "game/world/v21_building.h"
 #include "game/world/v24_decor.h"
 #include "game/world/v29_building.h"
+#include "game/world/weather.h"
 #include "game/world/world.h"
 
 namespace zone_builders {
@@ -163,7 +165,7 @@ bool v11_arena_build_portal(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
 engine::Node* weather_node(QNWorld& w) {
-    return controller(w, "QNWeather");
+    return w.zone ? w.zone->add_new<QNWeather>() : nullptr;
 }
 
 bool v29_content_build(QNWorld& w, int /*era*/, int64_t ticket) {
@@ -212,7 +214,12 @@ engine::Node* v102_events_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV102Events");
 }
 engine::Node* v16_atmosphere_setup(QNWorld& w) {
-    return controller(w, "QNV16Atmosphere");
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* atmosphere = w.zone->add_new<QNV16Atmosphere>();
+    atmosphere->setup(w);
+    return atmosphere;
 }
 engine::Node* v17_nature_setup(QNWorld& w) {
     return controller(w, "QNV17Nature");

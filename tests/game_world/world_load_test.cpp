@@ -31,6 +31,7 @@
 #include "game/world/grounding.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"
+#include "game/world/weather.h"
 #include "game/world/world.h"
 #include "tests/support/in_order.h"
 #include "tests/support/test_env.h"
@@ -232,12 +233,14 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
     for (const char* controller : {"QNV56Population", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
                                    "QNV151Progress", "QNV15Quests", "QNWeather", "QNPopulation", "QNV102Events",
-                                   "QNV151Performance", "QNV16Atmosphere", "QNV17Nature", "QNV26Streaming"}) {
+                                   "QNV151Performance", "V16Atmosphere", "QNV17Nature", "QNV26Streaming"}) {
         EXPECT_NE(in_zone(controller), nullptr) << controller;
     }
     EXPECT_EQ(in_zone("QNV26Mounts"), nullptr) << "no mounts in the first era";
     EXPECT_EQ(world->population.get(), in_zone("QNPopulation"));
     EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
+    EXPECT_TRUE(in_zone("QNWeather")->is<QNWeather>());
+    EXPECT_EQ(world->v16_atmosphere.get(), in_zone("V16Atmosphere"));
     ASSERT_TRUE(world->marker);
     EXPECT_EQ(world->marker->get_parent(), world->zone.get());
     EXPECT_TRUE(world->marker->has_meta("mission_marker"));
@@ -376,7 +379,7 @@ TEST_F(WorldLoad, ASpecialMapRunsNoneOfTheOpenWorldSteps) {
     EXPECT_NE(in_zone("QNV151Performance"), nullptr);
     EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
     for (const char* open_world : {"TraversableTerrain", "QNV56Population", "QNWeather", "QNPopulation",
-                                   "QNV26Streaming", "QNExpansion", "QNV16Atmosphere"}) {
+                                   "QNV26Streaming", "QNExpansion", "V16Atmosphere"}) {
         EXPECT_EQ(in_zone(open_world), nullptr) << open_world;
     }
 }
