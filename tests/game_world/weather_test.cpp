@@ -23,6 +23,7 @@
 #include "game/world/waters.h"
 #include "game/world/weather.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/zone_effects.h"
 
 using engine::Color;
 
@@ -483,7 +484,7 @@ TEST_F(WeatherTest, ASwimmerFasterThanOneMetreASecondSplashesAtMostEveryPointSix
         {"swimming where there is no water", true, 2.0f, 0, {0.0f, 0.0f, 0.0f}},
     };
     for (const auto& c : cases) {
-        world->bursts.clear();
+        const size_t earlier = testing_env::bursts(*world).size();
         weather->splash_clock = 0.0;
         world->player->set_global_position(c.at);
         world->player->swimming = c.swimming;
@@ -491,10 +492,10 @@ TEST_F(WeatherTest, ASwimmerFasterThanOneMetreASecondSplashesAtMostEveryPointSix
         double now = 0.0;
         std::vector<double> at;
         for (int frame = 0; frame < 20; ++frame) {
-            const size_t before = world->bursts.size();
+            const size_t before = testing_env::bursts(*world).size();
             weather->advance(0.1);
             now += 0.1;
-            if (world->bursts.size() > before) {
+            if (testing_env::bursts(*world).size() > before) {
                 at.push_back(now);
             }
         }
@@ -502,8 +503,10 @@ TEST_F(WeatherTest, ASwimmerFasterThanOneMetreASecondSplashesAtMostEveryPointSix
         for (size_t i = 1; i < at.size(); ++i) {
             EXPECT_GE(at[i] - at[i - 1], 0.65 - 1e-9) << c.what;
         }
-        for (const QNWorld::EffectCall& call : world->bursts) {
-            EXPECT_EQ(call.count, 3) << c.what;
+        const std::vector<testing_env::Burst> thrown = testing_env::bursts(*world);
+        for (size_t k = earlier; k < thrown.size(); ++k) {
+            const testing_env::Burst& call = thrown[k];
+            EXPECT_EQ(call.count, 3u) << c.what;
             EXPECT_NEAR(call.pos.x, river.x, 1e-5) << c.what;
             EXPECT_NEAR(call.pos.y, level + 0.1, 1e-5) << c.what;
             EXPECT_NEAR(call.pos.z, river.z, 1e-5) << c.what;
