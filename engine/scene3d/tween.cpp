@@ -78,16 +78,20 @@ void Tween::_ready() {
 
 Tween& Tween::add_track(std::function<bool(float)> apply, double seconds, Ease e, double delay) {
     Track t;
-    t.delay = std::max(delay, 0.0);
+    // The delay counts from when the track is added, also on a tween that has already run a while.
+    const double wait = std::max(delay, 0.0);
+    t.delay = elapsed_ + wait;
     t.seconds = std::max(seconds, 0.0);
     t.ease = e;
     t.apply = std::move(apply);
     // The start value at once, unless the track waits; a track of no length ends at its first step.
-    if (t.delay <= 0.0 && t.seconds > 0.0) {
+    if (wait <= 0.0 && t.seconds > 0.0) {
         t.apply(0.0f);
     }
     tracks_.push_back(std::move(t));
+    // A tween that had ended stopped its frames: a new track wakes it.
     finished_ = false;
+    set_process(true);
     return *this;
 }
 

@@ -41,8 +41,9 @@ public:
     // A new tween under owner, freed with it; it starts with the next frame.
     static Tween& on(Node& owner);
 
-    // Tracks. Each runs from its delay for its seconds (0 seconds: the end value at once), setting its
-    // start value as soon as it is added, so nothing shows a frame of the old value. All return *this.
+    // Tracks. Each runs from its delay (counted from when it is added) for its seconds (0 seconds: the end
+    // value at once), setting its start value as soon as it is added, so nothing shows a frame of the old
+    // value. A tween that had ended runs again for a new track. All return *this.
     Tween& position(Node3D* target, glm::vec3 from, glm::vec3 to, double seconds, Ease e = Ease::Linear,
                     double delay = 0.0);
     Tween& scale(Node3D* target, glm::vec3 from, glm::vec3 to, double seconds, Ease e = Ease::Linear,

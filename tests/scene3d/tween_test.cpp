@@ -193,6 +193,29 @@ TEST_F(TweenTest, FreeWhenDoneFreesTheTargetAtTheEndOnly) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(TweenTest, ATrackAddedAfterTheTweenEndedStillRuns) {
+    // A tween that ran out of tracks, or that spent a frame with none, stops its frames; a new track wakes it.
+    const struct {
+        const char* what;
+        double first_track;
+    } cases[] = {{"after its tracks ended", 0.2}, {"after a frame with no tracks", -1.0}};
+    for (const auto& c : cases) {
+        Tween& t = Tween::on(*box);
+        if (c.first_track > 0.0) {
+            t.position(box, {0, 0, 0}, {0, 0, 1}, c.first_track);
+        }
+        run(0.3);
+        ASSERT_FALSE(t.running()) << c.what;
+        NodeRef<Node3D> ref = box;
+        t.position(box, {0, 0, 0}, {0, 0, 4}, 0.5).free_when_done(box);
+        run(0.25);
+        EXPECT_NEAR(box->position().z, 2.0f, 1e-3f) << c.what;
+        run(0.35);
+        EXPECT_FALSE(ref) << c.what << ": freed when the new track ended";
+        box = tree.root()->add_new<Node3D>("box");
+    }
+}
+
 TEST_F(TweenTest, AValueTrackWhoseGuardIsGoneIsNotCalled) {
     auto* guard = tree.root()->add_new<Node>("guard");
     int calls = 0;
