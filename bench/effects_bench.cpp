@@ -5,10 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_user_dir.h"
-#include "engine/core/scene_tree.h"
-#include "game/core/game.h"
-#include "game/core/singletons.h"
+#include "bench/world_site.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
 #include "game/world/rift.h"
@@ -20,16 +17,8 @@ namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
 
-struct Site {
-    BenchUserDir user_dir{"effects"};
-    engine::SceneTree tree;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
-    Site() {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        game->started = false;
-        world = tree.root()->add_new<QNWorld>();
+struct Site : WorldSite {
+    Site() : WorldSite("effects") {
         game->started = true;
         world->player->set_physics_process(false);
         world->player->set_global_position({0.0f, 1.0f, 0.0f});

@@ -3,11 +3,10 @@
 // reflection probe once (the cover ray, the water search and the placement).
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_user_dir.h"
+#include "bench/world_site.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/geometry/v151_performance.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -21,18 +20,10 @@ namespace {
 constexpr double STORM = 700.0;
 constexpr double DUST_DEVIL = 35.0;
 
-struct Site {
-    BenchUserDir user_dir{"weather"};
-    engine::SceneTree tree;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
+struct Site : WorldSite {
     QNWeather* weather = nullptr;
     QNV16Atmosphere* air = nullptr;
-    Site() {
-        singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        game->started = false;
-        world = tree.root()->add_new<QNWorld>();
+    Site() : WorldSite("weather") {
         game->started = true;
         game->state["era"] = 0;
         QNTerrainState::of(tree).water_era = 0;

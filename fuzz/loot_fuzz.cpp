@@ -4,18 +4,16 @@
 // pickups, bag takes and storage transfers. Nothing may crash or throw.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "bench/world_start.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/world/world.h"
 #include "game/world/zone_builders.h"
 
@@ -163,19 +161,9 @@ Variant bag(Bytes& in) {
 class Site {
 public:
     Site() {
-        singletons::add_all(tree_);
-        game_ = tree_.autoload<Game>();
-        if (game_ == nullptr || !game_->data_error.empty()) {
-            std::fprintf(stderr, "loot_fuzz: the game did not start\n");
-            std::abort();
-        }
-        game_->reset();
-        game_->started = false;
-        world_ = tree_.root()->add_new<QNWorld>();
-        if (world_->zone == nullptr || world_->player == nullptr) {
-            std::fprintf(stderr, "loot_fuzz: the world root has no zone\n");
-            std::abort();
-        }
+        const StartedWorld started = start_world(tree_, "loot_fuzz");
+        game_ = started.game;
+        world_ = started.world;
         companion_ = world_->zone->add_new<engine::Node3D>("Companion");
         world_->companion.reset(companion_);
     }

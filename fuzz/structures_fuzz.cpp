@@ -4,8 +4,6 @@
 // rotations for the placement rules, the modular snap and the build level. Nothing may crash or throw.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -14,13 +12,13 @@
 
 #include <unistd.h>
 
+#include "bench/world_start.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_building.h"
 #include "game/world/v25_building.h"
@@ -117,25 +115,14 @@ glm::vec3 point(Bytes& in) {
             static_cast<float>(coordinate(in))};
 }
 
-// One tree for the process (building it reads the whole game data file): a started solo game and a world root
+// One tree for the process (building it reads the whole game data file): a solo game, not started, and a world root
 // on its zone. Each input starts from no structures, in the saved list or the zone.
 class Site {
 public:
     Site() {
-        singletons::add_all(tree_);
-        game_ = tree_.autoload<Game>();
-        if (game_ == nullptr || !game_->data_error.empty()) {
-            std::fprintf(stderr, "structures_fuzz: the game did not start\n");
-            std::abort();
-        }
-        game_->reset();
-        // Not started: the world root stays on its own zone instead of asking the rift service for an era.
-        game_->started = false;
-        world_ = tree_.root()->add_new<QNWorld>();
-        if (world_->zone == nullptr || world_->player == nullptr) {
-            std::fprintf(stderr, "structures_fuzz: the world root has no zone\n");
-            std::abort();
-        }
+        const StartedWorld started = start_world(tree_, "structures_fuzz");
+        game_ = started.game;
+        world_ = started.world;
     }
     QNWorld& next(int era, size_t saved_rows) {
         for (StructureEntry& entry : world_->structures) {

@@ -61,6 +61,14 @@ engine::Task<void> free_after(engine::SceneTree& tree, engine::NodeRef<engine::N
     }
 }
 
+// Names a short-lived effect and hands its tween to the tracks; the effect frees itself when they end.
+template <typename Tracks> void play_once(engine::Node& effect, const char* name, Tracks tracks) {
+    effect.name = name;
+    engine::Tween& tween = engine::Tween::on(effect);
+    tracks(tween);
+    tween.free_when_done(&effect);
+}
+
 void free_later(engine::Node& node, double seconds) {
     if (engine::SceneTree* tree = node.get_tree()) {
         engine::spawn(*tree, &node, free_after(*tree, engine::NodeRef<engine::Node>(&node), seconds));
@@ -84,18 +92,18 @@ void QNWorld::burst(const glm::vec3& pos, const Color& color, int count) {
     if (shown == 0) {
         return;
     }
-    auto* holder = parent->add_new<engine::Node3D>("Burst");
-    engine::Tween& tween = engine::Tween::on(*holder);
-    for (int i = 0; i < shown; ++i) {
-        const auto edge = static_cast<float>(effect_rng.range_float(BURST_EDGE_MIN, BURST_EDGE_MAX));
-        engine::MeshInstance3D* cube = QNVisual::box(holder, pos, glm::vec3(edge), color, BURST_GLOW);
-        const auto x = static_cast<float>(effect_rng.range_float(-BURST_SIDEWAYS, BURST_SIDEWAYS));
-        const auto y = static_cast<float>(effect_rng.range_float(BURST_RISE_MIN, BURST_RISE_MAX));
-        const auto z = static_cast<float>(effect_rng.range_float(-BURST_SIDEWAYS, BURST_SIDEWAYS));
-        tween.position(cube, pos, pos + glm::vec3(x, y, z), BURST_FLIGHT)
-            .scale(cube, glm::vec3(edge), glm::vec3(0.0f), BURST_SHRINK);
-    }
-    tween.free_when_done(holder);
+    auto* holder = parent->add_new<engine::Node3D>();
+    play_once(*holder, "Burst", [&](engine::Tween& tween) {
+        for (int i = 0; i < shown; ++i) {
+            const auto edge = static_cast<float>(effect_rng.range_float(BURST_EDGE_MIN, BURST_EDGE_MAX));
+            engine::MeshInstance3D* cube = QNVisual::box(holder, pos, glm::vec3(edge), color, BURST_GLOW);
+            const auto x = static_cast<float>(effect_rng.range_float(-BURST_SIDEWAYS, BURST_SIDEWAYS));
+            const auto y = static_cast<float>(effect_rng.range_float(BURST_RISE_MIN, BURST_RISE_MAX));
+            const auto z = static_cast<float>(effect_rng.range_float(-BURST_SIDEWAYS, BURST_SIDEWAYS));
+            tween.position(cube, pos, pos + glm::vec3(x, y, z), BURST_FLIGHT)
+                .scale(cube, glm::vec3(edge), glm::vec3(0.0f), BURST_SHRINK);
+        }
+    });
 }
 
 void QNWorld::floating_text(const glm::vec3& pos, const std::string& text) {
@@ -104,11 +112,10 @@ void QNWorld::floating_text(const glm::vec3& pos, const std::string& text) {
         return;
     }
     engine::Label3D* label = QNVisual::label(parent, text, pos, TEXT_COLOR, TEXT_SIZE);
-    label->name = "FloatingText";
-    engine::Tween::on(*label)
-        .position(label, pos, pos + glm::vec3(0.0f, TEXT_RISE, 0.0f), TEXT_SECONDS)
-        .label_alpha(label, 1.0f, 0.0f, TEXT_SECONDS)
-        .free_when_done(label);
+    play_once(*label, "FloatingText", [&](engine::Tween& tween) {
+        tween.position(label, pos, pos + glm::vec3(0.0f, TEXT_RISE, 0.0f), TEXT_SECONDS)
+            .label_alpha(label, 1.0f, 0.0f, TEXT_SECONDS);
+    });
 }
 
 void QNWorld::warning_ring(const glm::vec3& pos, double radius) {
@@ -119,10 +126,9 @@ void QNWorld::warning_ring(const glm::vec3& pos, double radius) {
     const auto r = static_cast<float>(radius);
     engine::MeshInstance3D* ring = QNVisual::mesh(parent, "torus", pos + glm::vec3(0.0f, RING_LIFT, 0.0f),
                                                   {r, RING_HEIGHT, r}, RING_COLOR, RING_GLOW, RING_ALPHA);
-    ring->name = "WarningRing";
-    engine::Tween::on(*ring)
-        .scale(ring, {r, RING_HEIGHT, r}, {RING_GROWN * r, RING_GROWN_HEIGHT, RING_GROWN * r}, RING_SECONDS)
-        .free_when_done(ring);
+    play_once(*ring, "WarningRing", [&](engine::Tween& tween) {
+        tween.scale(ring, {r, RING_HEIGHT, r}, {RING_GROWN * r, RING_GROWN_HEIGHT, RING_GROWN * r}, RING_SECONDS);
+    });
 }
 
 void QNWorld::beam(const glm::vec3& start, const glm::vec3& end) {
@@ -144,9 +150,8 @@ void QNWorld::slash(const glm::vec3& pos) {
     }
     engine::MeshInstance3D* ring =
         QNVisual::mesh(parent, "torus", pos, SLASH_SIZE, SLASH_COLOR, SLASH_GLOW, SLASH_ALPHA);
-    ring->name = "Slash";
     ring->set_rotation({SLASH_TILT, 0.0f, 0.0f});
-    engine::Tween::on(*ring).scale(ring, SLASH_SIZE, SLASH_GROWN, SLASH_SECONDS).free_when_done(ring);
+    play_once(*ring, "Slash", [&](engine::Tween& tween) { tween.scale(ring, SLASH_SIZE, SLASH_GROWN, SLASH_SECONDS); });
 }
 
 QNProjectile* QNWorld::shoot(const glm::vec3& pos, const glm::vec3& direction, const std::string& weapon, double damage,

@@ -8,11 +8,10 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/geometry/batching.h"
-#include "game/geometry/materials.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/visual.h"
 #include "game/world/world.h"
-#include "tests/support/render_harness.h"
+#include "tests/support/render_world.h"
 
 using engine::Color;
 
@@ -30,19 +29,17 @@ size_t meshes_in(const engine::Node& node) {
     return n;
 }
 
-class BatchingRender : public render_test::OffscreenRender {
+class BatchingRender : public render_test::SceneryRender {
 protected:
     QNWorld* world = nullptr;
     engine::Node3D* zone = nullptr;
     std::vector<engine::Node3D*> houses;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
+        ASSERT_NO_FATAL_FAILURE(SceneryRender::SetUp());
         if (IsSkipped()) {
             return;
         }
-        QNVisual::clear_cache();
-        QNMaterials::clear_cache();
         world = tree->root()->add_new<QNWorld>();
         zone = world->add_new<engine::Node3D>("Zone");
         world->zone.reset(zone);

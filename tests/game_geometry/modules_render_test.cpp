@@ -9,16 +9,11 @@
 
 #include "engine/core/variant.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
-#include "game/geometry/materials.h"
 #include "game/geometry/v11_buildings.h"
-#include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/world/v21_building.h"
 #include "game/world/world.h"
-#include "tests/support/game_tree.h"
-#include "tests/support/render_harness.h"
-#include "tests/support/test_env.h"
+#include "tests/support/render_world.h"
 
 using engine::Color;
 using engine::Variant;
@@ -45,31 +40,20 @@ struct Scene {
     std::vector<Probe> probes;
 };
 
-class ModulesRender : public render_test::OffscreenRender, public ::testing::WithParamInterface<Scene> {
+class ModulesRender : public render_test::WorldRender, public ::testing::WithParamInterface<Scene> {
 protected:
-    testing_env::UserDir user_dir;
-    QNWorld* world = nullptr;
     engine::Node3D* zone = nullptr;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
         if (IsSkipped()) {
             return;
         }
-        QNVisual::clear_cache();
-        QNMaterials::clear_cache();
-        QNV14Materials::clear_cache();
-        singletons::add_all(*tree);
-        Game* game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        game->state["era"] = 0;
-        world = testing_env::add_idle_world(*tree);
         if (engine::Node3D* title = world->zone.get()) {
             title->queue_free();
         }
         zone = world->add_new<engine::Node3D>("Zone");
         world->zone = zone;
-        camera->make_current();
     }
 
     Color at(const engine::Image& frame, const glm::vec3& world_point) const {

@@ -22,15 +22,8 @@ namespace {
 
 using engine::Variant;
 
-class DecorTest : public testing_env::GameTreeTest {
+class DecorTest : public testing_env::PlayingWorldTest {
 protected:
-    QNWorld* world = nullptr;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        game->started = true;
-        world = testing_env::add_idle_world(tree);
-    }
     void set_era(int era) { game->state["era"] = era; }
     engine::Node3D* furniture_of(const engine::Node3D* home) const {
         return dynamic_cast<engine::Node3D*>(home->find_child(QNV24Decor::FURNITURE, false));

@@ -17,14 +17,10 @@ using engine::Variant;
 
 namespace {
 
-class LocalsTest : public testing_env::GameTreeTest {
+class LocalsTest : public testing_env::PlayingWorldTest {
 protected:
-    QNWorld* world = nullptr;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        game->started = true;
-        world = testing_env::add_idle_world(tree);
+        ASSERT_NO_FATAL_FAILURE(PlayingWorldTest::SetUp());
         world->player->set_physics_process(false);
         world->reset_nav(true);
         stand_at({-40.0f, 0.0f, 0.0f});
@@ -177,11 +173,8 @@ TEST_F(LocalsTest, AWalkingFigureTurnsTowardsItsMotionAndSwingsItsLegs) {
 
 class CampfireHeal : public LocalsTest {
 protected:
-    int changes = 0;
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocalsTest::SetUp());
-        game->changed.connect([this] { ++changes; });
         stand_at({0.0f, 1.0f, 0.0f});
     }
     void add_structure(const std::string& id, const glm::vec3& pos) {

@@ -8,13 +8,9 @@
 
 #include "engine/image/color.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
-#include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/world/world.h"
-#include "tests/support/game_tree.h"
-#include "tests/support/render_harness.h"
-#include "tests/support/test_env.h"
+#include "tests/support/render_world.h"
 
 using engine::Color;
 using engine::Variant;
@@ -36,24 +32,13 @@ float bag_x(size_t i) {
     return (static_cast<float>(i) - 2.5f) * SPACING;
 }
 
-class LootRender : public render_test::OffscreenRender {
+class LootRender : public render_test::WorldRender {
 protected:
-    testing_env::UserDir user_dir;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
         if (IsSkipped()) {
             return;
         }
-        QNVisual::clear_cache();
-        QNMaterials::clear_cache();
-        singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        game->state["era"] = 0;
-        world = testing_env::add_idle_world(*tree);
         world->player->set_visible(false);
         Variant loot = Variant::array();
         for (size_t i = 0; i < BAGS.size(); ++i) {
@@ -67,7 +52,6 @@ protected:
         }
         game->state["loot"] = loot;
         world->refresh_loot();
-        camera->make_current();
         camera->look_at_from_position({0.0f, 1.6f, 7.5f}, {0.0f, 1.2f, 0.0f});
     }
 };

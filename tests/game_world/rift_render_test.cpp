@@ -6,38 +6,23 @@
 
 #include "engine/image/color.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
-#include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/world/rift.h"
 #include "game/world/world.h"
-#include "tests/support/game_tree.h"
-#include "tests/support/render_harness.h"
-#include "tests/support/test_env.h"
+#include "tests/support/render_world.h"
 
 using engine::Color;
 
 namespace {
 
-class RiftRender : public render_test::OffscreenRender {
+class RiftRender : public render_test::WorldRender {
 protected:
-    testing_env::UserDir user_dir;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
         if (IsSkipped()) {
             return;
         }
-        QNVisual::clear_cache();
-        QNMaterials::clear_cache();
-        singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        world = testing_env::add_idle_world(*tree);
         world->player->set_visible(false);
-        camera->make_current();
         camera->look_at_from_position({0.0f, 2.3f, 6.5f}, {0.0f, 2.3f, 0.0f});
     }
 

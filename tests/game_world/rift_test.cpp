@@ -20,14 +20,10 @@ namespace {
 
 constexpr double FRAME = 0.1;
 
-class RiftTest : public testing_env::GameTreeTest {
+class RiftTest : public testing_env::PlayingWorldTest {
 protected:
-    QNWorld* world = nullptr;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        game->started = true;
-        world = testing_env::add_idle_world(tree);
+        ASSERT_NO_FATAL_FAILURE(PlayingWorldTest::SetUp());
         world->player->set_physics_process(false);
         stand_at(10.0f);
     }

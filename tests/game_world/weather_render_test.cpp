@@ -16,8 +16,6 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/reflection_probe.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
-#include "game/geometry/materials.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
 #include "game/world/terrain.h"
@@ -25,9 +23,7 @@
 #include "game/world/v16_atmosphere.h"
 #include "game/world/weather.h"
 #include "game/world/world.h"
-#include "tests/support/game_tree.h"
-#include "tests/support/render_harness.h"
-#include "tests/support/test_env.h"
+#include "tests/support/render_world.h"
 
 using engine::Color;
 
@@ -75,11 +71,8 @@ const std::vector<Moment> MOMENTS = {
     {"weather_storm", 700.0, true},
 };
 
-class WeatherRender : public render_test::OffscreenRender {
+class WeatherRender : public render_test::WorldRender {
 protected:
-    testing_env::UserDir user_dir;
-    Game* game = nullptr;
-    QNWorld* world = nullptr;
     QNWeather* weather = nullptr;
     QNV16Atmosphere* air = nullptr;
     const glm::vec3 eye{0.0f, 1.7f, 0.0f};
@@ -87,17 +80,10 @@ protected:
     const glm::vec3 block{0.0f, 0.0f, -8.0f};
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
+        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
         if (IsSkipped()) {
             return;
         }
-        QNVisual::clear_cache();
-        QNMaterials::clear_cache();
-        singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        game->state["era"] = 0;
-        world = testing_env::add_idle_world(*tree);
         game->started = true;
         world->player->set_visible(false);
         world->player->set_physics_process(false);
@@ -112,7 +98,6 @@ protected:
         air = world->zone->add_new<QNV16Atmosphere>();
         air->setup(*world);
         QNV151Performance::set_current(*tree, 3);
-        camera->make_current();
         camera->set_position(eye);
         // Looking north and a little up: the horizon in the lower part of the frame, the block below it.
         camera->look_at(eye + glm::vec3(0.0f, 0.22f, -1.0f));

@@ -1,0 +1,41 @@
+// The start of a world root outside the game's own loop, shared by the world benchmarks and the fuzz targets:
+// every autoload of the game on the tree, the game data loaded (a broken data file aborts the run, so no figure
+// is taken and no input tried on an empty world), a fresh state, not started (the world root stays on its own
+// zone instead of asking the rift service for an era), and a world root with its zone and player.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/core/scene_tree.h"
+#include "game/core/game.h"
+#include "game/core/singletons.h"
+#include "game/world/world.h"
+
+struct StartedWorld {
+    Game* game = nullptr;
+    QNWorld* world = nullptr;
+};
+
+// who names the run in the message printed before an abort.
+inline StartedWorld start_world(engine::SceneTree& tree, std::string_view who) {
+    const auto fail = [who](const char* what) {
+        std::fprintf(stderr, "%s: %s\n", std::string(who).c_str(), what);
+        std::abort();
+    };
+    singletons::add_all(tree);
+    StartedWorld out;
+    out.game = tree.autoload<Game>();
+    if (out.game == nullptr || !out.game->data_error.empty()) {
+        fail("the game did not start");
+    }
+    out.game->reset();
+    out.game->started = false;
+    out.world = tree.root()->add_new<QNWorld>();
+    if (out.world->zone == nullptr || out.world->player == nullptr) {
+        fail("the world root has no zone");
+    }
+    return out;
+}
