@@ -180,13 +180,15 @@ TEST_F(Colosseum, BaysNearTheShortAxisAreWiderThanTheOthers) {
 }
 
 TEST_F(Colosseum, FortyBaysCarrySevenTiersRisingTowardsTheWall) {
-    // Straight down on each tier's seat, a little outward of its row's line, in every bay.
+    // Straight down onto where each tier's seat should be, a little outward of its row's line, from just above
+    // it: under the ramps too, whose slabs lie higher.
     const auto seat_top = [&](float degrees, int row) {
         const float a = degrees * DEG;
         const float r = 13.5f + 1.18f * static_cast<float>(row);
         const glm::vec3 line(r * std::cos(a), 0.0f, 0.822f * r * std::sin(a));
         const glm::vec3 outward(std::cos(a), 0.0f, std::sin(a));
-        return drop(at(line + 0.19f * outward + glm::vec3(0.0f, 20.0f, 0.0f))) - root->global_position().y;
+        const float above = 0.62f + 0.48f * static_cast<float>(row) + 0.08f;
+        return drop(at(line + 0.19f * outward + glm::vec3(0.0f, above, 0.0f))) - root->global_position().y;
     };
     std::set<float> bare;
     int seated = 0;
