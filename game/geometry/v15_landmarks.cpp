@@ -1,5 +1,7 @@
 // QNV15Architecture — the Roman colosseum, forum and baths, and the civic quarter of the present-day city, as the
 // district builders place them; their people, rest points and street enemies join the world's lists.
+#include "game/geometry/v15_architecture.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +18,7 @@
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/v14_architecture.h"
 #include "game/geometry/v14_materials.h"
-#include "game/geometry/v15_architecture.h"
+#include "game/geometry/visual.h"
 #include "game/world/waters.h"
 #include "game/world/world.h"
 
@@ -54,13 +56,16 @@ bool seated(float a) {
     return !gate(a) && std::abs(std::sin(a)) > 0.13f;
 }
 
-// A block turned about x by the angle, its collider turned with it.
+// A block turned about x by the angle, its collider turned with it; both stay direct children of the parent so
+// that the batching merges the block with its like.
 void turned_block(engine::Node* parent, const glm::vec3& centre, const glm::vec3& size, float angle,
                   const std::string& kind) {
-    auto* pivot = parent->add_new<engine::Node3D>("Voussoir");
-    pivot->set_position(centre);
-    pivot->set_rotation({angle, 0.0f, 0.0f});
-    block(pivot, glm::vec3(0.0f), size, kind);
+    if (auto* mesh = block(parent, centre, size, kind, Color::white(), false)) {
+        mesh->set_rotation({angle, 0.0f, 0.0f});
+    }
+    if (auto* body = QNVisual::collider(parent, centre, size)) {
+        body->set_rotation({angle, 0.0f, 0.0f});
+    }
 }
 
 // One level of a bay that is not an open gate: piers, beam, arch, parapet and, upstairs, a glass pane.
@@ -98,21 +103,26 @@ void outer_wall(engine::Node3D* root) {
     }
 }
 
+// The tiers of a bay in one node turned like the bay, so that its steps and its seats merge into a batch each:
+// row r's node would stand at (R cos a, 0, 0.822 R sin a), which is (R cos² a + 0.822 R sin² a, 0,
+// -0.178 R sin a cos a) in the turned node.
 void seating(engine::Node3D* root) {
     for (int i = 0; i < BAYS; ++i) {
         const float a = bay_angle(i);
         if (!seated(a)) {
             continue;
         }
+        auto* tiers = root->add_new<engine::Node3D>("ColosseumTiers_" + std::to_string(i));
+        tiers->set_rotation({0.0f, -a, 0.0f});
+        const float c = std::cos(a);
+        const float s = std::sin(a);
         for (int r = 0; r < SEAT_ROWS; ++r) {
             const float radius = 13.5f + 1.18f * static_cast<float>(r);
             const float rise = 0.30f + 0.48f * static_cast<float>(r);
-            auto* row = root->add_new<engine::Node3D>("SeatRow_" + std::to_string(i) + "_" + std::to_string(r));
-            row->set_position({radius * std::cos(a), 0.0f, 0.822f * radius * std::sin(a)});
-            row->set_rotation({0.0f, -a, 0.0f});
-            block(row, {0.0f, rise / 2.0f, 0.0f}, {1.24f, rise, 0.14f * radius + 0.25f}, "limestone",
+            const glm::vec3 row(radius * (c * c + 0.822f * s * s), 0.0f, -0.178f * radius * s * c);
+            block(tiers, row + glm::vec3(0.0f, rise / 2.0f, 0.0f), {1.24f, rise, 0.14f * radius + 0.25f}, "limestone",
                   Color::hex("d7c4a2"));
-            block(row, {0.19f, rise + 0.16f, 0.0f}, {0.7f, 0.32f, 0.14f * radius + 0.22f}, "marble",
+            block(tiers, row + glm::vec3(0.19f, rise + 0.16f, 0.0f), {0.7f, 0.32f, 0.14f * radius + 0.22f}, "marble",
                   Color::hex("e8d9bd"));
         }
     }
