@@ -262,17 +262,19 @@ TEST_F(Landmarks, TheForumHasItsFountainAndTheBathsTheirPoolAndRestPoint) {
     ASSERT_NE(baths, nullptr);
     tree.step(1.0 / 60.0);
 
-    // The forum's fountain: a jet of water in the middle of the square that the batching leaves alone, and a
-    // basin rim a body cannot walk through.
-    std::vector<glm::vec3> jets;
+    // The forum's fountain in the middle of the square: its basin's water and its jet, both left alone by the
+    // batching, and a basin rim a body cannot walk through.
+    std::set<float> water_heights;
     each_node(*forum, [&](engine::Node& n) {
-        if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(&n); mesh != nullptr && n.has_meta("water_surface")) {
-            jets.push_back(mesh->global_position() - forum->global_position());
+        auto* mesh = dynamic_cast<engine::MeshInstance3D*>(&n);
+        if (mesh != nullptr && engine::to_bool(n.get_meta("water_surface"))) {
+            const glm::vec3 at = mesh->global_position() - forum->global_position();
+            EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+            EXPECT_NEAR(at.z, 0.0f, 1e-3f);
+            water_heights.insert(std::round(at.y * 100.0f) / 100.0f);
         }
     });
-    ASSERT_EQ(jets.size(), 1u);
-    EXPECT_NEAR(jets[0].x, 0.0f, 1e-3);
-    EXPECT_NEAR(jets[0].z, 0.0f, 1e-3);
+    EXPECT_EQ(water_heights, (std::set<float>{0.68f, 1.95f})) << "the basin's water and the jet";
     const glm::vec3 f = forum->global_position() + glm::vec3(0.0f, 0.15f, 0.0f);
     EXPECT_NEAR(drop(f + glm::vec3(2.4f, 5.0f, 1.0f)) - f.y, 0.75f, 0.02f) << "the basin's rim";
 
