@@ -1,6 +1,6 @@
 // The landmarks as a test world places them in eras 3 and 4: the colosseum's gates, bays and tiers found by
 // casting rays against what was built, the hospital's roof and wards, the people and rest point the landmarks
-// register, and the ids of the street enemies.
+// register, the ids of the street enemies, and the English rows of every text they show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "game/core/localization.h"
 #include "game/geometry/v15_architecture.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -412,6 +413,56 @@ TEST_F(Landmarks, StreetEnemiesAreNumberedOnFromTheSpawnsRegisteredBefore) {
             EXPECT_EQ(id, "v15_city_enemy_" + std::to_string(before + static_cast<int>(i)));
             EXPECT_EQ(engine::text_field(row, "kind"), kinds[i]) << id;
             ++i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Texts
+
+TEST_F(Landmarks, EveryTextTheLandmarksShowHasItsEnglishRow) {
+    Localization* loc = tree.autoload<Localization>();
+    ASSERT_NE(loc, nullptr);
+    // A headless tree's translator handles source texts only; this one reads the rows as the client does.
+    loc->load_catalogue();
+    ASSERT_TRUE(loc->set_locale("en"));
+    // Reads the same in English.
+    const std::set<std::string> same = {"MERIDIAN • FAST FOOD"};
+    const std::set<std::string> roots = {"RomanColosseum",   "RomanForum",    "RomanThermae",    "MeridianHospital",
+                                         "MeridianHeliport", "MeridianShops", "MeridianFastFood"};
+    for (const int era : {3, 4}) {
+        enter_era(era);
+        if (era == 3) {
+            QNV15Architecture::colosseum(*world);
+            QNV15Architecture::ancient(*world);
+        } else {
+            QNV15Architecture::present(*world);
+        }
+        std::vector<std::string> shown;
+        // The signs the landmarks put on their roots and the name labels of their people.
+        for (const auto& top : world->zone->get_children()) {
+            const bool person = top->name.find("NPC_") != std::string::npos;
+            if (!roots.contains(top->name) && !person) {
+                continue;
+            }
+            for (const auto& child : top->get_children()) {
+                if (auto* label = dynamic_cast<engine::Label3D*>(child.get())) {
+                    shown.push_back(loc->source_text(label));
+                }
+            }
+        }
+        for (const NodeEntry& e : world->interactables) {
+            for (const char* key : {"text", "title", "dialogue"}) {
+                if (engine::has_field(e.data, key)) {
+                    shown.push_back(engine::text_field(e.data, key));
+                }
+            }
+        }
+        EXPECT_GT(shown.size(), 10u) << "era " << era;
+        for (const std::string& text : shown) {
+            if (!same.contains(text)) {
+                EXPECT_NE(loc->t(text), text) << "no English row for \"" << text << "\"";
+            }
         }
     }
 }
