@@ -6,16 +6,16 @@
 #include <string>
 
 #include "game/geometry/v15_architecture.h"
-#include "tests/game_player/walk_fixture.h"
+#include "tests/support/body_walk.h"
 
 namespace {
 
-class ColosseumWalk : public testing_env::WalkTest {
+class ColosseumWalk : public testing_env::BodyWalkTest {
 protected:
     engine::Node3D* root = nullptr;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(WalkTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BodyWalkTest::SetUp());
         root = QNV15Architecture::colosseum(*world);
         ASSERT_NE(root, nullptr);
         // On the test's flat floor at the origin, 0.12 up as on the ground of the era.

@@ -12,13 +12,13 @@
 #include "engine/core/variant.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/world/v21_building.h"
-#include "tests/game_player/walk_fixture.h"
+#include "tests/support/body_walk.h"
 
 using engine::Variant;
 
 namespace {
 
-using StoreyWalk = testing_env::WalkTest;
+using StoreyWalk = testing_env::BodyWalkTest;
 
 // ---------------------------------------------------------------------------------------------------------
 // A storey stack: half-width 6.5 puts the well at x = 3.4, the first flight on x = 2.15 climbing towards -z,

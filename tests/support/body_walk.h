@@ -1,5 +1,5 @@
-// Test helper for the walk tests: the player's own body, stepped at 60 Hz, heads for points along the ground
-// the way a player steers it, so a test sees whether it gets up a ramp or a stair and where it ends standing.
+// Test helper for walk tests: the player's own body, stepped at 60 Hz, steered along a route over the ground
+// the way a player holding the stick would, with its feet height to check where it ended.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 namespace testing_env {
 
-class WalkTest : public PlayerTest {
+class BodyWalkTest : public PlayerTest {
 protected:
     // Heads the body for each point in turn along the ground, slowing as it arrives; false when a point is not
     // reached within the ticks given for it (the body is stuck against something).
