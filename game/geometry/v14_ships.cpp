@@ -86,10 +86,10 @@ void hull(engine::Node* ship, float w, float l, const std::string& kind, const C
     const std::array<glm::vec3, 5> deck = {glm::vec3(-w / 2.0f, 0.0f, -l / 2.0f), glm::vec3(w / 2.0f, 0.0f, -l / 2.0f),
                                            glm::vec3(w / 2.0f, 0.0f, 0.32f * l), glm::vec3(0.0f, 0.0f, 0.53f * l),
                                            glm::vec3(-w / 2.0f, 0.0f, 0.32f * l)};
-    const std::array<glm::vec3, 5> keel = {
-        glm::vec3(-0.3f * w, -4.0f, -0.40f * l), glm::vec3(0.3f * w, -4.0f, -0.40f * l),
-        glm::vec3(0.3f * w, -4.0f, 0.25f * l), glm::vec3(0.0f, -3.0f, 0.43f * l),
-        glm::vec3(-0.3f * w, -4.0f, 0.25f * l)};
+    const std::array<glm::vec3, 5> keel = {glm::vec3(-0.3f * w, -4.0f, -0.40f * l),
+                                           glm::vec3(0.3f * w, -4.0f, -0.40f * l),
+                                           glm::vec3(0.3f * w, -4.0f, 0.25f * l), glm::vec3(0.0f, -3.0f, 0.43f * l),
+                                           glm::vec3(-0.3f * w, -4.0f, 0.25f * l)};
     engine::SurfaceBuilder sb;
     const auto corner = [&sb](const glm::vec3& p) {
         sb.set_uv({p.x, p.y});

@@ -159,8 +159,7 @@ void aircraft_details(engine::Node* aircraft) {
             winglet->set_rotation({0.0f, 0.0f, s * 0.25f});
         }
         for (int z = -5; z <= 4; ++z) {
-            visual_block(aircraft, {s * 1.37f, 2.42f, static_cast<float>(z)}, {0.05f, 0.28f, 0.32f}, "glass",
-                         "ffffff");
+            visual_block(aircraft, {s * 1.37f, 2.42f, static_cast<float>(z)}, {0.05f, 0.28f, 0.32f}, "glass", "ffffff");
         }
         visual_block(aircraft, {s * 1.35f, 1.65f, -0.2f}, {0.06f, 0.13f, 11.0f}, "paint", "4d889f");
         for (const float z : {-4.0f, 4.0f}) {
