@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {{0.0f, 16.6f, 11.0f}, Shows::DRAWN, "the roof's parapet"},
                              {{0.0f, 8.0f, 11.0f}, Shows::DRAWN, "the hospital's front"},
                              {{58.0f, 0.13f, 8.0f}, Shows::DRAWN, "the heliport's pad"},
+                             {{50.0f, 1.2f, 0.0f}, Shows::DRAWN, "the helicopter on the pad"},
                              {{25.0f, 30.0f, -40.0f}, Shows::EMPTY, "above the quarter"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

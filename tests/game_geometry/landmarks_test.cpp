@@ -394,6 +394,24 @@ TEST_F(Landmarks, TheHospitalsWardsRunUpItsStoreysUnderTheRoofParapetAtSixteenMe
     }
 }
 
+TEST_F(Landmarks, TheHeliportsPadIsSolidWithTheRescueHelicopterInItsMiddle) {
+    enter_era(4);
+    QNV15Architecture::present(*world);
+    engine::Node3D* heliport = zone_child("MeridianHeliport");
+    ASSERT_NE(heliport, nullptr);
+    tree.step(1.0 / 60.0);
+    const glm::vec3 h = heliport->global_position();
+    // Its corners and edges, clear of the helicopter: the asphalt's top 0.13 above the root.
+    for (const glm::vec3 at : {glm::vec3(13.5f, 0.0f, 12.0f), glm::vec3(-13.5f, 0.0f, -12.0f),
+                               glm::vec3(-13.5f, 0.0f, 12.0f), glm::vec3(0.0f, 0.0f, -12.0f)}) {
+        EXPECT_NEAR(drop(h + at + glm::vec3(0.0f, 5.0f, 0.0f)) - h.y, 0.13f, 0.01f)
+            << "the pad at (" << at.x << ", " << at.z << ")";
+    }
+    auto* helicopter = dynamic_cast<engine::Node3D*>(heliport->find_child("RescueHelicopter", false));
+    ASSERT_NE(helicopter, nullptr);
+    EXPECT_LT(glm::length(helicopter->global_position() - (h + glm::vec3(0.0f, 0.15f, 0.0f))), 1e-3f);
+}
+
 TEST_F(Landmarks, StreetEnemiesAreNumberedOnFromTheSpawnsRegisteredBefore) {
     const std::vector<std::string> kinds = {"thief", "thug", "mafia", "thief", "mafia"};
     for (const int before : {0, 3}) {
