@@ -173,7 +173,9 @@ void thermae(QNWorld& world) {
         block(root, {5.1f * s, 0.44f, -2.0f}, {0.3f, 0.7f, 8.5f}, "marble");
         block(root, {0.0f, 0.44f, -2.0f + 4.1f * s}, {10.5f, 0.7f, 0.3f}, "marble");
     }
-    QNWaters::plane(root, {0.0f, 0.59f, -2.0f}, {9.8f, 7.8f});
+    if (auto* pool = QNWaters::plane(root, {0.0f, 0.59f, -2.0f}, {9.8f, 7.8f})) {
+        pool->name = "ThermaePool";
+    }
     for (const float x : {-9.0f, 9.0f}) {
         QNV14Architecture::furniture(root, {x, 0.14f, -4.0f}, "bench");
         statue(root, {x, 0.14f, 5.0f}, 1);
