@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Boarding {
     float length;                  // of the ship
     std::vector<glm::vec2> across; // its first point on the main deck, its last on the bow deck
 };
+
+void PrintTo(const Boarding& c, std::ostream* os) {
+    *os << c.kind;
+}
 
 class ShipWalk : public testing_env::BodyWalkTest, public ::testing::WithParamInterface<Boarding> {};
 
