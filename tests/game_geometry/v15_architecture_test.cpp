@@ -205,7 +205,10 @@ TEST_F(DetailKit, AStatueStandsOnItsStepsAsOneSolidWithAVisualMarbleFigure) {
         int figure_parts = 0;
         float top = 0.0f;
         int raised = 0;
+        int arms = 0;
+        const float spread = c.kind == 1 ? 0.9f : 0.22f;
         for (auto* mesh : all_under<engine::MeshInstance3D>(statue)) {
+            arms += std::abs(std::abs(mesh->rotation().z) - spread) < 1e-3f ? 1 : 0;
             figure_parts += mesh->material_override == figure ? 1 : 0;
             top = std::max(top, kit_nodes::offset(statue, *mesh).y + mesh->scale().y / 2.0f);
             raised += drawn_with(*mesh, "paint", Color::hex("ad8851")) ? 1 : 0;
@@ -213,6 +216,7 @@ TEST_F(DetailKit, AStatueStandsOnItsStepsAsOneSolidWithAVisualMarbleFigure) {
         EXPECT_GE(figure_parts, 10) << "legs, feet, torso, head, nose, arms and the drape";
         EXPECT_NEAR(top, 3.5f, 0.3f) << "about 3.5 m tall";
         EXPECT_EQ(raised, c.kind == 1 ? 1 : 0) << "only kind 1 holds up the small object";
+        EXPECT_EQ(arms, 2) << "both arms turned outward by " << spread;
     }
 }
 
