@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,7 @@ struct Span {
     size_t segments;
     float step; // horizontal distance between points
     std::vector<std::pair<size_t, float>> heights;
+    friend void PrintTo(const Span& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<float> point_heights(const std::vector<Slab>& slabs) {
