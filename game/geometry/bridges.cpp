@@ -94,10 +94,18 @@ void deck(engine::Node* parent, const glm::vec3& from, const glm::vec3& to, floa
     }
 }
 
+// The terrain's height under the point q of the parent's space, in that space: a gangway under a ship node
+// reaches the ground under where it really stands. Parents are taken as upright.
+float ground_under(const engine::Node* parent, const glm::vec3& q) {
+    const auto* frame = dynamic_cast<const engine::Node3D*>(parent);
+    const glm::vec3 at = frame != nullptr ? frame->global_transform().xform(q) : q;
+    return q.y - (at.y - ground(parent, at.x, at.z));
+}
+
 // A solid post at the edge point and a visual pier under it down to the ground.
 void post(engine::Node* parent, const glm::vec3& q) {
     QNFurnishing::box(parent, q + glm::vec3(0.0f, POST_LIFT, 0.0f), POST_SIZE, POST_TILE, Color::white(), true);
-    const float g = ground(parent, q.x, q.z);
+    const float g = ground_under(parent, q);
     QNFurnishing::box(parent, {q.x, (q.y + g) / 2.0f, q.z}, {PIER_SIDE, std::max(PIER_LEAST, q.y - g), PIER_SIDE},
                       PIER_TILE, Color::white(), false);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,10 @@ struct Dressing {
     size_t parts; // meshes added
     size_t arches;
 };
+
+void PrintTo(const Dressing& c, std::ostream* os) {
+    *os << c.kind;
+}
 
 class VehicleDressing : public Models, public ::testing::WithParamInterface<Dressing> {};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,7 @@ struct Span {
     size_t segments;
     float step; // horizontal distance between points
     std::vector<std::pair<size_t, float>> heights;
+    friend void PrintTo(const Span& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<float> point_heights(const std::vector<Slab>& slabs) {
@@ -289,28 +291,37 @@ TEST_F(TwentyMetres, TheDeckWearsTheSandyWorldSpaceTile) {
 }
 
 // The piers reach from the terrain under each post up to the deck, at least 0.12 tall; the crossing stands
-// where the ground is uneven so that each pier has its own length.
-TEST_F(BridgeKit, PiersReachFromTheGroundUpToTheDeck) {
+// where the ground is uneven so that each pier has its own length. Under a moved parent (a ship's gangway) the
+// terrain is the one under where the post really stands.
+class Piers : public BridgeKit, public ::testing::WithParamInterface<glm::vec3> {};
+
+TEST_P(Piers, ReachFromTheGroundUpToTheDeck) {
+    const glm::vec3 origin = GetParam();
+    auto* parent = root->add_new<engine::Node3D>("Moved");
+    parent->set_position(origin);
     QNTerrainState& terrain = QNTerrainState::of(tree);
+    const auto height = [&](float x, float z) {
+        return static_cast<float>(QNTerrain::surface_height(terrain, x + origin.x, z + origin.z)) - origin.y;
+    };
     const glm::vec3 a{40.0f, 0.0f, 60.0f};
     const glm::vec3 b{40.0f, 0.0f, 90.0f};
-    const float deck = static_cast<float>(std::max(QNTerrain::surface_height(terrain, a.x, a.z),
-                                                   QNTerrain::surface_height(terrain, b.x, b.z))) +
-                       1.0f;
-    QNBridges::build(root, {a.x, deck, a.z}, {b.x, deck, b.z}, 4.0f, 0.0f, false);
-    const auto piers = piers_of(root);
-    ASSERT_EQ(piers.size(), posts_of(root).size());
+    const float deck = std::max(height(a.x, a.z), height(b.x, b.z)) + 1.0f;
+    QNBridges::build(parent, {a.x, deck, a.z}, {b.x, deck, b.z}, 4.0f, 0.0f, false);
+    const auto piers = piers_of(parent);
+    ASSERT_EQ(piers.size(), posts_of(parent).size());
     ASSERT_FALSE(piers.empty());
     for (const auto* pier : piers) {
         const glm::vec3 p = pier->position();
-        const auto g = static_cast<float>(QNTerrain::surface_height(terrain, p.x, p.z));
-        const float tall = std::max(0.12f, deck - g);
-        EXPECT_NEAR(pier->scale().y, tall, EPS) << "at z " << p.z;
+        const float g = height(p.x, p.z);
+        EXPECT_NEAR(pier->scale().y, std::max(0.12f, deck - g), EPS) << "at z " << p.z;
         EXPECT_NEAR(p.y, (deck + g) / 2.0f, EPS) << "at z " << p.z;
         EXPECT_EQ(pier->material_override,
                   QNMaterials::get_mat(3, Color::white(), 1.2f, true, QNMaterials::metallic_of(3)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parents, Piers, ::testing::Values(glm::vec3(0.0f), glm::vec3(120.0f, 1.4f, 150.0f)),
+                         [](const auto& info) { return info.index == 0 ? "at_the_origin" : "moved"; });
 
 // ---------------------------------------------------------------------------------------------------------
 // The village bridge

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct Berth {
     glm::vec3 stern;
     size_t slabs;
 };
+
+void PrintTo(const Berth& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Gangway : public Ships, public ::testing::WithParamInterface<Berth> {};
 
@@ -153,6 +158,10 @@ struct Fit {
     const char* deck; // the main deck slab's kind
 };
 
+void PrintTo(const Fit& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Fitting : public Ships, public ::testing::WithParamInterface<Fit> {};
 
 TEST_P(Fitting, EachKindCarriesItsOwnParts) {
@@ -216,6 +225,10 @@ struct Rings {
     const char* kind;
     std::vector<float> z;
 };
+
+void PrintTo(const Rings& c, std::ostream* os) {
+    *os << c.kind;
+}
 
 class LifeRings : public Ships, public ::testing::WithParamInterface<Rings> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct Boarding {
     std::vector<glm::vec2> across; // its first point on the main deck, its last on the bow deck
 };
 
+void PrintTo(const Boarding& c, std::ostream* os) {
+    *os << c.kind;
+}
+
 class ShipWalk : public testing_env::BodyWalkTest, public ::testing::WithParamInterface<Boarding> {};
 
 TEST_P(ShipWalk, TheBodyBoardsAlongTheGangwayOntoTheBowAndWalksBackAshore) {
@@ -29,6 +34,10 @@ TEST_P(ShipWalk, TheBodyBoardsAlongTheGangwayOntoTheBowAndWalksBackAshore) {
     const glm::vec3 ship(166.0f, 1.4f, 287.0f);
     constexpr float QUAY = 2.16f;
     const auto on_ship = [&](const glm::vec2& p) { return glm::vec2(ship.x + p.x, ship.z + p.y); };
+    // Standing where it was sent: a body that fell off is put back on safe ground, which its height alone hides.
+    const auto stands_at = [&](const glm::vec2& p) {
+        return glm::length(glm::vec2(player->position().x, player->position().z) - p) < 0.3f;
+    };
     // The quay ends at z = 263, where every modern gangway starts; there is no ground under the ship.
     add_box({24.0f, 2.0f, 24.0f}, {ship.x, QUAY - 1.0f, 251.0f});
     ASSERT_NE(QNV14Architecture::ship(*world, ship, b.kind, 0), nullptr);
@@ -40,6 +49,7 @@ TEST_P(ShipWalk, TheBodyBoardsAlongTheGangwayOntoTheBowAndWalksBackAshore) {
     ASSERT_TRUE(walk({{ship.x, 262.5f}, on_ship(b.across.front())}, 600));
     EXPECT_TRUE(player->is_on_floor()) << where();
     EXPECT_NEAR(feet(), ship.y, 0.03f) << "not on the main deck " << where();
+    EXPECT_TRUE(stands_at(on_ship(b.across.front()))) << where();
 
     // Across the deck and over the bow's shoulder: the same level, no step.
     std::vector<glm::vec2> route;
@@ -49,6 +59,7 @@ TEST_P(ShipWalk, TheBodyBoardsAlongTheGangwayOntoTheBowAndWalksBackAshore) {
     ASSERT_TRUE(walk(route, 600));
     EXPECT_TRUE(player->is_on_floor()) << where();
     EXPECT_NEAR(feet(), ship.y, 0.03f) << "not on the bow deck " << where();
+    EXPECT_TRUE(stands_at(route.back())) << where();
 
     // The same way back to the stern and up the gangway to the quay.
     std::reverse(route.begin(), route.end());
@@ -56,6 +67,7 @@ TEST_P(ShipWalk, TheBodyBoardsAlongTheGangwayOntoTheBowAndWalksBackAshore) {
     ASSERT_TRUE(walk(route, 600));
     EXPECT_TRUE(player->is_on_floor()) << where();
     EXPECT_NEAR(feet(), QUAY, 0.03f) << "not back on the quay " << where();
+    EXPECT_TRUE(stands_at(route.back())) << where();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
+#include "game/world/zone_builders.h"
 #include "tests/support/game_tree.h"
 
 using engine::Color;
@@ -126,6 +128,7 @@ struct EraExits {
     int era;
     std::vector<Exit> flights;
     std::vector<Ladder> ladders;
+    friend void PrintTo(const EraExits& c, std::ostream* os) { *os << c.name; }
 };
 
 // The harbour centre of eras 0 and 1 is 162 and -82; a flight on each side of it.
@@ -167,7 +170,7 @@ TEST_P(PerEra, FlightsAndLaddersStandAtTheEraShorePoints) {
         }
     }
     ASSERT_EQ(world->ladders.size(), c.ladders.size());
-    EXPECT_EQ(world->interactables.size(), c.ladders.size());
+    ASSERT_EQ(world->interactables.size(), c.ladders.size()) << "a ladder cannot be used";
     for (size_t i = 0; i < c.ladders.size(); ++i) {
         const engine::Variant& entry = world->ladders[i].data;
         EXPECT_TRUE(near(engine::to_vec3(engine::field(entry, "bottom")), c.ladders[i].bottom));
@@ -248,6 +251,7 @@ struct PostCase {
     const char* name;
     float foot_above_ground; // of the foot and top, over the ground at the foot
     float top_above_ground;
+    friend void PrintTo(const PostCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SupportPosts : public WaterExits, public ::testing::WithParamInterface<PostCase> {};
@@ -278,6 +282,16 @@ INSTANTIATE_TEST_SUITE_P(Slopes, SupportPosts,
                          ::testing::Values(PostCase{"over_deep_water", 3.0f, 8.0f},
                                            PostCase{"sunk_in_the_ground", -3.0f, -1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The era load's row builds the exits only while its load lives (ticket 0 always does, an unknown one never).
+TEST_F(WaterExits, TheEraLoadRowBuildsThemWhileItsTicketLives) {
+    EXPECT_FALSE(zone_builders::v151_access_build(*world, 4, 999999));
+    EXPECT_TRUE(flights().empty());
+    EXPECT_TRUE(world->ladders.empty());
+    EXPECT_TRUE(zone_builders::v151_access_build(*world, 4, 0));
+    EXPECT_EQ(flights().size(), 2u);
+    EXPECT_EQ(world->ladders.size(), 2u);
+}
 
 TEST_F(WaterExits, NothingWithoutAZone) {
     world->zone.reset();
