@@ -1,6 +1,8 @@
 // Helicopters, aircraft wings and dressing, prisms, sails, ship and vehicle dressing.
 #include "game/geometry/v15_architecture.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
