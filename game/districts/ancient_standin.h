@@ -1,9 +1,23 @@
-// Stand-in: QNAncient — the ancient districts, as far as the terrain asks: no pads, temples or reserved areas.
+// Stand-in: QNAncient — the ancient districts, as far as the terrain and the landmarks ask: no pads, temples or
+// reserved areas; building roots on the ground, plain local NPCs and plain columns.
 #pragma once
+
+#include <string>
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/node.h"
+#include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/node3d.h"
+
+class QNWorld;
+struct NodeEntry;
+
 namespace QNAncient {
+// A root stands this far above the terrain surface, and the batching gives its meshes this range.
+inline constexpr double ROOT_LIFT = 0.12;
+inline constexpr double STRUCTURE_RANGE = 300.0;
+
 // The height with era 3's district pads, plots, temples and pyramid shaped in; unchanged here.
 inline double terrain_height(double /*x*/, double /*z*/, double height) {
     return height;
@@ -12,4 +26,14 @@ inline double terrain_height(double /*x*/, double /*z*/, double height) {
 inline bool reserved(const glm::vec3& /*position*/) {
     return false;
 }
+// A node named title in the world's zone on the ground under the point, tagged `structure_range`; null without a
+// zone.
+engine::Node3D* root(QNWorld& world, const std::string& title, const glm::vec3& point);
+// A local NPC on the ground under the point: its node "AncientNPC_<locals>" with a figure and a title label, its
+// row in the world's locals and its "local" interactable, which is returned. Region, role and figure are not
+// told apart here.
+NodeEntry& npc(QNWorld& world, const std::string& title, const glm::vec3& point, const std::string& region,
+               const std::string& role = "", bool female = false);
+// A plain solid cylinder of the height standing on the foot point.
+engine::MeshInstance3D* column(engine::Node* node, const glm::vec3& foot, double height = 5.0);
 } // namespace QNAncient

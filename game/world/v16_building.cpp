@@ -6,7 +6,7 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
-#include "game/geometry/v14_architecture_standin.h"
+#include "game/geometry/v14_architecture.h"
 #include "game/geometry/visual.h"
 #include "game/world/furnishing.h"
 

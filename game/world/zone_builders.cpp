@@ -6,6 +6,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
+#include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/world/terrain.h"
@@ -149,8 +150,12 @@ engine::Node* v8_world_setup(QNWorld& w, int /*era*/) {
 engine::Node* v18_content_setup(QNWorld& w) {
     return controller(w, "QNV18Content");
 }
-bool v151_access_build(QNWorld& w, int /*era*/, int64_t ticket) {
-    return w.ticket_alive(ticket);
+bool v151_access_build(QNWorld& w, int era, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNV151Access::build(w, era);
+    return true;
 }
 engine::Node* v151_progress_setup(QNWorld& w) {
     return controller(w, "QNV151Progress");

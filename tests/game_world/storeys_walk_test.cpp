@@ -12,49 +12,13 @@
 #include "engine/core/variant.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/world/v21_building.h"
-#include "tests/game_player/player_fixture.h"
+#include "tests/support/body_walk.h"
 
 using engine::Variant;
 
 namespace {
 
-class StoreyWalk : public testing_env::PlayerTest {
-protected:
-    // Heads the body for each point in turn along the ground, slowing as it arrives; false when a point is not
-    // reached within the ticks given for it (the body is stuck against something).
-    bool walk(const std::vector<glm::vec2>& points, int ticks_per_point = 360) {
-        for (const glm::vec2& target : points) {
-            bool reached = false;
-            for (int i = 0; i < ticks_per_point && !reached; ++i) {
-                const glm::vec3 p = player->position();
-                const glm::vec2 to(target.x - p.x, target.y - p.z);
-                const float distance = glm::length(to);
-                if (distance < 0.12f) {
-                    reached = true;
-                    break;
-                }
-                player->yaw = std::atan2(-to.x, -to.y);
-                player->touch_move = {0.0f, -std::min(1.0f, distance / 0.6f + 0.15f)};
-                steps(1);
-            }
-            if (!reached) {
-                ADD_FAILURE() << "stuck at (" << player->position().x << ", " << player->position().y << ", "
-                              << player->position().z << ") on the way to (" << target.x << ", " << target.y << ")";
-                return false;
-            }
-        }
-        // Let go and settle.
-        player->touch_move = {0.0f, 0.0f};
-        steps(30);
-        return true;
-    }
-    // The bottom of the capsule, which rides a little above the body's origin.
-    float feet() const { return player->position().y + QNPlayer::CENTRE - QNPlayer::HEIGHT / 2.0f; }
-    std::string where() const {
-        const glm::vec3 p = player->position();
-        return "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
-    }
-};
+using StoreyWalk = testing_env::BodyWalkTest;
 
 // ---------------------------------------------------------------------------------------------------------
 // A storey stack: half-width 6.5 puts the well at x = 3.4, the first flight on x = 2.15 climbing towards -z,
