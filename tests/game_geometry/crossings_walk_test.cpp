@@ -14,47 +14,14 @@
 #include "game/geometry/bridges.h"
 #include "game/geometry/v151_access.h"
 #include "game/world/v42_surface.h"
-#include "tests/game_player/player_fixture.h"
+#include "tests/support/body_walk.h"
 
 namespace {
 
-class CrossingWalk : public testing_env::PlayerTest {
+// Crossings are longer than a storey's flight: more ticks to reach each point.
+class CrossingWalk : public testing_env::BodyWalkTest {
 protected:
-    // The highest the feet got on the last walk.
-    float peak = -1e9f;
-
-    // Heads the body for each point in turn, slowing as it arrives; false when a point is not reached within
-    // the ticks given for it.
-    bool walk(const std::vector<glm::vec2>& points, int ticks_per_point = 600) {
-        peak = -1e9f;
-        for (const glm::vec2& target : points) {
-            bool reached = false;
-            for (int i = 0; i < ticks_per_point && !reached; ++i) {
-                const glm::vec3 p = player->position();
-                const glm::vec2 to(target.x - p.x, target.y - p.z);
-                const float distance = glm::length(to);
-                reached = distance < 0.15f;
-                if (!reached) {
-                    player->yaw = std::atan2(-to.x, -to.y);
-                    player->touch_move = {0.0f, -std::min(1.0f, distance / 0.6f + 0.15f)};
-                    steps(1);
-                    peak = std::max(peak, feet());
-                }
-            }
-            if (!reached) {
-                ADD_FAILURE() << "stuck " << where() << " on the way to (" << target.x << ", " << target.y << ")";
-                return false;
-            }
-        }
-        player->touch_move = {0.0f, 0.0f};
-        steps(30);
-        return true;
-    }
-    float feet() const { return player->position().y + QNPlayer::CENTRE - QNPlayer::HEIGHT / 2.0f; }
-    std::string where() const {
-        const glm::vec3 p = player->position();
-        return "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
-    }
+    static constexpr int TICKS = 600;
 };
 
 // The village bridge's shape on the test floor: 20 m along -z, its ends 0.06 over the ground, 4.6 wide.
@@ -64,11 +31,11 @@ TEST_F(CrossingWalk, TheBodyWalksOverAnArchedBridgeFromEndToEnd) {
     steps(1);
     stand({1.0f, 0.0f, 13.0f});
     // Onto the level middle of the deck: its top lies 0.07 over the deck height.
-    ASSERT_TRUE(walk({{1.0f, 0.0f}}));
+    ASSERT_TRUE(walk({{1.0f, 0.0f}}, TICKS));
     EXPECT_TRUE(player->is_on_floor()) << where();
     EXPECT_NEAR(feet(), 0.62f + 0.07f, 0.03f) << "not on the deck " << where();
     // Down the far side and off onto the ground beyond.
-    ASSERT_TRUE(walk({{1.0f, -13.0f}}));
+    ASSERT_TRUE(walk({{1.0f, -13.0f}}, TICKS));
     EXPECT_TRUE(player->is_on_floor()) << where();
     EXPECT_NEAR(feet(), 0.0f, 0.03f) << where();
     EXPECT_LT(peak, 0.62f + 0.07f + 0.05f) << "the body went over something higher than the deck";

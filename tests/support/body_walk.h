@@ -16,9 +16,13 @@ namespace testing_env {
 
 class BodyWalkTest : public PlayerTest {
 protected:
+    // The highest the feet got on the last walk.
+    float peak = -1e9f;
+
     // Heads the body for each point in turn along the ground, slowing as it arrives; false when a point is not
     // reached within the ticks given for it (the body is stuck against something).
     bool walk(const std::vector<glm::vec2>& points, int ticks_per_point = 360) {
+        peak = -1e9f;
         for (const glm::vec2& target : points) {
             bool reached = false;
             for (int i = 0; i < ticks_per_point && !reached; ++i) {
@@ -32,10 +36,10 @@ protected:
                 player->yaw = std::atan2(-to.x, -to.y);
                 player->touch_move = {0.0f, -std::min(1.0f, distance / 0.6f + 0.15f)};
                 steps(1);
+                peak = std::max(peak, feet());
             }
             if (!reached) {
-                ADD_FAILURE() << "stuck at (" << player->position().x << ", " << player->position().y << ", "
-                              << player->position().z << ") on the way to (" << target.x << ", " << target.y << ")";
+                ADD_FAILURE() << "stuck " << where() << " on the way to (" << target.x << ", " << target.y << ")";
                 return false;
             }
         }
