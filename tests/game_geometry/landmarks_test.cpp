@@ -51,6 +51,16 @@ protected:
         world->spawn_registry = engine::Variant::object();
         tree.step(1.0 / 60.0);
     }
+    // A fresh zone of the era with every landmark the era stands: the Roman ones in 3, the modern ones after.
+    void build_era(int era) {
+        enter_era(era);
+        if (era == 3) {
+            QNV15Architecture::colosseum(*world);
+            QNV15Architecture::ancient(*world);
+        } else {
+            QNV15Architecture::present(*world);
+        }
+    }
     engine::Node3D* zone_child(const std::string& name) const {
         return dynamic_cast<engine::Node3D*>(world->zone->find_child(name, false));
     }
@@ -227,13 +237,7 @@ TEST_F(Landmarks, EachRootStandsOnTheGroundOfItsEraWithItsBuildingRange) {
         {4, "MeridianFastFood", -75.0f, 86.0f, 0.13, 360.0}, {4, "CivicDistrict", 0.0f, 0.0f, -1.0, 360.0},
     };
     for (const int era : {3, 4}) {
-        enter_era(era);
-        if (era == 3) {
-            QNV15Architecture::colosseum(*world);
-            QNV15Architecture::ancient(*world);
-        } else {
-            QNV15Architecture::present(*world);
-        }
+        build_era(era);
         for (const Case& c : cases) {
             if (c.era != era) {
                 continue;
@@ -449,13 +453,7 @@ TEST_F(Landmarks, EveryTextTheLandmarksShowHasItsEnglishRow) {
     const std::set<std::string> roots = {"RomanColosseum",   "RomanForum",    "RomanThermae",    "MeridianHospital",
                                          "MeridianHeliport", "MeridianShops", "MeridianFastFood"};
     for (const int era : {3, 4}) {
-        enter_era(era);
-        if (era == 3) {
-            QNV15Architecture::colosseum(*world);
-            QNV15Architecture::ancient(*world);
-        } else {
-            QNV15Architecture::present(*world);
-        }
+        build_era(era);
         std::vector<std::string> shown;
         // The signs the landmarks put on their roots and the name labels of their people.
         for (const auto& top : world->zone->get_children()) {
