@@ -37,16 +37,8 @@ struct Scene {
     std::vector<Probe> probes;
 };
 
-class LandmarksRender : public render_test::WorldRender, public ::testing::WithParamInterface<Scene> {
+class LandmarksRender : public render_test::ZoneRender, public ::testing::WithParamInterface<Scene> {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
-        if (IsSkipped()) {
-            return;
-        }
-        fresh_zone();
-    }
-
     void stage() override {
         game->state["era"] = GetParam().era;
         QNTerrainState::of(*tree).water_era = GetParam().era;

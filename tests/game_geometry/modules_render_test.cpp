@@ -30,18 +30,8 @@ struct Scene {
     std::vector<Probe> probes;
 };
 
-class ModulesRender : public render_test::WorldRender, public ::testing::WithParamInterface<Scene> {
+class ModulesRender : public render_test::ZoneRender, public ::testing::WithParamInterface<Scene> {
 protected:
-    engine::Node3D* zone = nullptr;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
-        if (IsSkipped()) {
-            return;
-        }
-        zone = fresh_zone();
-    }
-
     // The module of the id as the world places it: a root node on the ground, solid.
     void module(const char* id) {
         auto* root = zone->add_new<engine::Node3D>(std::string("V11_") + id);

@@ -10,18 +10,8 @@ namespace {
 using render_test::Probe;
 using render_test::Shows;
 
-class ShipsRender : public render_test::WorldRender {
+class ShipsRender : public render_test::ZoneRender {
 protected:
-    engine::Node3D* zone = nullptr;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
-        if (IsSkipped()) {
-            return;
-        }
-        zone = fresh_zone();
-    }
-
     void stage() override { game->state["era"] = 4; }
 };
 

@@ -110,15 +110,23 @@ protected:
 
     // The game's state the world root is made in: era 0 unless a fixture stages another.
     virtual void stage() { game->state["era"] = 0; }
+};
 
-    // An empty zone in place of the title zone, for a test's own scenery.
-    engine::Node3D* fresh_zone() {
+// A world render whose title zone gives way to an empty zone for the test's own scenery.
+class ZoneRender : public WorldRender {
+protected:
+    engine::Node3D* zone = nullptr;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
+        if (IsSkipped()) {
+            return;
+        }
         if (engine::Node3D* title = world->zone.get()) {
             title->queue_free();
         }
-        auto* zone = world->add_new<engine::Node3D>("Zone");
+        zone = world->add_new<engine::Node3D>("Zone");
         world->zone = zone;
-        return zone;
     }
 };
 
