@@ -20,6 +20,15 @@ using engine::Variant;
 
 namespace QNV14Architecture {
 
+engine::MeshInstance3D* primitive(engine::Node* parent, const std::string& shape, const glm::vec3& centre,
+                                  const glm::vec3& size, std::shared_ptr<engine::Material> material) {
+    auto* mesh = QNVisual::mesh(parent, shape, centre, size, Color::white());
+    if (mesh != nullptr) {
+        mesh->material_override = std::move(material);
+    }
+    return mesh;
+}
+
 namespace {
 
 constexpr float DOOR_WIDTH = 3.0f;
@@ -33,16 +42,6 @@ std::string format(const char* pattern, int64_t a, int64_t b) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, static_cast<long long>(a), static_cast<long long>(b));
     return text;
-}
-
-// A mesh of a visual-kit primitive drawn with the given material.
-engine::MeshInstance3D* primitive(engine::Node* parent, const std::string& shape, const glm::vec3& centre,
-                                  const glm::vec3& size, std::shared_ptr<engine::Material> material) {
-    auto* mesh = QNVisual::mesh(parent, shape, centre, size, Color::white());
-    if (mesh != nullptr) {
-        mesh->material_override = std::move(material);
-    }
-    return mesh;
 }
 
 engine::Node3D* child(engine::Node* parent, const std::string& name, const glm::vec3& position) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ inline constexpr float DESK_DETAIL_RANGE = 65.0f;
 engine::MeshInstance3D* block(engine::Node* parent, const glm::vec3& centre, const glm::vec3& size,
                               const std::string& kind = "white_stone",
                               const engine::Color& colour = engine::Color::white(), bool collision = true);
+// A mesh of a visual-kit primitive ("box", "cylinder", ...) drawn with the given material, or null.
+engine::MeshInstance3D* primitive(engine::Node* parent, const std::string& shape, const glm::vec3& centre,
+                                  const glm::vec3& size, std::shared_ptr<engine::Material> material);
 // A new building root named title at the position in the world's zone, tagged with STRUCTURE_RANGE.
 engine::Node3D* root(QNWorld& world, const std::string& title, const glm::vec3& position);
 // A translated, billboarded sign label of the visual kit.

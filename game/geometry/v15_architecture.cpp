@@ -30,15 +30,6 @@ engine::MeshInstance3D* visual(engine::Node* parent, const glm::vec3& centre, co
     return QNV14Architecture::block(parent, centre, size, kind, colour, false);
 }
 
-engine::MeshInstance3D* drawn(engine::Node* parent, const std::string& shape, const glm::vec3& centre,
-                              const glm::vec3& size, std::shared_ptr<engine::Material> material) {
-    auto* mesh = QNVisual::mesh(parent, shape, centre, size, Color::white());
-    if (mesh != nullptr) {
-        mesh->material_override = std::move(material);
-    }
-    return mesh;
-}
-
 // A figure part turned about z (arms swing outward from the shoulder).
 engine::MeshInstance3D* limb(engine::Node* parent, const glm::vec3& centre, const glm::vec3& size,
                              const std::shared_ptr<engine::Material>& material, float roll) {
@@ -70,7 +61,8 @@ void figure(engine::Node3D* statue, int64_t kind) {
     const float hand_x = 0.36f + 0.6f * std::sin(spread);
     const float hand_y = base + 1.95f - 0.6f * std::cos(spread);
     if (kind == 0) {
-        auto* shield = drawn(statue, "cylinder", {-hand_x - 0.08f, hand_y + 0.1f, 0.1f}, {0.7f, 0.06f, 0.7f}, stone);
+        auto* shield = QNV14Architecture::primitive(statue, "cylinder", {-hand_x - 0.08f, hand_y + 0.1f, 0.1f},
+                                                    {0.7f, 0.06f, 0.7f}, stone);
         if (shield != nullptr) {
             shield->set_rotation({0.0f, 0.0f, 1.5707964f});
         }
@@ -83,7 +75,7 @@ void figure(engine::Node3D* statue, int64_t kind) {
     // The drape falls in folds over the torso.
     for (int i = 0; i < 7; ++i) {
         const float x = -0.27f + 0.09f * static_cast<float>(i);
-        drawn(statue, "cylinder", {x, base + 1.2f, 0.14f}, {0.08f, 0.9f, 0.08f}, stone);
+        QNV14Architecture::primitive(statue, "cylinder", {x, base + 1.2f, 0.14f}, {0.08f, 0.9f, 0.08f}, stone);
     }
 }
 

@@ -1,5 +1,6 @@
-// Test helper for the building kit's suites: finds the meshes and box colliders a builder made by where they
-// sit and how large they are, relative to a node, and tells which world-space material a mesh is drawn with.
+// Test helper for the geometry suites: collects the nodes of a type a builder made; for the building kit, finds
+// the meshes and box colliders by where they sit and how large they are, relative to a node, and tells which
+// world-space material a mesh is drawn with.
 #pragma once
 
 #include <cmath>
@@ -19,8 +20,12 @@
 
 namespace kit_nodes {
 
+// Every node of the type in the subtree, the node itself included; none under a null node.
 template <typename T> std::vector<T*> all_under(engine::Node* node) {
     std::vector<T*> out;
+    if (node == nullptr) {
+        return out;
+    }
     std::vector<engine::Node*> stack{node};
     while (!stack.empty()) {
         engine::Node* n = stack.back();

@@ -2,21 +2,13 @@
 // seen through their doorway, and the hospital with its heliport. Each is checked at points only its own parts
 // cover against points beside it that show what the world shows without it, and the pool's water and the
 // helicopter against the same view without them; the frames are kept as artefacts for review.
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "game/core/game.h"
-#include "game/core/singletons.h"
-#include "game/geometry/materials.h"
-#include "game/geometry/v14_materials.h"
 #include "game/geometry/v15_architecture.h"
-#include "game/geometry/visual.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
-#include "tests/support/game_tree.h"
-#include "tests/support/render_harness.h"
-#include "tests/support/test_env.h"
+#include "tests/support/render_world.h"
 
 using engine::Color;
 
@@ -45,34 +37,11 @@ struct Scene {
     std::vector<Probe> probes;
 };
 
-class LandmarksRender : public render_test::OffscreenRender, public ::testing::WithParamInterface<Scene> {
+class LandmarksRender : public render_test::ZoneRender, public ::testing::WithParamInterface<Scene> {
 protected:
-    testing_env::UserDir user_dir;
-    QNWorld* world = nullptr;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
-        if (IsSkipped()) {
-            return;
-        }
-        QNVisual::clear_cache();
-        QNMaterials::clear_cache();
-        QNV14Materials::clear_cache();
-        singletons::add_all(*tree);
-        Game* game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
+    void stage() override {
         game->state["era"] = GetParam().era;
         QNTerrainState::of(*tree).water_era = GetParam().era;
-        world = testing_env::add_idle_world(*tree);
-        if (engine::Node3D* title = world->zone.get()) {
-            title->queue_free();
-        }
-        world->zone = world->add_new<engine::Node3D>("Zone");
-        camera->make_current();
-    }
-    Color at(const engine::Image& frame, const glm::vec3& world_point) const {
-        const glm::ivec2 p = pixel_of(world_point);
-        return frame.pixel(std::clamp(p.x, 0, WIDTH - 1), std::clamp(p.y, 0, HEIGHT - 1));
     }
 };
 
@@ -103,10 +72,7 @@ TEST_P(LandmarksRender, EachLandmarkShowsWhereItStands) {
             part->show();
         }
         const bool unchanged = render_test::color_near(c, behind, 3.0f);
-        const std::string seen = "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-                                 ") at pixel " + std::to_string(pixel_of(place(p.at)).x) + "," +
-                                 std::to_string(pixel_of(place(p.at)).y);
-        EXPECT_EQ(unchanged, p.shows == Shows::EMPTY) << p.what << ": " << seen;
+        EXPECT_EQ(unchanged, p.shows == Shows::EMPTY) << p.what << ": " << seen(c, place(p.at));
     }
 }
 

@@ -51,6 +51,22 @@ protected:
         world->spawn_registry = engine::Variant::object();
         tree.step(1.0 / 60.0);
     }
+    // A fresh zone of the era with every landmark the era stands: the Roman ones in 3, the modern ones after.
+    void build_era(int era) {
+        enter_era(era);
+        if (era == 3) {
+            QNV15Architecture::colosseum(*world);
+            QNV15Architecture::ancient(*world);
+        } else {
+            QNV15Architecture::present(*world);
+        }
+    }
+    // The era's landmarks built and settled a frame, and the root of the name among them, or null.
+    engine::Node3D* settled_root(int era, const std::string& name) {
+        build_era(era);
+        tree.step(1.0 / 60.0);
+        return zone_child(name);
+    }
     engine::Node3D* zone_child(const std::string& name) const {
         return dynamic_cast<engine::Node3D*>(world->zone->find_child(name, false));
     }
@@ -227,13 +243,7 @@ TEST_F(Landmarks, EachRootStandsOnTheGroundOfItsEraWithItsBuildingRange) {
         {4, "MeridianFastFood", -75.0f, 86.0f, 0.13, 360.0}, {4, "CivicDistrict", 0.0f, 0.0f, -1.0, 360.0},
     };
     for (const int era : {3, 4}) {
-        enter_era(era);
-        if (era == 3) {
-            QNV15Architecture::colosseum(*world);
-            QNV15Architecture::ancient(*world);
-        } else {
-            QNV15Architecture::present(*world);
-        }
+        build_era(era);
         for (const Case& c : cases) {
             if (c.era != era) {
                 continue;
@@ -362,11 +372,8 @@ TEST_F(Landmarks, TheLandmarksPeopleStandWhereTheyBelongAndSayWhoTheyAre) {
 // Civic quarter
 
 TEST_F(Landmarks, TheHospitalsWardsRunUpItsStoreysUnderTheRoofParapetAtSixteenMetres) {
-    enter_era(4);
-    QNV15Architecture::present(*world);
-    engine::Node3D* hospital = zone_child("MeridianHospital");
+    engine::Node3D* hospital = settled_root(4, "MeridianHospital");
     ASSERT_NE(hospital, nullptr);
-    tree.step(1.0 / 60.0);
     const glm::vec3 h = hospital->global_position();
 
     const std::vector<std::string> wards = {"ETAJ 1 • RECEPȚIE", "ETAJ 2 • CONSULTAȚII", "ETAJ 3 • SALON",
@@ -395,11 +402,8 @@ TEST_F(Landmarks, TheHospitalsWardsRunUpItsStoreysUnderTheRoofParapetAtSixteenMe
 }
 
 TEST_F(Landmarks, TheHeliportsPadIsSolidWithTheRescueHelicopterInItsMiddle) {
-    enter_era(4);
-    QNV15Architecture::present(*world);
-    engine::Node3D* heliport = zone_child("MeridianHeliport");
+    engine::Node3D* heliport = settled_root(4, "MeridianHeliport");
     ASSERT_NE(heliport, nullptr);
-    tree.step(1.0 / 60.0);
     const glm::vec3 h = heliport->global_position();
     // Its corners and edges, clear of the helicopter: the asphalt's top 0.13 above the root.
     for (const glm::vec3 at : {glm::vec3(13.5f, 0.0f, 12.0f), glm::vec3(-13.5f, 0.0f, -12.0f),
@@ -449,13 +453,7 @@ TEST_F(Landmarks, EveryTextTheLandmarksShowHasItsEnglishRow) {
     const std::set<std::string> roots = {"RomanColosseum",   "RomanForum",    "RomanThermae",    "MeridianHospital",
                                          "MeridianHeliport", "MeridianShops", "MeridianFastFood"};
     for (const int era : {3, 4}) {
-        enter_era(era);
-        if (era == 3) {
-            QNV15Architecture::colosseum(*world);
-            QNV15Architecture::ancient(*world);
-        } else {
-            QNV15Architecture::present(*world);
-        }
+        build_era(era);
         std::vector<std::string> shown;
         // The signs the landmarks put on their roots and the name labels of their people.
         for (const auto& top : world->zone->get_children()) {

@@ -14,27 +14,11 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/mesh.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "tests/game_geometry/kit_nodes.h"
 
 namespace model_probe {
 
-template <typename T> std::vector<T*> all_under(engine::Node* node) {
-    std::vector<T*> out;
-    if (node == nullptr) {
-        return out;
-    }
-    std::vector<engine::Node*> stack{node};
-    while (!stack.empty()) {
-        engine::Node* n = stack.back();
-        stack.pop_back();
-        if (auto* hit = dynamic_cast<T*>(n)) {
-            out.push_back(hit);
-        }
-        for (const auto& child : n->get_children()) {
-            stack.push_back(child.get());
-        }
-    }
-    return out;
-}
+using kit_nodes::all_under;
 
 // The first node of the name in the subtree, or null.
 inline engine::Node* named(engine::Node* node, const std::string& name) {

@@ -20,18 +20,8 @@ using engine::Variant;
 
 namespace {
 
-// What a probed pixel shows.
-enum class Shows {
-    EMPTY,   // what the world shows without the building: nothing of it drawn there
-    DRAWN,   // some surface of the building
-    REDDISH, // a surface whose red clearly leads its green and blue: the cones and the roof's shingles
-};
-
-struct Probe {
-    glm::vec3 at; // a world point
-    Shows shows;
-    const char* what;
-};
+using render_test::Probe;
+using render_test::Shows;
 
 struct Scene {
     const char* name;
@@ -40,27 +30,8 @@ struct Scene {
     std::vector<Probe> probes;
 };
 
-class ModulesRender : public render_test::WorldRender, public ::testing::WithParamInterface<Scene> {
+class ModulesRender : public render_test::ZoneRender, public ::testing::WithParamInterface<Scene> {
 protected:
-    engine::Node3D* zone = nullptr;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(WorldRender::SetUp());
-        if (IsSkipped()) {
-            return;
-        }
-        if (engine::Node3D* title = world->zone.get()) {
-            title->queue_free();
-        }
-        zone = world->add_new<engine::Node3D>("Zone");
-        world->zone = zone;
-    }
-
-    Color at(const engine::Image& frame, const glm::vec3& world_point) const {
-        const glm::ivec2 p = pixel_of(world_point);
-        return frame.pixel(std::clamp(p.x, 0, WIDTH - 1), std::clamp(p.y, 0, HEIGHT - 1));
-    }
-
     // The module of the id as the world places it: a root node on the ground, solid.
     void module(const char* id) {
         auto* root = zone->add_new<engine::Node3D>(std::string("V11_") + id);
@@ -94,10 +65,6 @@ protected:
     }
 };
 
-bool reddish(const Color& c) {
-    return c.r > c.g + 0.08f && c.r > c.b + 0.08f;
-}
-
 TEST_P(ModulesRender, EachPartShowsWhereItStands) {
     const Scene& s = GetParam();
     if (std::string(s.name) == "house_roof_full") {
@@ -110,24 +77,7 @@ TEST_P(ModulesRender, EachPartShowsWhereItStands) {
     // The same view without the building, for what each probe would show if its parts were missing.
     zone->hide();
     const engine::Image empty = render();
-    for (const Probe& p : s.probes) {
-        const Color c = at(frame, p.at);
-        const bool unchanged = render_test::color_near(c, at(empty, p.at), 3.0f);
-        const std::string seen = "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-                                 ") at pixel " + std::to_string(pixel_of(p.at).x) + "," +
-                                 std::to_string(pixel_of(p.at).y);
-        switch (p.shows) {
-        case Shows::EMPTY:
-            EXPECT_TRUE(unchanged) << p.what << ": " << seen;
-            break;
-        case Shows::DRAWN:
-            EXPECT_FALSE(unchanged) << p.what << ": " << seen;
-            break;
-        case Shows::REDDISH:
-            EXPECT_TRUE(!unchanged && reddish(c)) << p.what << ": " << seen;
-            break;
-        }
-    }
+    expect_probes(frame, empty, s.probes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,73 +1,19 @@
 // The harbour ships on screen (SDL's offscreen driver): a yacht, a container ship and a tanker side by side at
 // their berths, seen from the quay. Each is checked at points only its own parts cover, against the same view
 // without them; the frame is kept as an artefact for review.
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include "game/core/game.h"
-#include "game/core/singletons.h"
-#include "game/geometry/materials.h"
 #include "game/geometry/v14_architecture.h"
-#include "game/geometry/v14_materials.h"
-#include "game/geometry/visual.h"
 #include "game/world/world.h"
-#include "tests/support/game_tree.h"
-#include "tests/support/render_harness.h"
-#include "tests/support/test_env.h"
-
-using engine::Color;
+#include "tests/support/render_world.h"
 
 namespace {
 
-enum class Shows {
-    EMPTY,   // nothing of the ships drawn there
-    DRAWN,   // some surface of a ship
-    REDDISH, // red clearly leading: the rust-coloured containers aft of the cargo ship's middle
-};
+using render_test::Probe;
+using render_test::Shows;
 
-struct Probe {
-    glm::vec3 at;
-    Shows shows;
-    const char* what;
-};
-
-class ShipsRender : public render_test::OffscreenRender {
+class ShipsRender : public render_test::ZoneRender {
 protected:
-    testing_env::UserDir user_dir;
-    QNWorld* world = nullptr;
-    engine::Node3D* zone = nullptr;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
-        if (IsSkipped()) {
-            return;
-        }
-        QNVisual::clear_cache();
-        QNMaterials::clear_cache();
-        QNV14Materials::clear_cache();
-        singletons::add_all(*tree);
-        Game* game = tree->autoload<Game>();
-        ASSERT_NE(game, nullptr);
-        game->state["era"] = 4;
-        world = testing_env::add_idle_world(*tree);
-        if (engine::Node3D* title = world->zone.get()) {
-            title->queue_free();
-        }
-        zone = world->add_new<engine::Node3D>("Zone");
-        world->zone = zone;
-        camera->make_current();
-    }
-
-    Color at(const engine::Image& frame, const glm::vec3& world_point) const {
-        const glm::ivec2 p = pixel_of(world_point);
-        return frame.pixel(std::clamp(p.x, 0, WIDTH - 1), std::clamp(p.y, 0, HEIGHT - 1));
-    }
+    void stage() override { game->state["era"] = 4; }
 };
-
-bool reddish(const Color& c) {
-    return c.r > c.g + 0.08f && c.r > c.b + 0.08f;
-}
 
 TEST_F(ShipsRender, TheHarbourShipsShowTheirHullsAndCargo) {
     // Yacht, container ship and tanker 30 m apart, bows towards +z, the quay at z = 263.
@@ -87,24 +33,7 @@ TEST_F(ShipsRender, TheHarbourShipsShowTheirHullsAndCargo) {
         {{165.0f, 12.0f, 290.0f}, Shows::EMPTY, "the sky between the yacht and the cargo ship"},
         {{197.5f, 1.0f, 300.0f}, Shows::EMPTY, "between the cargo ship and the tanker"},
     };
-    for (const Probe& p : probes) {
-        const Color c = at(frame, p.at);
-        const bool unchanged = render_test::color_near(c, at(empty, p.at), 3.0f);
-        const std::string seen = "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-                                 ") at pixel " + std::to_string(pixel_of(p.at).x) + "," +
-                                 std::to_string(pixel_of(p.at).y);
-        switch (p.shows) {
-        case Shows::EMPTY:
-            EXPECT_TRUE(unchanged) << p.what << ": " << seen;
-            break;
-        case Shows::DRAWN:
-            EXPECT_FALSE(unchanged) << p.what << ": " << seen;
-            break;
-        case Shows::REDDISH:
-            EXPECT_TRUE(!unchanged && reddish(c)) << p.what << ": " << seen;
-            break;
-        }
-    }
+    expect_probes(frame, empty, probes);
 }
 
 } // namespace

@@ -22,9 +22,11 @@
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
+#include "tests/game_geometry/kit_nodes.h"
 #include "tests/support/test_env.h"
 
 using engine::Color;
+using kit_nodes::all_under;
 
 namespace {
 
@@ -34,22 +36,6 @@ struct Solid {
     glm::vec3 size;
     const engine::StaticBody3D* body;
 };
-
-template <typename T> std::vector<T*> all_under(engine::Node* node) {
-    std::vector<T*> out;
-    std::vector<engine::Node*> stack{node};
-    while (!stack.empty()) {
-        engine::Node* n = stack.back();
-        stack.pop_back();
-        if (auto* hit = dynamic_cast<T*>(n)) {
-            out.push_back(hit);
-        }
-        for (const auto& child : n->get_children()) {
-            stack.push_back(child.get());
-        }
-    }
-    return out;
-}
 
 std::vector<Solid> solids(engine::Node* node) {
     std::vector<Solid> out;
