@@ -225,6 +225,21 @@ TEST_F(Colosseum, FortyBaysCarrySevenTiersRisingTowardsTheWall) {
     EXPECT_EQ(bare, (std::set<float>{3.75f, 86.25f, 93.75f, 176.25f, 183.75f, 266.25f, 273.75f, 356.25f}));
 }
 
+TEST_F(Colosseum, BothRampsAreFencedBySolidRailingsAlongTheirEdges) {
+    // Halfway up each ramp, from its middle out across each edge at hip height over the walking line: the
+    // railing at 1.7 m from the middle stops the way, before the tiers beside the ramp.
+    const float x = 16.0f;
+    const float line = 0.18f + (x - 12.0f) * (3.52f / 9.0f);
+    for (const float side : {-1.0f, 1.0f}) {
+        for (const float edge : {-1.0f, 1.0f}) {
+            const engine::RayHit hit = ray(at({side * x, line + 0.6f, 0.0f}), at({side * x, line + 0.6f, 3.0f * edge}));
+            ASSERT_TRUE(hit) << "the ramp at x " << side * x << " is open on its side " << edge;
+            EXPECT_NEAR(hit.position.z - root->global_position().z, 1.7f * edge, 0.1f)
+                << "the ramp at x " << side * x << " is not fenced at its edge " << edge;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Roots
 

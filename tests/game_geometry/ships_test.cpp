@@ -294,6 +294,20 @@ TEST_P(Hull, TheSternGapLetsTheGangwayThrough) {
     }
 }
 
+TEST_P(Hull, SolidBulwarksWallBothSidesOfTheMainDeck) {
+    const std::string kind = GetParam();
+    const glm::vec3 at(0.0f, 1.4f, 287.0f);
+    auto* ship = QNV14Architecture::ship(*world, at, kind, 0);
+    ASSERT_NE(ship, nullptr);
+    const auto [w, l] = size_of(kind);
+    const auto walls = model_probe::sized(model_probe::solids(ship), {0.12f, 1.3f, 0.82f * l});
+    for (const float side : {-1.0f, 1.0f}) {
+        const glm::vec3 want = at + glm::vec3(side * (w / 2.0f - 0.15f), 0.65f, -0.09f * l);
+        EXPECT_TRUE(std::any_of(walls.begin(), walls.end(), [&](const Solid& s) { return near(s.at, want); }))
+            << "nothing keeps a body on deck at side " << side;
+    }
+}
+
 TEST_P(Hull, TheBowDeckAndTheMainDeckMeetAtOneLevel) {
     const std::string kind = GetParam();
     const glm::vec3 at(0.0f, 1.4f, 287.0f);
