@@ -9,17 +9,35 @@ namespace engine {
 
 namespace {
 
-template <typename T>
-std::function<bool(float)> node_setter(Node3D* target, T from, T to, void (Node3D::*set)(const T&)) {
-    NodeRef<Node3D> ref(target);
-    return [ref, from, to, set](float k) {
-        Node3D* n = ref.get();
+// A track that applies set(target, k) while its target lives and ends once it is gone: a node through its
+// NodeRef, a material through a weak pointer (a tween keeps nothing alive).
+template <typename T, typename Set> std::function<bool(float)> on_node(T* target, Set set) {
+    NodeRef<T> ref(target);
+    return [ref, set = std::move(set)](float k) {
+        T* n = ref.get();
         if (n == nullptr) {
             return false;
         }
-        (n->*set)(glm::mix(from, to, k));
+        set(*n, k);
         return true;
     };
+}
+
+template <typename M, typename Set> std::function<bool(float)> on_material(const std::shared_ptr<M>& target, Set set) {
+    std::weak_ptr<M> weak = target;
+    return [weak, set = std::move(set)](float k) {
+        const auto m = weak.lock();
+        if (!m) {
+            return false;
+        }
+        set(*m, k);
+        return true;
+    };
+}
+
+template <typename T>
+std::function<bool(float)> node_setter(Node3D* target, T from, T to, void (Node3D::*set)(const T&)) {
+    return on_node(target, [from, to, set](Node3D& n, float k) { (n.*set)(glm::mix(from, to, k)); });
 }
 
 Color mix_color(const Color& a, const Color& b, float k) {
@@ -109,62 +127,34 @@ Tween& Tween::rotation(Node3D* target, glm::vec3 from, glm::vec3 to, double seco
 
 Tween& Tween::albedo(const std::shared_ptr<StandardMaterial>& target, Color from, Color to, double seconds, Ease e,
                      double delay) {
-    std::weak_ptr<StandardMaterial> weak = target;
     return add_track(
-        [weak, from, to](float k) {
-            const auto m = weak.lock();
-            if (!m) {
-                return false;
-            }
-            m->albedo_color = mix_color(from, to, k);
-            return true;
-        },
+        on_material(target, [from, to](StandardMaterial& m, float k) { m.albedo_color = mix_color(from, to, k); }),
         seconds, e, delay);
 }
 
 Tween& Tween::alpha(const std::shared_ptr<StandardMaterial>& target, float from, float to, double seconds, Ease e,
                     double delay) {
-    std::weak_ptr<StandardMaterial> weak = target;
     return add_track(
-        [weak, from, to](float k) {
-            const auto m = weak.lock();
-            if (!m) {
-                return false;
-            }
-            m->albedo_color.a = from + (to - from) * k;
-            return true;
-        },
+        on_material(target, [from, to](StandardMaterial& m, float k) { m.albedo_color.a = from + (to - from) * k; }),
         seconds, e, delay);
 }
 
 Tween& Tween::label_alpha(Label3D* target, float from, float to, double seconds, Ease e, double delay) {
-    NodeRef<Label3D> ref(target);
-    return add_track(
-        [ref, from, to](float k) {
-            Label3D* label = ref.get();
-            if (label == nullptr) {
-                return false;
-            }
-            label->modulate.a = from + (to - from) * k;
-            label->outline_modulate.a = label->modulate.a;
-            return true;
-        },
-        seconds, e, delay);
+    return add_track(on_node(target,
+                             [from, to](Label3D& label, float k) {
+                                 label.modulate.a = from + (to - from) * k;
+                                 label.outline_modulate.a = label.modulate.a;
+                             }),
+                     seconds, e, delay);
 }
 
 Tween& Tween::shader_parameter(const std::shared_ptr<ShaderMaterial>& target, const std::string& name, ShaderValue from,
                                ShaderValue to, double seconds, Ease e, double delay) {
-    std::weak_ptr<ShaderMaterial> weak = target;
-    return add_track(
-        [weak, name, from = std::move(from), to = std::move(to)](float k) {
-            const auto m = weak.lock();
-            if (!m) {
-                return false;
-            }
-            m->set_shader_parameter(name, mix_value(from, to, k));
-            return true;
-        },
-        seconds, e, delay);
+    return add_track(on_material(target,
+                                 [name, from = std::move(from), to = std::move(to)](ShaderMaterial& m, float k) {
+                                     m.set_shader_parameter(name, mix_value(from, to, k));
+                                 }),
+                     seconds, e, delay);
 }
 
 Tween& Tween::value(Node* guard, std::function<void(float)> set, float from, float to, double seconds, Ease e,

@@ -183,6 +183,26 @@ TEST_F(TweenTest, ATrackWhoseTargetIsGoneDoesNothingAndTheOthersRunOn) {
     EXPECT_FLOAT_EQ(material->albedo_color.a, 0.0f);
 }
 
+// A track whose node or material went ends there: the tween does not wait out its length.
+TEST_F(TweenTest, ATrackWhoseTargetIsGoneEndsWithoutWaitingOutItsLength) {
+    auto* other = tree.root()->add_new<Node3D>("other");
+    auto material = std::make_shared<StandardMaterial>();
+    auto shader = std::make_shared<ShaderMaterial>();
+    auto* label = tree.root()->add_new<Label3D>("label");
+    Tween& t = Tween::on(*box);
+    t.position(other, {0, 0, 0}, {5, 0, 0}, 10.0)
+        .albedo(material, Color(0, 0, 0, 1), Color(1, 0, 0, 1), 10.0)
+        .shader_parameter(shader, "glow", 2.0f, 0.0f, 10.0)
+        .label_alpha(label, 1.0f, 0.0f, 10.0);
+    run(0.2);
+    other->queue_free();
+    label->queue_free();
+    material.reset();
+    shader.reset();
+    run(0.2);
+    EXPECT_FALSE(t.running()) << "every target is gone";
+}
+
 TEST_F(TweenTest, FreeWhenDoneFreesTheTargetAtTheEndOnly) {
     NodeRef<Node3D> ref = box;
     Tween::on(*box).scale(box, glm::vec3(1), glm::vec3(0), 0.5).free_when_done(box);
