@@ -9,25 +9,10 @@ float S(float a, float b, float v) {
     return t * t * (3.0 - 2.0 * t);
 }
 
-// The value of the integer lattice point p.
-float lattice(vec2 p) {
-    return fract(sin(127.1 * p.x + 311.7 * p.y) * 43758.5453);
-}
-
-// Smooth value noise: the four corners of p's cell, blended by w^2 (3 - 2w) along each axis.
-float N(vec2 p) {
-    vec2 i = floor(p);
-    vec2 w = fract(p);
-    vec2 k = w * w * (3.0 - 2.0 * w);
-    float bottom = mix(lattice(i), lattice(i + vec2(1.0, 0.0)), k.x);
-    float top = mix(lattice(i + vec2(0.0, 1.0)), lattice(i + vec2(1.0, 1.0)), k.x);
-    return mix(bottom, top, k.y);
-}
-
 // How much cloud lies at texture coordinate uv at time T, before the border fade: 0 to 1.
 float cloud_cover(vec2 uv, float T) {
     vec2 q = 19.0 * uv + vec2(0.012 * T + layer, 3.0 * layer);
-    float c = 0.58 * N(q) + 0.28 * N(2.1 * q) + 0.14 * N(4.2 * q);
+    float c = 0.58 * value_noise(q) + 0.28 * value_noise(2.1 * q) + 0.14 * value_noise(4.2 * q);
     return S(0.47, 0.72, c);
 }
 

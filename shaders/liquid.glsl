@@ -28,21 +28,6 @@ void vertex(inout VertexData v) {
 }
 
 #ifndef VERTEX_STAGE
-// The value of the integer lattice point p.
-float lattice(vec2 p) {
-    return fract(sin(127.1 * p.x + 311.7 * p.y) * 43758.5453);
-}
-
-// Smooth value noise: the four corners of p's cell, blended by w^2 (3 - 2w) along each axis.
-float N(vec2 p) {
-    vec2 i = floor(p);
-    vec2 w = fract(p);
-    vec2 k = w * w * (3.0 - 2.0 * w);
-    float bottom = mix(lattice(i), lattice(i + vec2(1.0, 0.0)), k.x);
-    float top = mix(lattice(i + vec2(0.0, 1.0)), lattice(i + vec2(1.0, 1.0)), k.x);
-    return mix(bottom, top, k.y);
-}
-
 void surface(inout SurfaceData s) {
     float T = u_time;
     vec3 wp = v_world_position;
@@ -55,7 +40,7 @@ void surface(inout SurfaceData s) {
     color = mix(color, vec3(0.84, 0.97, 0.94), 0.76 * foam);
     if (fall) {
         vec2 f = vec2(38.0 * v_uv.x, 8.0 * v_uv.y - 3.2 * T);
-        float streak = 0.55 * N(f) + 0.28 * N(2.03 * f) + 0.17 * N(4.1 * f);
+        float streak = 0.55 * value_noise(f) + 0.28 * value_noise(2.03 * f) + 0.17 * value_noise(4.1 * f);
         color = mix(vec3(0.22, 0.44, 0.49), vec3(0.82, 0.92, 0.94), S(0.15, 0.8, streak));
     }
     if (lava) {
