@@ -1,0 +1,74 @@
+// V7ServerRules — what the game decides for the network add-on: its shared lists, the release numbers of the
+// hello, the server's checks of what a client claims, and where the server's calls land. The add-on keeps the
+// transport and the player table; the game installs its own rules when it builds the tree, and a bare add-on
+// (tests of the transport) keeps these permissive defaults.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/variant.h"
+
+class V7ServerRules {
+public:
+    virtual ~V7ServerRules() = default;
+
+    // A text the player typed or pasted, as a server endpoint; `error` is "" when it is usable.
+    struct Endpoint {
+        std::string host;
+        int port = 0;
+        std::string error;
+    };
+    virtual Endpoint endpoint(const std::string& text) const;
+
+    // Release numbers: sent in the hello and checked by the server.
+    virtual int protocol_version() const { return 20; }
+    virtual int game_version() const { return 83; }
+    virtual int client_build() const { return 8301; }
+    virtual int minimum_game_version() const { return 81; }
+
+    // The ordered weapon and classic spell ids, the same on both sides; an index travels.
+    virtual std::vector<std::string> weapons() const { return {}; }
+    virtual std::vector<std::string> spells() const { return {}; }
+    // A display name as the game keeps it.
+    virtual std::string clean_name(const std::string& name) const { return name; }
+
+    // Server: this server's id, a new peer's central sign-in challenge ("" when none is required) and the
+    // central address announced with it.
+    virtual std::string server_id() const { return ""; }
+    virtual std::string challenge(int /*peer*/) { return ""; }
+    virtual std::string central_address() const { return ""; }
+    // Client: the welcome's sign-in fields, stored before the session counts as started.
+    virtual void welcomed(const std::string& /*nonce*/, const std::string& /*server_id*/,
+                          const std::string& /*auth_url*/) {}
+
+    // Server, per pushed pose, before the row takes it: false drops the pose (a fatal fall, lava, an arena or
+    // battle map's rule). The row still holds the previous pose.
+    virtual bool accept_pose(int /*peer*/, const glm::dvec3& /*position*/) { return true; }
+    // Server, after the row took the pose: the ledger moves the account, its vehicle and its mount.
+    virtual void record_pose(int /*peer*/, const glm::dvec3& /*position*/) {}
+    // Server, at each client's teardown.
+    virtual void clear_client_state(int /*peer*/) {}
+    // Server: whether two peers share map key, era and instance; poses travel only between such peers.
+    virtual bool same(int /*a*/, int /*b*/) const { return true; }
+    // Server: a client's new action bits (0..255).
+    virtual void accept_action(int /*peer*/, int /*bits*/) {}
+    // Server: where a peer spawns for a slot.
+    virtual glm::vec3 spawn_point(int /*slot*/, int /*peer*/) { return {}; }
+    // Server: a peer's appearance as its account holds it (empty: none to publish).
+    virtual engine::Variant owned_appearance(int /*peer*/) { return engine::Variant::object(); }
+
+    // Server entries of the clients' requests; each mode's rules fill them in.
+    virtual void respawn(int /*peer*/) {}
+    virtual void safe_recovery(int /*peer*/, const glm::dvec3& /*position*/) {}
+    virtual void center_recovery(int /*peer*/) {}
+    virtual void learn_next_spell(int /*peer*/) {}
+    virtual void spell_cast(int /*peer*/, int /*index*/, const glm::dvec3& /*target*/) {}
+    // False keeps the throw from the other clients.
+    virtual bool throw_tnt(int /*peer*/, const glm::dvec3& /*start*/, const glm::dvec3& /*velocity*/) {
+        return true;
+    }
+    virtual void cancel_elevator(int /*peer*/, const std::string& /*id*/) {}
+};
