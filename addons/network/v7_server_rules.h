@@ -21,7 +21,8 @@ public:
         int port = 0;
         std::string error;
     };
-    virtual Endpoint endpoint(const std::string& text) const;
+    // The game's invitation parser reads it; a bare add-on reads no address.
+    virtual Endpoint endpoint(const std::string& /*text*/) const { return {"", 0, "Adresă invalidă."}; }
 
     // Release numbers: sent in the hello and checked by the server.
     virtual int protocol_version() const { return 20; }
@@ -67,8 +68,6 @@ public:
     virtual void learn_next_spell(int /*peer*/) {}
     virtual void spell_cast(int /*peer*/, int /*index*/, const glm::dvec3& /*target*/) {}
     // False keeps the throw from the other clients.
-    virtual bool throw_tnt(int /*peer*/, const glm::dvec3& /*start*/, const glm::dvec3& /*velocity*/) {
-        return true;
-    }
+    virtual bool throw_tnt(int /*peer*/, const glm::dvec3& /*start*/, const glm::dvec3& /*velocity*/) { return true; }
     virtual void cancel_elevator(int /*peer*/, const std::string& /*id*/) {}
 };
