@@ -90,7 +90,8 @@ std::vector<Case> cases() {
         {"only spaces", "   \t ", "", 0, 0, EMPTY},
         {"512 characters", std::string(512, 'a'), "", 0, 0, BAD_ADDRESS},
         {"513 characters", std::string(513, 'a'), "", 0, 0, EMPTY},
-        {"512 two-byte characters", [] {
+        {"512 two-byte characters",
+         [] {
              std::string s;
              for (int i = 0; i < 512; ++i) {
                  s += "ă";
@@ -101,11 +102,13 @@ std::vector<Case> cases() {
         {"short code of an address", short_code("10.0.0.9:7100"), "10.0.0.9", 7100, 0, ""},
         {"short code of an invitation", short_code(" vmn://[::1]:7200?v=20 "), "::1", 7200, 20, ""},
         {"short code of a web link", short_code("http://x.org"), "", 0, 0, WEB_LINK},
-        {"short code unpadded", "VMN-" + [] {
-             std::string code = engine::base64_encode("host.lan:7300");
-             code.erase(std::remove(code.begin(), code.end(), '='), code.end());
-             return code;
-         }(),
+        {"short code unpadded",
+         "VMN-" +
+             [] {
+                 std::string code = engine::base64_encode("host.lan:7300");
+                 code.erase(std::remove(code.begin(), code.end(), '='), code.end());
+                 return code;
+             }(),
          "host.lan", 7300, 0, ""},
         {"short code decoding to nothing", "VMN-", "", 0, 0, BAD_ADDRESS},
         {"short code of spaces", short_code("   "), "", 0, 0, BAD_ADDRESS},
@@ -165,9 +168,10 @@ TEST(InviteEncode, BracketsOnlyHostsWithAColonAndRoundTrips) {
 }
 
 TEST(InviteLanAddresses, KeepOnlyUsableIPv4AddressesSorted) {
-    const std::vector<std::string> device = {
-        "127.0.0.1", "169.254.1.2", "0.0.0.0",       "::1",          "fe80::1",   "10.0.0.5",   "192.168.1.9",
-        "10.0.0.5",  "172.16.0.1",  "::ffff:1.2.3.4", "not-an-address", "1.2.3",   "127.5.5.5", "169.254.200.1"};
+    const std::vector<std::string> device = {"127.0.0.1",  "169.254.1.2",    "0.0.0.0",        "::1",
+                                             "fe80::1",    "10.0.0.5",       "192.168.1.9",    "10.0.0.5",
+                                             "172.16.0.1", "::ffff:1.2.3.4", "not-an-address", "1.2.3",
+                                             "127.5.5.5",  "169.254.200.1"};
     EXPECT_EQ(QNV20Invite::lan_addresses(device), (std::vector<std::string>{"10.0.0.5", "172.16.0.1", "192.168.1.9"}));
 }
 

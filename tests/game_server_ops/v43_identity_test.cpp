@@ -68,9 +68,16 @@ TEST(IdentityCredential, IsExactly64LowerCaseHexDigits) {
         bool valid;
     };
     const std::vector<Row> rows = {
-        {A, true},          {B, true},           {std::string(64, '0'), true}, {upper(A), false},
-        {A.substr(1), false}, {A + "a", false}, {std::string(63, 'a') + "g", false}, {"", false},
-        {std::string(63, 'a') + " ", false}, {std::string(63, 'a') + std::string(1, '\0'), false},
+        {A, true},
+        {B, true},
+        {std::string(64, '0'), true},
+        {upper(A), false},
+        {A.substr(1), false},
+        {A + "a", false},
+        {std::string(63, 'a') + "g", false},
+        {"", false},
+        {std::string(63, 'a') + " ", false},
+        {std::string(63, 'a') + std::string(1, '\0'), false},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(QNV43Identity::valid_credential(r.value), r.valid) << r.value;

@@ -27,8 +27,8 @@ TEST(V43Release, TheMinimumIsTheServersIntegerRaisedToTheFloor) {
         int minimum;
     };
     const std::vector<Row> rows = {
-        {std::nullopt, 81}, {"79", 81}, {"81", 81}, {"85", 85}, {" 90 ", 90},          {"+84", 84},
-        {"-3", 81},         {"abc", 81}, {"85a", 81}, {"8.5", 81}, {"", 81}, {"99999999999999999999", 81},
+        {std::nullopt, 81}, {"79", 81},  {"81", 81},  {"85", 85},  {" 90 ", 90}, {"+84", 84},
+        {"-3", 81},         {"abc", 81}, {"85a", 81}, {"8.5", 81}, {"", 81},     {"99999999999999999999", 81},
     };
     for (const Row& r : rows) {
         ScopedEnv env("VMN_MIN_GAME_VERSION", r.env);
