@@ -11,6 +11,7 @@
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
 #include "engine/platform/desktop.h"
+#include "game/core/localization.h"
 #include "tests/support/game_tree.h"
 
 using QNV20Invite::InviteEndpoint;
@@ -138,6 +139,19 @@ INSTANTIATE_TEST_SUITE_P(Invitations, ParseTable, ::testing::ValuesIn(cases()),
                              }
                              return name;
                          });
+
+TEST(InviteTexts, EveryMessageHasACatalogueRow) {
+    engine::SceneTree tree;
+    testing_env::UserDir dir;
+    auto* loc = tree.add_autoload(std::make_unique<Localization>());
+    loc->load_catalogue();
+    for (const Case& c : cases()) {
+        if (!c.error.empty()) {
+            EXPECT_TRUE(loc->catalog.contains(c.error)) << c.error;
+        }
+    }
+    EXPECT_TRUE(loc->catalog.contains(QNV20Invite::COPIED));
+}
 
 TEST(InviteEncode, BracketsOnlyHostsWithAColonAndRoundTrips) {
     struct Row {

@@ -136,6 +136,26 @@ TEST_F(UpdatePrompt, AnHttpsAddressGetsTheUpdateButtonThatOpensIt) {
     EXPECT_EQ(opened_urls, std::vector<std::string>{"https://example.org/get"});
 }
 
+TEST_F(UpdatePrompt, EveryTextIsTranslated) {
+    loc->load_catalogue();
+    QNV43Release::show_update(85, "https://example.org/get");
+    std::vector<std::string> shown;
+    for (const auto& child : ui->body->get_children()) {
+        if (const auto* l = dynamic_cast<const engine::Label*>(child.get())) {
+            shown.push_back(l->get_text());
+        } else if (const auto* b = dynamic_cast<const engine::Button*>(child.get())) {
+            shown.push_back(b->get_text());
+        }
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Minimum version: V85 • Client: V83", "OPEN THE UPDATE", "BACK TO MENU"}));
+    for (const char* text :
+         {"ACTUALIZARE NECESARĂ",
+          "O versiune nouă a jocului este disponibilă. Actualizează jocul pentru a continua online."}) {
+        EXPECT_TRUE(loc->catalog.contains(text)) << text;
+    }
+}
+
 TEST_F(UpdatePrompt, OtherAddressesGetOnlyTheWayBack) {
     for (const std::string url : {"", "http://example.org/get", "javascript:alert(1)"}) {
         QNV43Release::show_update(81, url);
