@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,10 @@ std::vector<Case> cases() {
         {"short code of a NUL byte", short_code(std::string("10.0.0.1\0", 9)), "", 0, 0, BAD_NAME},
         {"lower-case prefix is no short code", "vmn-" + engine::base64_encode("10.0.0.1"), "", 0, 0, BAD_NAME},
     };
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class ParseTable : public ::testing::TestWithParam<Case> {};
