@@ -34,7 +34,8 @@ constexpr size_t MAX_EARLY = 128;
 constexpr int MAX_EVENTS_PER_POLL = 8192;
 // ENet's smallest fragment: the smallest MTU less its headers. A legitimate sender never needs more fragments
 // than a packet of the limit split this small.
-constexpr size_t MIN_FRAGMENT = ENET_PROTOCOL_MINIMUM_MTU - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
+constexpr size_t MIN_FRAGMENT =
+    ENET_PROTOCOL_MINIMUM_MTU - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
 
 void ensure_enet() {
     static std::once_flag once;
@@ -78,7 +79,7 @@ bool fragments_bounded(const uint8_t* data, size_t size, size_t max_fragments) {
         return true; // no compressor is set, so ENet drops it
     }
     size_t pos = (peer_id & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
-                                                                       : sizeof(ENetProtocolHeader) - 2;
+                                                                      : sizeof(ENetProtocolHeader) - 2;
     while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
         const uint8_t command = data[pos] & ENET_PROTOCOL_COMMAND_MASK;
         if (command == ENET_PROTOCOL_COMMAND_NONE || command >= ENET_PROTOCOL_COMMAND_COUNT) {
@@ -345,9 +346,9 @@ struct Multiplayer::Impl {
         if (server || active || host == nullptr || from != SERVER_ID || size != 5) {
             return;
         }
-        const int assigned = static_cast<int>(static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8 |
-                                              static_cast<uint32_t>(data[3]) << 16 |
-                                              static_cast<uint32_t>(data[4]) << 24);
+        const int assigned =
+            static_cast<int>(static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8 |
+                             static_cast<uint32_t>(data[3]) << 16 | static_cast<uint32_t>(data[4]) << 24);
         if (assigned <= SERVER_ID) {
             return;
         }
