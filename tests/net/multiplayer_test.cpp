@@ -591,6 +591,43 @@ TEST(NetReceive, TheServerDropsWhatAClientMayNotSend) {
     EXPECT_EQ(heard[0].args, Variant::array({Variant{{"peer", 1}}}));
 }
 
+// Calls may overtake the id on another channel: they wait for it, and only the server's id packet counts.
+TEST(NetReceive, AClientRunsCallsThatCameBeforeItsIdOnceItHasOne) {
+    Multiplayer client;
+    ASSERT_EQ(client.connect("127.0.0.1", 9), engine::net::OK);
+    std::vector<std::string> events;
+    client.register_call("Net", "welcome", config(Authority::server, 1), [&](int sender, const Variant& args) {
+        events.push_back("welcome from " + std::to_string(sender) + " as " + std::to_string(client.get_unique_id()) +
+                         " " + args.dump());
+    });
+    client.connected_to_server.connect([&] { events.push_back("connected"); });
+    const auto welcome = engine::net::encode_call("Net", "welcome", Variant::array({"v"}));
+    client.deliver(1, 1, welcome.data(), welcome.size());
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(client.is_active());
+
+    const std::vector<std::pair<int, std::vector<uint8_t>>> ignored = {
+        {3, {2, 9, 0, 0, 0}},    // not from the server
+        {1, {2, 1, 0, 0, 0}},    // the server's own id
+        {1, {2, 0, 0, 0, 0}},    // no id
+        {1, {2, 9, 0, 0}},       // cut short
+        {1, {2, 9, 0, 0, 0, 0}}, // too long
+    };
+    for (const auto& [from, bytes] : ignored) {
+        client.deliver(from, 0, bytes.data(), bytes.size());
+        EXPECT_FALSE(client.is_active()) << from << " " << bytes.size();
+    }
+    const std::vector<uint8_t> id = {2, 0x39, 0x30, 0, 0};
+    client.deliver(1, 0, id.data(), id.size());
+    EXPECT_TRUE(client.is_active());
+    EXPECT_EQ(client.get_unique_id(), 12345);
+    EXPECT_EQ(events, (std::vector<std::string>{"connected", "welcome from 1 as 12345 [\"v\"]"}));
+    // A second id changes nothing.
+    const std::vector<uint8_t> again = {2, 7, 0, 0, 0};
+    client.deliver(1, 0, again.data(), again.size());
+    EXPECT_EQ(client.get_unique_id(), 12345);
+}
+
 TEST(NetReceive, AHandlerThatThrowsDoesNotEscape) {
     Multiplayer server;
     ASSERT_EQ(server.host(0, 4), engine::net::OK);
