@@ -1,6 +1,6 @@
 // Fuzzes the argument codec on raw bytes: the bounded pass and the MessagePack parser behind it must never
 // crash, throw, recurse past the depth limit or hand back a value larger than the limits allow; what decodes
-// encodes again and decodes to the same value.
+// encodes again and decodes to the same value (compared as text, where NaN reads as null).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto bytes = engine::net::encode_args(*args);
     const auto again = engine::net::decode_args(bytes.data(), bytes.size());
-    if (!again || *again != *args) {
+    if (!again || again->dump() != args->dump()) {
         std::abort();
     }
     // What decodes is text JSON can carry.
