@@ -68,53 +68,6 @@ uint32_t be32(const uint8_t* p) {
     return ENET_NET_TO_HOST_32(v);
 }
 
-// False when a fragment command of the datagram announces more fragments than a packet of the size limit can
-// have: ENet itself accepts up to a million, and reserves a bitmap for them before any fragment is checked.
-bool fragments_bounded(const uint8_t* data, size_t size, size_t max_fragments) {
-    if (size < sizeof(ENetProtocolHeader) - sizeof(enet_uint16)) {
-        return true;
-    }
-    const uint16_t peer_id = be16(data);
-    if ((peer_id & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0) {
-        return true; // no compressor is set, so ENet drops it
-    }
-    size_t pos = (peer_id & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
-                                                                      : sizeof(ENetProtocolHeader) - 2;
-    while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
-        const uint8_t command = data[pos] & ENET_PROTOCOL_COMMAND_MASK;
-        if (command == ENET_PROTOCOL_COMMAND_NONE || command >= ENET_PROTOCOL_COMMAND_COUNT) {
-            return true; // ENet stops reading here
-        }
-        const size_t length = enet_protocol_command_size(command);
-        if (length == 0 || pos + length > size) {
-            return true;
-        }
-        size_t payload = 0;
-        switch (command) {
-        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
-        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
-            if (be32(data + pos + offsetof(ENetProtocolSendFragment, fragmentCount)) > max_fragments) {
-                return false;
-            }
-            payload = be16(data + pos + offsetof(ENetProtocolSendFragment, dataLength));
-            break;
-        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
-            payload = be16(data + pos + offsetof(ENetProtocolSendReliable, dataLength));
-            break;
-        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
-            payload = be16(data + pos + offsetof(ENetProtocolSendUnreliable, dataLength));
-            break;
-        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
-            payload = be16(data + pos + offsetof(ENetProtocolSendUnsequenced, dataLength));
-            break;
-        default:
-            break;
-        }
-        pos += length + payload;
-    }
-    return true;
-}
-
 int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     std::lock_guard lock(inbound_mutex);
     const auto it = inbound_hosts.find(host);
@@ -125,7 +78,7 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     if (in.loss > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(in.draw) < in.loss) {
         return 1;
     }
-    return fragments_bounded(host->receivedData, host->receivedDataLength, in.max_fragments) ? 0 : 1;
+    return wire::fragments_bounded(host->receivedData, host->receivedDataLength, in.max_fragments) ? 0 : 1;
 }
 
 // The IPv4 address of a name, resolved on the calling thread.
@@ -187,6 +140,61 @@ std::string cut_utf8(const std::string& text, size_t max) {
 
 } // namespace
 
+size_t wire::max_fragments(size_t packet_limit) {
+    // ENet's smallest fragment: the smallest MTU less its headers. A legitimate sender never needs more
+    // fragments than a packet of the limit split this small.
+    constexpr size_t smallest =
+        ENET_PROTOCOL_MINIMUM_MTU - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
+    return packet_limit / smallest + 1;
+}
+
+// False when a fragment command of the datagram announces more fragments than a packet of the size limit can
+// have: ENet itself accepts up to a million, and reserves a bitmap for them before any fragment is checked.
+bool wire::fragments_bounded(const uint8_t* data, size_t size, size_t max_fragments) {
+    if (size < sizeof(ENetProtocolHeader) - sizeof(enet_uint16)) {
+        return true;
+    }
+    const uint16_t peer_id = be16(data);
+    if ((peer_id & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0) {
+        return true; // no compressor is set, so ENet drops it
+    }
+    size_t pos = (peer_id & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
+                                                                      : sizeof(ENetProtocolHeader) - 2;
+    while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
+        const uint8_t command = data[pos] & ENET_PROTOCOL_COMMAND_MASK;
+        if (command == ENET_PROTOCOL_COMMAND_NONE || command >= ENET_PROTOCOL_COMMAND_COUNT) {
+            return true; // ENet stops reading here
+        }
+        const size_t length = enet_protocol_command_size(command);
+        if (length == 0 || pos + length > size) {
+            return true;
+        }
+        size_t payload = 0;
+        switch (command) {
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+            if (be32(data + pos + offsetof(ENetProtocolSendFragment, fragmentCount)) > max_fragments) {
+                return false;
+            }
+            payload = be16(data + pos + offsetof(ENetProtocolSendFragment, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+            payload = be16(data + pos + offsetof(ENetProtocolSendReliable, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+            payload = be16(data + pos + offsetof(ENetProtocolSendUnreliable, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+            payload = be16(data + pos + offsetof(ENetProtocolSendUnsequenced, dataLength));
+            break;
+        default:
+            break;
+        }
+        pos += length + payload;
+    }
+    return true;
+}
+
 struct Multiplayer::Impl {
     struct Registered {
         CallConfig config;
@@ -230,7 +238,7 @@ struct Multiplayer::Impl {
         }
         incoming_limit = std::max(largest, wire::MAX_REASON + wire::CALL_HEADER) + wire::SLACK;
         std::lock_guard lock(inbound_mutex);
-        inbound.max_fragments = incoming_limit / MIN_FRAGMENT + 1;
+        inbound.max_fragments = wire::max_fragments(incoming_limit);
         if (host != nullptr) {
             host->maximumPacketSize = incoming_limit;
             // One largest packet and a burst of small ones may wait for the one before them.
@@ -571,7 +579,11 @@ void Multiplayer::disconnect_peer(int peer, const std::string& reason) {
         enet_peer_disconnect_later(p, 0);
         return;
     }
-    if (m.server_peer == nullptr || m.leaving) {
+    if (m.leaving) {
+        return;
+    }
+    if (m.server_peer == nullptr) {
+        m.teardown(); // still looking the name up: nothing to tell anyone
         return;
     }
     if (m.active || m.server_peer->state == ENET_PEER_STATE_CONNECTED) {

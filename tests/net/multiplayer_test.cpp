@@ -213,6 +213,15 @@ TEST_F(NetLoop, UnknownOversizedAndMischannelledCallsAreDroppedAndTheConnectionG
     EXPECT_TRUE(client.is_active());
     EXPECT_EQ(server.get_peers().size(), 1u);
 
+    // A large call inside its limit crosses in many fragments, through ENet's limit and the fragment check.
+    register_everywhere("large", config(Authority::any_peer, 3, false, 1 << 16), heard);
+    const Variant large = Variant::array({std::string(60000, 'L')});
+    EXPECT_TRUE(client.call(1, "Net", "large", large));
+    EXPECT_TRUE(server.call(0, "Net", "large", large));
+    ASSERT_TRUE(wait([&] { return heard[&server].size() >= 3 && !heard[&client].empty(); }));
+    EXPECT_EQ(heard[&server][2].args, large);
+    EXPECT_EQ(heard[&client][0].args, large);
+
     // Refused at the sending side: unregistered, or more than the call's own limit.
     EXPECT_FALSE(client.call(1, "Net", "nothing", Variant::array()));
     EXPECT_FALSE(server.call(0, "Net", "big", Variant::array({std::string(100, 'x')})));
@@ -369,6 +378,22 @@ TEST(NetConnect, AnUnresolvableNameFailsThroughTheSignal) {
     ASSERT_TRUE(poll_until({&client}, [&] { return failed; }));
     EXPECT_FALSE(failure.empty());
     EXPECT_FALSE(client.is_connecting());
+    EXPECT_FALSE(client.is_active());
+}
+
+TEST(NetConnect, GivingUpWhileTheNameResolvesStopsQuietly) {
+    Multiplayer client;
+    bool told = false;
+    client.connection_failed.connect([&](std::string) { told = true; });
+    client.connected_to_server.connect([&] { told = true; });
+    ASSERT_EQ(client.connect("localhost", 9), engine::net::OK);
+    client.disconnect_peer(engine::net::SERVER_ID, "");
+    EXPECT_FALSE(client.is_connecting());
+    for (int i = 0; i < 50; ++i) {
+        client.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(told);
     EXPECT_FALSE(client.is_active());
 }
 
