@@ -499,6 +499,60 @@ TEST_F(NetLoop, TheIdComesFirstAndEncodedSizeIsWhatTheWireCarries) {
     }
 }
 
+TEST_F(NetLoop, EachDeliveryTakesItsEnetModeAndChannel) {
+    struct Mode {
+        const char* name;
+        Delivery delivery;
+        int channel;
+        enet_uint32 flags; // as ENet marks the packet it hands over
+    };
+    const std::vector<Mode> modes = {
+        {"reliable", Delivery::reliable, 0, ENET_PACKET_FLAG_RELIABLE},
+        {"unreliable", Delivery::unreliable, 3, ENET_PACKET_FLAG_UNSEQUENCED},
+        {"ordered", Delivery::unreliable_ordered, 2, 0},
+    };
+    for (const Mode& m : modes) {
+        CallConfig c = config(Authority::server, m.channel);
+        c.delivery = m.delivery;
+        server.register_call("Net", m.name, c, [](int, const Variant&) {});
+    }
+    RawHost raw(1);
+    ASSERT_NE(raw.get(), nullptr);
+    ASSERT_NE(raw.connect(server.local_port()), nullptr);
+    int id = 0;
+    server.peer_connected.connect([&](int p) { id = p; });
+    struct Got {
+        int channel;
+        enet_uint32 flags;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Got> got;
+    const auto step = [&] {
+        ENetEvent event;
+        while (enet_host_service(raw.get(), &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                got.push_back(
+                    {event.channelID, event.packet->flags & (ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_UNSEQUENCED),
+                     std::vector<uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength)});
+                enet_packet_destroy(event.packet);
+            }
+        }
+    };
+    ASSERT_TRUE(poll_until(
+        {&server}, [&] { return id != 0 && !got.empty(); }, step));
+    // Loopback loses nothing, so each mode's packet arrives; sent one at a time so each is told apart.
+    for (const Mode& m : modes) {
+        const size_t before = got.size();
+        ASSERT_TRUE(server.call(id, "Net", m.name, Variant::array({m.name})));
+        ASSERT_TRUE(poll_until(
+            {&server}, [&] { return got.size() > before; }, step))
+            << m.name;
+        EXPECT_EQ(got.back().bytes, engine::net::encode_call("Net", m.name, Variant::array({m.name}))) << m.name;
+        EXPECT_EQ(got.back().channel, m.channel) << m.name;
+        EXPECT_EQ(got.back().flags, m.flags) << m.name;
+    }
+}
+
 TEST_F(NetLoop, AGoodClientIsAnsweredWhileNinetyNinePeersFlood) {
     int bad_runs = 0;
     server.register_call("Net", "ping", config(Authority::any_peer, 0, false, 64),
