@@ -141,11 +141,7 @@ std::string cut_utf8(const std::string& text, size_t max) {
 } // namespace
 
 size_t wire::max_fragments(size_t packet_limit) {
-    // ENet's smallest fragment: the smallest MTU less its headers. A legitimate sender never needs more
-    // fragments than a packet of the limit split this small.
-    constexpr size_t smallest =
-        ENET_PROTOCOL_MINIMUM_MTU - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
-    return packet_limit / smallest + 1;
+    return packet_limit / MIN_FRAGMENT + 1;
 }
 
 // False when a fragment command of the datagram announces more fragments than a packet of the size limit can
