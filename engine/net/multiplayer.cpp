@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -30,6 +31,9 @@ std::atomic<int> next_client_id{2};
 
 // Calls a client receives before its id arrives (they may overtake it on another channel) wait, up to this.
 constexpr size_t MAX_EARLY = 128;
+// How long a client waits for its id once ENet has connected: a host that answers ENet but never names the
+// client is no server of ours.
+constexpr std::chrono::seconds ID_WAIT{5};
 // A flood must not keep one poll from returning.
 constexpr int MAX_EVENTS_PER_POLL = 8192;
 // ENet's smallest fragment: the smallest MTU less its headers. A legitimate sender never needs more fragments
@@ -207,6 +211,7 @@ struct Multiplayer::Impl {
     bool active = false;
     bool connecting = false;
     bool leaving = false; // a client that asked to disconnect: its end emits nothing
+    std::optional<std::chrono::steady_clock::time_point> id_due; // a client connected through ENet, no id yet
     int id = 0;
     ENetPeer* server_peer = nullptr;
     std::map<int, ENetPeer*> peers;   // server: connected clients by id
@@ -280,6 +285,7 @@ struct Multiplayer::Impl {
         reason.clear();
         lookup.reset();
         early.clear();
+        id_due.reset();
         ++generation;
     }
 
@@ -359,6 +365,7 @@ struct Multiplayer::Impl {
         id = assigned;
         active = true;
         connecting = false;
+        id_due.reset();
         const uint64_t gen = generation;
         self.connected_to_server.emit();
         std::vector<Early> waiting;
@@ -408,7 +415,8 @@ struct Multiplayer::Impl {
 
     void on_connect(ENetPeer* peer) {
         if (!server) {
-            return; // the client waits for its id
+            id_due = std::chrono::steady_clock::now() + ID_WAIT; // the client waits for its id
+            return;
         }
         const int assigned = next_client_id.fetch_add(1);
         peer->data = reinterpret_cast<void*>(static_cast<intptr_t>(assigned));
@@ -619,6 +627,12 @@ void Multiplayer::poll() {
             default:
                 break;
             }
+        }
+        if (gen == m.generation && m.id_due && !m.active && !m.leaving &&
+            std::chrono::steady_clock::now() > *m.id_due) {
+            m.teardown();
+            connection_failed.emit("the server gave no id");
+            return;
         }
         if (gen == m.generation && m.host != nullptr) {
             enet_host_flush(m.host);

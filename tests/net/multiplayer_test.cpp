@@ -466,6 +466,36 @@ private:
     ENetHost* host_ = nullptr;
 };
 
+TEST(NetConnect, AHostThatNeverGivesAnIdIsNoServer) {
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    ENetHost* mute = enet_host_create(&any, 2, engine::net::CHANNELS, 0, 0);
+    ASSERT_NE(mute, nullptr);
+    ENetAddress bound{};
+    ASSERT_EQ(enet_socket_get_address(mute->socket, &bound), 0);
+    Multiplayer client;
+    std::string failure;
+    bool reached = false;
+    client.connection_failed.connect([&](std::string text) { failure = text; });
+    ASSERT_EQ(client.connect("127.0.0.1", bound.port), engine::net::OK);
+    const bool failed = poll_until(
+        {&client}, [&] { return !failure.empty(); },
+        [&] {
+            ENetEvent event;
+            while (enet_host_service(mute, &event, 0) > 0) {
+                reached = reached || event.type == ENET_EVENT_TYPE_CONNECT;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(event.packet);
+                }
+            }
+        });
+    enet_host_destroy(mute);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(reached);
+    EXPECT_FALSE(client.is_connecting());
+    EXPECT_FALSE(client.is_active());
+}
+
 TEST_F(NetLoop, TheIdComesFirstAndEncodedSizeIsWhatTheWireCarries) {
     server.register_call("Net", "echo", config(Authority::server, 1, false, 1 << 16), [](int, const Variant&) {});
     RawHost raw(1);
