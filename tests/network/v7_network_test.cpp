@@ -367,6 +367,27 @@ TEST(V7NetworkHello, AConnectionThatNeverSaysHelloIsDropped) {
     EXPECT_FALSE(server.net->rules == nullptr);
 }
 
+TEST(V7NetworkHello, AClientWithoutAWelcomeGivesUp) {
+    engine::net::Multiplayer mute; // a server that never answers the hello
+    ASSERT_EQ(mute.host(0, 4), engine::net::OK);
+    Side client(true);
+    ASSERT_EQ(client.net->join_game("127.0.0.1:" + std::to_string(mute.local_port())), V7Network::OK);
+    ASSERT_TRUE(until({&client}, [&] {
+        mute.poll();
+        return !mute.get_peers().empty();
+    }));
+    client.manual->advance_usec((V7Network::WELCOME_TIMEOUT_MS - 1000) * 1000);
+    for (int frame = 0; frame < 20; ++frame) {
+        client.tree->step(1.0 / 60.0);
+        mute.poll();
+    }
+    EXPECT_TRUE(client.net->connecting) << "still within the welcome's time";
+    client.manual->advance_usec(2000 * 1000);
+    client.tree->step(1.0 / 60.0);
+    EXPECT_FALSE(client.net->connecting);
+    EXPECT_EQ(client.events, std::vector<std::string>{"ended:" + V7Network::SILENT_REASON});
+}
+
 struct WeaponRow {
     int index;
     int held; // the row's weapon after the claim
