@@ -1,8 +1,9 @@
 // Stand-in: V18Raid — the raid sites, as far as the interact action asks: the rules panels asked for are only
-// recorded.
+// recorded; so are the action bits the server hands it.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -12,4 +13,8 @@ class V18Raid : public engine::Node {
 
     std::vector<std::string> rules_shown;
     void show_rules(const std::string& raid) { rules_shown.push_back(raid); }
+
+    // Server: a peer's new action bits, in the order received.
+    std::vector<std::pair<int, int>> actions;
+    void accept_action(int peer, int bits) { actions.emplace_back(peer, bits); }
 };
