@@ -83,6 +83,10 @@ struct PoseCase {
     bool accepted;
 };
 
+void PrintTo(const PoseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PoseRule : public RulesTest, public ::testing::WithParamInterface<PoseCase> {};
 
 TEST_P(PoseRule, DropsOrTakesThePose) {
