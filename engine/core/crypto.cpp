@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -58,6 +59,79 @@ std::string to_hex(std::string_view bytes) {
         out += kDigits[b & 0x0F];
     }
     return out;
+}
+
+namespace {
+
+constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64_value(char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    return c == '+' ? 62 : c == '/' ? 63 : -1;
+}
+
+} // namespace
+
+std::string base64_encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            out += k <= n ? BASE64[(group >> (18 - 6 * k)) & 0x3F] : '=';
+        }
+    }
+    return out;
+}
+
+bool base64_decode(std::string_view text, std::string& out) {
+    out.clear();
+    // Up to two '=' at the end, and then only to fill the last group of four.
+    size_t padding = 0;
+    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
+        ++padding;
+    }
+    if (padding > 0 && text.size() % 4 != 0) {
+        return false;
+    }
+    const std::string_view digits = text.substr(0, text.size() - padding);
+    if (digits.size() % 4 == 1) {
+        return false;
+    }
+    std::string bytes;
+    bytes.reserve(digits.size() / 4 * 3 + 2);
+    uint32_t group = 0;
+    int bits = 0;
+    for (const char c : digits) {
+        const int value = base64_value(c);
+        if (value < 0) {
+            return false;
+        }
+        group = (group << 6) | static_cast<uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((group >> bits) & 0xFF);
+        }
+    }
+    // The bits a short last group leaves over are zero in every encoder's output.
+    if ((group & ((1u << bits) - 1)) != 0) {
+        return false;
+    }
+    out = std::move(bytes);
+    return true;
 }
 
 std::string sha256_hex(std::string_view data) {

@@ -14,5 +14,10 @@ std::string sha256_hex(std::string_view data);
 std::string secure_random_bytes(size_t n);
 // Lowercase, two characters per byte.
 std::string to_hex(std::string_view bytes);
+// Standard base64 (A-Z a-z 0-9 + /), padded with '=' to a multiple of four.
+std::string base64_encode(std::string_view bytes);
+// The bytes of standard base64; the '=' padding may be left out. False (out cleared) for any other
+// character, padding inside the text or a length no encoding has.
+bool base64_decode(std::string_view text, std::string& out);
 
 } // namespace engine

@@ -43,11 +43,20 @@ std::string describe_errno(const std::string& what, const fs::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
-// Writes and syncs the whole of data to path, replacing it. "" or the reason.
-std::string write_synced(const fs::path& path, std::string_view data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Writes and syncs the whole of data to path, replacing it, with at most the given permissions: a new file
+// gets them less the umask; a file that was already there keeps its own on open, so any it has beyond them
+// are taken away. "" or the reason.
+std::string write_synced(const fs::path& path, std::string_view data, unsigned mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         return describe_errno("cannot create", path);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 ||
+        ((info.st_mode & 07777 & ~static_cast<mode_t>(mode)) != 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)) {
+        std::string reason = describe_errno("cannot set the permissions of", path);
+        ::close(fd);
+        return reason;
     }
     size_t done = 0;
     while (done < data.size()) {
@@ -110,7 +119,7 @@ std::string backup_current(const fs::path& file, const WriteVerifiedOptions& opt
     }
     const fs::path bak = with_suffix(file, ".bak");
     const fs::path bak_tmp = with_suffix(file, ".bak.tmp");
-    if (std::string reason = write_synced(bak_tmp, current); !reason.empty()) {
+    if (std::string reason = write_synced(bak_tmp, current, options.mode); !reason.empty()) {
         ::unlink(bak_tmp.c_str());
         return reason;
     }
@@ -176,9 +185,9 @@ bool read_file(const fs::path& path, std::string& out, size_t max_bytes) {
     return ok;
 }
 
-bool write_atomic(const fs::path& path, std::string_view data) {
+bool write_atomic(const fs::path& path, std::string_view data, unsigned mode) {
     const fs::path tmp = with_suffix(path, ".tmp");
-    if (!write_synced(tmp, data).empty()) {
+    if (!write_synced(tmp, data, mode).empty()) {
         ::unlink(tmp.c_str());
         return false;
     }
@@ -191,7 +200,7 @@ bool write_atomic(const fs::path& path, std::string_view data) {
 
 std::string write_verified(const fs::path& file, std::string_view data, const WriteVerifiedOptions& options) {
     const fs::path tmp = with_suffix(file, ".tmp");
-    if (std::string reason = write_synced(tmp, data); !reason.empty()) {
+    if (std::string reason = write_synced(tmp, data, options.mode); !reason.empty()) {
         ::unlink(tmp.c_str());
         return reason;
     }

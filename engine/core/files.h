@@ -20,8 +20,12 @@ std::filesystem::path user_path(std::string_view name);
 bool file_exists(const std::filesystem::path& path);
 // False (out cleared) when the file is missing, unreadable, not a regular file or larger than max_bytes.
 bool read_file(const std::filesystem::path& path, std::string& out, size_t max_bytes = size_t{64} << 20);
-// Writes "<path>.tmp", syncs it and renames it over path.
-bool write_atomic(const std::filesystem::path& path, std::string_view data);
+// Permissions of the files the writers make: everyone may read; a secret passes PRIVATE_FILE_MODE (user only).
+inline constexpr unsigned DEFAULT_FILE_MODE = 0644;
+inline constexpr unsigned PRIVATE_FILE_MODE = 0600;
+
+// Writes "<path>.tmp" with the given permissions, syncs it and renames it over path.
+bool write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = DEFAULT_FILE_MODE);
 
 enum class WriteVerifiedStep { AfterTempWrite, AfterReadBack, AfterBackup, BeforeMove };
 
@@ -36,6 +40,8 @@ struct WriteVerifiedOptions {
     // passes a validity check so a damaged file never overwrites a good backup.
     std::function<bool(const std::string& current_contents)> backup_if;
     WriteVerifiedFaults faults;
+    // Permissions of the new file and of its backup, whatever a leftover temporary copy had.
+    unsigned mode = DEFAULT_FILE_MODE;
 };
 
 // How every persister writes: "<file>.tmp" is written, synced, read back and compared; the current file (if

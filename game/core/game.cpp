@@ -117,6 +117,7 @@ Variant Game::default_settings() {
         {"control_scale", 1.0},
         {"left_handed", false},
         {"look_sensitivity", 1.0},
+        {"invite_public_address", ""},
     };
 }
 

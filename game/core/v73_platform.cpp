@@ -4,7 +4,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/device.h"
 #include "engine/platform/window.h"
-#include "game/server_ops/v43_release_standin.h"
+#include "game/server_ops/v43_release.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>

@@ -25,7 +25,7 @@
 #include "game/online/v34_hud_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/player/player.h"
-#include "game/server_ops/v43_release_standin.h"
+#include "game/server_ops/v43_release.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/server_ops/v73_compliance_standin.h"
 #include "game/ui/ui.h"
