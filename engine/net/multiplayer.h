@@ -63,6 +63,8 @@ std::vector<uint8_t> encode_args(const Variant& args);
 std::optional<Variant> decode_args(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
 // The bytes one call takes on the wire, header included.
 size_t encoded_size(const std::string& singleton, const std::string& name, const Variant& args);
+// The packet `call` sends for that call (tests and tools build hostile packets from it).
+std::vector<uint8_t> encode_call(const std::string& singleton, const std::string& name, const Variant& args);
 
 class Multiplayer {
 public:
@@ -110,6 +112,9 @@ public:
 
     // Tests: drops this fraction of the datagrams this side receives, from a seeded draw.
     void set_incoming_loss(double fraction, uint32_t seed);
+    // Tests and fuzzing: runs one packet through the receive path as if the transport had brought it from
+    // `peer` on `channel` (on the server, peers that are not connected are taken as they come).
+    void deliver(int peer, int channel, const uint8_t* data, size_t size);
 
 private:
     struct Impl;
