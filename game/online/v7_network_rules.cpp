@@ -12,13 +12,14 @@
 #include "game/core/game.h"
 #include "game/core/v26_maps.h"
 #include "game/creatures/academy_standin.h"
+#include "game/online/v20_invite.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v7_server_entries_standin.h"
 #include "game/online/v9_world_standin.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/server_ops/v32_servers_standin.h"
-#include "game/server_ops/v43_release_standin.h"
+#include "game/server_ops/v43_release.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
 #include "game/world/v42_surface.h"
@@ -60,7 +61,8 @@ double row_yaw(const engine::SceneTree& tree, int peer) {
 } // namespace
 
 V7ServerRules::Endpoint V7NetworkRules::endpoint(const std::string& text) const {
-    return V7ServerRules::endpoint(text);
+    QNV20Invite::InviteEndpoint parsed = QNV20Invite::parse(text);
+    return {std::move(parsed.host), parsed.port, std::move(parsed.error)};
 }
 
 int V7NetworkRules::protocol_version() const {
@@ -68,7 +70,7 @@ int V7NetworkRules::protocol_version() const {
 }
 
 int V7NetworkRules::game_version() const {
-    return V7ServerRules::game_version();
+    return QNV43Release::GAME_VERSION;
 }
 
 int V7NetworkRules::client_build() const {
@@ -76,7 +78,7 @@ int V7NetworkRules::client_build() const {
 }
 
 int V7NetworkRules::minimum_game_version() const {
-    return V7ServerRules::minimum_game_version();
+    return QNV43Release::minimum();
 }
 
 std::vector<std::string> V7NetworkRules::weapons() const {

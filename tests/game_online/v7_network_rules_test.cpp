@@ -10,6 +10,7 @@
 #include <set>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/crypto.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v68_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
@@ -18,6 +19,7 @@
 #include "game/online/v9_world_standin.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
+#include "game/server_ops/v43_release.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
@@ -74,6 +76,38 @@ TEST_F(RulesTest, WeaponsAreEveryGameDataWeaponSortedById) {
     }
     EXPECT_EQ(rules->spells(),
               (std::vector<std::string>{"fire", "ice", "lightning", "shield", "heal", "wave", "blink"}));
+}
+
+TEST_F(RulesTest, EndpointsAndReleaseNumbersAreTheGatesAndTheInvitationParsers) {
+    struct Case {
+        std::string text;
+        std::string host;
+        int port;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:7001", "127.0.0.1", 7001, true},
+        {"vmn://localhost:7002?v=20", "localhost", 7002, true},
+        {"VMN-" + engine::base64_encode("10.1.2.3:7003"), "10.1.2.3", 7003, true},
+        {"", "", 0, false},
+        {"host:99999", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        const V7ServerRules::Endpoint e = rules->endpoint(c.text);
+        EXPECT_EQ(e.error.empty(), c.usable) << c.text << ": " << e.error;
+        if (c.usable) {
+            EXPECT_EQ(e.host, c.host) << c.text;
+            EXPECT_EQ(e.port, c.port) << c.text;
+        }
+    }
+    EXPECT_EQ(rules->protocol_version(), QNV43Release::PROTOCOL_VERSION);
+    EXPECT_EQ(rules->game_version(), QNV43Release::GAME_VERSION);
+    EXPECT_EQ(rules->client_build(), QNV43Release::client_build());
+    {
+        testing_env::ScopedEnv raised("VMN_MIN_GAME_VERSION", "95");
+        EXPECT_EQ(rules->minimum_game_version(), 95);
+    }
+    EXPECT_EQ(rules->clean_name("  Ana  "), Game::clean_player_name("  Ana  "));
 }
 
 struct PoseCase {
