@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -30,11 +31,15 @@ std::atomic<int> next_client_id{2};
 
 // Calls a client receives before its id arrives (they may overtake it on another channel) wait, up to this.
 constexpr size_t MAX_EARLY = 128;
+// How long a client waits for its id once ENet has connected: a host that answers ENet but never names the
+// client is no server of ours.
+constexpr std::chrono::seconds ID_WAIT{5};
 // A flood must not keep one poll from returning.
 constexpr int MAX_EVENTS_PER_POLL = 8192;
 // ENet's smallest fragment: the smallest MTU less its headers. A legitimate sender never needs more fragments
 // than a packet of the limit split this small.
-constexpr size_t MIN_FRAGMENT = ENET_PROTOCOL_MINIMUM_MTU - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
+constexpr size_t MIN_FRAGMENT =
+    ENET_PROTOCOL_MINIMUM_MTU - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment);
 
 void ensure_enet() {
     static std::once_flag once;
@@ -67,53 +72,6 @@ uint32_t be32(const uint8_t* p) {
     return ENET_NET_TO_HOST_32(v);
 }
 
-// False when a fragment command of the datagram announces more fragments than a packet of the size limit can
-// have: ENet itself accepts up to a million, and reserves a bitmap for them before any fragment is checked.
-bool fragments_bounded(const uint8_t* data, size_t size, size_t max_fragments) {
-    if (size < sizeof(ENetProtocolHeader) - sizeof(enet_uint16)) {
-        return true;
-    }
-    const uint16_t peer_id = be16(data);
-    if ((peer_id & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0) {
-        return true; // no compressor is set, so ENet drops it
-    }
-    size_t pos = (peer_id & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
-                                                                       : sizeof(ENetProtocolHeader) - 2;
-    while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
-        const uint8_t command = data[pos] & ENET_PROTOCOL_COMMAND_MASK;
-        if (command == ENET_PROTOCOL_COMMAND_NONE || command >= ENET_PROTOCOL_COMMAND_COUNT) {
-            return true; // ENet stops reading here
-        }
-        const size_t length = enet_protocol_command_size(command);
-        if (length == 0 || pos + length > size) {
-            return true;
-        }
-        size_t payload = 0;
-        switch (command) {
-        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
-        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
-            if (be32(data + pos + offsetof(ENetProtocolSendFragment, fragmentCount)) > max_fragments) {
-                return false;
-            }
-            payload = be16(data + pos + offsetof(ENetProtocolSendFragment, dataLength));
-            break;
-        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
-            payload = be16(data + pos + offsetof(ENetProtocolSendReliable, dataLength));
-            break;
-        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
-            payload = be16(data + pos + offsetof(ENetProtocolSendUnreliable, dataLength));
-            break;
-        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
-            payload = be16(data + pos + offsetof(ENetProtocolSendUnsequenced, dataLength));
-            break;
-        default:
-            break;
-        }
-        pos += length + payload;
-    }
-    return true;
-}
-
 int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     std::lock_guard lock(inbound_mutex);
     const auto it = inbound_hosts.find(host);
@@ -124,7 +82,7 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     if (in.loss > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(in.draw) < in.loss) {
         return 1;
     }
-    return fragments_bounded(host->receivedData, host->receivedDataLength, in.max_fragments) ? 0 : 1;
+    return wire::fragments_bounded(host->receivedData, host->receivedDataLength, in.max_fragments) ? 0 : 1;
 }
 
 // The IPv4 address of a name, resolved on the calling thread.
@@ -186,6 +144,57 @@ std::string cut_utf8(const std::string& text, size_t max) {
 
 } // namespace
 
+size_t wire::max_fragments(size_t packet_limit) {
+    return packet_limit / MIN_FRAGMENT + 1;
+}
+
+// False when a fragment command of the datagram announces more fragments than a packet of the size limit can
+// have: ENet itself accepts up to a million, and reserves a bitmap for them before any fragment is checked.
+bool wire::fragments_bounded(const uint8_t* data, size_t size, size_t max_fragments) {
+    if (size < sizeof(ENetProtocolHeader) - sizeof(enet_uint16)) {
+        return true;
+    }
+    const uint16_t peer_id = be16(data);
+    if ((peer_id & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0) {
+        return true; // no compressor is set, so ENet drops it
+    }
+    size_t pos = (peer_id & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
+                                                                      : sizeof(ENetProtocolHeader) - 2;
+    while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
+        const uint8_t command = data[pos] & ENET_PROTOCOL_COMMAND_MASK;
+        if (command == ENET_PROTOCOL_COMMAND_NONE || command >= ENET_PROTOCOL_COMMAND_COUNT) {
+            return true; // ENet stops reading here
+        }
+        const size_t length = enet_protocol_command_size(command);
+        if (length == 0 || pos + length > size) {
+            return true;
+        }
+        size_t payload = 0;
+        switch (command) {
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+            if (be32(data + pos + offsetof(ENetProtocolSendFragment, fragmentCount)) > max_fragments) {
+                return false;
+            }
+            payload = be16(data + pos + offsetof(ENetProtocolSendFragment, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+            payload = be16(data + pos + offsetof(ENetProtocolSendReliable, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+            payload = be16(data + pos + offsetof(ENetProtocolSendUnreliable, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+            payload = be16(data + pos + offsetof(ENetProtocolSendUnsequenced, dataLength));
+            break;
+        default:
+            break;
+        }
+        pos += length + payload;
+    }
+    return true;
+}
+
 struct Multiplayer::Impl {
     struct Registered {
         CallConfig config;
@@ -202,6 +211,7 @@ struct Multiplayer::Impl {
     bool active = false;
     bool connecting = false;
     bool leaving = false; // a client that asked to disconnect: its end emits nothing
+    std::optional<std::chrono::steady_clock::time_point> id_due; // a client connected through ENet, no id yet
     int id = 0;
     ENetPeer* server_peer = nullptr;
     std::map<int, ENetPeer*> peers;   // server: connected clients by id
@@ -229,7 +239,7 @@ struct Multiplayer::Impl {
         }
         incoming_limit = std::max(largest, wire::MAX_REASON + wire::CALL_HEADER) + wire::SLACK;
         std::lock_guard lock(inbound_mutex);
-        inbound.max_fragments = incoming_limit / MIN_FRAGMENT + 1;
+        inbound.max_fragments = wire::max_fragments(incoming_limit);
         if (host != nullptr) {
             host->maximumPacketSize = incoming_limit;
             // One largest packet and a burst of small ones may wait for the one before them.
@@ -275,6 +285,7 @@ struct Multiplayer::Impl {
         reason.clear();
         lookup.reset();
         early.clear();
+        id_due.reset();
         ++generation;
     }
 
@@ -345,15 +356,16 @@ struct Multiplayer::Impl {
         if (server || active || host == nullptr || from != SERVER_ID || size != 5) {
             return;
         }
-        const int assigned = static_cast<int>(static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8 |
-                                              static_cast<uint32_t>(data[3]) << 16 |
-                                              static_cast<uint32_t>(data[4]) << 24);
+        const int assigned =
+            static_cast<int>(static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8 |
+                             static_cast<uint32_t>(data[3]) << 16 | static_cast<uint32_t>(data[4]) << 24);
         if (assigned <= SERVER_ID) {
             return;
         }
         id = assigned;
         active = true;
         connecting = false;
+        id_due.reset();
         const uint64_t gen = generation;
         self.connected_to_server.emit();
         std::vector<Early> waiting;
@@ -403,7 +415,8 @@ struct Multiplayer::Impl {
 
     void on_connect(ENetPeer* peer) {
         if (!server) {
-            return; // the client waits for its id
+            id_due = std::chrono::steady_clock::now() + ID_WAIT; // the client waits for its id
+            return;
         }
         const int assigned = next_client_id.fetch_add(1);
         peer->data = reinterpret_cast<void*>(static_cast<intptr_t>(assigned));
@@ -570,7 +583,11 @@ void Multiplayer::disconnect_peer(int peer, const std::string& reason) {
         enet_peer_disconnect_later(p, 0);
         return;
     }
-    if (m.server_peer == nullptr || m.leaving) {
+    if (m.leaving) {
+        return;
+    }
+    if (m.server_peer == nullptr) {
+        m.teardown(); // still looking the name up: nothing to tell anyone
         return;
     }
     if (m.active || m.server_peer->state == ENET_PEER_STATE_CONNECTED) {
@@ -610,6 +627,12 @@ void Multiplayer::poll() {
             default:
                 break;
             }
+        }
+        if (gen == m.generation && m.id_due && !m.active && !m.leaving &&
+            std::chrono::steady_clock::now() > *m.id_due) {
+            m.teardown();
+            connection_failed.emit("the server gave no id");
+            return;
         }
         if (gen == m.generation && m.host != nullptr) {
             enet_host_flush(m.host);

@@ -81,7 +81,8 @@ public:
     // Drops every connection at once, without signals.
     void close();
     // Server: ends one client's connection, sending the reason first (the client's `server_disconnected`
-    // carries it). Client: ends its own connection the same way.
+    // carries it). Client: ends its own connection the same way (at once inactive; no signal follows here).
+    // A connection that times out gives `server_disconnected("")`.
     void disconnect_peer(int peer, const std::string& reason);
 
     // Once per frame on the main thread: services the host, runs the handlers and emits the signals.

@@ -24,6 +24,13 @@ inline constexpr size_t SLACK = 1024;
 // JSON must never hold bytes JSON cannot carry.
 bool valid_utf8(const uint8_t* data, size_t size);
 
+// The most fragments a peer may announce for one packet of at most packet_limit bytes.
+size_t max_fragments(size_t packet_limit);
+// False when an ENet datagram holds a fragment command announcing more than max_fragments fragments (ENet
+// itself takes up to a million and reserves room for them before checking any). Datagrams this cannot
+// read are left to ENet, which drops them.
+bool fragments_bounded(const uint8_t* datagram, size_t size, size_t max_fragments);
+
 inline std::string call_key(const std::string& singleton, const std::string& name) {
     return singleton + "/" + name;
 }
