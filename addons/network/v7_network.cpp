@@ -187,8 +187,12 @@ V7Network::V7Network() : Node(std::string(CLASS_NAME)) {
     multiplayer.server_disconnected.connect([this](const std::string& reason) { on_server_disconnected(reason); });
 }
 
+// Quietly: the game's rules may already be gone with the rest of the tree.
 V7Network::~V7Network() {
-    leave_game(false);
+    if (active_ && !hosting_) {
+        multiplayer.disconnect_peer(multiplayer.get_unique_id(), LEFT_REASON);
+    }
+    multiplayer.close();
 }
 
 void V7Network::set_rules(std::unique_ptr<V7ServerRules> game_rules) {
@@ -287,6 +291,7 @@ int V7Network::join_game(const std::string& text) {
         return error;
     }
     connecting = true;
+    joined_ms_ = now_ms();
     connected_address = endpoint.host;
     connected_port = endpoint.port;
     end_pending_ = false;
@@ -345,10 +350,15 @@ void V7Network::_process(double) {
         end_session(end_reason_, true);
         return;
     }
+    const int64_t now = now_ms();
+    if (connecting && now - joined_ms_ > WELCOME_TIMEOUT_MS) {
+        multiplayer.disconnect_peer(multiplayer.get_unique_id(), SILENT_REASON);
+        end_session(SILENT_REASON, true);
+        return;
+    }
     if (!hosting_) {
         return;
     }
-    const int64_t now = now_ms();
     std::vector<int> late;
     for (const auto& [peer, since] : awaiting_hello_) {
         if (now - since > HELLO_TIMEOUT_MS) {
@@ -741,6 +751,9 @@ void V7Network::on_welcome(const Variant& args) {
     active_ = true;
     set_status("Conectat", connected_address + ":" + std::to_string(connected_port));
     session_started.emit(false);
+    if (active_ && chosen_weapon != -1) {
+        send_to_server("_weapon", Variant::array({chosen_weapon}));
+    }
 }
 
 // A client effect, run on a client from the server's call, or on a personal host from _broadcast.

@@ -39,6 +39,8 @@ public:
     static constexpr int CHANNELS = engine::net::CHANNELS;
     // A connected client that has not said hello by then is dropped.
     static constexpr int64_t HELLO_TIMEOUT_MS = 10000;
+    // A client that has no welcome this long after join_game gives up.
+    static constexpr int64_t WELCOME_TIMEOUT_MS = 20000;
     // A pose further than this from the origin on any axis, in metres, is dropped.
     static constexpr double POSE_BOUND = 1.0e6;
     // The largest appearance accepted, as canonical JSON bytes.
@@ -51,6 +53,7 @@ public:
 
     inline static const std::string LEFT_REASON = "Ai ieșit din sesiunea online.";
     inline static const std::string LOST_REASON = "Conexiunea cu serverul s-a pierdut.";
+    inline static const std::string SILENT_REASON = "Serverul nu a răspuns la timp.";
     inline static const std::string PROTOCOL_REASON =
         "Versiune incompatibilă: serverul folosește alt protocol de joc. Actualizează jocul.";
     inline static const std::string UPDATE_REASON =
@@ -221,5 +224,6 @@ private:
     int64_t pose_serial_ = 0;
     std::string end_reason_; // client: set inside a poll, acted on after it
     bool end_pending_ = false;
+    int64_t joined_ms_ = 0;            // client: when join_game started
     engine::Variant local_appearance_; // the look sent in the hello
 };

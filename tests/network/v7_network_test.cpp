@@ -87,6 +87,12 @@ struct TestRules : V7ServerRules {
     void clear_client_state(int peer) override { cleared.push_back(peer); }
     bool same(int a, int b) const override { return group(a) == group(b); }
     void accept_action(int peer, int bits) override { actions.emplace_back(peer, bits); }
+    bool allow_throws = true;
+    bool throw_tnt(int peer, const glm::dvec3&, const glm::dvec3&) override {
+        requests.push_back("tnt:" + std::to_string(peer));
+        return allow_throws;
+    }
+    Variant owned_appearance(int) override { return Variant{{"gender", "owned"}}; }
     glm::vec3 spawn_point(int slot, int) override { return {10.0f * static_cast<float>(slot), 0.0f, 5.0f}; }
     void respawn(int peer) override { requests.push_back("respawn:" + std::to_string(peer)); }
     void center_recovery(int peer) override { requests.push_back("center:" + std::to_string(peer)); }
@@ -137,6 +143,22 @@ struct Side {
         });
         net->rejected.connect([this](const std::string& text) { events.push_back("rejected:" + text); });
         net->player_pose.connect([this](int, glm::vec3 position, double) { poses.push_back(position); });
+        const auto tagged = [this](const std::string& tag, int peer, const std::string& value) {
+            events.push_back(tag + ":" + std::to_string(peer) + (value.empty() ? "" : " " + value));
+        };
+        net->weapon_changed.connect([tagged](int peer, int index) { tagged("weapon", peer, std::to_string(index)); });
+        net->mana_changed.connect([tagged](int peer, double mana) { tagged("mana", peer, std::to_string(int(mana))); });
+        net->spell_approved.connect(
+            [tagged](int peer, int index, glm::vec3) { tagged("cast", peer, std::to_string(index)); });
+        net->lesson_learned.connect([tagged](int peer, int count) { tagged("lesson", peer, std::to_string(count)); });
+        net->player_respawned.connect([tagged](int peer, glm::vec3) { tagged("respawned", peer, ""); });
+        net->player_warped.connect([tagged](int peer, glm::vec3) { tagged("warped", peer, ""); });
+        net->appearance_changed.connect(
+            [tagged](int peer, const Variant& look) { tagged("look", peer, engine::text_field(look, "gender")); });
+        net->tnt_thrown.connect([tagged](int peer, glm::vec3, glm::vec3) { tagged("tnt", peer, ""); });
+        net->health_batch.connect([this](const Variant&) { events.push_back("health"); });
+        net->player_data.connect(
+            [tagged](int peer, const Variant& v) { tagged("data", peer, engine::text_field(v, "k")); });
     }
 
     bool saw(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
@@ -343,6 +365,27 @@ TEST(V7NetworkHello, AConnectionThatNeverSaysHelloIsDropped) {
         return dropped;
     }));
     EXPECT_FALSE(server.net->rules == nullptr);
+}
+
+TEST(V7NetworkHello, AClientWithoutAWelcomeGivesUp) {
+    engine::net::Multiplayer mute; // a server that never answers the hello
+    ASSERT_EQ(mute.host(0, 4), engine::net::OK);
+    Side client(true);
+    ASSERT_EQ(client.net->join_game("127.0.0.1:" + std::to_string(mute.local_port())), V7Network::OK);
+    ASSERT_TRUE(until({&client}, [&] {
+        mute.poll();
+        return !mute.get_peers().empty();
+    }));
+    client.manual->advance_usec((V7Network::WELCOME_TIMEOUT_MS - 1000) * 1000);
+    for (int frame = 0; frame < 20; ++frame) {
+        client.tree->step(1.0 / 60.0);
+        mute.poll();
+    }
+    EXPECT_TRUE(client.net->connecting) << "still within the welcome's time";
+    client.manual->advance_usec(2000 * 1000);
+    client.tree->step(1.0 / 60.0);
+    EXPECT_FALSE(client.net->connecting);
+    EXPECT_EQ(client.events, std::vector<std::string>{"ended:" + V7Network::SILENT_REASON});
 }
 
 struct WeaponRow {
@@ -630,6 +673,186 @@ TEST(V7NetworkBroadcast, AWarpMovesTheServersRowAndEveryClientsAndUnknownMethods
     ASSERT_TRUE(until({&server, &client}, [&] { return client.position_of(me) == glm::vec3(7, 8, 9); }));
     EXPECT_FALSE(server.net->_broadcast("_no_such_effect", Variant::array({me})));
     EXPECT_FALSE(client.net->_broadcast("_mana", Variant::array({me, 10.0}))) << "only the server broadcasts";
+}
+
+struct EffectRow {
+    std::string method;
+    std::function<Variant(int peer)> args;
+    std::string event; // what the peer's side emits, "" for none
+    std::function<bool(const Variant& row)> shown;
+};
+
+TEST(V7NetworkBroadcast, EveryEffectReachesTheClientsAndAPersonalHostOnce) {
+    const auto at = [](const Variant& row, glm::vec3 p) {
+        return engine::to_vec3(engine::field(row, "position")) == p;
+    };
+    const std::vector<EffectRow> rows = {
+        {"_show_era",
+         [](int p) {
+             return Variant::array({p, 4, "present", "i2"});
+         },
+         "",
+         [](const Variant& r) {
+             return engine::int_field(r, "era") == 4 && engine::text_field(r, "map") == "present" &&
+                    engine::text_field(r, "instance") == "i2";
+         }},
+        {"_show_weapon",
+         [](int p) {
+             return Variant::array({p, 2});
+         },
+         "weapon %d 2", [](const Variant& r) { return engine::int_field(r, "weapon") == 2; }},
+        {"_mana",
+         [](int p) {
+             return Variant::array({p, 40.0});
+         },
+         "mana %d 40", [](const Variant& r) { return engine::float_field(r, "mana") == 40.0; }},
+        {"_show_cast",
+         [](int p) {
+             return Variant::array({p, 1, Variant::array({1.0, 2.0, 3.0}), 55.0});
+         },
+         "cast %d 1", [](const Variant& r) { return engine::float_field(r, "mana") == 55.0; }},
+        {"_show_lesson",
+         [](int p) {
+             return Variant::array({p, 3});
+         },
+         "lesson %d 3", [](const Variant& r) { return engine::int_field(r, "spell_count") == 3; }},
+        {"_show_respawn",
+         [](int p) {
+             return Variant::array({p, Variant::array({3.0, 4.0, 5.0})});
+         },
+         "respawned %d",
+         [&](const Variant& r) {
+             return at(r, {3, 4, 5});
+         }},
+        {"_recover_pose",
+         [](int p) {
+             return Variant::array({p, Variant::array({6.0, 7.0, 8.0})});
+         },
+         "warped %d",
+         [&](const Variant& r) {
+             return at(r, {6, 7, 8});
+         }},
+        {"_show_player_name",
+         [](int p) {
+             return Variant::array({p, "Zed"});
+         },
+         "renamed %d Zed", [](const Variant& r) { return engine::text_field(r, "display_name") == "Zed"; }},
+        {"_show_appearance",
+         [](int p) {
+             return Variant::array({p, Variant{{"gender", "female"}}});
+         },
+         "look %d female",
+         [](const Variant& r) { return engine::text_field(engine::field(r, "appearance"), "gender") == "female"; }},
+        {"_show_mount",
+         [](int p) {
+             return Variant::array({p, "camel"});
+         },
+         "", [](const Variant& r) { return engine::text_field(r, "mount") == "camel"; }},
+    };
+    for (const bool dedicated : {true, false}) {
+        Side server;
+        Side client;
+        ASSERT_TRUE(host(server, dedicated));
+        ASSERT_TRUE(join(server, client, {&server, &client}));
+        const int me = client.id();
+        for (const auto& row : rows) {
+            std::string event = row.event;
+            if (const auto mark = event.find("%d"); mark != std::string::npos) {
+                event.replace(mark, 2, std::to_string(me));
+                event.replace(event.find(' '), 1, ":");
+            }
+            ASSERT_TRUE(server.net->_broadcast(row.method, row.args(me))) << row.method;
+            ASSERT_TRUE(until({&server, &client}, [&] {
+                return row.shown(client.row(me)) && (event.empty() || client.saw(event));
+            })) << row.method;
+            if (!dedicated) {
+                EXPECT_TRUE(row.shown(server.row(me))) << row.method << " on the personal host";
+                if (!event.empty()) {
+                    EXPECT_EQ(std::count(server.events.begin(), server.events.end(), event), 1)
+                        << row.method << " on the personal host";
+                }
+            }
+        }
+        ASSERT_TRUE(server.net->_broadcast("_remove_player", Variant::array({me})));
+        ASSERT_TRUE(until({&server, &client}, [&] { return client.net->players.count(me) == 0; }));
+        EXPECT_EQ(server.net->players.count(me), 1u) << "the server keeps a connected peer's row";
+    }
+}
+
+TEST(V7NetworkBroadcast, AHealthBatchReachesOnlyItsPeerAndPublicStateEveryone) {
+    Side server;
+    Side a;
+    Side b;
+    const std::vector<Side*> all = {&server, &a, &b};
+    ASSERT_TRUE(host(server, false));
+    ASSERT_TRUE(join(server, a, all));
+    ASSERT_TRUE(join(server, b, all));
+    const Variant batch = Variant::array({Variant::array({a.id(), 80.0, 50.0}), Variant::array({b.id(), 60.0}),
+                                          Variant::array({999, 1.0, 1.0}), "junk"});
+    server.net->_v44_health_batch(a.id(), batch);
+    server.net->_v44_health_batch(1, Variant::array({Variant::array({1, 30.0, 20.0})}));
+    server.net->_broadcast_v49_data(a.id(), Variant{{"k", "v1"}});
+    const std::string data = "data:" + std::to_string(a.id()) + " v1";
+    ASSERT_TRUE(until(all, [&] { return a.saw(data) && b.saw(data); }));
+    EXPECT_EQ(engine::float_field(a.row(a.id()), "hp"), 80.0);
+    EXPECT_EQ(engine::float_field(a.row(a.id()), "mana"), 50.0);
+    EXPECT_EQ(engine::float_field(a.row(b.id()), "hp"), 60.0);
+    EXPECT_EQ(engine::float_field(a.row(b.id()), "mana"), 100.0) << "a row without mana reads the full default";
+    EXPECT_FALSE(b.saw("health")) << "another peer's batch";
+    EXPECT_FALSE(engine::has_field(b.row(a.id()), "hp"));
+    EXPECT_EQ(engine::float_field(server.row(1), "hp"), 30.0) << "the host's own batch applies directly";
+    EXPECT_TRUE(server.saw(data));
+}
+
+TEST(V7NetworkRequests, AThrowIsShownOnTheThrowersMapOnlyAndARefusedOneNowhere) {
+    Side server;
+    Side a;
+    Side b;
+    Side c;
+    const std::vector<Side*> all = {&server, &a, &b, &c};
+    ASSERT_TRUE(host(server, false));
+    ASSERT_TRUE(join(server, a, all));
+    ASSERT_TRUE(join(server, b, all));
+    ASSERT_TRUE(join(server, c, all));
+    server.rules->map_of = {{1, 2}, {a.id(), 1}, {b.id(), 1}, {c.id(), 2}};
+    const std::string thrown = "tnt:" + std::to_string(a.id());
+    a.net->throw_tnt({1, 2, 3}, {0, 5, 9});
+    ASSERT_TRUE(until(all, [&] { return a.saw(thrown) && b.saw(thrown); }));
+    // A marker behind the throw on the same channel: once C has it, C would have had the throw.
+    server.net->_broadcast("_show_mount", Variant::array({a.id(), "m1"}));
+    ASSERT_TRUE(until(all, [&] { return engine::text_field(c.row(a.id()), "mount") == "m1"; }));
+    EXPECT_FALSE(c.saw(thrown));
+    EXPECT_FALSE(server.saw(thrown)) << "the host is on another map";
+
+    server.rules->allow_throws = false;
+    a.net->throw_tnt({1, 2, 3}, {0, 5, 9});
+    a.net->throw_tnt({1, 2, 3}, {0, 500, 0}); // faster than any throw: never reaches the rules
+    a.net->request_center_recovery();
+    ASSERT_TRUE(until(all, [&] {
+        return !server.rules->requests.empty() && server.rules->requests.back() == "center:" + std::to_string(a.id());
+    }));
+    EXPECT_EQ(std::count(server.rules->requests.begin(), server.rules->requests.end(), thrown), 2);
+    server.net->_broadcast("_show_mount", Variant::array({a.id(), "m2"}));
+    ASSERT_TRUE(until(all, [&] { return engine::text_field(b.row(a.id()), "mount") == "m2"; }));
+    EXPECT_EQ(std::count(b.events.begin(), b.events.end(), thrown), 1);
+}
+
+TEST(V7NetworkClaims, AnOwnedLookIsPublishedToTheOthersAndTheHellosLookToLaterComers) {
+    Side server;
+    Side a;
+    Side b;
+    const std::vector<Side*> all = {&server, &a, &b};
+    ASSERT_TRUE(host(server, true));
+    a.net->choose_appearance(Variant{{"gender", "female"}});
+    ASSERT_TRUE(join(server, a, all));
+    EXPECT_EQ(engine::text_field(engine::field(server.row(a.id()), "appearance"), "gender"), "female")
+        << "the hello's look";
+    ASSERT_TRUE(join(server, b, all));
+    const std::string look = "look:" + std::to_string(a.id());
+    ASSERT_TRUE(until(all, [&] { return b.saw(look + " female"); })) << "an earlier player's look for a newcomer";
+    server.net->publish_owned_appearance(a.id());
+    ASSERT_TRUE(until(all, [&] { return b.saw(look + " owned"); }));
+    EXPECT_TRUE(server.saw(look + " owned"));
 }
 
 struct RequestRow {
