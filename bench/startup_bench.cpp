@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/bench_user_dir.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
@@ -17,6 +18,8 @@
 namespace {
 
 void BM_GameReset(benchmark::State& st) {
+    // A reset reads (and on first use makes) the device credential: never the developer's own.
+    BenchUserDir dir{"startup"};
     engine::SceneTree tree;
     singletons::add_all(tree);
     Game* game = tree.autoload<Game>();

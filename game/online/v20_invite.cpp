@@ -34,6 +34,8 @@ constexpr const char* BAD_NAME = "Nume de server invalid.";
 // Besides the current version, invitations of one earlier release carry this query.
 constexpr std::string_view OLD_QUERY = "v=2000";
 constexpr std::string_view SPACE = " \t\r\n\f\v";
+// The notice colour of a refused entry.
+constexpr const char* REFUSED_COLOUR = "ffb4a8";
 
 std::string_view trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(SPACE);
@@ -254,7 +256,7 @@ bool copy_address(const std::string& raw) {
     const InviteEndpoint endpoint = parse(raw);
     if (!endpoint.error.empty()) {
         if (game != nullptr) {
-            game->say(endpoint.error);
+            game->say(endpoint.error, REFUSED_COLOUR);
         }
         return false;
     }

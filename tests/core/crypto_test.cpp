@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace engine {
 namespace {
 
@@ -24,6 +27,50 @@ TEST(Crypto, SecureRandomBytesHaveTheAskedLength) {
     const std::string b = secure_random_bytes(32);
     EXPECT_EQ(a.size(), 32u);
     EXPECT_NE(a, b);
+}
+
+TEST(Crypto, Base64RoundTripsEveryLengthAndByte) {
+    std::string bytes;
+    for (int n = 0; n < 300; ++n) {
+        const std::string encoded = base64_encode(bytes);
+        EXPECT_EQ(encoded.size() % 4, 0u);
+        std::string back = "junk";
+        ASSERT_TRUE(base64_decode(encoded, back)) << encoded;
+        EXPECT_EQ(back, bytes);
+        bytes += static_cast<char>((n * 37 + 11) & 0xFF);
+    }
+}
+
+TEST(Crypto, Base64DecodesTheStandardFormOnly) {
+    struct Row {
+        std::string text;
+        bool ok;
+        std::string bytes;
+    };
+    const std::vector<Row> rows = {
+        {"", true, ""},
+        {"Zm9vYmFy", true, "foobar"},
+        {"Zm9vYg==", true, "foob"},
+        {"Zm9vYg", true, "foob"},
+        {"Zm9vYmE=", true, "fooba"},
+        {"Zm9vYmE", true, "fooba"},
+        {"+/+/", true, "\xfb\xff\xbf"},
+        {"-_-_", false, ""},
+        {"Zm9v YmFy", false, ""},
+        {"Zm9vY", false, ""},
+        {"Zm9vYg=", false, ""},
+        {"Zm9vYg===", false, ""},
+        {"Zm=vYg==", false, ""},
+        {"=", false, ""},
+        {"Zh==", false, ""},
+        {"Zm9vYr==", false, ""},
+        {std::string("Zm9v\0", 5), false, ""},
+    };
+    for (const Row& r : rows) {
+        std::string out = "junk";
+        EXPECT_EQ(base64_decode(r.text, out), r.ok) << r.text;
+        EXPECT_EQ(out, r.bytes) << r.text;
+    }
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 #include "engine/core/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -106,6 +109,45 @@ TEST_F(FilesTest, WriteAtomicReplacesThroughATemporaryCopy) {
     EXPECT_EQ(contents(file("a.txt")), std::string("n\0ew", 4));
     EXPECT_FALSE(fs::exists(file("a.txt.tmp")));
     EXPECT_FALSE(write_atomic(dir_ / "no-such-folder" / "a.txt", "x"));
+}
+
+// Each writer, with the private mode: the file (and the backup) are the user's only, even when a staging copy
+// readable by others was left behind; with no mode, as before, others may read.
+TEST_F(FilesTest, WritersGiveTheAskedPermissions) {
+    const auto mode_of = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    };
+    const mode_t umask_was = ::umask(022);
+    struct Writer {
+        const char* name;
+        std::function<bool(const fs::path&, unsigned)> write;
+    };
+    const std::vector<Writer> writers = {
+        {"atomic", [](const fs::path& p, unsigned mode) { return write_atomic(p, "data", mode); }},
+        {"verified",
+         [](const fs::path& p, unsigned mode) {
+             WriteVerifiedOptions options;
+             options.mode = mode;
+             return write_verified(p, "data", options).empty() && write_verified(p, "again", options).empty();
+         }},
+    };
+    for (const Writer& w : writers) {
+        const fs::path secret = file((std::string(w.name) + ".secret").c_str());
+        put(fs::path(secret.string() + ".tmp"), "stale");
+        ::chmod((secret.string() + ".tmp").c_str(), 0666);
+        put(fs::path(secret.string() + ".bak.tmp"), "stale");
+        ::chmod((secret.string() + ".bak.tmp").c_str(), 0666);
+        ASSERT_TRUE(w.write(secret, PRIVATE_FILE_MODE)) << w.name;
+        EXPECT_EQ(mode_of(secret), 0600u) << w.name;
+        const fs::path plain = file((std::string(w.name) + ".plain").c_str());
+        ASSERT_TRUE(w.write(plain, DEFAULT_FILE_MODE)) << w.name;
+        EXPECT_EQ(mode_of(plain), 0644u) << w.name;
+    }
+    EXPECT_EQ(mode_of(file("verified.secret.bak")), 0600u) << "the backup of a secret is as private";
+    EXPECT_EQ(mode_of(file("verified.plain.bak")), 0644u);
+    ::umask(umask_was);
 }
 
 TEST_F(FilesTest, WriteVerifiedWritesAndBacksUp) {

@@ -175,6 +175,7 @@ TEST_F(GameTest, FreshGameHoldsTheDefaultNameAndSettings) {
         {"control_scale", 1.0},
         {"left_handed", false},
         {"look_sensitivity", 1.0},
+        {"invite_public_address", ""},
     };
     EXPECT_EQ(game->settings, expected);
     EXPECT_FALSE(game->started);

@@ -21,6 +21,7 @@
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
 #include "game/online/online_standin.h"
+#include "game/server_ops/v43_identity.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/text_file.h"
 
@@ -657,7 +658,10 @@ TEST_F(GameReset, TheSoloStateIsOnSchema32) {
     EXPECT_EQ(game->state["v32_schema"], 32);
     EXPECT_EQ(game->state["display_name"], "Dora");
     EXPECT_EQ(game->state["discovered_rifts"], Variant::array({0}));
-    EXPECT_EQ(game->state["player_id"], "") << "this device holds no credential";
+    // The player id comes from the credential made in this test's own data folder.
+    std::string credential;
+    ASSERT_TRUE(engine::read_file(user_dir.file(QNV43Identity::TOKEN), credential));
+    EXPECT_EQ(game->state["player_id"], "vmn_" + engine::sha256_hex(credential).substr(0, 32));
 }
 
 } // namespace

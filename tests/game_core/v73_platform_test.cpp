@@ -132,7 +132,7 @@ TEST(V73Platform, DiagnosticRecord) {
     auto* platform =
         tree.add_autoload(std::make_unique<V73Platform>(PlatformFacts{.os = "windows", .touchscreen = true}));
     const engine::Variant expected{
-        {"platform", "windows"}, {"client_build", 160}, {"protocol", 1}, {"touch", true}, {"mouse", true}};
+        {"platform", "windows"}, {"client_build", 8301}, {"protocol", 20}, {"touch", true}, {"mouse", true}};
     EXPECT_EQ(platform->diagnostic(), expected);
     EXPECT_EQ(platform->diagnostic().dump(), expected.dump()); // keys in this order
 }

@@ -1,5 +1,6 @@
 // Save slots: the slot files and the index, moving an old save into a slot, new games, switching, the look
 // signature, erasing everything and the slot screen.
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -545,7 +546,10 @@ TEST_F(SavesTest, ClearAllRemovesTheWholeFileFamily) {
     for (const auto& entry : std::filesystem::directory_iterator(user_dir.path())) {
         left.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(left, std::vector<std::string>{"player_profile.cfg"});
+    std::sort(left.begin(), left.end());
+    // The device identity (made by the new game's profile) is no part of the saves.
+    EXPECT_EQ(left, (std::vector<std::string>{"player_profile.cfg", "v18_online_identity.txt",
+                                              "v18_online_identity.txt.bak"}));
     EXPECT_EQ(saves->pending, 0);
     EXPECT_TRUE(saves->photos_pending.empty());
     EXPECT_FALSE(game->has_save());
