@@ -16,6 +16,8 @@
 #include "game/core/singletons.h"
 #include "game/online/v7_network_rules.h"
 #include "game/online/v9_world_standin.h"
+#include "game/server_ops/v45_production.h"
+#include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -114,6 +116,30 @@ TEST_F(SessionTest, TheServersListsAreTheGameRules) {
     const V7NetworkRules rules(server->tree);
     EXPECT_EQ(std::vector<std::string>(V7Network::WEAPONS.begin(), V7Network::WEAPONS.end()), rules.weapons());
     EXPECT_EQ(std::vector<std::string>(server->network->SPELLS.begin(), server->network->SPELLS.end()), rules.spells());
+}
+
+TEST_F(SessionTest, TheCentralChallengeReachesTheClientBeforeItsSessionStarts) {
+    auto* production = server->tree.autoload<V45Production>();
+    production->production = true;
+    production->config = Variant{{"storage_backend", "central"}, {"central_api_url", "https://id.example"}};
+    auto& client = *clients.emplace_back(std::make_unique<Side>());
+    const V56Central& announced = *client.tree.autoload<V56Central>();
+    std::vector<std::string> at_start; // nonce, server id, address as the session started
+    client.network->session_started.connect([&](bool) {
+        at_start = {announced.nonce, announced.server_id, announced.auth_url};
+    });
+    ASSERT_EQ(client.network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
+    ASSERT_TRUE(step_until([&] { return !at_start.empty(); }));
+    const auto& nonces = server->tree.autoload<V56Central>()->nonces;
+    ASSERT_TRUE(nonces.contains(client.id()));
+    EXPECT_EQ(nonces.at(client.id()).size(), 64u);
+    EXPECT_EQ(at_start, (std::vector<std::string>{nonces.at(client.id()), V7NetworkRules(server->tree).server_id(),
+                                                  "https://id.example"}));
+
+    const int left = client.id();
+    client.network->leave_game();
+    ASSERT_TRUE(step_until([&] { return !server->network->players.contains(left); }));
+    EXPECT_FALSE(nonces.contains(left)) << "a challenge lives only as long as its connection";
 }
 
 TEST_F(SessionTest, AFatalFallDropsThePose) {
