@@ -28,17 +28,21 @@ class V10Arena : public engine::Node {
     void request_join(const std::string& kind = "castle") { join_requests.push_back(kind); }
     void pickup_nearby() { ++pickups; }
 
-    // Server: an arena peer's pushed pose, checked and then kept as its roster position; its action bits and yaw.
+    // Server: an arena peer's pushed pose, checked and then kept as its roster position; each peer's last action
+    // bits and yaw (every pose brings them, so only the last is kept), until the peer leaves.
     struct Action {
-        int peer = 0;
         int bits = 0;
         double yaw = 0.0;
     };
     std::map<int, glm::dvec3> accepted_poses;
-    std::vector<Action> actions;
+    std::map<int, Action> actions;
     // Every pose is acceptable but those of the peers a test lists.
     std::set<int> refused_poses;
     bool accepts_pose(int peer, const glm::dvec3& /*position*/) const { return !refused_poses.contains(peer); }
     void accept_pose(int peer, const glm::dvec3& position) { accepted_poses[peer] = position; }
-    void accept_action(int peer, int bits, double yaw) { actions.push_back({peer, bits, yaw}); }
+    void accept_action(int peer, int bits, double yaw) { actions[peer] = {bits, yaw}; }
+    void forget(int peer) {
+        accepted_poses.erase(peer);
+        actions.erase(peer);
+    }
 };

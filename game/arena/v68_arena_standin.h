@@ -21,6 +21,8 @@ class V68ArenaCharges : public engine::Node {
         glm::dvec3 at{0.0};
         glm::dvec3 speed{0.0};
     };
+    // The latest charges, oldest first; a long-running server keeps only the last LIMIT.
+    static constexpr size_t LIMIT = 256;
     std::vector<Charge> placed;
 
     static V68ArenaCharges& of(engine::SceneTree& tree) {
@@ -54,7 +56,11 @@ inline void local_weapon_switch(Game& game, const std::string& id) {
 
 // Server: a charge a peer threw, from `at` with `speed`; whether one was placed.
 inline bool place_tnt(engine::SceneTree& tree, int peer, const glm::dvec3& at, const glm::dvec3& speed) {
-    V68ArenaCharges::of(tree).placed.push_back({peer, at, speed});
+    auto& placed = V68ArenaCharges::of(tree).placed;
+    if (placed.size() >= V68ArenaCharges::LIMIT) {
+        placed.erase(placed.begin());
+    }
+    placed.push_back({peer, at, speed});
     return true;
 }
 

@@ -144,6 +144,12 @@ void V7NetworkRules::clear_client_state(int peer) {
         world->clear_client_state(peer);
     }
     V56Central::of(tree_).forget(peer);
+    if (auto* arena = tree_.autoload<V10Arena>()) {
+        arena->forget(peer);
+    }
+    if (auto* raid = tree_.autoload<V18Raid>()) {
+        raid->forget(peer);
+    }
 }
 
 bool V7NetworkRules::same(int a, int b) const {

@@ -18,9 +18,14 @@ class V7ServerEntries : public engine::Node {
         int peer = 0;
         engine::Variant args = engine::Variant::array();
     };
+    // The latest entries, oldest first; a long-running server keeps only the last LIMIT.
+    static constexpr size_t LIMIT = 256;
     std::vector<Entry> received;
 
     void record(const std::string& kind, int peer, engine::Variant args = engine::Variant::array()) {
+        if (received.size() >= LIMIT) {
+            received.erase(received.begin());
+        }
         received.push_back({kind, peer, std::move(args)});
     }
 

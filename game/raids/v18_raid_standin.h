@@ -2,8 +2,8 @@
 // recorded; so are the action bits the server hands it.
 #pragma once
 
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -14,7 +14,8 @@ class V18Raid : public engine::Node {
     std::vector<std::string> rules_shown;
     void show_rules(const std::string& raid) { rules_shown.push_back(raid); }
 
-    // Server: a peer's new action bits, in the order received.
-    std::vector<std::pair<int, int>> actions;
-    void accept_action(int peer, int bits) { actions.emplace_back(peer, bits); }
+    // Server: each peer's last action bits, until the peer leaves.
+    std::map<int, int> actions;
+    void accept_action(int peer, int bits) { actions[peer] = bits; }
+    void forget(int peer) { actions.erase(peer); }
 };

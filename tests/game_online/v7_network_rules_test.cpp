@@ -234,13 +234,33 @@ TEST_F(RulesTest, OwnedAppearanceIsTheAccountsLook) {
     EXPECT_EQ(plain["mode"], true);
 }
 
-TEST_F(RulesTest, ActionsReachTheArenaAndTheRaids) {
+TEST_F(RulesTest, ActionsReachTheArenaAndTheRaidsUntilThePeerLeaves) {
     auto* raid = tree.add_autoload(std::make_unique<V18Raid>());
+    tree.autoload<V7Network>()->players[PEER]["yaw"] = 1.25;
     rules->accept_action(PEER, 37);
-    ASSERT_EQ(arena->actions.size(), 1u);
-    EXPECT_EQ(arena->actions[0].peer, PEER);
-    EXPECT_EQ(arena->actions[0].bits, 37);
-    EXPECT_EQ(raid->actions, (std::vector<std::pair<int, int>>{{PEER, 37}}));
+    arena->roster.insert(PEER);
+    ASSERT_TRUE(rules->accept_pose(PEER, MEADOW));
+    ASSERT_TRUE(arena->actions.contains(PEER));
+    EXPECT_EQ(arena->actions.at(PEER).bits, 37);
+    EXPECT_EQ(arena->actions.at(PEER).yaw, 1.25) << "the yaw of the peer's row";
+    EXPECT_EQ(raid->actions, (std::map<int, int>{{PEER, 37}}));
+    rules->clear_client_state(PEER);
+    EXPECT_FALSE(arena->actions.contains(PEER));
+    EXPECT_FALSE(arena->accepted_poses.contains(PEER));
+    EXPECT_TRUE(raid->actions.empty());
+}
+
+TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
+    for (size_t i = 0; i < V7ServerEntries::LIMIT + 10; ++i) {
+        rules->spell_cast(PEER, static_cast<int>(i), MEADOW);
+        rules->throw_tnt(PEER, {static_cast<double>(i), 0, 0}, {0, 1, 0});
+    }
+    const auto& entries = V7ServerEntries::of(tree).received;
+    ASSERT_EQ(entries.size(), V7ServerEntries::LIMIT);
+    EXPECT_EQ(entries.back().args[0], static_cast<int>(V7ServerEntries::LIMIT + 9));
+    const auto& placed = V68ArenaCharges::of(tree).placed;
+    ASSERT_EQ(placed.size(), V68ArenaCharges::LIMIT);
+    EXPECT_EQ(placed.back().at.x, static_cast<double>(V68ArenaCharges::LIMIT + 9));
 }
 
 TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
