@@ -237,6 +237,7 @@ TEST(V7NetworkSession, JoinWelcomesBeforeTheSessionStartsAndLeavingEndsBeforeItR
     Side client;
     ASSERT_TRUE(host(server, false));
     client.net->local_name = "  <Bob> ";
+    client.net->choose_weapon(2); // before the session: it follows the welcome
     ASSERT_EQ(client.net->join_game(address(server)), V7Network::OK);
     EXPECT_TRUE(client.net->connecting);
     EXPECT_FALSE(client.net->active());
@@ -259,6 +260,7 @@ TEST(V7NetworkSession, JoinWelcomesBeforeTheSessionStartsAndLeavingEndsBeforeItR
     EXPECT_EQ(client.position_of(me), glm::vec3(10.0f, 0.0f, 5.0f)) << "the second spawn slot";
     EXPECT_EQ(engine::int_field(server.row(me), "v83_build"), 8301);
     EXPECT_GT(client.net->last_server_contact, 0);
+    ASSERT_TRUE(until({&server, &client}, [&] { return engine::int_field(server.row(me), "weapon") == 2; }));
 
     client.net->leave_game(true);
     ASSERT_FALSE(client.events.empty());
