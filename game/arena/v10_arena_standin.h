@@ -1,10 +1,14 @@
 // Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule
-// and the interact action read it.
+// and the interact action read it, and the pose and action intake of the server, which takes every pose and only
+// keeps what it was given.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 
@@ -23,4 +27,22 @@ class V10Arena : public engine::Node {
     int pickups = 0;
     void request_join(const std::string& kind = "castle") { join_requests.push_back(kind); }
     void pickup_nearby() { ++pickups; }
+
+    // Server: an arena peer's pushed pose, checked and then kept as its roster position; each peer's last action
+    // bits and yaw (every pose brings them, so only the last is kept), until the peer leaves.
+    struct Action {
+        int bits = 0;
+        double yaw = 0.0;
+    };
+    std::map<int, glm::dvec3> accepted_poses;
+    std::map<int, Action> actions;
+    // Every pose is acceptable but those of the peers a test lists.
+    std::set<int> refused_poses;
+    bool accepts_pose(int peer, const glm::dvec3& /*position*/) const { return !refused_poses.contains(peer); }
+    void accept_pose(int peer, const glm::dvec3& position) { accepted_poses[peer] = position; }
+    void accept_action(int peer, int bits, double yaw) { actions[peer] = {bits, yaw}; }
+    void forget(int peer) {
+        accepted_poses.erase(peer);
+        actions.erase(peer);
+    }
 };

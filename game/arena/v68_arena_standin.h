@@ -1,11 +1,34 @@
-// Stand-in: V68Arena — arena special weapons: a regular weapon taken up drops the temporary arena ones, and the
-// sniper scope's zoom.
+// Stand-in: V68Arena — arena special weapons: a regular weapon taken up drops the temporary arena ones, the
+// sniper scope's zoom, and the server's TNT charges, which are only kept on the tree's V68ArenaCharges.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include <glm/vec3.hpp>
+
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
+
+// The TNT charges a tree's server was asked to place.
+class V68ArenaCharges : public engine::Node {
+    BEHAVIOUR_CLASS(V68ArenaCharges, engine::Node)
+
+    struct Charge {
+        int peer = 0;
+        glm::dvec3 at{0.0};
+        glm::dvec3 speed{0.0};
+    };
+    // The latest charges, oldest first; a long-running server keeps only the last LIMIT.
+    static constexpr size_t LIMIT = 256;
+    std::vector<Charge> placed;
+
+    static V68ArenaCharges& of(engine::SceneTree& tree) {
+        return tree.service<V68ArenaCharges>([] { return std::make_unique<V68ArenaCharges>(); });
+    }
+};
 
 namespace V68Arena {
 
@@ -29,6 +52,16 @@ inline void local_weapon_switch(Game& game, const std::string& id) {
         }
     }
     weapons = std::move(kept);
+}
+
+// Server: a charge a peer threw, from `at` with `speed`; whether one was placed.
+inline bool place_tnt(engine::SceneTree& tree, int peer, const glm::dvec3& at, const glm::dvec3& speed) {
+    auto& placed = V68ArenaCharges::of(tree).placed;
+    if (placed.size() >= V68ArenaCharges::LIMIT) {
+        placed.erase(placed.begin());
+    }
+    placed.push_back({peer, at, speed});
+    return true;
 }
 
 } // namespace V68Arena

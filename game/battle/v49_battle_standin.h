@@ -1,9 +1,10 @@
 // Stand-in: V49Battle — the battle arena's request sender, which only records the requests and the menus opened,
-// and its spawn points.
+// its spawn points, and the battle map's pose rule, which takes every pose.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ class V49Battle : public engine::Node {
     // The eras whose portal menu was opened.
     std::vector<int64_t> menus;
     void menu(int64_t era) { menus.push_back(era); }
+
+    // Server: whether a pose a peer on the battle map pushed is acceptable: all are, but those of the peers a
+    // test lists.
+    std::set<int> refused_poses;
+    bool valid_pose(int peer, const glm::dvec3& /*position*/) const { return !refused_poses.contains(peer); }
 
     // The arena spawn point of a slot (slot modulo 10, never negative), from the arena layout's ten points.
     static glm::vec3 spawn(int64_t slot) {

@@ -325,9 +325,10 @@ bool Game::equip_weapon(const std::string& id) {
     }
     state["weapon"] = id;
     if (is_online) {
-        const auto& listed = V7Network::WEAPONS();
+        auto* network = service<V7Network>(*this);
+        const auto& listed = network->WEAPONS;
         const auto at = std::find(listed.begin(), listed.end(), id);
-        service<V7Network>(*this)->choose_weapon(at == listed.end() ? -1 : static_cast<int>(at - listed.begin()));
+        network->choose_weapon(at == listed.end() ? -1 : static_cast<int>(at - listed.begin()));
     }
     refresh_look(*this);
     changed.emit();

@@ -13,8 +13,10 @@
 #include "game/core/v78_saves.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
+#include "game/online/v7_network_rules.h"
 #include "game/online/v9_world_standin.h"
 #include "game/server_ops/v45_production.h"
+#include "game/server_ops/v56_central_standin.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/v47_rifts.h"
 
@@ -40,7 +42,8 @@ void add_all(engine::SceneTree& tree) {
     tree.add_autoload(std::make_unique<V33Social>());
     tree.add_autoload(std::make_unique<V37Social>());
     tree.add_autoload(std::make_unique<V27Audio>());
-    tree.add_autoload(std::make_unique<V7Network>());
+    tree.add_autoload(std::make_unique<V56Central>());
+    tree.add_autoload(std::make_unique<V7Network>())->set_rules(std::make_unique<V7NetworkRules>(tree));
 }
 
 } // namespace singletons

@@ -1,14 +1,19 @@
 // Stand-in: V9World — the online world ledger: the client's online profile and requests, the server's accounts.
 // On the client: its copy of the online profile, whether it has arrived, and the requests it would send (kept
-// here, answered by nobody); on the server: the signed-in peers' account ids and the shared-world constructions.
+// here, answered by nobody); on the server: the signed-in peers' account ids and the shared-world constructions,
+// and the account position each accepted pose moves.
 #pragma once
 
 #include <map>
 #include <string>
+
+#include <glm/vec3.hpp>
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "game/arena/v10_arena_standin.h"
 
 class V9World : public engine::Node {
     BEHAVIOUR_CLASS(V9World, engine::Node)
@@ -73,6 +78,21 @@ class V9World : public engine::Node {
         return persist_failure;
     }
     void _send_profile(int peer) { profiles_sent.push_back(peer); }
+
+    // Server, for each pose the network add-on took: a signed-in peer outside an arena match moves its account.
+    void record_pose(int peer, const glm::dvec3& at) {
+        const auto bound = peer_accounts.find(peer);
+        if (bound == peer_accounts.end() || !accounts.is_object() || !accounts.contains(bound->second)) {
+            return;
+        }
+        const auto* arena = get_tree() != nullptr ? get_tree()->autoload<V10Arena>() : nullptr;
+        if (arena != nullptr && arena->arena_peer(peer)) {
+            return;
+        }
+        accounts[bound->second]["position"] = engine::Variant::array({at.x, at.y, at.z});
+    }
+    // Server, at a client's teardown: the peer is no longer signed in.
+    void clear_client_state(int peer) { peer_accounts.erase(peer); }
 
 private:
     bool construction_request(const std::string& kind, const engine::Variant& data) {

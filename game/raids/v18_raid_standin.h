@@ -1,7 +1,8 @@
 // Stand-in: V18Raid — the raid sites, as far as the interact action asks: the rules panels asked for are only
-// recorded.
+// recorded; so are the action bits the server hands it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,4 +13,9 @@ class V18Raid : public engine::Node {
 
     std::vector<std::string> rules_shown;
     void show_rules(const std::string& raid) { rules_shown.push_back(raid); }
+
+    // Server: each peer's last action bits, until the peer leaves.
+    std::map<int, int> actions;
+    void accept_action(int peer, int bits) { actions[peer] = bits; }
+    void forget(int peer) { actions.erase(peer); }
 };

@@ -28,12 +28,6 @@ constexpr float CAPTION_WIDTH = 480.0f;
 
 constexpr const char* RING_SHADER = "canvas_ring.frag";
 
-// Stand-in until the online session gives the network add-on its connecting state: a connection being set
-// up is marked by the tag "connecting" on the add-on.
-bool network_connecting(const V7Network& network) {
-    return engine::to_bool(network.get_meta("connecting"));
-}
-
 } // namespace
 
 V46Loading::V46Loading() : CanvasLayer("V46Loading") {
@@ -217,7 +211,7 @@ bool V46Loading::waiting_for_connection() const {
         return false;
     }
     const auto* ledger = get_tree()->autoload<V9World>();
-    return network_connecting(*network) || (network->active() && (ledger == nullptr || !ledger->profile_ready));
+    return network->connecting || (network->active() && (ledger == nullptr || !ledger->profile_ready));
 }
 
 void V46Loading::finish_era() {

@@ -1,12 +1,41 @@
-// Stand-in: QNV37Physics — fall damage, as far as tracking the highest point of a fall; no damage is dealt.
+// Stand-in: QNV37Physics — fall damage, as far as tracking the highest point of a fall and the server's check of a
+// pushed pose, which takes every pose but those of the peers a tree's QNV37FatalFalls lists; no damage is dealt.
 #pragma once
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
+#include <glm/vec3.hpp>
+
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/player/player.h"
 
+// The peers whose next poses count as fatal falls on this tree's server, and the poses checked since it was made.
+class QNV37FatalFalls : public engine::Node {
+    BEHAVIOUR_CLASS(QNV37FatalFalls, engine::Node)
+
+    std::set<int> peers;
+    std::vector<glm::dvec3> asked;
+
+    static QNV37FatalFalls& of(engine::SceneTree& tree) {
+        return tree.service<QNV37FatalFalls>([] { return std::make_unique<QNV37FatalFalls>(); });
+    }
+};
+
 namespace QNV37Physics {
+// Server: false when the pose ended in a fatal fall and the player was moved, so the pose is not taken.
+inline bool server_pose(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
+    auto* falls = tree.autoload<QNV37FatalFalls>();
+    if (falls == nullptr) {
+        return true;
+    }
+    falls->asked.push_back(p);
+    return !falls->peers.contains(peer);
+}
+
 inline void fall_local(QNPlayer& player) {
     const double y = player.position().y;
     if (player.is_on_floor() || !player.has_meta("v37_fall_peak")) {

@@ -539,15 +539,18 @@ TEST_F(RulesTest, EquipWeaponAboveTheLevelSaysTheRequirement) {
 TEST_F(RulesTest, EquipWeaponOnlineTellsTheAddOnItsIndex) {
     go_online();
     game->state["weapons"] = Variant::array({"sword", "bow", "laser", "era1_common"});
-    const auto& listed = V7Network::WEAPONS();
+    // The add-on lists every weapon of the game data, sorted by id.
+    std::vector<std::string> sorted;
+    for (const auto& [id, row] : engine::field(game->data, "weapons").items()) {
+        sorted.push_back(id);
+    }
+    std::sort(sorted.begin(), sorted.end());
     for (const char* id : {"bow", "laser", "era1_common", "sword"}) {
         ASSERT_TRUE(game->equip_weapon(id)) << id;
-        const auto at = std::find(listed.begin(), listed.end(), id);
-        EXPECT_EQ(network->chosen_weapon, at == listed.end() ? -1 : static_cast<int>(at - listed.begin())) << id;
+        const auto at = std::find(sorted.begin(), sorted.end(), id);
+        ASSERT_NE(at, sorted.end()) << id;
+        EXPECT_EQ(network->chosen_weapon, static_cast<int>(at - sorted.begin())) << id;
     }
-    EXPECT_EQ(network->chosen_weapon, 0);
-    ASSERT_TRUE(game->equip_weapon("era1_common"));
-    EXPECT_EQ(network->chosen_weapon, -1) << "not a weapon the add-on can show";
 }
 
 TEST_F(RulesTest, EquipWeaponReleasesTheArenaWeaponOnlyOnTheBattleMapOnline) {

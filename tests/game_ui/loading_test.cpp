@@ -133,7 +133,7 @@ TEST_F(LoadingTest, TheConnectionWaitEndsWithTheProfileOrTimesOutAfterTwentySeco
     };
     for (const Case& c : cases) {
         notices.clear();
-        network->set_meta("connecting", true);
+        network->connecting = true;
         screen->begin("Loading era…", true);
         const int64_t started = screen->started_ms;
         if (!c.sign_in_error.empty()) {
@@ -150,17 +150,17 @@ TEST_F(LoadingTest, TheConnectionWaitEndsWithTheProfileOrTimesOutAfterTwentySeco
         run_ms(200);
         EXPECT_FALSE(shown()) << c.what;
         EXPECT_EQ(notices, std::vector<std::string>{c.message}) << c.what;
-        network->remove_meta("connecting");
+        network->connecting = false;
     }
 }
 
 TEST_F(LoadingTest, TheArrivingProfileOrASignInFailureEndsTheWait) {
-    network->set_meta("connecting", true);
+    network->connecting = true;
     screen->begin("Loading era…", true);
     screen->finish_era();
     run_ms(500);
     ASSERT_TRUE(shown());
-    network->remove_meta("connecting");
+    network->connecting = false;
     ledger->profile_ready = true;
     screen->finish(); // the online profile arrived
     EXPECT_FALSE(shown());
@@ -175,7 +175,7 @@ TEST_F(LoadingTest, TheArrivingProfileOrASignInFailureEndsTheWait) {
 }
 
 TEST_F(LoadingTest, AnEraLoadNeverTimesOutButItsTimeCountsTowardsTheConnectionWait) {
-    network->set_meta("connecting", true);
+    network->connecting = true;
     screen->begin("Loading era…", true);
     run_ms(30000);
     EXPECT_TRUE(shown()) << "a long era load keeps its screen";

@@ -1,0 +1,227 @@
+// V7NetworkRules — each hook hands over to the service that owns the rule.
+#include "game/online/v7_network_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/scene_tree.h"
+#include "game/arena/v10_arena_standin.h"
+#include "game/arena/v68_arena_standin.h"
+#include "game/battle/v49_battle_standin.h"
+#include "game/core/game.h"
+#include "game/core/v26_maps.h"
+#include "game/creatures/academy_standin.h"
+#include "game/online/v20_invite.h"
+#include "game/online/v33_social_standin.h"
+#include "game/online/v7_server_entries_standin.h"
+#include "game/online/v9_world_standin.h"
+#include "game/raids/v18_raid_standin.h"
+#include "game/scenery/v39_nexus_standin.h"
+#include "game/server_ops/v32_servers_standin.h"
+#include "game/server_ops/v43_release.h"
+#include "game/server_ops/v56_central_standin.h"
+#include "game/vehicles/v37_physics_standin.h"
+#include "game/world/v42_surface.h"
+
+using engine::Variant;
+
+namespace {
+
+bool finite(const glm::dvec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The map's own rule for a pose of an arena or battle peer; the arena keeps an accepted pose as its roster's.
+bool map_accepts(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
+    auto* arena = tree.autoload<V10Arena>();
+    if (arena != nullptr && arena->arena_peer(peer) && !arena->accepts_pose(peer, p)) {
+        return false;
+    }
+    const auto* battle = tree.autoload<V49Battle>();
+    if (battle != nullptr && QNV26Maps::peer_key(QNV26Maps::session(tree), peer) == "battle" &&
+        !battle->valid_pose(peer, p)) {
+        return false;
+    }
+    if (arena != nullptr && arena->arena_peer(peer)) {
+        arena->accept_pose(peer, p);
+    }
+    return true;
+}
+
+double row_yaw(const engine::SceneTree& tree, int peer) {
+    const auto* network = tree.autoload<V7Network>();
+    if (network == nullptr) {
+        return 0.0;
+    }
+    const auto row = network->players.find(peer);
+    return row == network->players.end() ? 0.0 : engine::float_field(row->second, "yaw");
+}
+
+} // namespace
+
+V7ServerRules::Endpoint V7NetworkRules::endpoint(const std::string& text) const {
+    QNV20Invite::InviteEndpoint parsed = QNV20Invite::parse(text);
+    return {std::move(parsed.host), parsed.port, std::move(parsed.error)};
+}
+
+int V7NetworkRules::protocol_version() const {
+    return QNV43Release::PROTOCOL_VERSION;
+}
+
+int V7NetworkRules::game_version() const {
+    return QNV43Release::GAME_VERSION;
+}
+
+int V7NetworkRules::client_build() const {
+    return QNV43Release::client_build();
+}
+
+int V7NetworkRules::minimum_game_version() const {
+    return QNV43Release::minimum();
+}
+
+std::vector<std::string> V7NetworkRules::weapons() const {
+    std::vector<std::string> ids;
+    const Game* game = tree_.autoload<Game>();
+    if (game == nullptr) {
+        return ids;
+    }
+    const Variant& rows = engine::field(game->data, "weapons");
+    if (!rows.is_object()) {
+        return ids;
+    }
+    for (const auto& [id, row] : rows.items()) {
+        ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<std::string> V7NetworkRules::spells() const {
+    return {QNAcademy::ORDER.begin(), QNAcademy::ORDER.end()};
+}
+
+std::string V7NetworkRules::clean_name(const std::string& name) const {
+    return Game::clean_player_name(name);
+}
+
+std::string V7NetworkRules::server_id() const {
+    return V32Servers::server_id();
+}
+
+std::string V7NetworkRules::challenge(int peer) {
+    return V56Central::of(tree_).challenge(peer);
+}
+
+std::string V7NetworkRules::central_address() const {
+    return V56Central::of(tree_).central_address();
+}
+
+void V7NetworkRules::welcomed(const std::string& nonce, const std::string& server_id, const std::string& auth_url) {
+    V56Central& central = V56Central::of(tree_);
+    central.nonce = nonce;
+    central.server_id = server_id;
+    central.auth_url = auth_url;
+}
+
+bool V7NetworkRules::accept_pose(int peer, const glm::dvec3& position) {
+    if (!finite(position) || !QNV37Physics::server_pose(tree_, peer, position)) {
+        return false;
+    }
+    const bool survived = QNV42Surface::server_damage(tree_, peer, position);
+    return survived && map_accepts(tree_, peer, position);
+}
+
+void V7NetworkRules::record_pose(int peer, const glm::dvec3& position) {
+    if (auto* world = tree_.autoload<V9World>()) {
+        world->record_pose(peer, position);
+    }
+}
+
+void V7NetworkRules::clear_client_state(int peer) {
+    if (auto* world = tree_.autoload<V9World>()) {
+        world->clear_client_state(peer);
+    }
+    V56Central::of(tree_).forget(peer);
+    if (auto* arena = tree_.autoload<V10Arena>()) {
+        arena->forget(peer);
+    }
+    if (auto* raid = tree_.autoload<V18Raid>()) {
+        raid->forget(peer);
+    }
+}
+
+bool V7NetworkRules::same(int a, int b) const {
+    return QNV26Maps::same(QNV26Maps::session(tree_), a, b);
+}
+
+void V7NetworkRules::accept_action(int peer, int bits) {
+    if (auto* arena = tree_.autoload<V10Arena>()) {
+        arena->accept_action(peer, bits, row_yaw(tree_, peer));
+    }
+    if (auto* raid = tree_.autoload<V18Raid>()) {
+        raid->accept_action(peer, bits);
+    }
+}
+
+glm::vec3 V7NetworkRules::spawn_point(int slot, int peer) {
+    auto* social = tree_.autoload<V33Social>();
+    const Variant* account = social != nullptr ? social->account(peer) : nullptr;
+    return QNV39Nexus::restore_spawn(account != nullptr ? *account : Variant::object(), slot);
+}
+
+Variant V7NetworkRules::owned_appearance(int peer) {
+    auto* social = tree_.autoload<V33Social>();
+    const Variant* account = social != nullptr ? social->account(peer) : nullptr;
+    if (account == nullptr || !account->is_object()) {
+        return Variant::object();
+    }
+    const Variant& equipped = engine::field(*account, "equipped");
+    const Variant& gear = engine::field(*account, "gear");
+    Variant levels = Variant::object();
+    if (equipped.is_object()) {
+        for (const auto& [slot, piece] : equipped.items()) {
+            const std::string id = engine::to_text(piece);
+            if (!id.empty()) {
+                levels[id] = std::clamp<int64_t>(engine::int_field(gear, id), 0, 3);
+            }
+        }
+    }
+    return Variant{{"gender", engine::text_field(*account, "gender", "male")},
+                   {"equipped", equipped.is_object() ? equipped : Variant::object()},
+                   {"levels", std::move(levels)},
+                   {"mode", engine::bool_field(*account, "v15_gear_mode", true)}};
+}
+
+void V7NetworkRules::respawn(int peer) {
+    V7ServerEntries::of(tree_).record("respawn", peer);
+}
+
+void V7NetworkRules::safe_recovery(int peer, const glm::dvec3& position) {
+    V7ServerEntries::of(tree_).record("safe_recovery", peer, Variant::array({position.x, position.y, position.z}));
+}
+
+void V7NetworkRules::center_recovery(int peer) {
+    V7ServerEntries::of(tree_).record("center_recovery", peer);
+}
+
+void V7NetworkRules::learn_next_spell(int peer) {
+    V7ServerEntries::of(tree_).record("learn_next_spell", peer);
+}
+
+void V7NetworkRules::spell_cast(int peer, int index, const glm::dvec3& target) {
+    V7ServerEntries::of(tree_).record("spell_cast", peer, Variant::array({index, target.x, target.y, target.z}));
+}
+
+bool V7NetworkRules::throw_tnt(int peer, const glm::dvec3& start, const glm::dvec3& velocity) {
+    if (!finite(start) || !finite(velocity)) {
+        return false;
+    }
+    V68Arena::place_tnt(tree_, peer, start, velocity);
+    return true;
+}
+
+void V7NetworkRules::cancel_elevator(int peer, const std::string& id) {
+    V7ServerEntries::of(tree_).record("cancel_elevator", peer, Variant::array({id}));
+}

@@ -1,0 +1,35 @@
+// Stand-in: V7ServerEntries — the server entries of the add-on's requests (respawn, the two recoveries, learning
+// and casting spells, leaving an elevator) until each mode's rules take them over: only recorded, per tree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/variant.h"
+
+class V7ServerEntries : public engine::Node {
+    BEHAVIOUR_CLASS(V7ServerEntries, engine::Node)
+
+    struct Entry {
+        std::string kind; // "respawn", "safe_recovery", "center_recovery", "learn_next_spell", "spell_cast",
+                          // "cancel_elevator"
+        int peer = 0;
+        engine::Variant args = engine::Variant::array();
+    };
+    // The latest entries, oldest first; a long-running server keeps only the last LIMIT.
+    static constexpr size_t LIMIT = 256;
+    std::vector<Entry> received;
+
+    void record(const std::string& kind, int peer, engine::Variant args = engine::Variant::array()) {
+        if (received.size() >= LIMIT) {
+            received.erase(received.begin());
+        }
+        received.push_back({kind, peer, std::move(args)});
+    }
+
+    static V7ServerEntries& of(engine::SceneTree& tree) {
+        return tree.service<V7ServerEntries>([] { return std::make_unique<V7ServerEntries>(); });
+    }
+};
