@@ -18,12 +18,6 @@
 #include "engine/core/variant.h"
 #include "engine/net/multiplayer.h"
 
-// An ordered id list; calling it gives the list itself, as the game's older call sites read it.
-struct V7IdList : std::vector<std::string> {
-    using std::vector<std::string>::vector;
-    const V7IdList& operator()() const { return *this; }
-};
-
 class V7Network : public engine::Node {
 public:
     // Error codes of host_game and join_game.
@@ -81,9 +75,9 @@ public:
     std::string connected_address; // the server a client joins
     int connected_port = 0;
     int PROTOCOL = V7ServerRules().protocol_version(); // the protocol version of the hello
-    inline static V7IdList WEAPONS;                    // weapon ids; a weapon travels as its index
-    V7IdList SPELLS;               // classic spell ids in learning order; a spell travels as its index
-    std::string connection_status; // a short status text
+    std::vector<std::string> WEAPONS;                  // weapon ids; a weapon travels as its index
+    std::vector<std::string> SPELLS; // classic spell ids in learning order; a spell travels as its index
+    std::string connection_status;   // a short status text
     std::string status_detail;
     int64_t last_server_contact = 0; // tree-clock ms of the last call a client had from the server
     // Peer to its live row (see docs/protocol.md for the fields the add-on keeps). Both sides.

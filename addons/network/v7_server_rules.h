@@ -31,11 +31,7 @@ public:
     virtual int minimum_game_version() const { return 81; }
 
     // The ordered weapon and classic spell ids, the same on both sides; an index travels.
-    // A bare add-on lists the weapons every build has shown on other players.
-    virtual std::vector<std::string> weapons() const {
-        return {"sword",  "axe",      "bow",       "staff",  "throwing_axe", "mace",
-                "scythe", "crossbow", "red_staff", "pistol", "rifle",        "laser"};
-    }
+    virtual std::vector<std::string> weapons() const { return {}; }
     virtual std::vector<std::string> spells() const { return {}; }
     // A display name as the game keeps it.
     virtual std::string clean_name(const std::string& name) const { return name; }

@@ -114,8 +114,8 @@ Variant at(const glm::dvec3& p) {
 
 TEST_F(SessionTest, TheServersListsAreTheGameRules) {
     const V7NetworkRules rules(server->tree);
-    EXPECT_EQ(std::vector<std::string>(V7Network::WEAPONS.begin(), V7Network::WEAPONS.end()), rules.weapons());
-    EXPECT_EQ(std::vector<std::string>(server->network->SPELLS.begin(), server->network->SPELLS.end()), rules.spells());
+    EXPECT_EQ(server->network->WEAPONS, rules.weapons());
+    EXPECT_EQ(server->network->SPELLS, rules.spells());
 }
 
 TEST_F(SessionTest, TheCentralChallengeReachesTheClientBeforeItsSessionStarts) {
