@@ -32,22 +32,21 @@ constexpr int64_t MAX_EXACT = int64_t{1} << 53;
 // A thrown charge faster than this, in m/s, is no throw.
 constexpr double MAX_THROW_SPEED = 200.0;
 
-CallConfig from_client(int channel, size_t max_bytes, Delivery delivery = Delivery::reliable) {
+CallConfig call_config(Authority authority, int channel, size_t max_bytes, Delivery delivery) {
     CallConfig config;
-    config.authority = Authority::any_peer;
+    config.authority = authority;
     config.channel = channel;
     config.delivery = delivery;
     config.max_bytes = max_bytes;
     return config;
 }
 
+CallConfig from_client(int channel, size_t max_bytes, Delivery delivery = Delivery::reliable) {
+    return call_config(Authority::any_peer, channel, max_bytes, delivery);
+}
+
 CallConfig from_server(int channel, size_t max_bytes, Delivery delivery = Delivery::reliable) {
-    CallConfig config;
-    config.authority = Authority::server;
-    config.channel = channel;
-    config.delivery = delivery;
-    config.max_bytes = max_bytes;
-    return config;
+    return call_config(Authority::server, channel, max_bytes, delivery);
 }
 
 const Variant& arg(const Variant& args, size_t index) {
