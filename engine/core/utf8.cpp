@@ -148,4 +148,13 @@ std::string_view prefix(std::string_view text, size_t count) {
     return text.substr(0, byte_of(text, count));
 }
 
+std::string_view trim_ascii_space(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n\f\v";
+    const size_t first = text.find_first_not_of(space);
+    if (first == text.npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
 } // namespace engine::utf8

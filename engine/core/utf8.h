@@ -35,5 +35,7 @@ size_t length(std::string_view text);
 size_t byte_of(std::string_view text, size_t index);
 // The first `count` code points.
 std::string_view prefix(std::string_view text, size_t count);
+// The text without the ASCII white space (space, tab, CR, LF, FF, VT) at both ends.
+std::string_view trim_ascii_space(std::string_view text);
 
 } // namespace engine::utf8

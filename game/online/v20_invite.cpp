@@ -33,21 +33,8 @@ constexpr const char* BAD_IP = "Adresă IP invalidă.";
 constexpr const char* BAD_NAME = "Nume de server invalid.";
 // Besides the current version, invitations of one earlier release carry this query.
 constexpr std::string_view OLD_QUERY = "v=2000";
-constexpr std::string_view SPACE = " \t\r\n\f\v";
 // The notice colour of a refused entry.
 constexpr const char* REFUSED_COLOUR = "ffb4a8";
-
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(SPACE);
-    if (first == text.npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
-}
-
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 // An optionally signed run of decimal digits; the value saturates, so a huge number stays out of range.
 std::optional<int64_t> integer(std::string_view text) {
@@ -119,7 +106,7 @@ std::string short_code(std::string_view code) {
             return "";
         }
     }
-    return std::string(trimmed(decoded));
+    return std::string(engine::utf8::trim_ascii_space(decoded));
 }
 
 // Host and port of an address part, port DEFAULT_PORT when it names none; the error text, or "".
@@ -127,7 +114,7 @@ std::string split_host_port(std::string_view address, std::string& host, int64_t
     port = DEFAULT_PORT;
     std::string_view port_text;
     bool has_port = false;
-    if (starts_with(address, "[")) {
+    if (address.starts_with("[")) {
         const size_t close = address.find(']');
         if (close == address.npos || close < 2) {
             return IPV6_OPEN;
@@ -163,15 +150,15 @@ std::string split_host_port(std::string_view address, std::string& host, int64_t
 } // namespace
 
 InviteEndpoint parse(std::string_view text) {
-    std::string address(trimmed(text));
+    std::string address(engine::utf8::trim_ascii_space(text));
     if (address.empty() || engine::utf8::length(address) > MAX_TEXT) {
         return failure(EMPTY);
     }
-    if (starts_with(address, SHORT_PREFIX)) {
+    if (address.starts_with(SHORT_PREFIX)) {
         address = short_code(std::string_view(address).substr(std::string_view(SHORT_PREFIX).size()));
     }
     int version = 0;
-    if (starts_with(address, SCHEME)) {
+    if (address.starts_with(SCHEME)) {
         const std::string_view rest = std::string_view(address).substr(std::string_view(SCHEME).size());
         const size_t mark = rest.find('?');
         std::vector<std::string_view> pieces;
@@ -218,7 +205,7 @@ std::string encode(const std::string& host, int port) {
 std::vector<std::string> lan_addresses(std::vector<std::string> addresses) {
     // Only a real IPv4 address: an IPv4-mapped IPv6 address holds dots too.
     std::erase_if(addresses, [](const std::string& a) {
-        return !is_ip(a, AF_INET) || starts_with(a, "127.") || starts_with(a, "169.254.") || a == "0.0.0.0";
+        return !is_ip(a, AF_INET) || a.starts_with("127.") || a.starts_with("169.254.") || a == "0.0.0.0";
     });
     std::sort(addresses.begin(), addresses.end());
     addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());

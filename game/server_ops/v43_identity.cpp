@@ -7,6 +7,7 @@
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 
 namespace QNV43Identity {
 
@@ -25,19 +26,13 @@ fs::path with_suffix(fs::path path, const char* suffix) {
     return path;
 }
 
-std::string trimmed(const std::string& text) {
-    constexpr std::string_view space = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(space);
-    return first == text.npos ? "" : text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 // The trimmed content of the credential file, else of its backup, whichever is first a valid credential.
 std::string legacy_credential() {
     const fs::path file = engine::user_path(TOKEN);
     for (const fs::path& path : {file, with_suffix(file, ".bak")}) {
         std::string text;
         if (engine::read_file(path, text, MAX_FILE_BYTES)) {
-            if (std::string value = trimmed(text); valid_credential(value)) {
+            if (const std::string value(engine::utf8::trim_ascii_space(text)); valid_credential(value)) {
                 return value;
             }
         }

@@ -18,7 +18,6 @@ namespace QNV43Release {
 namespace {
 
 constexpr std::string_view HTTPS = "https://";
-constexpr std::string_view SPACE = " \t\r\n\f\v";
 constexpr glm::vec2 ROW{400.0f, 53.0f};
 
 std::string_view env_text(const char* name) {
@@ -26,16 +25,8 @@ std::string_view env_text(const char* name) {
     return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
-std::string_view trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(SPACE);
-    if (first == text.npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
-}
-
 bool is_https(std::string_view url) {
-    return url.substr(0, HTTPS.size()) == HTTPS;
+    return url.starts_with(HTTPS);
 }
 
 QNUI* interface() {
@@ -54,7 +45,7 @@ int client_build() {
 }
 
 int minimum() {
-    const std::string_view text = trimmed(env_text("VMN_MIN_GAME_VERSION"));
+    const std::string_view text = engine::utf8::trim_ascii_space(env_text("VMN_MIN_GAME_VERSION"));
     const std::string_view digits = text.substr(0, 1) == "+" ? text.substr(1) : text;
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -70,7 +61,7 @@ bool compatible(int game_version, int protocol) {
 }
 
 std::string update_url() {
-    const std::string_view url = trimmed(env_text("VMN_UPDATE_URL"));
+    const std::string_view url = engine::utf8::trim_ascii_space(env_text("VMN_UPDATE_URL"));
     if (!is_https(url) || engine::utf8::length(url) >= MAX_UPDATE_URL) {
         return "";
     }
