@@ -18,7 +18,9 @@
 #include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v64_sessions_standin.h"
+#include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/server_ops/v45_production.h"
 #include "tests/game_online/ledger_host.h"
 #include "tests/support/test_env.h"
 
@@ -204,6 +206,32 @@ TEST_F(LedgerTest, ASuccessfulWriteClearsTheFailedFlag) {
     EXPECT_TRUE(world->persist());
     EXPECT_FALSE(world->personal_save_failed);
     EXPECT_TRUE(world->queue_personal_combat_save());
+}
+
+TEST_F(LedgerTest, ProductionLoadsAndWritesThroughItsStorage) {
+    auto* production = tree->autoload<V45Production>();
+    production->production = true;
+    production->stored_ledger = small_ledger(66, "stored");
+    write_text(main_file(), ledger_text(11));
+    ASSERT_TRUE(world->prepare_host());
+    EXPECT_EQ(world->seed, 66) << "the local file is not a production candidate";
+    world->accounts[ALICE]["coins"] = 5;
+    ASSERT_TRUE(world->persist());
+    ASSERT_EQ(production->persisted.size(), 1u);
+    EXPECT_EQ(production->persisted[0]["accounts"][ALICE]["coins"], 5);
+    EXPECT_EQ(on_disk(main_file())["seed"], 11) << "nothing written locally";
+    production->persist_succeeds = false;
+    EXPECT_FALSE(world->persist());
+    EXPECT_FALSE(tree->autoload<V71Durable>()->enqueue({ALICE}, {})) << "its storage is not ready";
+}
+
+TEST_F(LedgerTest, ProductionStorageWithoutALedgerPreparesNone) {
+    auto* production = tree->autoload<V45Production>();
+    production->production = true;
+    production->stored_ledger = nullptr;
+    EXPECT_FALSE(world->prepare_host());
+    EXPECT_EQ(world->seed, 0);
+    EXPECT_TRUE(production->persisted.empty());
 }
 
 TEST_F(LedgerTest, AClientNeitherPreparesToWriteNorWrites) {
