@@ -44,8 +44,9 @@ class V9World : public engine::Node {
     static constexpr int64_t PERSONAL_SAVE_DELAY_MS = 250;
     static constexpr const char* LEDGER_FILE = "v18_online_world.json";
     static constexpr const char* LEGACY_FILE = "v10_shared_world.json";
-    // Ledger files are outside input: larger or deeper texts are not a ledger.
-    static constexpr size_t MAX_LEDGER_BYTES = size_t{256} << 20;
+    // Ledger files are outside input: larger or deeper texts are not a ledger. The size is the one the verified
+    // writer still reads back for its backup, so every file it accepts can be loaded again.
+    static constexpr size_t MAX_LEDGER_BYTES = size_t{64} << 20;
     static constexpr int MAX_LEDGER_DEPTH = 64;
 
     // Server: the ledger's live tables. seed 0 means no ledger is prepared.
