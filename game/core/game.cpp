@@ -22,7 +22,7 @@
 #include "game/items/v38_items_standin.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/quests/v15_quests_standin.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/raids/v52_items_standin.h"

@@ -27,7 +27,7 @@
 #include "game/items/v47_progress.h"
 #include "game/online/online_standin.h"
 #include "game/online/v44_solo_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"

@@ -11,6 +11,7 @@
 #include "game/battle/v55_bots_standin.h"
 #include "game/core/game.h"
 #include "game/online/online_standin.h"
+#include "game/online/v9_world.h"
 #include "game/player/avatar.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/ui.h"
@@ -37,6 +38,13 @@ void Main::server_start() {
     QNV55Bots::navigator();
     auto* network = tree->autoload<V7Network>();
     const int error = network != nullptr ? network->host_game(true) : V7Network::ERR_CANT_CREATE;
+    // The world is loaded (or made and written) before the server says it is ready; production storage that
+    // hands out no ledger stops it.
+    auto* world = tree->autoload<V9World>();
+    if (error == V7Network::OK && (world == nullptr || !world->prepare_host())) {
+        tree->quit(EXIT_STORAGE_NOT_READY);
+        return;
+    }
     if (error == V7Network::OK) {
         std::printf("V10_SERVER_READY port=%d capacity=100\n", static_cast<int>(network->listen_port));
     } else {

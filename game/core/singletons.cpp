@@ -13,8 +13,9 @@
 #include "game/core/v78_saves.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
+#include "game/online/v71_durable.h"
 #include "game/online/v7_network_rules.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/ui/v46_loading.h"
@@ -38,6 +39,7 @@ void add_all(engine::SceneTree& tree) {
     tree.add_autoload(std::make_unique<V47Rifts>());
     tree.add_autoload(std::make_unique<QNV78Saves>());
     tree.add_autoload(std::make_unique<V9World>());
+    tree.add_autoload(std::make_unique<V71Durable>());
     tree.add_autoload(std::make_unique<V10Arena>());
     tree.add_autoload(std::make_unique<V33Social>());
     tree.add_autoload(std::make_unique<V37Social>());

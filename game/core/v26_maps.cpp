@@ -24,7 +24,7 @@
 #include "game/courses/v31_arenas_standin.h"
 #include "game/courses/v31_school_content_standin.h"
 #include "game/online/online_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/quests/v43_mission_standin.h"
 #include "game/raids/v22_arena_standin.h"

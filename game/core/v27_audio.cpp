@@ -7,7 +7,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 
 namespace {
 

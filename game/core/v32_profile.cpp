@@ -16,7 +16,7 @@
 #include "game/core/records.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v32_nexus_standin.h"

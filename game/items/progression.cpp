@@ -12,7 +12,7 @@
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v25_weapons_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 
 using engine::Variant;
 

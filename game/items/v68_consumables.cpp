@@ -11,7 +11,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/localization.h"
 #include "game/core/records.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 
 namespace QNV68Consumables {
 

@@ -2,7 +2,7 @@
 #include "game/online/v33_social_standin.h"
 
 #include "engine/core/scene_tree.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 
 engine::Variant* V33Social::account(int peer) {
     engine::SceneTree* tree = get_tree();

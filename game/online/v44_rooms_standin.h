@@ -1,4 +1,5 @@
-// Stand-in: V44Rooms — the room service: records the connect actions it is asked for.
+// Stand-in: V44Rooms — the room service: records the connect actions it is asked for, and
+// keeps the rooms table the world ledger stores and restores.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ class V44Rooms : public engine::Node {
         int era = 0;
     };
     std::vector<Action> actions;
+    engine::Variant rooms = engine::Variant::object();
     void connect_action(const std::string& action, const engine::Variant& data, int era) {
         actions.push_back({action, data, era});
     }

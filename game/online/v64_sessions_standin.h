@@ -26,10 +26,13 @@ class V64Sessions : public engine::Node {
         std::string reason;
     };
     int loads_marked = 0;
+    int resets = 0;
     std::vector<Completion> completions;
 
     // Remembers that the current route loaded; only counted here.
     void mark_loaded() { ++loads_marked; }
+    // Forgets the session's routes at its teardown; only counted here.
+    void reset() { ++resets; }
     // Hears the end of every transfer that was not abandoned.
     void scene_completed(bool accepted, const std::string& reason) { completions.push_back({accepted, reason}); }
 

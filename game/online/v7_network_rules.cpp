@@ -15,7 +15,7 @@
 #include "game/online/v20_invite.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v7_server_entries_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/server_ops/v32_servers_standin.h"

@@ -1,6 +1,7 @@
 // V45Production — production operation at start-up: the production switch, its configuration, storage health.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,24 @@ public:
     void log_event(const std::string& event, const engine::Variant& data) {
         log_rows.push_back({event, data, client_scene});
     }
+
+    // Stand-in until the storage service's ledger calls are built: the ledger it hands out (an empty store by
+    // default; null: none, so the server does not prepare one), the synchronous writes it takes, and the
+    // background saves started with the durable watermark of their snapshot; nothing is stored anywhere.
+    engine::Variant stored_ledger = engine::Variant::object();
+    std::vector<engine::Variant> persisted;
+    bool persist_succeeds = true;
+    std::vector<int64_t> background_saves;
+    engine::Variant load_ledger() const { return stored_ledger; }
+    bool persist(const engine::Variant& ledger) {
+        persisted.push_back(ledger);
+        return persist_succeeds;
+    }
+    void persist_background(const engine::Variant& ledger, int64_t watermark) {
+        persisted.push_back(ledger);
+        background_saves.push_back(watermark);
+    }
+    bool background_save_running() const { return false; }
 
 protected:
     void _enter_tree() override;

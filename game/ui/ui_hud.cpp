@@ -40,7 +40,7 @@
 #include "game/items/economy_standin.h"
 #include "game/items/v47_progress.h"
 #include "game/online/online_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/player/v28_movement_standin.h"
 #include "game/quests/adventure_standin.h"

@@ -17,7 +17,7 @@
 #include "engine/ui/texture_rect.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/world/v47_rifts.h"
 
 namespace {

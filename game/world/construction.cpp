@@ -17,7 +17,7 @@
 #include "game/courses/v31_school_standin.h"
 #include "game/geometry/visual.h"
 #include "game/items/v61_skills_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/world/construction.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"

@@ -20,7 +20,7 @@
 #include "game/districts/v33_roads_standin.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/items/v61_skills_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"

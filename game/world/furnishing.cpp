@@ -14,7 +14,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/online/v18_online_ui_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/scenery/architecture_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/v17_access.h"

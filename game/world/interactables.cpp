@@ -47,7 +47,7 @@
 #include "game/online/v37_hud_standin.h"
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_solo_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/player/v16_ladders_standin.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"

@@ -17,7 +17,7 @@
 #include "game/districts/v50_world_standin.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/vehicles/v37_vehicles_standin.h"
@@ -321,7 +321,7 @@ bool server_damage(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
         (*a)["position"] = engine::from_vec3(QNV31Arenas::safe_spawn(*a));
     }
     auto* world = tree.autoload<V9World>();
-    if (world == nullptr || !world->persist().empty()) {
+    if (world == nullptr || !world->persist()) {
         *a = backup;
         return true;
     }

@@ -23,7 +23,7 @@
 #include "game/geometry/visual.h"
 #include "game/online/online_standin.h"
 #include "game/online/v44_solo_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
 #include "game/vehicles/v46_elevator_standin.h"

@@ -28,7 +28,7 @@
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v16_progress_standin.h"
 #include "game/items/v19_progress_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/quests/v8_boss_standin.h"
 #include "game/scenery/detail_standin.h"
 #include "game/ui/item_preview_standin.h"

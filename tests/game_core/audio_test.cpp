@@ -24,7 +24,7 @@
 #include "game/core/v27_audio.h"
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 
 using engine::AudioDevice;
 using engine::AudioPlayer;

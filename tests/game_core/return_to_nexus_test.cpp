@@ -13,7 +13,7 @@
 #include "game/colosseum/v83_siege_standin.h"
 #include "game/core/game.h"
 #include "game/core/v32_profile.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/world/v47_rifts.h"

@@ -20,7 +20,7 @@
 #include "game/core/v78_saves.h"
 #include "game/items/v15_scorecard_standin.h"
 #include "game/online/online_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/ui/ui.h"

@@ -8,7 +8,7 @@
 #include "engine/core/variant.h"
 #include "game/core/game.h"
 #include "game/items/progression.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;

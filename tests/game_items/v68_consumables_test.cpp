@@ -15,7 +15,7 @@
 #include "game/core/localization.h"
 #include "game/core/singletons.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;

@@ -16,7 +16,7 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/online/v7_network_rules.h"
 #include "game/online/v7_server_entries_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/server_ops/v43_release.h"

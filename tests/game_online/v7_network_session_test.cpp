@@ -15,7 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/online/v7_network_rules.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v37_physics_standin.h"

@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/gui.h"
 #include "game/core/game.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/v47_rifts.h"
 #include "tests/support/test_env.h"

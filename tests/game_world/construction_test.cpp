@@ -22,7 +22,7 @@
 #include "game/core/singletons.h"
 #include "game/courses/v30_escape_standin.h"
 #include "game/geometry/visual.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"

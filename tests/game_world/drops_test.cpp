@@ -24,7 +24,7 @@
 #include "game/items/progression_standin.h"
 #include "game/items/v102_loot_standin.h"
 #include "game/items/v16_progress_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/quests/v8_boss_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"

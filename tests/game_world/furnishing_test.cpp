@@ -17,7 +17,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/online/v18_online_ui_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/ui/ui.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"

@@ -16,7 +16,7 @@
 #include "game/geometry/visual.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/world/terrain.h"
@@ -368,7 +368,7 @@ TEST_F(ServerTest, AFailedPersistLeavesTheAccountAsItWas) {
     account()["hp"] = 5.0;
     account()["note"] = Variant{{"kept", Variant::array({1, 2})}};
     const Variant before = account();
-    world->persist_failure = "disk full";
+    world->persist_faults.at_step = [](engine::WriteVerifiedStep) { return false; };
     EXPECT_TRUE(S::server_damage(tree, PEER, CRATER));
     EXPECT_EQ(account(), before);
     EXPECT_EQ(world->persists, 1);
@@ -376,7 +376,7 @@ TEST_F(ServerTest, AFailedPersistLeavesTheAccountAsItWas) {
     EXPECT_TRUE(world->profiles_sent.empty());
     EXPECT_TRUE(network->broadcasts.empty());
 
-    world->persist_failure.clear();
+    world->persist_faults = {};
     clock->advance_usec(999'000);
     EXPECT_TRUE(S::server_damage(tree, PEER, CRATER));
     EXPECT_EQ(world->persists, 1) << "the failed try counts for the one-second wait";

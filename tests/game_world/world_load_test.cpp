@@ -25,7 +25,7 @@
 #include "game/core/singletons.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/grounding.h"

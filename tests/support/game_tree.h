@@ -11,7 +11,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
-#include "game/online/v9_world_standin.h"
+#include "game/online/v9_world.h"
 #include "game/world/world.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"

@@ -1,0 +1,75 @@
+// The world ledger's hot path: the synchronous write after every accepted request (serialise, write, read
+// back, back up, rename) of ledgers of 100 and 10000 accounts, and the deep copy a background write takes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_user_dir.h"
+#include "engine/core/crypto.h"
+#include "engine/core/files.h"
+#include "engine/core/variant.h"
+#include "game/online/v9_world.h"
+
+namespace {
+
+using engine::Variant;
+
+// A played account: a full inventory, its gear and a few progress keys.
+Variant account(int index) {
+    Variant inventory = Variant::object();
+    for (int item = 0; item < 60; ++item) {
+        inventory["item_" + std::to_string(item)] = (index * 31 + item) % 500;
+    }
+    return Variant{{"inventory", inventory},
+                   {"coins", 1000 + index},
+                   {"era", index % 6},
+                   {"position", Variant::array({-21.5 + index, 1.0, 15.25})},
+                   {"seq", index * 7},
+                   {"hp", 100.0},
+                   {"weapon", "sword"},
+                   {"v42_resume_secret", engine::sha256_hex(std::to_string(index))},
+                   {"raid_claims", Variant::object()},
+                   {"last_message", "Profil online pregătit."}};
+}
+
+void fill(V9World& world, int accounts) {
+    world.seed = 123456;
+    world.accounts = Variant::object();
+    for (int i = 0; i < accounts; ++i) {
+        world.accounts[engine::sha256_hex("account " + std::to_string(i))] = account(i);
+    }
+    for (int i = 0; i < accounts / 10 + 1; ++i) {
+        world.structures["s" + std::to_string(i)] =
+            Variant{{"id", "wall"}, {"era", 0}, {"pos", Variant::array({i * 2.0, 0.4, 3.0})}, {"owner", "legacy"}};
+    }
+}
+
+void BM_PersistPersonalLedger(benchmark::State& st) {
+    static BenchUserDir dir("ledger");
+    V9World world;
+    fill(world, static_cast<int>(st.range(0)));
+    const std::filesystem::path file = V9World::ledger_path();
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(V9World::write_personal_snapshot(file, world.ledger()));
+    }
+    const auto bytes = std::filesystem::file_size(file);
+    st.counters["file_kB"] = static_cast<double>(bytes) / 1000.0;
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * bytes));
+}
+BENCHMARK(BM_PersistPersonalLedger)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of a background write: the copy of the live tables the worker gets.
+void BM_LedgerDeepCopy(benchmark::State& st) {
+    V9World world;
+    fill(world, static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        Variant copy = world.ledger();
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_LedgerDeepCopy)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,332 @@
+#include "game/online/v9_world.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/crypto.h"
+#include "engine/core/json.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_tree.h"
+#include "game/arena/v15_leaderboard_standin.h"
+#include "game/core/game.h"
+#include "game/online/v44_rooms_standin.h"
+#include "game/online/v64_sessions_standin.h"
+#include "game/online/v71_durable.h"
+#include "game/server_ops/v45_production.h"
+#include "game/world/v18_catalog.h"
+#include "game/world/v29_building.h"
+
+using engine::Variant;
+
+namespace {
+
+Variant object_or_empty(const Variant& candidate, std::string_view key) {
+    const Variant& value = engine::field(candidate, key);
+    return value.is_object() ? value : Variant::object();
+}
+
+bool parses_to_ledger_file(const std::string& contents) {
+    Variant parsed;
+    if (!engine::parse_json(contents, parsed, {V9World::MAX_LEDGER_BYTES, V9World::MAX_LEDGER_DEPTH})) {
+        return false;
+    }
+    return parsed.is_object() && engine::field(parsed, "accounts").is_object();
+}
+
+int64_t draw_seed() {
+    uint64_t entropy = 0;
+    const std::string bytes = engine::secure_random_bytes(sizeof(entropy));
+    std::memcpy(&entropy, bytes.data(), std::min(bytes.size(), sizeof(entropy)));
+    engine::Rng rng(entropy);
+    return rng.range_int(1, V9World::MAX_SEED);
+}
+
+} // namespace
+
+Variant V9World::empty_market() {
+    return Variant{{"serial", 0}, {"listings", Variant::object()}, {"log", Variant::array()}};
+}
+
+bool V9World::is_ledger(const Variant& candidate) {
+    return candidate.is_object() && engine::field(candidate, "accounts").is_object() &&
+           engine::field(candidate, "structures").is_object();
+}
+
+Variant V9World::read_candidate(const std::filesystem::path& file) {
+    std::string text;
+    Variant parsed;
+    if (!engine::read_file(file, text, MAX_LEDGER_BYTES) ||
+        !engine::parse_json(text, parsed, {MAX_LEDGER_BYTES, MAX_LEDGER_DEPTH})) {
+        return nullptr;
+    }
+    return parsed;
+}
+
+std::filesystem::path V9World::ledger_path() {
+    return engine::user_path(LEDGER_FILE);
+}
+
+bool V9World::write_personal_snapshot(const std::filesystem::path& file, const Variant& ledger,
+                                      const engine::WriteVerifiedFaults& faults) {
+    if (file.empty()) {
+        return false;
+    }
+    engine::WriteVerifiedOptions options;
+    options.backup_if = parses_to_ledger_file;
+    options.faults = faults;
+    options.mode = engine::PRIVATE_FILE_MODE;
+    return engine::write_verified(file, engine::to_json(ledger), options).empty();
+}
+
+bool V9World::is_server() const {
+    const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+    return network != nullptr && network->active() && network->multiplayer.is_server();
+}
+
+bool V9World::is_production() const {
+    const auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr;
+    return production != nullptr && production->production;
+}
+
+int64_t V9World::now_ms() const {
+    return get_tree() != nullptr ? get_tree()->clock().ticks_msec() : 0;
+}
+
+bool V9World::prepare_host() {
+    if (seed != 0) {
+        return true;
+    }
+    if (server_epoch.empty()) {
+        server_epoch = engine::to_hex(engine::secure_random_bytes(16));
+    }
+    std::vector<Variant> candidates;
+    if (is_production()) {
+        Variant stored = get_tree()->autoload<V45Production>()->load_ledger();
+        if (stored.is_null()) {
+            return false;
+        }
+        candidates.push_back(std::move(stored));
+    } else {
+        const std::filesystem::path file = ledger_path();
+        if (!file.empty()) {
+            candidates.push_back(read_candidate(file));
+            candidates.push_back(read_candidate(file.string() + ".bak"));
+        }
+    }
+    for (const Variant& candidate : candidates) {
+        if (is_ledger(candidate)) {
+            adopt(candidate);
+            break;
+        }
+    }
+    migrate_structures();
+    if (seed == 0) {
+        seed = draw_seed();
+        import_legacy();
+        persist();
+    }
+    return true;
+}
+
+void V9World::adopt(const Variant& candidate) {
+    seed = engine::clamped_int(engine::field(candidate, "seed"), 0, MAX_SEED, 0);
+    raids = object_or_empty(candidate, "raids");
+    const Variant& market = engine::field(candidate, "v38_market");
+    v38_market = market.is_object() ? market : empty_market();
+    accounts = engine::field(candidate, "accounts");
+    structures = engine::field(candidate, "structures");
+    gathered = object_or_empty(candidate, "gathered");
+    claimed = object_or_empty(candidate, "claimed");
+    revision = engine::clamped_int(engine::field(candidate, "revision"), 0, INT64_MAX, 0);
+    if (auto* rooms = get_tree() != nullptr ? get_tree()->autoload<V44Rooms>() : nullptr) {
+        rooms->rooms = object_or_empty(candidate, "v44_rooms");
+    }
+    const Variant& records = engine::field(candidate, "v58_leaderboard");
+    auto* board = get_tree() != nullptr ? get_tree()->autoload<V15Leaderboard>() : nullptr;
+    if (board != nullptr && records.is_object()) {
+        const Variant& matches = engine::field(candidate, "v58_matches");
+        board->records = records;
+        board->matches = matches.is_array() ? matches : Variant::array();
+    }
+}
+
+// The storey migration works on a list of rows; the ledger keys them by uid.
+void V9World::migrate_structures() {
+    if (!structures.is_object() || structures.empty()) {
+        return;
+    }
+    Variant rows = Variant::array();
+    for (const auto& [uid, row] : structures.items()) {
+        rows.push_back(row);
+    }
+    QNV29Building::migrate(rows);
+    size_t index = 0;
+    for (auto& [uid, row] : structures.items()) {
+        row = rows[index++];
+    }
+}
+
+void V9World::import_legacy() {
+    const Variant legacy = read_candidate(engine::user_path(LEGACY_FILE));
+    const Variant& rows = engine::field(legacy, "structures");
+    if (!rows.is_object()) {
+        return;
+    }
+    const auto* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
+    const Variant no_data = Variant::object();
+    const Variant& data = game != nullptr ? game->data : no_data;
+    for (const auto& [uid, row] : rows.items()) {
+        const Variant& pos = engine::field(row, "pos");
+        if (!row.is_object() || !pos.is_array() || pos.size() != 3) {
+            continue;
+        }
+        const Variant& id = engine::field(row, "id");
+        if (!id.is_string() || QNV18Catalog::recipe(data, id.get<std::string>()).empty()) {
+            continue;
+        }
+        Variant imported = row;
+        imported["owner"] = "legacy";
+        structures[uid] = std::move(imported);
+    }
+}
+
+Variant V9World::ledger() const {
+    Variant record{{"schema", SCHEMA},
+                   {"seed", seed},
+                   {"revision", revision},
+                   {"accounts", accounts},
+                   {"raids", raids},
+                   {"structures", structures},
+                   {"gathered", gathered},
+                   {"claimed", claimed},
+                   {"v38_market", v38_market},
+                   {"v44_rooms", Variant::object()},
+                   {"v58_leaderboard", Variant::object()},
+                   {"v58_matches", Variant::array()}};
+    if (const auto* rooms = get_tree() != nullptr ? get_tree()->autoload<V44Rooms>() : nullptr) {
+        record["v44_rooms"] = rooms->rooms;
+    }
+    if (const auto* board = get_tree() != nullptr ? get_tree()->autoload<V15Leaderboard>() : nullptr) {
+        record["v58_leaderboard"] = board->records;
+        record["v58_matches"] = board->matches;
+    }
+    return record;
+}
+
+bool V9World::persist() {
+    if (!is_server()) {
+        return false;
+    }
+    ++persists;
+    if (is_production()) {
+        return get_tree()->autoload<V45Production>()->persist(ledger());
+    }
+    finish_personal_save(true);
+    personal_combat_due.reset();
+    const bool ok = write_personal_snapshot(ledger_path(), ledger(), persist_faults);
+    personal_save_failed = !ok;
+    return ok;
+}
+
+bool V9World::queue_personal_combat_save() {
+    if (personal_save_failed) {
+        return false;
+    }
+    if (!personal_combat_due) {
+        personal_combat_due = now_ms() + PERSONAL_SAVE_DELAY_MS;
+    }
+    return true;
+}
+
+void V9World::make_personal_save_due_now() {
+    if (!personal_combat_due) {
+        personal_combat_due = now_ms();
+    }
+}
+
+void V9World::tick_personal_save() {
+    finish_personal_save(false);
+    if (!personal_combat_due || now_ms() < *personal_combat_due || personal_save_worker != nullptr) {
+        return;
+    }
+    personal_combat_due.reset();
+    const auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr;
+    auto save = std::make_unique<PersonalSave>();
+    save->watermark = durable != nullptr ? durable->watermark() : 0;
+    PersonalSave* state = save.get();
+    try {
+        save->thread = std::thread([state, snapshot = ledger(), file = ledger_path(), faults = persist_faults] {
+            const auto start = std::chrono::steady_clock::now();
+            state->ok = write_personal_snapshot(file, snapshot, faults);
+            state->duration_ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            state->done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        personal_save_failed = true;
+        return;
+    }
+    ++personal_saves_started;
+    personal_save_worker = std::move(save);
+}
+
+bool V9World::finish_personal_save(bool block) {
+    if (personal_save_worker == nullptr) {
+        return !personal_save_failed;
+    }
+    if (!block && !personal_save_worker->done.load(std::memory_order_acquire)) {
+        return true;
+    }
+    personal_save_worker->thread.join();
+    const std::unique_ptr<PersonalSave> finished = std::move(personal_save_worker);
+    personal_save_failed = !finished->ok;
+    if (finished->ok) {
+        if (auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr) {
+            durable->confirm(finished->watermark);
+        }
+    }
+    return finished->ok;
+}
+
+void V9World::clear_client_state() {
+    if (is_server() && seed != 0) {
+        persist();
+    }
+    v38_market = empty_market();
+    seed = 0;
+    revision = 0;
+    for (Variant* table : {&structures, &gathered, &claimed, &raids, &accounts}) {
+        *table = Variant::object();
+    }
+    peer_accounts.clear();
+    last_request.clear();
+    profile = Variant::object();
+    profile_ready = false;
+    supply_nodes.clear();
+    if (get_tree() == nullptr) {
+        return;
+    }
+    if (auto* rooms = get_tree()->autoload<V44Rooms>()) {
+        rooms->rooms = Variant::object();
+    }
+    if (auto* sessions = get_tree()->autoload<V64Sessions>()) {
+        sessions->reset();
+    }
+}
+
+void V9World::_ready() {
+    set_process(true);
+}
+
+void V9World::_process(double /*delta*/) {
+    if (personal_save_worker != nullptr || (personal_combat_due && !is_production())) {
+        tick_personal_save();
+    }
+}
+
+void V9World::_exit_tree() {
+    finish_personal_save(true);
+}

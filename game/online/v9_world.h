@@ -1,0 +1,190 @@
+// V9World — the online world ledger. On the server: the one authoritative ledger of every online account and
+// of the shared world, loaded when hosting starts and written after each accepted change (a local file on a
+// personal or test server, the storage service in production), and the personal host's batched background
+// writes. On the client: its copy of the online profile, whether it has arrived, and the requests it sends
+// (so far kept here, answered by nobody).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "engine/core/files.h"
+
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/variant.h"
+#include "game/arena/v10_arena_standin.h"
+
+class V9World : public engine::Node {
+    BEHAVIOUR_CLASS(V9World, engine::Node)
+
+    engine::Variant profile = engine::Variant::object();
+    bool profile_ready = false;
+    // The last measured round trip, in milliseconds.
+    double ping_ms = 0.0;
+
+    struct SentRequest {
+        std::string kind;
+        engine::Variant data;
+    };
+    std::vector<SentRequest> sent;
+    int checkpoints_requested = 0;
+
+    static constexpr int64_t SCHEMA = 450;
+    static constexpr int64_t MAX_SEED = 2147483647;
+    static constexpr int64_t PERSONAL_SAVE_DELAY_MS = 250;
+    static constexpr const char* LEDGER_FILE = "v18_online_world.json";
+    static constexpr const char* LEGACY_FILE = "v10_shared_world.json";
+    // Ledger files are outside input: larger or deeper texts are not a ledger. The size is the one the verified
+    // writer still reads back for its backup, so every file it accepts can be loaded again.
+    static constexpr size_t MAX_LEDGER_BYTES = size_t{64} << 20;
+    static constexpr int MAX_LEDGER_DEPTH = 64;
+
+    // Server: the ledger's live tables. seed 0 means no ledger is prepared.
+    int64_t seed = 0;
+    int64_t revision = 0;
+    // Account id (64 lowercase hex) to its account record.
+    engine::Variant accounts = engine::Variant::object();
+    engine::Variant raids = engine::Variant::object();
+    // Construction uid to its row {owner (account id), pos [x, y, z], hp (300 when whole), ...}.
+    engine::Variant structures = engine::Variant::object();
+    // Supply id to the Unix second from which its online reserve can be gathered again.
+    engine::Variant gathered = engine::Variant::object();
+    // Kept, loaded and restored unchanged.
+    engine::Variant claimed = engine::Variant::object();
+    engine::Variant v38_market = empty_market();
+    // Server: signed-in peer to its account id, and to the millisecond of its last accepted request.
+    std::map<int, std::string> peer_accounts;
+    std::map<int, int64_t> last_request;
+    // 32 hex characters drawn once per process, when the first ledger is prepared.
+    std::string server_epoch;
+
+    static engine::Variant empty_market();
+    // A dictionary whose `accounts` and `structures` are dictionaries.
+    static bool is_ledger(const engine::Variant& candidate);
+    // The file parsed within the ledger bounds; null when missing, unreadable, too large or not JSON.
+    static engine::Variant read_candidate(const std::filesystem::path& file);
+    // Writes through "<file>.tmp", read back; the current file goes to ".bak" only while it is a ledger.
+    // User-only: the ledger holds every account's resume secret.
+    static bool write_personal_snapshot(const std::filesystem::path& file, const engine::Variant& ledger,
+                                        const engine::WriteVerifiedFaults& faults = {});
+    static std::filesystem::path ledger_path();
+
+    // Loads the ledger unless one is prepared; false when none could be (production storage gave none).
+    bool prepare_host();
+    // The LedgerRecord of the live tables.
+    engine::Variant ledger() const;
+    // Writes the ledger now; false on failure and on a client.
+    bool persist();
+    // Ends the session's ledger state, writing it first when this hosts one.
+    void clear_client_state();
+
+    // Personal host: a background write within 250 ms; false after a failed background write.
+    bool queue_personal_combat_save();
+    void tick_personal_save();
+    bool finish_personal_save(bool block);
+    bool personal_save_running() const { return personal_save_worker != nullptr; }
+    void make_personal_save_due_now();
+    struct PersonalSave {
+        std::thread thread;
+        std::atomic<bool> done{false};
+        bool ok = false;
+        int64_t duration_ms = 0;
+        int64_t watermark = 0;
+        // However the owner goes, the write in flight finishes first.
+        ~PersonalSave() {
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    };
+    std::unique_ptr<PersonalSave> personal_save_worker;
+    bool personal_save_failed = false;
+    // Monotonic milliseconds at which the queued background write is due.
+    std::optional<int64_t> personal_combat_due;
+    int personal_saves_started = 0;
+
+    // How often the ledger was written synchronously, and a test hook stopping those writes at a step.
+    int persists = 0;
+    engine::WriteVerifiedFaults persist_faults;
+    // Server: the peers sent their profile, in order.
+    std::vector<int> profiles_sent;
+    void _send_profile(int peer) { profiles_sent.push_back(peer); }
+
+    // Records the request; sent only once the online profile has arrived.
+    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {
+        if (!profile_ready) {
+            return false;
+        }
+        sent.push_back({kind, data});
+        return true;
+    }
+    void request_checkpoint() { ++checkpoints_requested; }
+
+    // Client: a construction or removal sent and not yet answered by a world update; only one waits at a time.
+    bool construction_pending = false;
+    // Asks the server to place a row {id, era, pos, rotation} (a storey piece: its whole previewed row).
+    bool request_build(const engine::Variant& row) { return construction_request("build", row); }
+    // Asks the server to take down the piece of this uid.
+    bool request_remove(const std::string& uid) { return construction_request("remove", {{"uid", uid}}); }
+
+    // Client: supply-node id to the node shown for it; emptied by every era load.
+    std::map<std::string, engine::NodeRef<engine::Node>> supply_nodes;
+    int supply_builds = 0;
+    int world_refreshes = 0;
+    // Adds the era's supply nodes near the player; only counted here.
+    void build_supplies(engine::Node& /*world*/) { ++supply_builds; }
+    // Brings the world's structures and supply nodes in line with the ledger; only counted here.
+    void refresh_world() {
+        ++world_refreshes;
+        construction_pending = false;
+    }
+
+    // Server, for each pose the network add-on took: a signed-in peer outside an arena match moves its account.
+    void record_pose(int peer, const glm::dvec3& at) {
+        const auto bound = peer_accounts.find(peer);
+        if (bound == peer_accounts.end() || !accounts.is_object() || !accounts.contains(bound->second)) {
+            return;
+        }
+        const auto* arena = get_tree() != nullptr ? get_tree()->autoload<V10Arena>() : nullptr;
+        if (arena != nullptr && arena->arena_peer(peer)) {
+            return;
+        }
+        accounts[bound->second]["position"] = engine::Variant::array({at.x, at.y, at.z});
+    }
+    // Server, at a client's teardown: the peer is no longer signed in.
+    void clear_client_state(int peer) {
+        peer_accounts.erase(peer);
+        last_request.erase(peer);
+    }
+
+protected:
+    void _ready() override;
+    void _process(double delta) override;
+    void _exit_tree() override;
+
+private:
+    bool is_server() const;
+    bool is_production() const;
+    int64_t now_ms() const;
+    void adopt(const engine::Variant& candidate);
+    void migrate_structures();
+    void import_legacy();
+
+    bool construction_request(const std::string& kind, const engine::Variant& data) {
+        if (construction_pending || !request(kind, data)) {
+            return false;
+        }
+        construction_pending = true;
+        return true;
+    }
+};

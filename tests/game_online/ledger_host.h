@@ -1,0 +1,58 @@
+// A personal host on an injected clock with every autoload of the game, restartable over the same data folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/clock.h"
+#include "engine/core/files.h"
+#include "engine/core/scene_tree.h"
+#include "game/arena/v15_leaderboard_standin.h"
+#include "game/core/singletons.h"
+#include "game/online/v44_rooms_standin.h"
+#include "game/online/v9_world.h"
+#include "tests/support/ports.h"
+#include "tests/support/test_env.h"
+
+namespace testing_env {
+
+inline const std::string ALICE(64, 'a');
+inline const std::string BOB(64, 'b');
+
+class LedgerTest : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::SceneTree> tree;
+    V9World* world = nullptr;
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(true)); }
+
+    // A fresh process: a new tree over the same data folder.
+    void start(bool hosting) {
+        world = nullptr;
+        tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
+        singletons::add_all(*tree);
+        tree->add_autoload(std::make_unique<V44Rooms>());
+        tree->add_autoload(std::make_unique<V15Leaderboard>());
+        world = tree->autoload<V9World>();
+        ASSERT_NE(world, nullptr);
+        auto* network = tree->autoload<V7Network>();
+        for (int attempt = 0; hosting && attempt < 5 && !network->active(); ++attempt) {
+            const int port = testing_env::free_udp_port();
+            ASSERT_GT(port, 0);
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
+            network->host_game(true);
+        }
+        ASSERT_EQ(network->active() && network->multiplayer.is_server(), hosting);
+    }
+    std::filesystem::path main_file() const { return engine::user_path(V9World::LEDGER_FILE); }
+    std::filesystem::path backup_file() const { return main_file().string() + ".bak"; }
+    engine::Variant on_disk(const std::filesystem::path& file) const { return V9World::read_candidate(file); }
+};
+
+} // namespace testing_env

@@ -1,0 +1,139 @@
+// The durable commit queue: tickets, owner counts, confirmation by watermark and the batched writes that
+// confirm them on a personal host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/online/v71_durable.h"
+#include "game/online/v9_world.h"
+#include "tests/game_online/ledger_host.h"
+
+using engine::Variant;
+
+namespace {
+
+using testing_env::ALICE;
+using testing_env::BOB;
+
+class DurableTest : public testing_env::LedgerTest {
+protected:
+    V71Durable* durable = nullptr;
+    std::vector<int64_t> ran;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        ASSERT_TRUE(world->prepare_host());
+        durable = tree->autoload<V71Durable>();
+        ASSERT_NE(durable, nullptr);
+    }
+    bool ticket(const std::vector<std::string>& owners) {
+        const int64_t number = durable->watermark() + 1;
+        return durable->enqueue(owners, [this, number] { ran.push_back(number); });
+    }
+    void frame_after(int64_t ms) {
+        clock->advance_usec(ms * 1000);
+        tree->step(0.0);
+    }
+};
+
+// Tickets 1..issued over ALICE and BOB as listed, then one confirm.
+struct ConfirmCase {
+    const char* name;
+    std::vector<std::vector<std::string>> tickets;
+    int64_t confirm;
+    size_t still_pending;
+    bool alice_blocked;
+    bool bob_blocked;
+    std::vector<int64_t> ran;
+};
+
+class ConfirmTest : public DurableTest, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(ConfirmTest, ConfirmsTheCoveredTicketsInOrderAfterTheFrame) {
+    const ConfirmCase& c = GetParam();
+    for (const auto& owners : c.tickets) {
+        ASSERT_TRUE(ticket(owners));
+    }
+    durable->confirm(c.confirm);
+    EXPECT_TRUE(ran.empty()) << "never inside the confirming call";
+    EXPECT_EQ(durable->pending.size(), c.still_pending);
+    EXPECT_EQ(durable->blocked(ALICE), c.alice_blocked);
+    EXPECT_EQ(durable->blocked(BOB), c.bob_blocked);
+    tree->step(0.0);
+    EXPECT_EQ(ran, c.ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durable, ConfirmTest,
+    ::testing::Values(ConfirmCase{"below_the_first", {{ALICE}, {BOB}}, 0, 2, true, true, {}},
+                      ConfirmCase{
+                          "the_watermark_empties_it", {{ALICE}, {BOB}, {ALICE, BOB}}, 3, 0, false, false, {1, 2, 3}},
+                      ConfirmCase{"same_account_twice_counts_once", {{ALICE, ALICE, ""}}, 1, 0, false, false, {1}},
+                      ConfirmCase{"two_tickets_keep_it_blocked", {{ALICE}, {ALICE}}, 1, 1, true, false, {1}},
+                      ConfirmCase{"five_six_seven_in_order",
+                                  {{BOB}, {BOB}, {BOB}, {BOB}, {ALICE}, {ALICE}, {ALICE}},
+                                  4,
+                                  3,
+                                  true,
+                                  false,
+                                  {1, 2, 3, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DurableTest, TicketsFiveToSevenRunInOrderAfterTheFrameThatConfirmedThem) {
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(ticket({BOB}));
+    }
+    durable->confirm(4);
+    tree->step(0.0);
+    ran.clear();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ticket({ALICE}));
+    }
+    durable->confirm(7);
+    EXPECT_TRUE(ran.empty());
+    tree->step(0.0);
+    EXPECT_EQ(ran, (std::vector<int64_t>{5, 6, 7}));
+}
+
+TEST_F(DurableTest, TheTicketAfterTheLastPendingOneIsRefused) {
+    for (size_t i = 0; i < V71Durable::MAX_PENDING; ++i) {
+        ASSERT_TRUE(durable->enqueue({ALICE}, {}));
+    }
+    EXPECT_FALSE(durable->enqueue({BOB}, {}));
+    EXPECT_FALSE(durable->blocked(BOB)) << "nothing of a refused ticket is kept";
+    EXPECT_EQ(durable->watermark(), static_cast<int64_t>(V71Durable::MAX_PENDING));
+}
+
+TEST_F(DurableTest, TheHostsWriterConfirmsABatchAndATicketIssuedDuringTheWriteWaitsForTheNext) {
+    ASSERT_TRUE(ticket({ALICE}));
+    frame_after(50);
+    EXPECT_EQ(world->personal_saves_started, 0) << "the batch window is open";
+    frame_after(60);
+    ASSERT_EQ(world->personal_saves_started, 1);
+    ASSERT_TRUE(ticket({BOB}));
+    ASSERT_TRUE(world->finish_personal_save(true));
+    tree->step(0.0);
+    EXPECT_EQ(ran, (std::vector<int64_t>{1}));
+    EXPECT_FALSE(durable->blocked(ALICE));
+    EXPECT_TRUE(durable->blocked(BOB)) << "issued after the snapshot";
+
+    frame_after(110);
+    ASSERT_TRUE(world->finish_personal_save(true));
+    tree->step(0.0);
+    EXPECT_EQ(ran, (std::vector<int64_t>{1, 2}));
+    EXPECT_TRUE(durable->pending.empty());
+}
+
+TEST_F(DurableTest, AFailedWriteConfirmsNothing) {
+    world->persist_faults.at_step = [](engine::WriteVerifiedStep) { return false; };
+    ASSERT_TRUE(ticket({ALICE}));
+    frame_after(150);
+    EXPECT_FALSE(world->finish_personal_save(true));
+    frame_after(150);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(durable->blocked(ALICE));
+    EXPECT_EQ(world->personal_saves_started, 1) << "no further writes while the last one failed";
+}
+
+} // namespace
