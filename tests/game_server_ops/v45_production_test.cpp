@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "engine/core/scene_tree.h"
+#include "tests/support/event_journal.h"
 #include "tests/support/http_stub.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -226,4 +228,44 @@ TEST_F(ProductionStart, MalformedStoragePortIsNotCoerced) {
         expect_stopped();
     }
     EXPECT_EQ(storage.seen().requests, 0);
+}
+
+// A production server logs into VMN_DATA_DIR and keeps the newest public entries of the public kinds only.
+TEST_F(ProductionStart, LogsInTheDataFolderAndKeepsTheNewestPublicEntries) {
+    StorageStub storage;
+    ASSERT_TRUE(storage.running());
+    write_config(R"({"storage_port": )" + std::to_string(storage.port()) + "}");
+    testing_env::TempDir data;
+    ScopedEnv data_env("VMN_DATA_DIR", data.path().string());
+    testing_env::UserDir user_dir;
+    start();
+    ASSERT_TRUE(production->storage_ready());
+    EXPECT_EQ(production->log_path, data.path() / "events.jsonl");
+
+    production->log_event("server_start");
+    production->log_event("player_connect", engine::Variant{{"peer", 9}});
+    production->log_event("save_error", engine::Variant{{"generation", 3}}, true);
+    for (const auto& name : {"server.log", "auth.log", "error.log"}) {
+        EXPECT_EQ(testing_env::logged_events(data.path() / name).size(), 1u) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(user_dir.path())) << "nothing goes to the per-user folder";
+    EXPECT_TRUE(production->public_activity.empty()) << "those kinds are not public";
+
+    for (int i = 0; i < 6; ++i) {
+        production->log_event("room_join");
+    }
+    for (int i = 0; i < 63; ++i) {
+        production->log_event("battle_start");
+    }
+    production->log_event("mission_start");
+    production->log_event("battle_match_start");
+    ASSERT_EQ(production->public_activity.size(), V45Production::PUBLIC_KEPT);
+    EXPECT_EQ(engine::text_field(production->public_activity.front(), "event"), "battle_start")
+        << "the six oldest went";
+    EXPECT_EQ(engine::text_field(production->public_activity.back(), "event"), "mission_start");
+    const std::string id = engine::text_field(production->public_activity.back(), "id");
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(id, engine::text_field(production->public_activity.front(), "id"));
+    EXPECT_GT(engine::float_field(production->public_activity.back(), "time"), 1.0e9);
 }

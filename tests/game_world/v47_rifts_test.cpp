@@ -23,6 +23,7 @@
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/event_journal.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
@@ -150,7 +151,7 @@ protected:
         completions.clear();
         world->loads.clear();
         world->warm_ups.clear();
-        logs().clear();
+        testing_env::clear_logged_events();
     }
 
     void frame(int64_t ms = 16) {
@@ -169,7 +170,7 @@ protected:
             frame();
         }
     }
-    std::vector<V45Production::LogRow>& logs() { return tree->autoload<V45Production>()->log_rows; }
+    std::vector<testing_env::LoggedEvent> logs() const { return testing_env::logged_events(); }
     std::vector<std::string> events() {
         std::vector<std::string> names;
         for (const auto& row : logs()) {
