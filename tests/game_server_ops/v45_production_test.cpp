@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "tests/support/event_journal.h"
 #include "tests/support/http_stub.h"
@@ -243,11 +244,14 @@ TEST_F(ProductionStart, LogsInTheDataFolderAndKeepsTheNewestPublicEntries) {
     EXPECT_EQ(production->log_path, data.path() / "events.jsonl");
 
     production->log_event("server_start");
-    production->log_event("player_connect", engine::Variant{{"peer", 9}});
+    auto* network = tree->add_autoload(std::make_unique<V7Network>());
+    network->multiplayer.peer_connected.emit(9); // a production server logs each connection
     production->log_event("save_error", engine::Variant{{"generation", 3}}, true);
     for (const auto& name : {"server.log", "auth.log", "error.log"}) {
         EXPECT_EQ(testing_env::logged_events(data.path() / name).size(), 1u) << name;
     }
+    EXPECT_EQ(testing_env::logged_events(data.path() / "auth.log").at(0).data, (engine::Variant{{"peer", 9}}));
+    EXPECT_EQ(production->connected.count(9), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(user_dir.path())) << "nothing goes to the per-user folder";
     EXPECT_TRUE(production->public_activity.empty()) << "those kinds are not public";
 
