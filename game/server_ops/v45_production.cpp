@@ -88,6 +88,7 @@ void V45Production::_enter_tree() {
     if (!storage_ok_) {
         std::fprintf(stderr, "quarnel: the storage service on 127.0.0.1:%d did not answer its health check\n", port);
         std::fflush(stderr);
+        log_event("database_unavailable", engine::Variant::object(), true);
         tree->quit(EXIT_STORAGE_NOT_READY);
         return;
     }

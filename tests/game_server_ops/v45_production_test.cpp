@@ -210,9 +210,15 @@ TEST_F(ProductionStart, UnhealthyStorageStopsWithTwo) {
     ASSERT_TRUE(storage.running());
     storage.set_answer(200, R"({"ok":false})");
     write_config(R"({"storage_port": )" + std::to_string(storage.port()) + "}");
+    testing_env::TempDir data;
+    ScopedEnv data_env("VMN_DATA_DIR", data.path().string());
     start();
     expect_stopped();
     EXPECT_EQ(storage.seen().requests, 1);
+    const auto errors = testing_env::logged_events(data.path() / "error.log");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].event, "database_unavailable");
+    EXPECT_EQ(production->errors, 1);
 }
 
 // A storage_port that is not a whole number in range falls back to the default port instead of being read

@@ -420,7 +420,8 @@ TEST_F(RiftsTest, ALoadPastTheTimeLimitRollsBackAndLogsTheError) {
     EXPECT_TRUE(world->recoveries.empty()) << "the rollback load worked";
     EXPECT_EQ(notices, std::vector<std::string>{"Rift transfer failed. Returned to the last SafeSpawn."});
     ASSERT_EQ(events(), (std::vector<std::string>{"rift_transition_error", "rift_transition_complete"}));
-    const Variant& row = logs()[0].data;
+    const auto logged = logs();
+    const Variant& row = logged[0].data;
     EXPECT_EQ(engine::text_field(row, "error"), "Rift loading timeout.");
     EXPECT_EQ(engine::text_field(row, "scene"), "Scripted step\u2026");
     EXPECT_EQ(engine::int_field(row, "from", -1), 0);
