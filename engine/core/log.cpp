@@ -12,8 +12,8 @@ std::mutex& sink_mutex() {
     static std::mutex mutex;
     return mutex;
 }
-std::function<void(LogLevel, std::string_view)>& sink() {
-    static std::function<void(LogLevel, std::string_view)> current;
+LogSink& sink() {
+    static LogSink current;
     return current;
 }
 const char* level_name(LogLevel level) {
@@ -28,17 +28,21 @@ const char* level_name(LogLevel level) {
 }
 } // namespace
 
-void log(LogLevel level, std::string_view message) {
-    std::lock_guard lock(sink_mutex());
-    if (sink()) {
-        sink()(level, message);
-        return;
-    }
+void write_standard_error(LogLevel level, std::string_view message) {
     std::string line = std::string(level_name(level)) + ": " + std::string(message) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 
-void set_log_sink(std::function<void(LogLevel, std::string_view)> new_sink) {
+void log(LogLevel level, std::string_view message, std::source_location where) {
+    std::lock_guard lock(sink_mutex());
+    if (sink()) {
+        sink()(level, message, where.function_name(), where.file_name(), static_cast<int>(where.line()));
+        return;
+    }
+    write_standard_error(level, message);
+}
+
+void set_log_sink(LogSink new_sink) {
     std::lock_guard lock(sink_mutex());
     sink() = std::move(new_sink);
 }

@@ -1,12 +1,21 @@
-// V45Production — production operation at start-up: the production switch, its configuration, storage health.
+// V45Production — production operation: the production switch, its configuration, storage health, the peers'
+// connection and activity times, and the event log every service writes to.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+
+namespace v45_events {
+class ErrorSink;
+}
 
 class V45Production : public engine::Node {
 public:
@@ -14,7 +23,7 @@ public:
     static constexpr int HEALTH_DEADLINE_MS = 3000;
     static constexpr int EXIT_STORAGE_NOT_READY = 2;
 
-    BEHAVIOUR_CLASS(V45Production, engine::Node)
+    BEHAVIOUR_IDENTITY(V45Production)
 
     // True when started with --production.
     bool production = false;
@@ -29,17 +38,39 @@ public:
     // is a JSON object with "ok" true, within the deadline.
     static bool check_storage_health(int port, const std::string& token, int deadline_ms = HEALTH_DEADLINE_MS);
 
-    // Stand-in until the production log is built: the scene every log row carries, and the rows kept in order.
-    struct LogRow {
-        std::string event;
-        engine::Variant data;
-        std::string scene;
-    };
-    std::string client_scene;
-    std::vector<LogRow> log_rows;
-    void log_event(const std::string& event, const engine::Variant& data) {
-        log_rows.push_back({event, data, client_scene});
-    }
+    // --- Peers (filled from the transport's connections in every process)
+    // Tree-clock ms when each peer's transport connected, and of its last sign of life.
+    std::map<int, int64_t> connected;
+    std::map<int, int64_t> activity;
+    // Records now as the peer's last sign of life.
+    void touch(int peer);
+    // A peer's transport went away: its times are forgotten.
+    void on_disconnect(int peer);
+
+    // --- Event log
+    static constexpr size_t PUBLIC_KEPT = 64;
+    // "startup" until the world loader names the era ("era_%d").
+    std::string client_scene = "startup";
+    // Failure events logged since start.
+    int64_t errors = 0;
+    // The journal; in production "events.jsonl" in VMN_DATA_DIR. Empty: "v45_events.jsonl" in the per-user
+    // data folder. A server writes its four category files beside it instead.
+    std::filesystem::path log_path;
+    // Production only: the newest PUBLIC_KEPT public entries {id, event, time}, oldest first.
+    std::deque<engine::Variant> public_activity;
+    // True in a production or dedicated server process: lines say "server" and go to the category files.
+    bool server_side() const;
+    // Writes one line (never fails towards the caller; a line that cannot be written is lost). A failure counts
+    // in `errors` and goes to "error.log" on a server.
+    void log_event(const std::string& event, const engine::Variant& context = engine::Variant::object(),
+                   bool failure = false);
+    // The file a line of that kind goes to in this process.
+    std::filesystem::path log_destination(const std::string& event, bool failure) const;
+    // Logs every queued engine error and warning as "engine_error" (each frame).
+    void drain_error_sink();
+
+    V45Production();
+    ~V45Production() override;
 
     // Stand-in until the storage service's ledger calls are built: the ledger it hands out (an empty store by
     // default; null: none, so the server does not prepare one), the synchronous writes it takes, and the
@@ -61,7 +92,15 @@ public:
 
 protected:
     void _enter_tree() override;
+    void _exit_tree() override;
+    void _process(double delta) override;
 
 private:
+    int64_t now_ms() const;
+    void watch_network(engine::Node* node);
+
     bool storage_ok_ = false;
+    std::shared_ptr<v45_events::ErrorSink> error_sink_;
+    bool network_watched_ = false;
+    uint64_t network_watch_ = 0;
 };

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
+#include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "tests/support/event_journal.h"
 #include "tests/support/http_stub.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -207,9 +210,15 @@ TEST_F(ProductionStart, UnhealthyStorageStopsWithTwo) {
     ASSERT_TRUE(storage.running());
     storage.set_answer(200, R"({"ok":false})");
     write_config(R"({"storage_port": )" + std::to_string(storage.port()) + "}");
+    testing_env::TempDir data;
+    ScopedEnv data_env("VMN_DATA_DIR", data.path().string());
     start();
     expect_stopped();
     EXPECT_EQ(storage.seen().requests, 1);
+    const auto errors = testing_env::logged_events(data.path() / "error.log");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].event, "database_unavailable");
+    EXPECT_EQ(production->errors, 1);
 }
 
 // A storage_port that is not a whole number in range falls back to the default port instead of being read
@@ -226,4 +235,47 @@ TEST_F(ProductionStart, MalformedStoragePortIsNotCoerced) {
         expect_stopped();
     }
     EXPECT_EQ(storage.seen().requests, 0);
+}
+
+// A production server logs into VMN_DATA_DIR and keeps the newest public entries of the public kinds only.
+TEST_F(ProductionStart, LogsInTheDataFolderAndKeepsTheNewestPublicEntries) {
+    StorageStub storage;
+    ASSERT_TRUE(storage.running());
+    write_config(R"({"storage_port": )" + std::to_string(storage.port()) + "}");
+    testing_env::TempDir data;
+    ScopedEnv data_env("VMN_DATA_DIR", data.path().string());
+    testing_env::UserDir user_dir;
+    start();
+    ASSERT_TRUE(production->storage_ready());
+    EXPECT_EQ(production->log_path, data.path() / "events.jsonl");
+
+    production->log_event("server_start");
+    auto* network = tree->add_autoload(std::make_unique<V7Network>());
+    network->multiplayer.peer_connected.emit(9); // a production server logs each connection
+    production->log_event("save_error", engine::Variant{{"generation", 3}}, true);
+    for (const auto& name : {"server.log", "auth.log", "error.log"}) {
+        EXPECT_EQ(testing_env::logged_events(data.path() / name).size(), 1u) << name;
+    }
+    EXPECT_EQ(testing_env::logged_events(data.path() / "auth.log").at(0).data, (engine::Variant{{"peer", 9}}));
+    EXPECT_EQ(production->connected.count(9), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(user_dir.path())) << "nothing goes to the per-user folder";
+    EXPECT_TRUE(production->public_activity.empty()) << "those kinds are not public";
+
+    for (int i = 0; i < 6; ++i) {
+        production->log_event("room_join");
+    }
+    for (int i = 0; i < 63; ++i) {
+        production->log_event("battle_start");
+    }
+    production->log_event("mission_start");
+    production->log_event("battle_match_start");
+    ASSERT_EQ(production->public_activity.size(), V45Production::PUBLIC_KEPT);
+    EXPECT_EQ(engine::text_field(production->public_activity.front(), "event"), "battle_start")
+        << "the six oldest went";
+    EXPECT_EQ(engine::text_field(production->public_activity.back(), "event"), "mission_start");
+    const std::string id = engine::text_field(production->public_activity.back(), "id");
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(id, engine::text_field(production->public_activity.front(), "id"));
+    EXPECT_GT(engine::float_field(production->public_activity.back(), "time"), 1.0e9);
 }

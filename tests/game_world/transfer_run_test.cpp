@@ -33,6 +33,7 @@
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/client_run.h"
+#include "tests/support/event_journal.h"
 #include "tests/support/in_order.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/test_env.h"
@@ -264,7 +265,7 @@ TEST_F(TransferRun, AnEraWhoseSceneIsMissingRollsBackToThePreviousEraAndLoadsFro
         ASSERT_EQ(run.accepted, false);
         EXPECT_EQ(run.failure, V47Rifts::VALIDATION_FAILED);
     }
-    const auto& rows = tree->autoload<V45Production>()->log_rows;
+    const auto rows = testing_env::logged_events();
     const auto error_row =
         std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.event == "rift_transition_error"; });
     ASSERT_NE(error_row, rows.end());

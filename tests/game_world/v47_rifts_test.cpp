@@ -23,6 +23,7 @@
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
+#include "tests/support/event_journal.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
@@ -150,7 +151,7 @@ protected:
         completions.clear();
         world->loads.clear();
         world->warm_ups.clear();
-        logs().clear();
+        testing_env::clear_logged_events();
     }
 
     void frame(int64_t ms = 16) {
@@ -169,7 +170,7 @@ protected:
             frame();
         }
     }
-    std::vector<V45Production::LogRow>& logs() { return tree->autoload<V45Production>()->log_rows; }
+    std::vector<testing_env::LoggedEvent> logs() const { return testing_env::logged_events(); }
     std::vector<std::string> events() {
         std::vector<std::string> names;
         for (const auto& row : logs()) {
@@ -419,7 +420,8 @@ TEST_F(RiftsTest, ALoadPastTheTimeLimitRollsBackAndLogsTheError) {
     EXPECT_TRUE(world->recoveries.empty()) << "the rollback load worked";
     EXPECT_EQ(notices, std::vector<std::string>{"Rift transfer failed. Returned to the last SafeSpawn."});
     ASSERT_EQ(events(), (std::vector<std::string>{"rift_transition_error", "rift_transition_complete"}));
-    const Variant& row = logs()[0].data;
+    const auto logged = logs();
+    const Variant& row = logged[0].data;
     EXPECT_EQ(engine::text_field(row, "error"), "Rift loading timeout.");
     EXPECT_EQ(engine::text_field(row, "scene"), "Scripted step\u2026");
     EXPECT_EQ(engine::int_field(row, "from", -1), 0);

@@ -33,6 +33,7 @@
 #include "game/world/v47_rifts.h"
 #include "game/world/weather.h"
 #include "game/world/world.h"
+#include "tests/support/event_journal.h"
 #include "tests/support/in_order.h"
 #include "tests/support/test_env.h"
 
@@ -629,13 +630,12 @@ TEST_F(WorldLoad, EmergencyRecoveryAlwaysStandsThePlayerOnItsPlatform) {
          .map = "nexus"},
     };
     auto* ledger = tree.autoload<V9World>();
-    auto* production = tree.autoload<V45Production>();
     std::vector<std::string> said;
     game->notice.connect([&](const std::string& text, const std::string&) { said.push_back(text); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         said.clear();
-        production->log_rows.clear();
+        testing_env::clear_logged_events();
         engine::NodeRef<engine::Node3D> old = world->zone;
         world->enemies.emplace_back(world->zone->add_new<engine::Node3D>("Raptor"));
         world->obstacles.push_back({});
@@ -655,9 +655,10 @@ TEST_F(WorldLoad, EmergencyRecoveryAlwaysStandsThePlayerOnItsPlatform) {
         EXPECT_FALSE(world->marker->is_visible());
         EXPECT_TRUE(world->marker->has_meta("mission_marker"));
         EXPECT_EQ(said, std::vector<std::string>{"Scene recovery active. Return to the menu and retry loading."});
-        ASSERT_EQ(production->log_rows.size(), 1u);
-        EXPECT_EQ(production->log_rows[0].event, "rift_emergency_recovery");
-        EXPECT_EQ(production->log_rows[0].data, (Variant{{"era", engine::int_field(c.record, "era")}}));
+        const auto logged = testing_env::logged_events();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].event, "rift_emergency_recovery");
+        EXPECT_EQ(logged[0].data, (Variant{{"era", engine::int_field(c.record, "era")}}));
 
         tree.step(1.0 / 60.0);
         EXPECT_FALSE(old) << "the old zone went at the end of the frame";
