@@ -255,6 +255,7 @@ int V7Network::host_game(bool dedicated_host) {
     active_ = true;
     hosting_ = true;
     set_process(true);
+    rules->hosting_started();
     set_status("Găzduiești", std::to_string(listen_port));
     session_started.emit(true);
     if (!dedicated && active_) {
@@ -326,6 +327,7 @@ void V7Network::end_session(const std::string& reason, bool announce) {
             rules->clear_client_state(peer);
         }
     }
+    rules->session_ending();
     multiplayer.close();
     players.clear();
     _pose_sent.clear();

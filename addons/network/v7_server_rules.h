@@ -52,6 +52,11 @@ public:
     virtual void record_pose(int /*peer*/, const glm::dvec3& /*position*/) {}
     // Server, at each client's teardown.
     virtual void clear_client_state(int /*peer*/) {}
+    // Server, once hosting has started (the add-on is active as the server): the world is prepared.
+    virtual void hosting_started() {}
+    // Either side, as a session ends, while the add-on is still active: the session's state is written and
+    // dropped.
+    virtual void session_ending() {}
     // Server: whether two peers share map key, era and instance; poses travel only between such peers.
     virtual bool same(int /*a*/, int /*b*/) const { return true; }
     // Server: a client's new action bits (0..255).

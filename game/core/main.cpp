@@ -38,10 +38,10 @@ void Main::server_start() {
     QNV55Bots::navigator();
     auto* network = tree->autoload<V7Network>();
     const int error = network != nullptr ? network->host_game(true) : V7Network::ERR_CANT_CREATE;
-    // The world is loaded (or made and written) before the server says it is ready; production storage that
-    // hands out no ledger stops it.
-    auto* world = tree->autoload<V9World>();
-    if (error == V7Network::OK && (world == nullptr || !world->prepare_host())) {
+    // Hosting loads the world (or makes and writes it) before the server says it is ready; production storage
+    // that hands out no ledger stops it.
+    const auto* world = tree->autoload<V9World>();
+    if (error == V7Network::OK && (world == nullptr || !world->prepared())) {
         tree->quit(EXIT_STORAGE_NOT_READY);
         return;
     }

@@ -139,6 +139,18 @@ void V7NetworkRules::record_pose(int peer, const glm::dvec3& position) {
     }
 }
 
+void V7NetworkRules::hosting_started() {
+    if (auto* world = tree_.autoload<V9World>()) {
+        world->prepare_host();
+    }
+}
+
+void V7NetworkRules::session_ending() {
+    if (auto* world = tree_.autoload<V9World>()) {
+        world->clear_client_state();
+    }
+}
+
 void V7NetworkRules::clear_client_state(int peer) {
     if (auto* world = tree_.autoload<V9World>()) {
         world->clear_client_state(peer);

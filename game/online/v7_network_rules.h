@@ -39,6 +39,8 @@ public:
     bool accept_pose(int peer, const glm::dvec3& position) override;
     void record_pose(int peer, const glm::dvec3& position) override;
     void clear_client_state(int peer) override;
+    void hosting_started() override;
+    void session_ending() override;
     bool same(int a, int b) const override;
     void accept_action(int peer, int bits) override;
     glm::vec3 spawn_point(int slot, int peer) override;

@@ -81,6 +81,7 @@ class V9World : public engine::Node {
 
     // Loads the ledger unless one is prepared; false when none could be (production storage gave none).
     bool prepare_host();
+    bool prepared() const { return seed != 0; }
     // The LedgerRecord of the live tables.
     engine::Variant ledger() const;
     // Writes the ledger now; false on failure and on a client.

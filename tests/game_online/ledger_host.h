@@ -30,25 +30,27 @@ protected:
     std::unique_ptr<engine::SceneTree> tree;
     V9World* world = nullptr;
 
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(true)); }
+    void SetUp() override { start(); }
 
-    // A fresh process: a new tree over the same data folder.
-    void start(bool hosting) {
+    // A fresh process: a new tree over the same data folder, not yet hosting.
+    void start() {
         world = nullptr;
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
         singletons::add_all(*tree);
         tree->add_autoload(std::make_unique<V44Rooms>());
         tree->add_autoload(std::make_unique<V15Leaderboard>());
         world = tree->autoload<V9World>();
-        ASSERT_NE(world, nullptr);
+    }
+    // Starts hosting, which prepares the ledger.
+    void host() {
         auto* network = tree->autoload<V7Network>();
-        for (int attempt = 0; hosting && attempt < 5 && !network->active(); ++attempt) {
+        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             const int port = testing_env::free_udp_port();
             ASSERT_GT(port, 0);
             testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
             network->host_game(true);
         }
-        ASSERT_EQ(network->active() && network->multiplayer.is_server(), hosting);
+        ASSERT_TRUE(network->active() && network->multiplayer.is_server());
     }
     std::filesystem::path main_file() const { return engine::user_path(V9World::LEDGER_FILE); }
     std::filesystem::path backup_file() const { return main_file().string() + ".bak"; }

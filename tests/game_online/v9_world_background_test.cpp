@@ -22,7 +22,8 @@ protected:
     V71Durable* durable = nullptr;
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
-        ASSERT_TRUE(world->prepare_host());
+        ASSERT_NO_FATAL_FAILURE(host());
+        ASSERT_TRUE(world->prepared());
         durable = tree->autoload<V71Durable>();
         ASSERT_NE(durable, nullptr);
     }

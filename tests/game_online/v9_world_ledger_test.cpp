@@ -50,8 +50,8 @@ std::string read_text(const std::filesystem::path& file) {
     return text;
 }
 
-TEST_F(LedgerTest, AnEmptyFolderStartsANewWorldAndWritesItUserOnly) {
-    ASSERT_TRUE(world->prepare_host());
+TEST_F(LedgerTest, HostingOnAnEmptyFolderStartsANewWorldAndWritesItUserOnly) {
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_GE(world->seed, 1);
     EXPECT_LE(world->seed, V9World::MAX_SEED);
     EXPECT_EQ(world->server_epoch.size(), 32u);
@@ -72,8 +72,9 @@ TEST_F(LedgerTest, AnEmptyFolderStartsANewWorldAndWritesItUserOnly) {
     EXPECT_EQ(world->seed, seed) << "a prepared ledger is kept";
     EXPECT_TRUE(world->accounts.contains(ALICE));
 
-    world->clear_client_state();
-    ASSERT_TRUE(world->prepare_host());
+    tree->autoload<V7Network>()->leave_game(false);
+    EXPECT_FALSE(world->prepared()) << "the session's end drops its ledger";
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_EQ(world->seed, seed) << "the next session loads what the teardown wrote";
     EXPECT_EQ(world->accounts[ALICE]["coins"], 5);
     EXPECT_EQ(world->server_epoch, epoch) << "drawn once per process";
@@ -87,7 +88,7 @@ TEST_F(LedgerTest, AReloadRestoresEveryTable) {
     stored["gathered"] = Variant{{"tree_1", 1767225700}};
     stored["v38_market"] = Variant{{"serial", 9}, {"listings", Variant::object()}, {"log", Variant::array()}};
     write_text(main_file(), engine::to_json(stored));
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_EQ(world->seed, 4242);
     EXPECT_EQ(world->revision, 7);
     EXPECT_EQ(world->claimed, stored["claimed"]);
@@ -129,7 +130,7 @@ TEST_P(CandidateTest, TakesTheFirstLedger) {
     if (!c.backup.empty()) {
         write_text(backup_file(), c.backup);
     }
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     if (c.expected_seed != 0) {
         EXPECT_EQ(world->seed, c.expected_seed);
         EXPECT_EQ(world->accounts[ALICE]["coins"], 200);
@@ -161,7 +162,7 @@ TEST_F(LedgerTest, ADamagedMainBesideAGoodBackupLoadsTheBackupAndTheNextWriteKee
     const std::string good = ledger_text(22);
     write_text(main_file(), "{\"accounts\": {\"" + ALICE + "\": ");
     write_text(backup_file(), good);
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     ASSERT_EQ(world->seed, 22);
     ASSERT_TRUE(world->persist());
     EXPECT_EQ(read_text(backup_file()), good) << "the damaged file never replaces the good backup";
@@ -177,15 +178,15 @@ class CrashTest : public LedgerTest, public ::testing::WithParamInterface<engine
 
 TEST_P(CrashTest, TheNextLoadFindsTheOldOrTheNewLedger) {
     write_text(main_file(), ledger_text(31));
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     world->accounts[ALICE]["coins"] = 999;
     const engine::WriteVerifiedStep stop = GetParam();
     world->persist_faults.at_step = [stop](engine::WriteVerifiedStep step) { return step != stop; };
     EXPECT_FALSE(world->persist());
     EXPECT_TRUE(world->personal_save_failed);
 
-    ASSERT_NO_FATAL_FAILURE(start(true));
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_EQ(world->seed, 31) << "never a new world";
     const int64_t coins = world->accounts[ALICE]["coins"];
     EXPECT_TRUE(coins == 200 || coins == 999) << coins;
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Ledger, CrashTest,
                                            engine::WriteVerifiedStep::BeforeMove));
 
 TEST_F(LedgerTest, ASuccessfulWriteClearsTheFailedFlag) {
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     world->persist_faults.at_step = [](engine::WriteVerifiedStep) { return false; };
     EXPECT_FALSE(world->persist());
     EXPECT_FALSE(world->queue_personal_combat_save());
@@ -213,7 +214,7 @@ TEST_F(LedgerTest, ProductionLoadsAndWritesThroughItsStorage) {
     production->production = true;
     production->stored_ledger = small_ledger(66, "stored");
     write_text(main_file(), ledger_text(11));
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_EQ(world->seed, 66) << "the local file is not a production candidate";
     world->accounts[ALICE]["coins"] = 5;
     ASSERT_TRUE(world->persist());
@@ -229,13 +230,13 @@ TEST_F(LedgerTest, ProductionStorageWithoutALedgerPreparesNone) {
     auto* production = tree->autoload<V45Production>();
     production->production = true;
     production->stored_ledger = nullptr;
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_FALSE(world->prepare_host());
     EXPECT_EQ(world->seed, 0);
     EXPECT_TRUE(production->persisted.empty());
 }
 
 TEST_F(LedgerTest, AClientNeitherPreparesToWriteNorWrites) {
-    ASSERT_NO_FATAL_FAILURE(start(false));
     world->seed = 5;
     EXPECT_FALSE(world->persist());
     EXPECT_FALSE(engine::file_exists(main_file()));
@@ -254,7 +255,7 @@ class LegacyTest : public LedgerTest, public ::testing::WithParamInterface<Legac
 TEST_P(LegacyTest, ImportsOnlyWholeRowsOfKnownRecipes) {
     const LegacyCase& c = GetParam();
     write_text(engine::user_path(V9World::LEGACY_FILE), engine::to_json(Variant{{"structures", {{"old7", c.row}}}}));
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     ASSERT_EQ(world->structures.contains("old7"), c.imported);
     if (c.imported) {
         EXPECT_EQ(world->structures["old7"]["owner"], "legacy");
@@ -278,7 +279,7 @@ TEST_F(LedgerTest, TheImportRunsOnlyWhenNoLedgerExisted) {
     const Variant row{{"id", "wall"}, {"pos", Variant::array({1, 0, 2})}};
     write_text(engine::user_path(V9World::LEGACY_FILE), engine::to_json(Variant{{"structures", {{"old7", row}}}}));
     write_text(main_file(), ledger_text(44));
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_EQ(world->seed, 44);
     EXPECT_FALSE(world->structures.contains("old7"));
 }
@@ -287,12 +288,12 @@ TEST_F(LedgerTest, LoadedRowsPassTheStoreyMigration) {
     Variant stored = small_ledger(12, "x");
     stored["structures"]["s1"] = Variant{{"id", "foundation"}, {"pos", Variant::array({0, 0.4, 0})}};
     write_text(main_file(), engine::to_json(stored));
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_TRUE(world->structures["s1"].contains("v29_height"));
 }
 
 TEST_F(LedgerTest, TheTeardownWritesThenForgetsTheSession) {
-    ASSERT_TRUE(world->prepare_host());
+    ASSERT_NO_FATAL_FAILURE(host());
     world->accounts[ALICE] = Variant{{"coins", 31}};
     world->peer_accounts[5] = ALICE;
     world->last_request[5] = 100;
