@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -34,6 +37,34 @@ bool parses_to_ledger_file(const std::string& contents) {
         return false;
     }
     return parsed.is_object() && engine::field(parsed, "accounts").is_object();
+}
+
+// What this process last wrote to each ledger file, as size and hash: a current file that still holds it is a
+// ledger without parsing it again, which is most of a large ledger's write.
+class WrittenLedgers {
+public:
+    bool holds(const std::filesystem::path& file, const std::string& contents) {
+        const std::lock_guard guard(lock_);
+        const auto found = written_.find(file.string());
+        return found != written_.end() && found->second == fingerprint(contents);
+    }
+    void wrote(const std::filesystem::path& file, const std::string& contents) {
+        const auto print = fingerprint(contents);
+        const std::lock_guard guard(lock_);
+        written_[file.string()] = print;
+    }
+
+private:
+    static std::pair<size_t, size_t> fingerprint(std::string_view text) {
+        return {text.size(), std::hash<std::string_view>{}(text)};
+    }
+    std::mutex lock_;
+    std::map<std::string, std::pair<size_t, size_t>> written_;
+};
+
+WrittenLedgers& written_ledgers() {
+    static WrittenLedgers ledgers;
+    return ledgers;
 }
 
 int64_t draw_seed() {
@@ -75,10 +106,17 @@ bool V9World::write_personal_snapshot(const std::filesystem::path& file, const V
         return false;
     }
     engine::WriteVerifiedOptions options;
-    options.backup_if = parses_to_ledger_file;
+    options.backup_if = [&file](const std::string& current) {
+        return written_ledgers().holds(file, current) || parses_to_ledger_file(current);
+    };
     options.faults = faults;
     options.mode = engine::PRIVATE_FILE_MODE;
-    return engine::write_verified(file, engine::to_json(ledger), options).empty();
+    const std::string text = engine::to_json(ledger);
+    if (!engine::write_verified(file, text, options).empty()) {
+        return false;
+    }
+    written_ledgers().wrote(file, text);
+    return true;
 }
 
 bool V9World::is_server() const {
