@@ -90,7 +90,7 @@ void V71Durable::drive() {
     if (pending.empty() || now_ms() < save_not_before || get_tree() == nullptr) {
         return;
     }
-    if (auto* production = const_cast<V45Production*>(production_of(get_tree()))) {
+    if (auto* production = get_tree()->autoload<V45Production>(); production != nullptr && production->production) {
         if (!production->storage_ready() || production->background_save_running()) {
             return;
         }
