@@ -30,15 +30,7 @@ protected:
     std::unique_ptr<Process> start_server() const {
         const int port = testing_env::free_udp_port();
         EXPECT_GT(port, 0);
-        const EnvChanges changes = {
-            {"QUARNEL_USER_DIR", user_dir.path().string()},
-            {"VMN_SERVER_PORT", std::to_string(port)},
-            {"VMN_CONFIG", std::nullopt},
-            {"VMN_STORAGE_TOKEN", std::nullopt},
-            {"VMN_DATA_DIR", work_dir.path().string()},
-            {"QUARNEL_ASSET_DIR", std::nullopt},
-            {"SDL_AUDIODRIVER", "dummy"},
-        };
+        const EnvChanges changes = testing_env::clean_start_env(user_dir.path(), work_dir.path(), port);
         auto server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"}, changes);
         EXPECT_TRUE(server->started());
         const bool ready = server->wait_for_output(

@@ -62,13 +62,7 @@ protected:
     void SetUp() override {
         ASSERT_GT(port, 0);
         server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"},
-                                           testing_env::EnvChanges{{"QUARNEL_USER_DIR", server_dir.path().string()},
-                                                                   {"VMN_SERVER_PORT", std::to_string(port)},
-                                                                   {"VMN_CONFIG", std::nullopt},
-                                                                   {"VMN_STORAGE_TOKEN", std::nullopt},
-                                                                   {"VMN_DATA_DIR", work_dir.path().string()},
-                                                                   {"QUARNEL_ASSET_DIR", std::nullopt},
-                                                                   {"SDL_AUDIODRIVER", "dummy"}});
+                                           testing_env::clean_start_env(server_dir.path(), work_dir.path(), port));
         ASSERT_TRUE(server->started());
         ASSERT_TRUE(server->wait_for_output(ready, START_LIMIT)) << server->err();
         ASSERT_NE(server->out().find("port=" + std::to_string(port)), std::string::npos) << server->out();

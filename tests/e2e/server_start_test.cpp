@@ -53,15 +53,7 @@ protected:
 
     // A clean start: this test's data folder and game port, no production settings from the caller's shell.
     EnvChanges env(EnvChanges extra = {}) const {
-        EnvChanges changes = {
-            {"QUARNEL_USER_DIR", user_dir.path().string()},
-            {"VMN_SERVER_PORT", std::to_string(port)},
-            {"VMN_CONFIG", std::nullopt},
-            {"VMN_STORAGE_TOKEN", std::nullopt},
-            {"VMN_DATA_DIR", work_dir.path().string()},
-            {"QUARNEL_ASSET_DIR", std::nullopt},
-            {"SDL_AUDIODRIVER", "dummy"},
-        };
+        EnvChanges changes = testing_env::clean_start_env(user_dir.path(), work_dir.path(), port);
         for (auto& [name, value] : extra) {
             changes[name] = value;
         }

@@ -14,6 +14,7 @@
 #include "game/arena/v15_leaderboard_standin.h"
 #include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
+#include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -55,6 +56,24 @@ protected:
     std::filesystem::path main_file() const { return engine::user_path(V9World::LEDGER_FILE); }
     std::filesystem::path backup_file() const { return main_file().string() + ".bak"; }
     engine::Variant on_disk(const std::filesystem::path& file) const { return V9World::read_candidate(file); }
+};
+
+// The same host, hosting from the start, with its durable commit queue and a frame after some milliseconds.
+class HostedLedgerTest : public LedgerTest {
+protected:
+    V71Durable* durable = nullptr;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(host());
+        ASSERT_TRUE(world->prepared());
+        durable = tree->autoload<V71Durable>();
+        ASSERT_NE(durable, nullptr);
+    }
+    void frame_after(int64_t ms) {
+        clock->advance_usec(ms * 1000);
+        tree->step(0.0);
+    }
 };
 
 } // namespace testing_env

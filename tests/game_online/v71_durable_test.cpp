@@ -16,25 +16,13 @@ namespace {
 using testing_env::ALICE;
 using testing_env::BOB;
 
-class DurableTest : public testing_env::LedgerTest {
+class DurableTest : public testing_env::HostedLedgerTest {
 protected:
-    V71Durable* durable = nullptr;
     std::vector<int64_t> ran;
 
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
-        ASSERT_NO_FATAL_FAILURE(host());
-        ASSERT_TRUE(world->prepared());
-        durable = tree->autoload<V71Durable>();
-        ASSERT_NE(durable, nullptr);
-    }
     bool ticket(const std::vector<std::string>& owners) {
         const int64_t number = durable->watermark() + 1;
         return durable->enqueue(owners, [this, number] { ran.push_back(number); });
-    }
-    void frame_after(int64_t ms) {
-        clock->advance_usec(ms * 1000);
-        tree->step(0.0);
     }
 };
 

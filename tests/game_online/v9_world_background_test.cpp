@@ -17,20 +17,8 @@ namespace {
 
 using testing_env::ALICE;
 
-class BackgroundTest : public testing_env::LedgerTest {
+class BackgroundTest : public testing_env::HostedLedgerTest {
 protected:
-    V71Durable* durable = nullptr;
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
-        ASSERT_NO_FATAL_FAILURE(host());
-        ASSERT_TRUE(world->prepared());
-        durable = tree->autoload<V71Durable>();
-        ASSERT_NE(durable, nullptr);
-    }
-    void frame_after(int64_t ms) {
-        clock->advance_usec(ms * 1000);
-        tree->step(0.0);
-    }
     int64_t coins_on_disk() const { return on_disk(main_file())["accounts"][ALICE]["coins"].get<int64_t>(); }
 };
 

@@ -190,4 +190,16 @@ void Process::kill() {
     drain();
 }
 
+EnvChanges clean_start_env(const std::filesystem::path& user_dir, const std::filesystem::path& data_dir, int port) {
+    return {
+        {"QUARNEL_USER_DIR", user_dir.string()},
+        {"VMN_SERVER_PORT", std::to_string(port)},
+        {"VMN_CONFIG", std::nullopt},
+        {"VMN_STORAGE_TOKEN", std::nullopt},
+        {"VMN_DATA_DIR", data_dir.string()},
+        {"QUARNEL_ASSET_DIR", std::nullopt},
+        {"SDL_AUDIODRIVER", "dummy"},
+    };
+}
+
 } // namespace testing_env

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,10 @@ namespace testing_env {
 
 // Variables to set (a value) or remove (nullopt) in the child's copy of this process's environment.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// A clean start of the executable: its own user and data folders and game port, and no production settings
+// or asset folder from the caller's shell.
+EnvChanges clean_start_env(const std::filesystem::path& user_dir, const std::filesystem::path& data_dir, int port);
 
 class Process {
 public:
