@@ -33,10 +33,10 @@ void write_standard_error(LogLevel level, std::string_view message) {
     std::fputs(line.c_str(), stderr);
 }
 
-void log(LogLevel level, std::string_view message, std::source_location where) {
+void log(LogLevel level, std::string_view message, SourceLocation where) {
     std::lock_guard lock(sink_mutex());
     if (sink()) {
-        sink()(level, message, where.function_name(), where.file_name(), static_cast<int>(where.line()));
+        sink()(level, message, where.function, where.file, where.line);
         return;
     }
     write_standard_error(level, message);

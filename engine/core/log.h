@@ -4,21 +4,33 @@
 
 #include <concepts>
 #include <functional>
-#include <source_location>
 #include <string_view>
 
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
 
-void log(LogLevel level, std::string_view message, std::source_location where = std::source_location::current());
-inline void log_info(std::string_view message, std::source_location where = std::source_location::current()) {
+// Where a line was logged, filled in at the caller. Both compilers' builtins do this as default arguments;
+// the standard's source_location needs a newer Clang than the fuzz builds use.
+struct SourceLocation {
+    const char* function = "";
+    const char* file = "";
+    int line = 0;
+
+    static constexpr SourceLocation current(const char* function = __builtin_FUNCTION(),
+                                            const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return {function, file, line};
+    }
+};
+
+void log(LogLevel level, std::string_view message, SourceLocation where = SourceLocation::current());
+inline void log_info(std::string_view message, SourceLocation where = SourceLocation::current()) {
     log(LogLevel::Info, message, where);
 }
-inline void log_warning(std::string_view message, std::source_location where = std::source_location::current()) {
+inline void log_warning(std::string_view message, SourceLocation where = SourceLocation::current()) {
     log(LogLevel::Warning, message, where);
 }
-inline void log_error(std::string_view message, std::source_location where = std::source_location::current()) {
+inline void log_error(std::string_view message, SourceLocation where = SourceLocation::current()) {
     log(LogLevel::Error, message, where);
 }
 

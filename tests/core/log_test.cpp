@@ -53,7 +53,7 @@ TEST_F(LogSinkTest, EveryLineSaysWhereItWasWritten) {
     EXPECT_EQ(seen[0].line, line);
     EXPECT_EQ(seen[1].level, LogLevel::Warning);
     EXPECT_EQ(seen[1].line, warning_line);
-    EXPECT_NE(seen[1].function.find("EveryLineSaysWhereItWasWritten"), std::string::npos) << seen[1].function;
+    EXPECT_EQ(seen[1].function, "TestBody") << "the test's own body logged it";
     EXPECT_EQ(seen[2].level, LogLevel::Info);
 }
 
