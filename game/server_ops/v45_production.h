@@ -73,20 +73,22 @@ public:
     ~V45Production() override;
 
     // Stand-in until the storage service's ledger calls are built: the ledger it hands out (an empty store by
-    // default; null: none, so the server does not prepare one), the synchronous writes it takes, and the
-    // background saves started with the durable watermark of their snapshot; nothing is stored anywhere.
+    // default; null: none, so the server does not prepare one), the last ledger written and the count of writes,
+    // and the durable watermark of the last background save; nothing is stored anywhere.
     engine::Variant stored_ledger = engine::Variant::object();
-    std::vector<engine::Variant> persisted;
+    engine::Variant last_persisted;
+    int persists = 0;
     bool persist_succeeds = true;
-    std::vector<int64_t> background_saves;
+    int64_t background_watermark = 0;
     engine::Variant load_ledger() const { return stored_ledger; }
     bool persist(const engine::Variant& ledger) {
-        persisted.push_back(ledger);
+        last_persisted = ledger;
+        ++persists;
         return persist_succeeds;
     }
     void persist_background(const engine::Variant& ledger, int64_t watermark) {
-        persisted.push_back(ledger);
-        background_saves.push_back(watermark);
+        last_persisted = ledger;
+        background_watermark = watermark;
     }
     bool background_save_running() const { return false; }
 

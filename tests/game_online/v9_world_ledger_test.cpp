@@ -218,8 +218,8 @@ TEST_F(LedgerTest, ProductionLoadsAndWritesThroughItsStorage) {
     EXPECT_EQ(world->seed, 66) << "the local file is not a production candidate";
     world->accounts[ALICE]["coins"] = 5;
     ASSERT_TRUE(world->persist());
-    ASSERT_EQ(production->persisted.size(), 1u);
-    EXPECT_EQ(production->persisted[0]["accounts"][ALICE]["coins"], 5);
+    ASSERT_EQ(production->persists, 1);
+    EXPECT_EQ(production->last_persisted["accounts"][ALICE]["coins"], 5);
     EXPECT_EQ(on_disk(main_file())["seed"], 11) << "nothing written locally";
     production->persist_succeeds = false;
     EXPECT_FALSE(world->persist());
@@ -233,7 +233,7 @@ TEST_F(LedgerTest, ProductionStorageWithoutALedgerPreparesNone) {
     ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_FALSE(world->prepare_host());
     EXPECT_EQ(world->seed, 0);
-    EXPECT_TRUE(production->persisted.empty());
+    EXPECT_EQ(production->persists, 0);
 }
 
 TEST_F(LedgerTest, AClientNeitherPreparesToWriteNorWrites) {
