@@ -125,6 +125,8 @@ namespace {
 
 class ProductionStart : public ::testing::Test {
 protected:
+    // A start that stops logs its reason: into this test's own folders.
+    testing_env::UserDir user_dir;
     testing_env::TempDir dir;
     ScopedEnv token{"VMN_STORAGE_TOKEN", std::string(TOKEN)};
     std::unique_ptr<ScopedEnv> config_env;

@@ -171,6 +171,8 @@ class ServerTest : public ::testing::Test {
 protected:
     static constexpr int PEER = 5;
     const std::string IDENTITY = std::string(64, 'c');
+    // Hosting prepares and writes the world ledger: in this test's own folder.
+    testing_env::UserDir user_dir;
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
     engine::SceneTree tree{engine::SceneTreeOptions{{}, true, clock}};
     V9World* world = nullptr;
