@@ -156,6 +156,8 @@ void V7NetworkRules::clear_client_state(int peer) {
         world->clear_client_state(peer);
     }
     V56Central::of(tree_).forget(peer);
+    // Peer ids are reused: a newcomer must not inherit the last one's lava timer.
+    QNV42DamageTimes::of(tree_).last_ms.erase(peer);
     if (auto* arena = tree_.autoload<V10Arena>()) {
         arena->forget(peer);
     }

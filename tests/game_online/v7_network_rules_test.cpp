@@ -23,6 +23,7 @@
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
+#include "game/world/v42_surface.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -234,7 +235,7 @@ TEST_F(RulesTest, OwnedAppearanceIsTheAccountsLook) {
     EXPECT_EQ(plain["mode"], true);
 }
 
-TEST_F(RulesTest, ActionsReachTheArenaAndTheRaidsUntilThePeerLeaves) {
+TEST_F(RulesTest, ActionsAndTimersLastUntilThePeerLeaves) {
     auto* raid = tree.add_autoload(std::make_unique<V18Raid>());
     tree.autoload<V7Network>()->players[PEER]["yaw"] = 1.25;
     rules->accept_action(PEER, 37);
@@ -244,7 +245,9 @@ TEST_F(RulesTest, ActionsReachTheArenaAndTheRaidsUntilThePeerLeaves) {
     EXPECT_EQ(arena->actions.at(PEER).bits, 37);
     EXPECT_EQ(arena->actions.at(PEER).yaw, 1.25) << "the yaw of the peer's row";
     EXPECT_EQ(raid->actions, (std::map<int, int>{{PEER, 37}}));
+    QNV42DamageTimes::of(tree).last_ms[PEER] = 5;
     rules->clear_client_state(PEER);
+    EXPECT_FALSE(QNV42DamageTimes::of(tree).last_ms.contains(PEER)) << "a reused peer id starts without a lava timer";
     EXPECT_FALSE(arena->actions.contains(PEER));
     EXPECT_FALSE(arena->accepted_poses.contains(PEER));
     EXPECT_TRUE(raid->actions.empty());
