@@ -115,6 +115,8 @@ TEST_F(OnlineJoin, TwoClientsSeeEachOthersRows) {
     Client first;
     ASSERT_EQ(first.network->join_game(address), V7Network::OK);
     ASSERT_TRUE(step_until({&first}, [&] { return first.in_session(); }));
+    // Another installation, with its own device token: one account is online once at a time.
+    testing_env::UserDir second_device;
     Client second;
     ASSERT_EQ(second.network->join_game(address), V7Network::OK);
     ASSERT_TRUE(step_until({&first, &second}, [&] {
