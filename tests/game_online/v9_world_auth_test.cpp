@@ -16,6 +16,7 @@
 #include "game/online/v64_sessions_standin.h"
 #include "game/online/v66_network_standin.h"
 #include "game/online/v71_durable.h"
+#include "game/server_ops/v43_identity.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "tests/game_online/auth_host.h"
@@ -385,6 +386,22 @@ TEST_F(AuthTest, EraAccessFollowsTheBoundAccount) {
     EXPECT_TRUE(world->can_access(2, 0));
     EXPECT_FALSE(world->can_access(2, 2)) << "a fresh account has not opened the last era";
     EXPECT_FALSE(world->can_access(3, 0)) << "no account";
+}
+
+using PersonalHost = testing_env::LedgerTest;
+
+TEST_F(PersonalHost, APersonalHostSignsItsOwnPlayerInUnderItsLocalOwner) {
+    tree->step(0.0);
+    auto* network = tree->autoload<V7Network>();
+    for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
+        testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
+        network->host_game(false);
+    }
+    ASSERT_TRUE(network->active());
+    tree->step(0.0);
+    ASSERT_TRUE(world->peer_accounts.contains(1));
+    EXPECT_EQ(world->peer_accounts[1], QNV43Identity::local_owner(V9World::token()));
+    EXPECT_EQ(world->profiles_sent, std::vector<int>{1});
 }
 
 // The client's side: the resume secret of a server, kept per address, port and token.
