@@ -101,10 +101,10 @@ class V9World : public engine::Node {
     inline static const std::string SAVE_UNAVAILABLE = "Salvarea serverului nu este disponibilă.";
     inline static const std::string PROFILE_READY = "Profil online pregătit.";
 
-    // Client: the device token, and the resume secret this session's server gave (kept in memory and in
-    // "v42_resume.cfg" under resume_key()).
+    // Client: the device token, and the resume secrets servers gave, in memory by resume_key() (and in
+    // "v42_resume.cfg" under it), so one server's secret is never offered to another.
     static std::string token();
-    std::string resume_secret;
+    std::map<std::string, std::string> resume_secrets;
     std::string resume_key() const;
     std::string cached_resume() const;
     // Keeps the profile's resume secret; nothing on the server or for a secret that is not 64 characters.
@@ -121,13 +121,16 @@ class V9World : public engine::Node {
     bool can_access(int peer, int64_t era) const;
     // Server: the peer's transport went away; its account is stored and unbound.
     void _disconnect(int peer);
-    // Server: the outcomes a login sent to one peer, in order (a denial keeps the session, an end closes it).
+    // Server: the latest REFUSALS_KEPT outcomes a login sent to one peer, oldest first (a denial keeps the
+    // session, an end closes it).
+    static constexpr size_t REFUSALS_KEPT = 64;
     struct LoginRefusal {
         int peer = 0;
         std::string text;
         bool ended = false;
     };
     std::vector<LoginRefusal> login_refusals;
+    void remember_refusal(LoginRefusal refusal);
     // The account id a login names: the verified owner, the host's own identity, or the digest of the token.
     std::string account_id_for(int peer, const std::string& value, const std::optional<std::string>& owner) const;
     // Registers the login calls on the transport and follows the add-on's session starts, once the add-on is

@@ -138,6 +138,13 @@ bool has_return_ticket(const Variant& account) {
 
 } // namespace
 
+void V9World::remember_refusal(LoginRefusal refusal) {
+    if (login_refusals.size() >= REFUSALS_KEPT) {
+        login_refusals.erase(login_refusals.begin());
+    }
+    login_refusals.push_back(std::move(refusal));
+}
+
 std::string V9World::token() {
     return QNV43Identity::token();
 }
@@ -179,7 +186,7 @@ void V9World::cache_resume() {
     if (secret.size() != RESUME_SECRET_BYTES * 2) {
         return;
     }
-    resume_secret = secret;
+    resume_secrets[resume_key()] = secret;
     const std::filesystem::path file = resume_path();
     if (file.empty()) {
         return;
@@ -281,7 +288,8 @@ void V9World::_session(bool host) {
         central.authenticate();
         return;
     }
-    const std::string resume = !resume_secret.empty() ? resume_secret : cached_resume();
+    const auto held = resume_secrets.find(resume_key());
+    const std::string resume = held != resume_secrets.end() ? held->second : cached_resume();
     network->multiplayer.call(engine::net::SERVER_ID, SINGLETON, "_auth",
                               Variant::array({token(), passport, resume, solo}));
 }
@@ -301,7 +309,7 @@ void V9World::_central_auth(int peer, const std::string& ticket, const std::stri
     }
     if (!QNV43Identity::valid_credential(ticket)) {
         log(tree, "auth_stage", Variant{{"peer", peer}, {"stage", "ticket_format"}, {"length", ticket.size()}});
-        login_refusals.push_back({peer, V56Central::AUTH_STOP + " " + INVALID_TICKET, true});
+        remember_refusal({peer, V56Central::AUTH_STOP + " " + INVALID_TICKET, true});
         network->_session_rejected(peer, V56Central::AUTH_STOP + " " + INVALID_TICKET);
         return;
     }
@@ -309,7 +317,7 @@ void V9World::_central_auth(int peer, const std::string& ticket, const std::stri
     const std::string owner = engine::text_field(reply, "owner");
     if (!engine::bool_field(reply, "ok")) {
         log(tree, "auth_stage", Variant{{"peer", peer}, {"stage", "ticket_consume_failed"}});
-        login_refusals.push_back({peer, TICKET_EXPIRED, true});
+        remember_refusal({peer, TICKET_EXPIRED, true});
         network->_session_rejected(peer, TICKET_EXPIRED);
         return;
     }
@@ -386,16 +394,16 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
     }
     const bool live = is_production();
     const auto deny = [&](const std::string& text) {
-        login_refusals.push_back({peer, text, false});
+        remember_refusal({peer, text, false});
         network->_deny(peer, text);
     };
     const auto stop = [&](const std::string& text) {
-        login_refusals.push_back({peer, text, true});
+        remember_refusal({peer, text, true});
         network->_session_rejected(peer, text);
     };
 
     if (live && production != nullptr && production->maintenance) {
-        login_refusals.push_back({peer, V7Network::MAINTENANCE_REASON, true});
+        remember_refusal({peer, V7Network::MAINTENANCE_REASON, true});
         network->_maintenance_notice(peer);
         return;
     }
