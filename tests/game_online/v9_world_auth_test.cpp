@@ -5,13 +5,18 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/core/config_file.h"
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
 #include "engine/core/json.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/singletons.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v64_sessions_standin.h"
 #include "game/online/v66_network_standin.h"
@@ -452,4 +457,64 @@ TEST_F(ResumeStore, OnlyAWholeSecretIsStored) {
     EXPECT_EQ(world->cached_resume(), "");
 }
 
+// A server tree and a game client tree on loopback: the client's own login path.
+class LoopbackLogin : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    engine::SceneTree server{engine::SceneTreeOptions{{"--server"}, true, {}}};
+    engine::SceneTree client{engine::SceneTreeOptions{{}, true, {}}};
+    V7Network* server_network = nullptr;
+    V7Network* client_network = nullptr;
+    V9World* ledger = nullptr;
+
+    void SetUp() override {
+        singletons::add_all(server);
+        singletons::add_all(client);
+        server_network = server.autoload<V7Network>();
+        client_network = client.autoload<V7Network>();
+        ledger = server.autoload<V9World>();
+        for (int attempt = 0; attempt < 5 && !server_network->active(); ++attempt) {
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
+            server_network->host_game(true);
+        }
+        ASSERT_TRUE(server_network->active());
+    }
+    bool step_until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            server.step(1.0 / 60.0);
+            client.step(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+TEST_F(LoopbackLogin, AClientOffersTheSecretItKeptForThisServerAndTakesItsPlaceBack) {
+    const std::string id = engine::sha256_hex(V9World::token());
+    const std::string secret = device_token(3);
+    const std::string address = "127.0.0.1:" + std::to_string(server_network->listen_port);
+    engine::ConfigFile store;
+    store.set_value("sessions", address + ":" + engine::sha256_hex(V9World::token()), secret);
+    ASSERT_EQ(store.save(engine::user_path(V9World::RESUME_FILE)), "");
+
+    // The account is still bound to a connection that went silent long ago.
+    constexpr int STALE = 77;
+    ledger->accounts[id] = ledger->new_account();
+    ledger->accounts[id]["v42_resume_secret"] = secret;
+    ledger->peer_accounts[STALE] = id;
+    server_network->players[STALE] = Variant{{"display_name", "Ana"}};
+    server.autoload<V45Production>()->activity[STALE] = server.clock().ticks_msec() - V66Network::GRACE_MS;
+
+    ASSERT_EQ(client_network->join_game(address), V7Network::OK);
+    const auto mine = [&] { return client_network->multiplayer.get_unique_id(); };
+    ASSERT_TRUE(step_until([&] { return mine() > 1 && ledger->peer_accounts.contains(mine()); }));
+    EXPECT_EQ(ledger->peer_accounts[mine()], id);
+    EXPECT_FALSE(ledger->peer_accounts.contains(STALE));
+    EXPECT_FALSE(server_network->players.contains(STALE));
+    client_network->leave_game();
+}
 } // namespace
