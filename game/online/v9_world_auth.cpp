@@ -664,10 +664,9 @@ void V9World::_disconnect(int peer) {
             account["v33_vehicle_id"] = "";
             account["v48_seat"] = 0;
         }
+        // A ticket the queue refuses would leave the change unstored; the synchronous write takes it then.
         auto* durable = find<V71Durable>(tree);
-        if (is_production() && durable != nullptr) {
-            durable->enqueue({id}, [] {});
-        } else {
+        if (!is_production() || durable == nullptr || !durable->enqueue({id}, [] {})) {
             persist();
         }
     }

@@ -229,6 +229,24 @@ TEST_F(AuthTest, ADisconnectStoresTheAccountOnFootAndUnbindsThePeer) {
     EXPECT_EQ(stored["v48_seat"], 0);
 }
 
+TEST_F(AuthTest, AProductionDisconnectWhoseTicketIsRefusedWritesAtOnce) {
+    // Production without a healthy storage service: the durable queue takes no ticket.
+    production->production = true;
+    const std::string token = device_token(1);
+    arrive(2);
+    login(2, token);
+    ASSERT_TRUE(bound(2));
+    account_of(token)["coins"] = 9;
+    const size_t writes = production->persisted.size();
+
+    network->multiplayer.peer_disconnected.emit(2);
+
+    EXPECT_TRUE(tree->autoload<V71Durable>()->pending.empty());
+    ASSERT_EQ(production->persisted.size(), writes + 1);
+    EXPECT_EQ(production->persisted.back()["accounts"][engine::sha256_hex(token)]["coins"], 9);
+    EXPECT_FALSE(bound(2));
+}
+
 TEST_F(AuthTest, MalformedLoginsAreIgnored) {
     std::string nested = "0";
     for (int i = 0; i < 40; ++i) {
