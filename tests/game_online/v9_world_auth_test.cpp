@@ -247,6 +247,43 @@ TEST_F(AuthTest, AProductionDisconnectWhoseTicketIsRefusedWritesAtOnce) {
     EXPECT_FALSE(bound(2));
 }
 
+TEST_F(AuthTest, ANexusArrivalOnTopOfAnotherPlayerGoesToASpawnPoint) {
+    struct Case {
+        const char* name;
+        double other_z;
+        bool moved;
+    };
+    const Case cases[] = {{"1.5 m away", 5.5, true}, {"1.7 m away", 5.7, false}};
+    int peer = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = device_token(peer);
+        const std::string second = device_token(peer + 100);
+        arrive(peer);
+        login(peer, first);
+        ASSERT_EQ(account_of(first)["v32_map"], "nexus");
+        network->players[peer]["position"] = Variant::array({3.0, 0.17, c.other_z});
+
+        account_of(second) = world->new_account();
+        account_of(second)["v32_map"] = "nexus";
+        account_of(second)["v42_safe"] = Variant{{"map", "nexus"}, {"position", Variant::array({3.0, 0.17, 4.0})}};
+        arrive(peer + 1);
+        login(peer + 1, second);
+        ASSERT_TRUE(bound(peer + 1));
+        const glm::vec3 placed = engine::to_vec3(account_of(second)["position"]);
+        const glm::vec3 spawn = network->spawn_point(static_cast<int>(world->peer_accounts.size()) - 1, peer + 1);
+        if (c.moved) {
+            EXPECT_EQ(placed, spawn);
+        } else {
+            EXPECT_NEAR(placed.x, 3.0, 1e-6);
+            EXPECT_NEAR(placed.z, 4.0, 1e-6);
+        }
+        network->multiplayer.peer_disconnected.emit(peer);
+        network->multiplayer.peer_disconnected.emit(peer + 1);
+        peer += 2;
+    }
+}
+
 TEST_F(AuthTest, MalformedLoginsAreIgnored) {
     std::string nested = "0";
     for (int i = 0; i < 40; ++i) {
