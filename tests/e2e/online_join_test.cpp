@@ -96,6 +96,8 @@ TEST_F(OnlineJoin, EachWayOfNamingTheServerStartsASession) {
                                  "VMN-" + engine::base64_encode(address)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
+        // A fresh installation each time, so no login waits for the server to see the previous one leave.
+        testing_env::UserDir device;
         Client client;
         ASSERT_EQ(client.network->join_game(text), V7Network::OK) << client.network->connection_status;
         ASSERT_TRUE(step_until({&client}, [&] { return client.in_session(); }))
