@@ -275,7 +275,7 @@ void V9World::_session(bool host) {
     const Variant passport = QNV20Progress::passport(game != nullptr ? game->state : Variant::object());
     const Variant solo = game != nullptr ? QNV44Solo::snapshot(*game) : Variant::object();
     if (host) {
-        prepare_host();
+        // The game's add-on rules prepared the ledger as hosting started; the host's own login prepares it too.
         if (!network->dedicated) {
             // The add-on gives the host's own player its row right after announcing the session.
             call_deferred(
