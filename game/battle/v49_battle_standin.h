@@ -44,4 +44,12 @@ class V49Battle : public engine::Node {
                                                            {24, 0.32f, -11}}};
         return SPAWNS[static_cast<size_t>(((slot % 10) + 10) % 10)];
     }
+
+    // A login: a finished match is never reported yet; the peers resumed and detached, in order.
+    bool finished(const engine::Variant& /*account*/) const { return false; }
+    void detach_account(engine::Variant& /*account*/, int /*peer*/) {}
+    std::vector<int> resumed;
+    std::vector<int> detached;
+    void resume(int peer) { resumed.push_back(peer); }
+    void detach_members(int peer) { detached.push_back(peer); }
 };

@@ -18,4 +18,7 @@ class V23Obby : public engine::Node {
     // The run's status text for the objective line; empty unless a caller sets one.
     std::string status;
     std::string hud_text() const { return status; }
+
+    // A login: the course's account keys; none yet.
+    void ensure_account(engine::Variant& /*account*/) {}
 };

@@ -21,4 +21,8 @@ class V25Sky : public engine::Node {
     // The local player stands on an ice cloud; set by hand until the clouds exist.
     bool icy = false;
     bool icy_here() const { return icy; }
+
+    // A login: the course's account keys, and a running run picked up again; neither exists yet.
+    void ensure_account(engine::Variant& /*account*/) {}
+    void reconnect(engine::Variant& /*account*/) {}
 };

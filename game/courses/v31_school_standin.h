@@ -1,6 +1,7 @@
 // Stand-in: V31School — the school course, as far as whether a run is going on.
 #pragma once
 
+#include "engine/core/variant.h"
 #include <string>
 
 #include "engine/core/node.h"
@@ -12,4 +13,8 @@ class V31School : public engine::Node {
     // The run's status text for the objective line; empty unless a caller sets one.
     std::string status;
     std::string hud_text() const { return status; }
+
+    // A login picks up the account's run; only counted.
+    int reconnects = 0;
+    void reconnect(engine::Variant& /*account*/) { ++reconnects; }
 };

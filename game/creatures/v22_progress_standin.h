@@ -18,4 +18,6 @@ inline int mana_drinks = 0;
 inline void mana(Game& /*game*/) {
     ++mana_drinks;
 }
+// A login brings an older account's form and spell keys to the current form; nothing to migrate yet.
+inline void migrate_account(engine::Variant& /*account*/) {}
 } // namespace QNV22Progress

@@ -3,10 +3,15 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include <vector>
 
 class V33Social : public engine::Node {
     BEHAVIOUR_CLASS(V33Social, engine::Node)
 
     // The ledger account of a signed-in peer (V9World's peer_accounts and accounts), or null when it has none.
     engine::Variant* account(int peer);
+
+    // Server, per recorded pose: the peers whose driven vehicle was moved, in order.
+    std::vector<int> vehicle_moves;
+    void record_vehicle(int peer, engine::Variant& /*account*/, double /*yaw*/) { vehicle_moves.push_back(peer); }
 };

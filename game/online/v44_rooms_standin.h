@@ -21,4 +21,10 @@ class V44Rooms : public engine::Node {
     void connect_action(const std::string& action, const engine::Variant& data, int era) {
         actions.push_back({action, data, era});
     }
+
+    // A login: the account ids the room service was told of, in order.
+    std::vector<std::string> authenticated;
+    void authenticate(engine::Variant& /*account*/, const std::string& account_id, const engine::Variant& /*solo*/) {
+        authenticated.push_back(account_id);
+    }
 };

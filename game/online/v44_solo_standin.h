@@ -25,4 +25,8 @@ inline std::vector<int64_t> menus;
 inline void menu(int64_t era) {
     menus.push_back(era);
 }
+// The solo snapshot a client sends with its login; empty until the split is built.
+inline engine::Variant snapshot(const Game& /*game*/) {
+    return engine::Variant::object();
+}
 } // namespace QNV44Solo

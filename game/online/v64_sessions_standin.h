@@ -38,4 +38,19 @@ class V64Sessions : public engine::Node {
 
 protected:
     void _enter_tree() override;
+
+public:
+    // A login: the account's stored route is taken as it is; the peers released and bound, in order; a test sets
+    // a refusal for bind.
+    void validate_restore(engine::Variant& /*account*/) {}
+    std::vector<int> released;
+    std::vector<int> bound;
+    std::string bind_refusal;
+    void release(int peer) { released.push_back(peer); }
+    std::string bind(int peer) {
+        if (bind_refusal.empty()) {
+            bound.push_back(peer);
+        }
+        return bind_refusal;
+    }
 };

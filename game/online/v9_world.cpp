@@ -357,6 +357,7 @@ void V9World::clear_client_state() {
 
 void V9World::_ready() {
     set_process(true);
+    connect_login();
 }
 
 void V9World::_process(double /*delta*/) {

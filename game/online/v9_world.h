@@ -82,6 +82,61 @@ class V9World : public engine::Node {
     // Loads the ledger unless one is prepared; false when none could be (production storage gave none).
     bool prepare_host();
     bool prepared() const { return seed != 0; }
+
+    // --- Login, accounts and disconnects (v9_world_auth.cpp)
+    static constexpr const char* RESUME_FILE = "v42_resume.cfg";
+    static constexpr const char* RESUME_SECTION = "sessions";
+    static constexpr size_t RESUME_SECRET_BYTES = 32;
+    // The largest login argument block accepted from a peer: the passport and the solo snapshot travel in it.
+    static constexpr size_t AUTH_MAX_BYTES = size_t{48} << 10;
+    inline static const std::string ALREADY_CONNECTED = "This account is already connected.";
+    inline static const std::string CLOSE_OTHER_SESSION =
+        "This account is already connected. Close the other session first.";
+    inline static const std::string PROFILE_LIMIT = "Serverul a atins limita de profiluri.";
+    inline static const std::string INVALID_PROGRESS =
+        "Progres de campanie invalid. Încarcă salvarea individuală în V20.";
+    inline static const std::string INVALID_TICKET = "Tichet de autentificare invalid.";
+    inline static const std::string TICKET_EXPIRED = "Autentificarea centrală a expirat. Reconectează-te.";
+    inline static const std::string NAME_NOT_RESERVED = "Numele jucătorului nu a putut fi rezervat. Încearcă din nou.";
+    inline static const std::string SAVE_UNAVAILABLE = "Salvarea serverului nu este disponibilă.";
+    inline static const std::string PROFILE_READY = "Profil online pregătit.";
+
+    // Client: the device token, and the resume secrets servers gave, in memory by resume_key() (and in
+    // "v42_resume.cfg" under it), so one server's secret is never offered to another.
+    static std::string token();
+    std::map<std::string, std::string> resume_secrets;
+    std::string resume_key() const;
+    std::string cached_resume() const;
+    // Keeps the profile's resume secret; nothing on the server or for a secret that is not 64 characters.
+    void cache_resume();
+    // Connected to the add-on's session start: the host prepares the ledger and signs its own player in; a
+    // client sends its login.
+    void _session(bool host);
+    // Server: a central ticket redeemed at the storage service, then the common login.
+    void _central_auth(int peer, const std::string& ticket, const std::string& resume, const engine::Variant& solo);
+    // Server: the common login of a peer. A ticket login passes the owner the storage service verified.
+    void _authenticate(int peer, const std::string& value, const engine::Variant& proof, const std::string& resume,
+                       const engine::Variant& solo, const std::optional<std::string>& verified_owner = std::nullopt);
+    engine::Variant new_account() const;
+    bool can_access(int peer, int64_t era) const;
+    // Server: the peer's transport went away; its account is stored and unbound.
+    void _disconnect(int peer);
+    // Server: the latest REFUSALS_KEPT outcomes a login sent to one peer, oldest first (a denial keeps the
+    // session, an end closes it).
+    static constexpr size_t REFUSALS_KEPT = 64;
+    struct LoginRefusal {
+        int peer = 0;
+        std::string text;
+        bool ended = false;
+    };
+    std::vector<LoginRefusal> login_refusals;
+    void remember_refusal(LoginRefusal refusal);
+    // The account id a login names: the verified owner, the host's own identity, or the digest of the token.
+    std::string account_id_for(int peer, const std::string& value, const std::optional<std::string>& owner) const;
+    // Registers the login calls on the transport and follows the add-on's session starts, once the add-on is
+    // in the tree.
+    void connect_login();
+    bool login_connected = false;
     // The LedgerRecord of the live tables.
     engine::Variant ledger() const;
     // Writes the ledger now; false on failure and on a client.
@@ -150,23 +205,11 @@ class V9World : public engine::Node {
         construction_pending = false;
     }
 
-    // Server, for each pose the network add-on took: a signed-in peer outside an arena match moves its account.
-    void record_pose(int peer, const glm::dvec3& at) {
-        const auto bound = peer_accounts.find(peer);
-        if (bound == peer_accounts.end() || !accounts.is_object() || !accounts.contains(bound->second)) {
-            return;
-        }
-        const auto* arena = get_tree() != nullptr ? get_tree()->autoload<V10Arena>() : nullptr;
-        if (arena != nullptr && arena->arena_peer(peer)) {
-            return;
-        }
-        accounts[bound->second]["position"] = engine::Variant::array({at.x, at.y, at.z});
-    }
+    // Server, for each pose the network add-on took: a signed-in peer outside an arena match moves its account,
+    // its safe-ground memory, its driven vehicle and its ridden mount.
+    void record_pose(int peer, const glm::dvec3& at);
     // Server, at a client's teardown: the peer is no longer signed in.
-    void clear_client_state(int peer) {
-        peer_accounts.erase(peer);
-        last_request.erase(peer);
-    }
+    void clear_client_state(int peer) { _disconnect(peer); }
 
 protected:
     void _ready() override;

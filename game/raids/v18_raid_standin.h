@@ -18,4 +18,8 @@ class V18Raid : public engine::Node {
     std::map<int, int> actions;
     void accept_action(int peer, int bits) { actions[peer] = bits; }
     void forget(int peer) { actions.erase(peer); }
+
+    // A login: the peers sent the raid state, in order.
+    std::vector<int> states_sent;
+    void send_state(int peer) { states_sent.push_back(peer); }
 };

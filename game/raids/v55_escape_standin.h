@@ -27,4 +27,8 @@ class V55Escape : public engine::Node {
     std::string objective;
     std::string objective_text() const { return objective; }
     void menu() { ++menus; }
+
+    // A login picks up the account's run; only counted.
+    int reconnects = 0;
+    void reconnect(engine::Variant& /*account*/) { ++reconnects; }
 };

@@ -92,6 +92,35 @@ public:
     }
     bool background_save_running() const { return false; }
 
+    // Stand-in until maintenance, the storage service's account calls and the login counters are built: the
+    // maintenance switch, the replies a test queues for each storage path ({"ok": false} when none is queued),
+    // the calls made, and the logins counted.
+    bool maintenance = false;
+    std::map<std::string, std::vector<engine::Variant>> db_replies;
+    struct DbCall {
+        std::string path;
+        engine::Variant body;
+    };
+    std::vector<DbCall> db_calls;
+    engine::Variant db(const std::string& path, const engine::Variant& body) {
+        db_calls.push_back({path, body});
+        auto& queued = db_replies[path];
+        if (queued.empty()) {
+            return engine::Variant{{"ok", false}};
+        }
+        engine::Variant reply = queued.front();
+        queued.erase(queued.begin());
+        return reply;
+    }
+    std::vector<int> logins;
+    void auth(int peer) { logins.push_back(peer); }
+
+    // The most accounts a server keeps: the configuration's `max_profiles`, clamped to 500..100000; without it
+    // 10000 in production and 500 otherwise.
+    int64_t max_profiles() const {
+        return engine::clamped_int(engine::field(config, "max_profiles"), 500, 100000, production ? 10000 : 500);
+    }
+
 protected:
     void _enter_tree() override;
     void _exit_tree() override;

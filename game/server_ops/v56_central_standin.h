@@ -30,4 +30,10 @@ class V56Central : public engine::Node {
 
     // This tree's sign-in service, added when first asked for.
     static V56Central& of(engine::SceneTree& tree);
+
+    // The prefix of a refusal that stops the client's automatic reconnection.
+    inline static const std::string AUTH_STOP = "Autentificare oprită.";
+    // Client: the central sign-in that ends by sending the ticket; only counted.
+    int authentications = 0;
+    void authenticate() { ++authentications; }
 };

@@ -2,6 +2,8 @@
 // player's step is the mount's.
 #pragma once
 
+#include <glm/vec3.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,4 +26,9 @@ class QNV26Mounts : public engine::Node {
     }
     void mount(const std::string& id) { mounts.push_back(id); }
     void ride_tick(QNPlayer& /*player*/, double /*dt*/) { ++ride_ticks; }
+
+    // Mount id to its last known position; the server moves a ridden one under its rider.
+    std::map<std::string, glm::dvec3> positions;
+    // The rider's height above the mount's root.
+    static double seat_height(const std::string& id) { return id.find("camel") != std::string::npos ? 1.80 : 1.30; }
 };

@@ -90,6 +90,8 @@ TEST_F(OnlineJoin, EachWayOfNamingTheServerStartsASession) {
                                  "VMN-" + engine::base64_encode(address)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
+        // A fresh installation each time, so no login waits for the server to see the previous one leave.
+        testing_env::UserDir device;
         Client client;
         ASSERT_EQ(client.network->join_game(text), V7Network::OK) << client.network->connection_status;
         ASSERT_TRUE(step_until({&client}, [&] { return client.in_session(); }))
@@ -109,6 +111,8 @@ TEST_F(OnlineJoin, TwoClientsSeeEachOthersRows) {
     Client first;
     ASSERT_EQ(first.network->join_game(address), V7Network::OK);
     ASSERT_TRUE(step_until({&first}, [&] { return first.in_session(); }));
+    // Another installation, with its own device token: one account is online once at a time.
+    testing_env::UserDir second_device;
     Client second;
     ASSERT_EQ(second.network->join_game(address), V7Network::OK);
     ASSERT_TRUE(step_until({&first, &second}, [&] {

@@ -61,6 +61,11 @@ protected:
         }
         ASSERT_TRUE(server->network->active());
         port = server->network->listen_port;
+        // These clients share one device token; the tests bind their peers by hand instead of logging them in.
+        server->network->multiplayer.register_call(
+            "V9World", "_auth",
+            {engine::net::Authority::any_peer, false, 0, engine::net::Delivery::reliable, V9World::AUTH_MAX_BYTES},
+            [](int, const Variant&) {});
     }
 
     // Steps every tree until done() holds; false when the deadline passed first.

@@ -1,0 +1,28 @@
+// Stand-in: V49PlayerData — public player state, as far as a login hands it a solo campaign to start an account
+// from; the campaigns it is given are only recorded.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/variant.h"
+
+class V49PlayerData : public engine::Node {
+    BEHAVIOUR_CLASS(V49PlayerData, engine::Node)
+
+    struct Bootstrap {
+        std::string account_id;
+        engine::Variant campaign;
+    };
+    std::vector<Bootstrap> bootstraps;
+    void bootstrap(engine::Variant& /*account*/, const std::string& account_id, const engine::Variant& campaign) {
+        bootstraps.push_back({account_id, campaign});
+    }
+
+    static V49PlayerData& of(engine::SceneTree& tree) {
+        return tree.service<V49PlayerData>([] { return std::make_unique<V49PlayerData>(); });
+    }
+};

@@ -1,0 +1,20 @@
+// Stand-in: V43Missions — the private missions' server side, as far as a login asks it to put a player back
+// into its mission; the accounts it is given are only counted.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/variant.h"
+
+class V43Missions : public engine::Node {
+    BEHAVIOUR_CLASS(V43Missions, engine::Node)
+
+    int reconnects = 0;
+    void reconnect(engine::Variant& /*account*/) { ++reconnects; }
+
+    static V43Missions& of(engine::SceneTree& tree) {
+        return tree.service<V43Missions>([] { return std::make_unique<V43Missions>(); });
+    }
+};

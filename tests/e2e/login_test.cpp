@@ -1,0 +1,106 @@
+// The real dedicated server and a headless game client on loopback: the client's first login makes its account
+// under the digest of its device token, on the Nexus, in the server's ledger file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/crypto.h"
+#include "engine/core/files.h"
+#include "engine/core/json.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/singletons.h"
+#include "game/online/v9_world.h"
+#include "tests/support/ports.h"
+#include "tests/support/process.h"
+#include "tests/support/test_env.h"
+
+using namespace std::chrono_literals;
+using engine::Variant;
+using testing_env::Process;
+
+namespace {
+
+constexpr auto START_LIMIT = 30s;
+constexpr auto DEADLINE = 20s;
+constexpr double FRAME = 1.0 / 60.0;
+
+class Login : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    testing_env::TempDir server_dir;
+    testing_env::TempDir work_dir;
+    int port = testing_env::free_udp_port();
+    std::unique_ptr<Process> server;
+    engine::SceneTree client;
+    V7Network* network = nullptr;
+
+    void SetUp() override {
+        ASSERT_GT(port, 0);
+        server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"},
+                                           testing_env::EnvChanges{{"QUARNEL_USER_DIR", server_dir.path().string()},
+                                                                   {"VMN_SERVER_PORT", std::to_string(port)},
+                                                                   {"VMN_CONFIG", std::nullopt},
+                                                                   {"VMN_STORAGE_TOKEN", std::nullopt},
+                                                                   {"VMN_DATA_DIR", work_dir.path().string()},
+                                                                   {"QUARNEL_ASSET_DIR", std::nullopt},
+                                                                   {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_TRUE(server->started());
+        ASSERT_TRUE(server->wait_for_output(
+            [](const std::string& out) { return out.find("V10_SERVER_READY") != std::string::npos; }, START_LIMIT))
+            << server->err();
+        singletons::add_all(client);
+        network = client.autoload<V7Network>();
+    }
+
+    // The server's ledger file as it is now; null while it cannot be read.
+    Variant ledger() const {
+        std::string text;
+        Variant parsed;
+        if (!engine::read_file(server_dir.path() / V9World::LEDGER_FILE, text) ||
+            !engine::parse_json(text, parsed, {size_t{64} << 20, 64})) {
+            return nullptr;
+        }
+        return parsed;
+    }
+    bool step_until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + DEADLINE;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            client.step(FRAME);
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+};
+
+TEST_F(Login, AFirstLoginWritesAFreshAccountOnTheNexus) {
+    ASSERT_EQ(network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
+    const std::string id = engine::sha256_hex(V9World::token());
+    Variant account;
+    ASSERT_TRUE(step_until([&] {
+        const Variant written = ledger();
+        account = engine::field(engine::field(written, "accounts"), id);
+        return account.is_object();
+    })) << server->err();
+
+    EXPECT_EQ(account["coins"], 200);
+    EXPECT_EQ(account["weapon"], "sword");
+    EXPECT_EQ(account["last_message"], "Profil online pregătit.");
+    EXPECT_EQ(account["v32_map"], "nexus");
+    EXPECT_EQ(account["era"], 0);
+    EXPECT_EQ(account["v32_last_world"], (Variant{{"era", 0}, {"position", Variant::array({-21, 1, 15})}}));
+    const std::string secret = engine::text_field(account, "v42_resume_secret");
+    EXPECT_EQ(secret.size(), 64u);
+    EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_TRUE(network->active()) << "the session goes on after the login";
+
+    network->leave_game();
+    EXPECT_TRUE(server->running()) << server->err();
+}
+
+} // namespace
