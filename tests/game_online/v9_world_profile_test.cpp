@@ -290,13 +290,16 @@ TEST_F(ProfileHostTest, ANewDropShowsItsRewardOnceAfterJoining) {
 TEST(ProfileDispatcher, SpreadsPeersOverFramesWithinCountAndTime) {
     struct Case {
         const char* name;
-        int64_t send_us; // how long each send takes
+        int64_t send_us;    // how long each send takes
+        int64_t reading_us; // how far the clock moves each time it is read
         std::vector<int> per_frame;
     };
+    const std::vector<int> one_each(12, 1);
     const std::vector<Case> cases{
-        {"quick sends", 10, {4, 4, 4}},
-        {"sends of 1.5 ms", 1500, {2, 2, 2, 2, 2, 2}},
-        {"sends slower than the budget", 3000, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"quick sends", 10, 0, {4, 4, 4}},
+        {"sends of 1.5 ms", 1500, 0, {2, 2, 2, 2, 2, 2}},
+        {"sends slower than the budget", 3000, 0, one_each},
+        {"a frame already over its budget", 0, 2500, one_each},
     };
     for (const Case& c : cases) {
         V9World::ProfileDispatcher dispatcher;
@@ -306,13 +309,13 @@ TEST(ProfileDispatcher, SpreadsPeersOverFramesWithinCountAndTime) {
         ASSERT_TRUE(dispatcher.begin(peers));
         EXPECT_FALSE(dispatcher.begin({99})) << c.name << ": a batch is running";
         std::vector<int> per_frame;
-        while (!dispatcher.empty()) {
+        while (!dispatcher.empty() && per_frame.size() < 20) {
             per_frame.push_back(dispatcher.drain(
                 [&](int peer) {
                     order.push_back(peer);
                     now += c.send_us;
                 },
-                [&] { return now; }));
+                [&] { return now += c.reading_us; }));
         }
         EXPECT_EQ(per_frame, c.per_frame) << c.name;
         EXPECT_EQ(order, peers) << c.name;
