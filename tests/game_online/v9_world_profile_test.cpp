@@ -2,8 +2,11 @@
 // before it takes one and what it copies into the online save state, and the dispatcher of deferred profiles.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/config_file.h"
@@ -12,6 +15,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v68_arena_standin.h"
 #include "game/arena/v68_arena_weapons_standin.h"
+#include "game/core/singletons.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/districts/v33_content_standin.h"
 #include "game/online/v71_durable.h"
@@ -349,6 +353,86 @@ TEST_F(ProfileHostTest, TwelveDeferredPeersGoOutOverAtLeastThreeFrames) {
     clock->advance_usec(500'000);
     world->dispatch_deferred_profiles();
     EXPECT_EQ(world->profiles_sent.size(), 13u);
+}
+
+// ------------------------------------------------------------------------------------------- on loopback
+
+// A dedicated server and two clients, each a whole game process of its own.
+class ProfileWireTest : public ::testing::Test {
+protected:
+    struct Side {
+        engine::SceneTree tree;
+        V7Network* network = nullptr;
+        explicit Side(std::vector<std::string> args = {}) : tree(engine::SceneTreeOptions{std::move(args), true, {}}) {
+            singletons::add_all(tree);
+            network = tree.autoload<V7Network>();
+        }
+        int id() const { return network->multiplayer.get_unique_id(); }
+        V9World& world() { return *tree.autoload<V9World>(); }
+    };
+    testing_env::UserDir user_dir;
+    std::unique_ptr<Side> server;
+    std::vector<std::unique_ptr<Side>> clients;
+
+    void SetUp() override {
+        server = std::make_unique<Side>(std::vector<std::string>{"--server"});
+        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
+            const int port = testing_env::free_udp_port();
+            ASSERT_GT(port, 0);
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
+            server->network->host_game(true);
+        }
+        ASSERT_TRUE(server->network->active());
+        for (int k = 0; k < 2; ++k) {
+            auto& client = *clients.emplace_back(std::make_unique<Side>());
+            ASSERT_EQ(client.network->join_game("127.0.0.1:" + std::to_string(server->network->listen_port)),
+                      V7Network::OK);
+            ASSERT_TRUE(step_until([&] { return client.id() > 1 && server->network->players.contains(client.id()); }));
+            const std::string id(64, static_cast<char>('a' + k));
+            server->world().peer_accounts[client.id()] = id;
+            Variant inventory = Variant::object();
+            for (int item = 0; item < 300; ++item) {
+                inventory["item_" + std::to_string(item)] = item;
+            }
+            server->world().accounts[id] = Variant{{"player_id", "player" + std::to_string(k)},
+                                                   {"inventory", inventory},
+                                                   {"gear", Variant::object()},
+                                                   {"equipped", Variant::object()},
+                                                   {"weapons", Variant::array({"sword"})},
+                                                   {"v42_resume_secret", "secret" + std::to_string(k)},
+                                                   {"seq", 0}};
+        }
+    }
+    bool step_until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            server->tree.step(1.0 / 60.0);
+            for (auto& client : clients) {
+                client->tree.step(1.0 / 60.0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+TEST_F(ProfileWireTest, AProfileReachesOnlyItsOwner) {
+    Side& owner = *clients[0];
+    Side& other = *clients[1];
+    server->world()._send_profile(owner.id());
+    ASSERT_TRUE(step_until([&] { return owner.world().profile_ready; }));
+    EXPECT_EQ(owner.world().profile["inventory"].size(), 300u);
+    EXPECT_EQ(owner.world().resume_secret, "secret0");
+    EXPECT_EQ(owner.world().profile_epoch, server->world().server_epoch);
+    for (int frame = 0; frame < 30; ++frame) {
+        server->tree.step(1.0 / 60.0);
+        other.tree.step(1.0 / 60.0);
+    }
+    EXPECT_FALSE(other.world().profile_ready);
+    EXPECT_TRUE(other.world().resume_secret.empty());
 }
 
 } // namespace
