@@ -19,6 +19,7 @@
 #include "game/courses/v23_obby_standin.h"
 #include "game/districts/v33_content_standin.h"
 #include "game/online/v71_durable.h"
+#include "game/online/v7_network_rules.h"
 #include "tests/game_online/profile_host.h"
 
 using engine::Variant;
@@ -419,9 +420,24 @@ protected:
     }
 };
 
+// The game's rules, also counting every profile the transport hands over.
+class CountingRules : public V7NetworkRules {
+public:
+    CountingRules(engine::SceneTree& tree, int& count) : V7NetworkRules(tree), count_(count) {}
+    void profile(const Variant& value) override {
+        ++count_;
+        V7NetworkRules::profile(value);
+    }
+
+private:
+    int& count_;
+};
+
 TEST_F(ProfileWireTest, AProfileReachesOnlyItsOwner) {
     Side& owner = *clients[0];
     Side& other = *clients[1];
+    int other_heard = 0;
+    other.network->set_rules(std::make_unique<CountingRules>(other.tree, other_heard));
     server->world()._send_profile(owner.id());
     ASSERT_TRUE(step_until([&] { return owner.world().profile_ready; }));
     EXPECT_EQ(owner.world().profile["inventory"].size(), 300u);
@@ -431,6 +447,7 @@ TEST_F(ProfileWireTest, AProfileReachesOnlyItsOwner) {
         server->tree.step(1.0 / 60.0);
         other.tree.step(1.0 / 60.0);
     }
+    EXPECT_EQ(other_heard, 0);
     EXPECT_FALSE(other.world().profile_ready);
     EXPECT_TRUE(other.world().resume_secret.empty());
 }
