@@ -32,8 +32,10 @@
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v43_release.h"
 #include "game/server_ops/v45_production.h"
+#include "game/ui/ui.h"
 #include "game/ui/v46_loading.h"
 #include "game/vehicles/v26_mounts_standin.h"
+#include "game/world/world.h"
 
 using engine::Variant;
 
@@ -194,6 +196,9 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     auto* network = service<V7Network>(tree);
     Variant& s = game.state;
     if (joining) {
+        // A menu open while the session came up keeps the game paused; nothing else may.
+        const auto* ui = dynamic_cast<const QNUI*>(game.ui.get());
+        game.paused = ui != nullptr && !ui->current_menu.empty();
         s["weapon"] = engine::text_field(value, "weapon", "sword");
         copy_key(s, value, "gender");
         if (network != nullptr) {
@@ -254,7 +259,8 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
 
     // The route: travel when the era, the map or the instance loaded differ from what the profile names.
     const Variant desired = V64Sessions::route_for(value);
-    const bool live_world = game.world.get() != nullptr;
+    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    const bool live_world = world != nullptr && !world->is_queued_for_deletion();
     const bool travel = engine::int_field(s, "era") != engine::int_field(value, "era") || !live_world ||
                         engine::text_field(V64Sessions::route_for(s), "key") != engine::text_field(desired, "key");
     s["v39_checkpoint"] = -1;

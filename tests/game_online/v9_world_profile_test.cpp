@@ -222,6 +222,7 @@ TEST_F(ProfileHostTest, OnlyAWellShapedNewerProfileOfThisSessionIsTaken) {
 
 TEST_F(ProfileHostTest, TheSessionStateTakesTheConfirmedAccount) {
     game->state = Variant{{"era", 0}, {"weapon", "axe"}, {"inventory", {{"wood", 3}}}};
+    game->paused = true;
     Variant p = well_shaped("f1", 1, 0);
     p.update(Variant{{"era", 4},
                      {"position", Variant::array({1, 2, 3})},
@@ -243,6 +244,7 @@ TEST_F(ProfileHostTest, TheSessionStateTakesTheConfirmedAccount) {
     EXPECT_EQ(s["era"], 4) << "no world is live, so the profile's place is taken";
     EXPECT_EQ(s["position"], Variant::array({1, 2, 3}));
     EXPECT_EQ(network->connection_status, "Conectat");
+    EXPECT_FALSE(game->paused) << "no menu is open as the session comes up";
     EXPECT_EQ(world->resume_secret, "r1");
 
     Variant later = well_shaped("f1", 2, 0);
