@@ -525,6 +525,17 @@ void V7Network::_broadcast_v49_data(int peer, const Variant& value) {
     }
 }
 
+void V7Network::_profile(int peer, const Variant& value) {
+    if (!is_server()) {
+        return;
+    }
+    if (peer == multiplayer.get_unique_id()) {
+        rules->profile(value);
+    } else if (welcomed(peer)) {
+        multiplayer.call(peer, SINGLETON, "_profile", Variant::array({value}));
+    }
+}
+
 void V7Network::_recover_pose(int peer, const glm::vec3& position) {
     if (!is_server() || !welcomed(peer)) {
         return;
@@ -987,6 +998,11 @@ void V7Network::register_calls() {
             found->second["mana"] = mana.value_or(100.0);
         }
         health_batch.emit(batch);
+    });
+    client_side("_profile", from_server(SESSION_CHANNEL, PROFILE_BYTES), [this](const Variant& a) {
+        if (a.size() == 1 && arg(a, 0).is_object()) {
+            rules->profile(arg(a, 0));
+        }
     });
     client_side("_v49_data", from_server(SESSION_CHANNEL, 32768), [this](const Variant& a) {
         const auto peer = read_int(arg(a, 0), 1, INT32_MAX);

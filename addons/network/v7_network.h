@@ -147,6 +147,10 @@ public:
     void _v44_health_batch(int peer, const engine::Variant& batch);
     // A player's public state for every client (and the personal host's own side).
     void _broadcast_v49_data(int peer, const engine::Variant& value);
+    // A profile for its owner only: the server's own player takes it directly, another welcomed peer by a
+    // reliable call, anyone else nothing. Profiles may hold the owner's resume secret.
+    void _profile(int peer, const engine::Variant& value);
+    static constexpr size_t PROFILE_BYTES = 256 * 1024;
     // Moves one peer back to a position: the server's row and that client.
     void _recover_pose(int peer, const glm::vec3& position);
     // Draws an approved classic cast on every client.

@@ -44,6 +44,8 @@ public:
     // Client: the welcome's sign-in fields, stored before the session counts as started.
     virtual void welcomed(const std::string& /*nonce*/, const std::string& /*server_id*/,
                           const std::string& /*auth_url*/) {}
+    // Client (and a personal host's own player): a profile the server sent; the game checks everything in it.
+    virtual void profile(const engine::Variant& /*value*/) {}
 
     // Server, per pushed pose, before the row takes it: false drops the pose (a fatal fall, lava, an arena or
     // battle map's rule). The row still holds the previous pose.

@@ -32,6 +32,9 @@ class V68ArenaCharges : public engine::Node {
 
 namespace V68Arena {
 
+// The special weapon the running arena hands out; none yet.
+inline std::string active_weapon;
+
 // The sniper scope's zoom step, 1 or 2; the scope is never raised yet.
 inline int zoom = 1;
 

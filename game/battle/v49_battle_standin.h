@@ -1,5 +1,6 @@
 // Stand-in: V49Battle — the battle arena's request sender, which only records the requests and the menus opened,
-// its spawn points, and the battle map's pose rule, which takes every pose.
+// its spawn points, the battle map's pose rule, which takes every pose, the deferred-profile set and the
+// detaches it is asked for.
 #pragma once
 
 #include <array>
@@ -15,6 +16,13 @@
 
 class V49Battle : public engine::Node {
     BEHAVIOUR_CLASS(V49Battle, engine::Node)
+
+    // Server: peers whose profile waits for their account's durable commit.
+    std::set<int> combat_profiles;
+    // Client: the battle view shows a match, and the detaches asked for (true: the pending transfer dropped too).
+    bool view_active = false;
+    std::vector<bool> detaches;
+    void client_detached(bool drop_transfer) { detaches.push_back(drop_transfer); }
 
     std::vector<std::string> sent;
     bool request(const std::string& kind, const engine::Variant& = engine::Variant::object()) {

@@ -10,6 +10,9 @@
 class V23Obby : public engine::Node {
     BEHAVIOUR_CLASS(V23Obby, engine::Node)
 
+    // The course's own roster rows, for profiles while some account holds a run of an older form.
+    engine::Variant roster = engine::Variant::array();
+
     // The local player's run ({"status", ...}), an empty record when there is none.
     engine::Variant run = engine::Variant::object();
     const engine::Variant& local_run() const { return run; }

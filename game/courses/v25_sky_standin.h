@@ -10,6 +10,11 @@
 class V25Sky : public engine::Node {
     BEHAVIOUR_CLASS(V25Sky, engine::Node)
 
+    // The course's own roster rows, for profiles while some account holds a run of an older form.
+    engine::Variant roster = engine::Variant::array();
+    // The god duel is open.
+    bool duel_open = false;
+
     // The local player's run ({"status", ...}), an empty record when there is none.
     engine::Variant run = engine::Variant::object();
     const engine::Variant& local_run() const { return run; }

@@ -5,9 +5,13 @@
 #include <string>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 
 class V30Escape : public engine::Node {
     BEHAVIOUR_CLASS(V30Escape, engine::Node)
+
+    // The course's own roster rows, for profiles while some account holds a run of an older form.
+    engine::Variant roster = engine::Variant::array();
 
     bool active = false;
     // The run's status text for the objective line; empty unless a caller sets one.

@@ -1,11 +1,13 @@
 // Stand-in: QNV33Content — the present eras' pickups, as far as the interact action asks: the pickups collected are
-// only recorded.
+// only recorded, and the present-era material list.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace QNV33Content {
+// The present-era materials every online inventory holds (none listed yet).
+inline std::vector<std::string> ITEMS;
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void collect(const std::string& id) {

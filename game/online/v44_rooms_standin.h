@@ -11,6 +11,10 @@
 class V44Rooms : public engine::Node {
     BEHAVIOUR_CLASS(V44Rooms, engine::Node)
 
+    // The public view of an account's room: none yet. Client: the room view a profile brought.
+    engine::Variant public_room(const std::string& /*account_id*/) const { return engine::Variant::object(); }
+    engine::Variant view = engine::Variant::object();
+
     struct Action {
         std::string action;
         engine::Variant data;

@@ -1,5 +1,5 @@
 // Stand-in: V49PlayerData — public player state, as far as a login hands it a solo campaign to start an account
-// from; the campaigns it is given are only recorded.
+// from and a profile push asks it to publish a peer's state; the campaigns are recorded, the publishes counted.
 #pragma once
 
 #include <memory>
@@ -21,6 +21,8 @@ class V49PlayerData : public engine::Node {
     void bootstrap(engine::Variant& /*account*/, const std::string& account_id, const engine::Variant& campaign) {
         bootstraps.push_back({account_id, campaign});
     }
+    int publishes = 0;
+    void publish(int /*peer*/) { ++publishes; }
 
     static V49PlayerData& of(engine::SceneTree& tree) {
         return tree.service<V49PlayerData>([] { return std::make_unique<V49PlayerData>(); });

@@ -1,5 +1,6 @@
 // Stand-in: V64Sessions — the online scene-route bookkeeping, as far as the rift transfers use it: a state's
-// route key, the loaded marks and the transfer results it hears, kept here and reported to no server.
+// route key, the loaded marks and the transfer results it hears, kept here and reported to no server; the
+// session a profile carries and the client's check of it.
 #pragma once
 
 #include <string>
@@ -14,6 +15,19 @@ class SceneTree;
 
 class V64Sessions : public engine::Node {
     BEHAVIOUR_CLASS(V64Sessions, engine::Node)
+
+    // Server: a peer's session as its profile carries it, {peer, player_id}; the routes it keeps are counted.
+    int synchronized = 0;
+    void synchronize(int /*peer*/) { ++synchronized; }
+    static engine::Variant own_state(int peer, const engine::Variant& account) {
+        return engine::Variant{{"peer", peer}, {"player_id", engine::text_field(account, "player_id")}};
+    }
+    // Client: a profile whose session names this peer and the profile's own player.
+    static bool accepts_profile(const engine::Variant& value, int own_peer) {
+        const engine::Variant& session = engine::field(value, "v64_session");
+        return engine::int_field(session, "peer", -1) == own_peer &&
+               engine::text_field(session, "player_id") == engine::text_field(value, "player_id");
+    }
 
     // The tree's bookkeeping, made the first time it is asked for; it then listens to the tree's transfers.
     static V64Sessions& of(engine::SceneTree& tree);

@@ -125,6 +125,12 @@ void V7NetworkRules::welcomed(const std::string& nonce, const std::string& serve
     central.auth_url = auth_url;
 }
 
+void V7NetworkRules::profile(const Variant& value) {
+    if (auto* world = tree_.autoload<V9World>()) {
+        world->_profile(value);
+    }
+}
+
 bool V7NetworkRules::accept_pose(int peer, const glm::dvec3& position) {
     if (!finite(position) || !QNV37Physics::server_pose(tree_, peer, position)) {
         return false;

@@ -34,6 +34,7 @@ public:
     std::string challenge(int peer) override;
     std::string central_address() const override;
     void welcomed(const std::string& nonce, const std::string& server_id, const std::string& auth_url) override;
+    void profile(const engine::Variant& value) override;
 
     // A fatal fall, a fatal lava hit, or the rule of an arena match or of the battle map drops the pose.
     bool accept_pose(int peer, const glm::dvec3& position) override;

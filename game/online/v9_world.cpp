@@ -361,6 +361,7 @@ void V9World::_ready() {
 }
 
 void V9World::_process(double /*delta*/) {
+    dispatch_deferred_profiles();
     if (personal_save_worker != nullptr || (personal_combat_due && !is_production())) {
         tick_personal_save();
     }

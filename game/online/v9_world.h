@@ -5,13 +5,16 @@
 // (so far kept here, answered by nobody).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <glm/vec3.hpp>
@@ -21,12 +24,14 @@
 
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "game/arena/v10_arena_standin.h"
 
 class V9World : public engine::Node {
     BEHAVIOUR_CLASS(V9World, engine::Node)
 
+    // Client: a deep copy of the last profile accepted in this session, and whether one arrived.
     engine::Variant profile = engine::Variant::object();
     bool profile_ready = false;
     // The last measured round trip, in milliseconds.
@@ -172,9 +177,54 @@ class V9World : public engine::Node {
     // How often the ledger was written synchronously, and a test hook stopping those writes at a step.
     int persists = 0;
     engine::WriteVerifiedFaults persist_faults;
-    // Server: the peers sent their profile, in order.
+    // --- Profile push (v9_world_profile.cpp)
+    // Private history that never leaves the server.
+    static constexpr std::array<std::string_view, 7> PROFILE_REMOVED{
+        "v60_arena_receipts", "v55_bot_receipts", "v47_reward_receipts", "v49_loss_receipts",
+        "v47_pvp_pairs",      "v67_scorecards",   "v69_guild_rating"};
+    static constexpr size_t PROFILES_KEPT = 64;
+    // Server: profiles built by this process, one counter for every peer.
+    int64_t profile_serial = 0;
+    // Server: the latest PROFILES_KEPT peers a profile was built for, oldest first.
     std::vector<int> profiles_sent;
-    void _send_profile(int peer) { profiles_sent.push_back(peer); }
+    // Server: builds the peer's profile and sends it to its owner; a blocked account waits for the battle
+    // server's next batch, an unbound peer gets nothing.
+    void _send_profile(int peer);
+    // The ProfileRecord of a bound peer's account; the account takes its mana and progress fields first.
+    engine::Variant build_profile(int peer, engine::Variant& account);
+    // Client: takes a profile from the server when it belongs to this session and is newer than the last.
+    void _profile(const engine::Variant& value);
+    engine::Signal<> profile_received;
+    // Client: epoch and serial of the last accepted profile, and the resume secret the profiles carry.
+    std::string profile_epoch;
+    int64_t accepted_serial = 0;
+    std::string resume_secret;
+
+    // Spreads deferred profiles over frames: at most MAX_PER_FRAME per drain, and after the first no more
+    // once BUDGET_US have passed.
+    class ProfileDispatcher {
+    public:
+        static constexpr int64_t BUDGET_US = 2000;
+        static constexpr int MAX_PER_FRAME = 4;
+        bool empty() const { return read_ >= peers_.size(); }
+        bool begin(const std::vector<int>& peers);
+        void reset();
+        // `now_us` is a monotonic clock; returns the number sent.
+        int drain(const std::function<void(int)>& send, const std::function<int64_t()>& now_us);
+        engine::Variant metrics() const;
+
+    private:
+        std::vector<int> peers_;
+        size_t read_ = 0;
+        int64_t frames_ = 0;
+        int64_t delivered_ = 0;
+        double max_frame_ms_ = 0.0;
+    };
+    static constexpr int64_t PROFILE_BATCH_GAP_US = 500'000;
+    ProfileDispatcher profile_dispatcher;
+    std::optional<int64_t> last_profile_batch_us;
+    // Battle server, every frame: a new batch of the deferred peers when the last is done, then one drain.
+    void dispatch_deferred_profiles();
 
     // Records the request; sent only once the online profile has arrived.
     bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {

@@ -1,5 +1,5 @@
 // Stand-in: QNV43Mission — private missions, as far as whether a record is in a running mission, an empty
-// mission map and a count of the exit menus asked for.
+// mission map, a count of the exit menus asked for and an empty mission context.
 #pragma once
 
 #include <string>
@@ -9,6 +9,10 @@
 class QNWorld;
 
 namespace QNV43Mission {
+// The mission context a profile carries for an account; none yet.
+inline engine::Variant context(const engine::Variant& /*account*/) {
+    return engine::Variant::object();
+}
 inline bool active(const engine::Variant& a) {
     return !engine::text_field(engine::field(a, "v43_mission"), "instance").empty();
 }

@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 
 class QNPlayer;
 
 class QNV26Mounts : public engine::Node {
     BEHAVIOUR_CLASS(QNV26Mounts, engine::Node)
+
+    // Server: mount id to last position, and to its rider's peer; none tracked yet.
+    engine::Variant snapshot() const { return engine::Variant::object(); }
+    engine::Variant owners() const { return engine::Variant::object(); }
 
     bool on_mount = false;
     int dismounts = 0;
