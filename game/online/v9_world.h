@@ -111,8 +111,10 @@ class V9World : public engine::Node {
     static std::string token();
     std::map<std::string, std::string> resume_secrets;
     std::string resume_key() const;
+    // The secret this server gave in this process ("" when none yet), and the one stored for it.
+    std::string held_resume() const;
     std::string cached_resume() const;
-    // Keeps the profile's resume secret; nothing on the server or for a secret that is not 64 characters.
+    // Stores the held secret; nothing on the server or for a secret that is not 64 characters.
     void cache_resume();
     // Connected to the add-on's session start: the host prepares the ledger and signs its own player in; a
     // client sends its login.
@@ -195,10 +197,9 @@ class V9World : public engine::Node {
     // Client: takes a profile from the server when it belongs to this session and is newer than the last.
     void _profile(const engine::Variant& value);
     engine::Signal<> profile_received;
-    // Client: epoch and serial of the last accepted profile, and the resume secret the profiles carry.
+    // Client: epoch and serial of the last accepted profile.
     std::string profile_epoch;
     int64_t accepted_serial = 0;
-    std::string resume_secret;
 
     // Spreads deferred profiles over frames: at most MAX_PER_FRAME per drain, and after the first no more
     // once BUDGET_US have passed.

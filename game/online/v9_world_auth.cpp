@@ -178,15 +178,19 @@ std::string V9World::cached_resume() const {
     return "";
 }
 
+std::string V9World::held_resume() const {
+    const auto held = resume_secrets.find(resume_key());
+    return held != resume_secrets.end() ? held->second : std::string();
+}
+
 void V9World::cache_resume() {
     if (is_server()) {
         return;
     }
-    const std::string secret = engine::text_field(profile, "v42_resume_secret");
+    const std::string secret = held_resume();
     if (secret.size() != RESUME_SECRET_BYTES * 2) {
         return;
     }
-    resume_secrets[resume_key()] = secret;
     const std::filesystem::path file = resume_path();
     if (file.empty()) {
         return;
@@ -288,8 +292,8 @@ void V9World::_session(bool host) {
         central.authenticate();
         return;
     }
-    const auto held = resume_secrets.find(resume_key());
-    const std::string resume = held != resume_secrets.end() ? held->second : cached_resume();
+    const std::string held = held_resume();
+    const std::string resume = !held.empty() ? held : cached_resume();
     network->multiplayer.call(engine::net::SERVER_ID, SINGLETON, "_auth",
                               Variant::array({token(), passport, resume, solo}));
 }

@@ -530,7 +530,8 @@ void V9World::_profile(const Variant& value) {
     accepted_serial = serial;
     const Variant& secret = engine::field(value, "v42_resume_secret");
     if (secret.is_string() && !secret.get<std::string>().empty()) {
-        resume_secret = secret.get<std::string>();
+        resume_secrets[resume_key()] = secret.get<std::string>();
+        cache_resume();
     }
     if (network != nullptr) {
         network->last_server_contact = tree->clock().ticks_msec();

@@ -1,5 +1,6 @@
 // The real dedicated server and a headless game client on loopback: the client's first login makes its account
-// under the digest of its device token, on the Nexus, in the server's ledger file.
+// under the digest of its device token, on the Nexus, in the server's ledger file; the client then holds its
+// profile and keeps the resume secret for that server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/config_file.h"
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
 #include "engine/core/json.h"
@@ -40,13 +42,7 @@ protected:
     void SetUp() override {
         ASSERT_GT(port, 0);
         server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"},
-                                           testing_env::EnvChanges{{"QUARNEL_USER_DIR", server_dir.path().string()},
-                                                                   {"VMN_SERVER_PORT", std::to_string(port)},
-                                                                   {"VMN_CONFIG", std::nullopt},
-                                                                   {"VMN_STORAGE_TOKEN", std::nullopt},
-                                                                   {"VMN_DATA_DIR", work_dir.path().string()},
-                                                                   {"QUARNEL_ASSET_DIR", std::nullopt},
-                                                                   {"SDL_AUDIODRIVER", "dummy"}});
+                                           testing_env::clean_start_env(server_dir.path(), work_dir.path(), port));
         ASSERT_TRUE(server->started());
         ASSERT_TRUE(server->wait_for_output(
             [](const std::string& out) { return out.find("V10_SERVER_READY") != std::string::npos; }, START_LIMIT))
@@ -98,6 +94,18 @@ TEST_F(Login, AFirstLoginWritesAFreshAccountOnTheNexus) {
     EXPECT_EQ(secret.size(), 64u);
     EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_TRUE(network->active()) << "the session goes on after the login";
+
+    auto* world = client.autoload<V9World>();
+    ASSERT_TRUE(step_until([&] { return world->profile_ready; })) << server->err();
+    EXPECT_EQ(world->profile["coins"], 200);
+    EXPECT_EQ(engine::text_field(world->profile, "v42_server_epoch").size(), 32u);
+    for (const char* receipt : {"v60_arena_receipts", "v55_bot_receipts", "v47_reward_receipts", "v49_loss_receipts"}) {
+        EXPECT_FALSE(world->profile.contains(receipt)) << receipt;
+    }
+    engine::ConfigFile store;
+    ASSERT_EQ(store.load(engine::user_path(V9World::RESUME_FILE)), "");
+    const std::string key = "127.0.0.1:" + std::to_string(port) + ":" + id;
+    EXPECT_EQ(store.get_value("sessions", key), secret) << "kept for this server and device";
 
     network->leave_game();
     EXPECT_TRUE(server->running()) << server->err();

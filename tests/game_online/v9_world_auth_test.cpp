@@ -237,13 +237,13 @@ TEST_F(AuthTest, AProductionDisconnectWhoseTicketIsRefusedWritesAtOnce) {
     login(2, token);
     ASSERT_TRUE(bound(2));
     account_of(token)["coins"] = 9;
-    const size_t writes = production->persisted.size();
+    const int writes = production->persists;
 
     network->multiplayer.peer_disconnected.emit(2);
 
     EXPECT_TRUE(tree->autoload<V71Durable>()->pending.empty());
-    ASSERT_EQ(production->persisted.size(), writes + 1);
-    EXPECT_EQ(production->persisted.back()["accounts"][engine::sha256_hex(token)]["coins"], 9);
+    ASSERT_EQ(production->persists, writes + 1);
+    EXPECT_EQ(production->last_persisted["accounts"][engine::sha256_hex(token)]["coins"], 9);
     EXPECT_FALSE(bound(2));
 }
 
@@ -483,7 +483,7 @@ protected:
 
 TEST_F(ResumeStore, TheSecretIsKeptUserOnlyUnderTheServerAndTokenDigest) {
     const std::string secret = device_token(5);
-    world->profile["v42_resume_secret"] = secret;
+    world->resume_secrets[world->resume_key()] = secret;
     world->cache_resume();
 
     EXPECT_EQ(world->resume_key(), "203.0.113.5:7777:" + engine::sha256_hex(V9World::token()));
@@ -506,7 +506,7 @@ TEST_F(ResumeStore, TheSecretIsKeptUserOnlyUnderTheServerAndTokenDigest) {
 }
 
 TEST_F(ResumeStore, OnlyAWholeSecretIsStored) {
-    world->profile["v42_resume_secret"] = "abc";
+    world->resume_secrets[world->resume_key()] = "abc";
     world->cache_resume();
     EXPECT_FALSE(engine::file_exists(file()));
     EXPECT_EQ(world->cached_resume(), "");

@@ -245,11 +245,11 @@ TEST_F(ProfileHostTest, TheSessionStateTakesTheConfirmedAccount) {
     EXPECT_EQ(s["position"], Variant::array({1, 2, 3}));
     EXPECT_EQ(network->connection_status, "Conectat");
     EXPECT_FALSE(game->paused) << "no menu is open as the session comes up";
-    EXPECT_EQ(world->resume_secret, "r1");
+    EXPECT_EQ(world->held_resume(), "r1");
 
     Variant later = well_shaped("f1", 2, 0);
     world->_profile(later);
-    EXPECT_EQ(world->resume_secret, "r1") << "a profile without a secret keeps the one held";
+    EXPECT_EQ(world->held_resume(), "r1") << "a profile without a secret keeps the one held";
 }
 
 TEST_F(ProfileHostTest, AnArenaMatchTakesLevelAndXpButNotTheEquipment) {
@@ -443,7 +443,7 @@ TEST_F(ProfileWireTest, AProfileReachesOnlyItsOwner) {
     server->world()._send_profile(owner.id());
     ASSERT_TRUE(step_until([&] { return owner.world().profile_ready; }));
     EXPECT_EQ(owner.world().profile["inventory"].size(), 300u);
-    EXPECT_EQ(owner.world().resume_secret, "secret0");
+    EXPECT_EQ(owner.world().held_resume(), "secret0");
     EXPECT_EQ(owner.world().profile_epoch, server->world().server_epoch);
     for (int frame = 0; frame < 30; ++frame) {
         server->tree.step(1.0 / 60.0);
@@ -451,7 +451,7 @@ TEST_F(ProfileWireTest, AProfileReachesOnlyItsOwner) {
     }
     EXPECT_EQ(other_heard, 0);
     EXPECT_FALSE(other.world().profile_ready);
-    EXPECT_TRUE(other.world().resume_secret.empty());
+    EXPECT_TRUE(other.world().held_resume().empty());
 }
 
 } // namespace
