@@ -19,6 +19,7 @@
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
+#include "tests/support/game_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 
@@ -30,17 +31,7 @@ constexpr auto DEADLINE = std::chrono::seconds(20);
 constexpr double FRAME = 1.0 / 60.0;
 constexpr glm::dvec3 CRATER{145, 18, 94};
 
-// One game process: the game's services and the add-on they installed the rules on.
-struct Side {
-    engine::SceneTree tree;
-    V7Network* network = nullptr;
-
-    explicit Side(std::vector<std::string> args = {}) : tree(engine::SceneTreeOptions{std::move(args), true, {}}) {
-        singletons::add_all(tree);
-        network = tree.autoload<V7Network>();
-    }
-    int id() const { return network->multiplayer.get_unique_id(); }
-};
+using Side = testing_env::GameProcess;
 
 class SessionTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "game/online/v71_durable.h"
 #include "game/online/v7_network_rules.h"
 #include "tests/game_online/profile_host.h"
+#include "tests/support/game_process.h"
 
 using engine::Variant;
 
@@ -363,16 +364,7 @@ TEST_F(ProfileHostTest, TwelveDeferredPeersGoOutOverAtLeastThreeFrames) {
 // A dedicated server and two clients, each a whole game process of its own.
 class ProfileWireTest : public ::testing::Test {
 protected:
-    struct Side {
-        engine::SceneTree tree;
-        V7Network* network = nullptr;
-        explicit Side(std::vector<std::string> args = {}) : tree(engine::SceneTreeOptions{std::move(args), true, {}}) {
-            singletons::add_all(tree);
-            network = tree.autoload<V7Network>();
-        }
-        int id() const { return network->multiplayer.get_unique_id(); }
-        V9World& world() { return *tree.autoload<V9World>(); }
-    };
+    using Side = testing_env::GameProcess;
     testing_env::UserDir user_dir;
     std::unique_ptr<Side> server;
     std::vector<std::unique_ptr<Side>> clients;
