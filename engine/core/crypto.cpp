@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -132,6 +133,10 @@ bool base64_decode(std::string_view text, std::string& out) {
     }
     out = std::move(bytes);
     return true;
+}
+
+bool same_secret(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string sha256_hex(std::string_view data) {

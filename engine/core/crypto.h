@@ -12,6 +12,9 @@ std::string sha256_hex(std::string_view data);
 // n bytes from OpenSSL's generator, else from /dev/urandom; "" when neither can give them (never a
 // predictable generator, as these become tokens and secrets).
 std::string secure_random_bytes(size_t n);
+// Whether two secrets are equal, in a time that does not tell how much of them matched (their lengths are not
+// secret).
+bool same_secret(std::string_view a, std::string_view b);
 // Lowercase, two characters per byte.
 std::string to_hex(std::string_view bytes);
 // Standard base64 (A-Z a-z 0-9 + /), padded with '=' to a multiple of four.

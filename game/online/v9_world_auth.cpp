@@ -62,18 +62,6 @@ template <typename T> T* find(engine::SceneTree* tree) {
     return tree != nullptr ? tree->autoload<T>() : nullptr;
 }
 
-// Secrets are compared without an early exit, so the time taken does not tell how much of one matched.
-bool same_secret(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return diff == 0;
-}
-
 std::filesystem::path resume_path() {
     return engine::user_path(V9World::RESUME_FILE);
 }
@@ -438,7 +426,7 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         const int old_peer = other->first;
         const Variant* stored = accounts.contains(id) ? &accounts.at(id) : nullptr;
         const std::string secret = stored != nullptr ? engine::text_field(*stored, "v42_resume_secret") : "";
-        if (resume.empty() || secret.empty() || !same_secret(resume, secret)) {
+        if (resume.empty() || secret.empty() || !engine::same_secret(resume, secret)) {
             stop(CLOSE_OTHER_SESSION);
             return;
         }

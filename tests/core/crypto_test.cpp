@@ -21,6 +21,14 @@ TEST(Crypto, HexIsLowercaseTwoDigitsPerByte) {
     EXPECT_EQ(to_hex(""), "");
 }
 
+TEST(Crypto, SameSecretNeedsEveryByteAndTheLength) {
+    const std::string secret(64, 'a');
+    EXPECT_TRUE(engine::same_secret(secret, std::string(64, 'a')));
+    EXPECT_FALSE(engine::same_secret(secret, std::string(63, 'a') + "b")) << "the last byte counts";
+    EXPECT_FALSE(engine::same_secret(secret, std::string(63, 'a'))) << "a prefix is no match";
+    EXPECT_TRUE(engine::same_secret("", ""));
+}
+
 TEST(Crypto, SecureRandomBytesHaveTheAskedLength) {
     EXPECT_EQ(secure_random_bytes(0), "");
     const std::string a = secure_random_bytes(32);
