@@ -209,6 +209,12 @@ Reply StorageService::maintenance() {
 void StorageService::routes() {
     httplib::Server& server = *server_;
     server.set_payload_max_length(max_body_bytes_);
+    // The library's default also sets SO_REUSEPORT, which would let a second service share the port (and split
+    // the server's requests between two databases); a taken port must fail instead.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     // Before routing, so a refused caller's body is never read and unknown paths need the bearer too.
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (req.get_header_value_count("Authorization") == 1 && authorised(req.get_header_value("Authorization"))) {

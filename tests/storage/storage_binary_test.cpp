@@ -1,0 +1,134 @@
+// The quarnel-storage executable: its start-up gates, the operator's maintenance command, a restart on the
+// same database, and a token that never reaches its output.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "engine/core/json.h"
+#include "tests/support/ports.h"
+#include "tests/support/process.h"
+#include "tests/support/storage_service.h"
+#include "tests/support/test_env.h"
+
+using engine::Variant;
+using namespace std::chrono_literals;
+using testing_env::EnvChanges;
+using testing_env::Process;
+using testing_env::StorageServiceProcess;
+
+namespace {
+
+Variant json(const testing_env::StorageReply& reply) {
+    return engine::parse_json_or(reply.body, Variant());
+}
+
+// Runs the binary to its end with the given arguments and environment.
+std::unique_ptr<Process> run(const std::vector<std::string>& args, const EnvChanges& env) {
+    std::vector<std::string> argv = {StorageServiceProcess::binary().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto process = std::make_unique<Process>(argv, env);
+    EXPECT_TRUE(process->wait_exit(10s));
+    return process;
+}
+
+TEST(StorageBinary, RefusesToStartWithoutAToken) {
+    testing_env::TempDir dir;
+    const int port = testing_env::free_tcp_port();
+    for (const std::optional<std::string>& token : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        SCOPED_TRACE(token ? "empty" : "unset");
+        const auto process = run({"--port", std::to_string(port), "--data-dir", dir.path().string()},
+                                 {{"VMN_STORAGE_TOKEN", token}, {"VMN_DATA_DIR", std::nullopt}});
+        EXPECT_EQ(process->exit_code(), 2);
+        EXPECT_NE(process->err().find("VMN_STORAGE_TOKEN"), std::string::npos);
+        EXPECT_EQ(process->out().find("STORAGE_READY"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "storage.sqlite3"));
+}
+
+TEST(StorageBinary, ABadCommandLineExitsWithItsOwnCode) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        EnvChanges env;
+    };
+    const Case cases[] = {
+        {"unknown option", {"--verbose"}, {{"VMN_DATA_DIR", "/tmp"}}},
+        {"port not a number", {"--port", "80a", "--data-dir", "/tmp"}, {}},
+        {"port out of range", {"--port", "70000", "--data-dir", "/tmp"}, {}},
+        {"no data folder", {"--port", "18745"}, {{"VMN_DATA_DIR", std::nullopt}}},
+        {"maintenance without a state", {"maintenance", "--data-dir", "/tmp"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvChanges env = c.env;
+        env["VMN_STORAGE_TOKEN"] = "x";
+        env.try_emplace("VMN_STORAGE_PORT", std::nullopt);
+        EXPECT_EQ(run(c.args, env)->exit_code(), 3);
+    }
+}
+
+TEST(StorageBinary, ServesTheLedgerAcrossAKillAndARestart) {
+    testing_env::TempDir dir;
+    std::string token;
+    {
+        StorageServiceProcess service(dir.path());
+        ASSERT_TRUE(service.ready());
+        token = service.token();
+        EXPECT_EQ(json(service.get("/health")), (Variant{{"ok", true}}));
+        EXPECT_EQ(testing_env::storage_request(service.port(), std::nullopt, "/health").status, 401);
+        const Variant ledger = {{"seed", 4}, {"accounts", {{"a", {{"seq", 3}}}}}};
+        const Variant request = {{"data", ledger}, {"generation", 0}, {"commit_id", "k1"}};
+        ASSERT_EQ(json(service.post("/save", engine::to_json(request)))["ok"], true);
+        // The bearer a caller sent, right or wrong, is never written out.
+        testing_env::storage_request(service.port(), "Bearer " + token + "0", "/load");
+        service.process().kill();
+        EXPECT_EQ(service.process().out().find(token), std::string::npos);
+        EXPECT_EQ(service.process().err().find(token), std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(::stat(service.database().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    StorageServiceProcess again(dir.path());
+    ASSERT_TRUE(again.ready());
+    const Variant loaded = json(again.get("/load"));
+    EXPECT_EQ(loaded["generation"], 1);
+    EXPECT_EQ(loaded["commit_id"], "k1");
+    EXPECT_EQ(loaded["data"]["accounts"]["a"]["seq"], 3);
+}
+
+TEST(StorageBinary, TheOperatorCommandSwitchesMaintenance) {
+    StorageServiceProcess service;
+    ASSERT_TRUE(service.ready());
+    const EnvChanges env = {{"VMN_STORAGE_TOKEN", std::nullopt}, {"VMN_DATA_DIR", std::nullopt}};
+    EXPECT_EQ(json(service.get("/maintenance")), (Variant{{"maintenance", false}}));
+    for (const bool on : {true, false, true}) {
+        SCOPED_TRACE(on);
+        const auto command = run({"maintenance", on ? "on" : "off", "--data-dir", service.data_dir().string()}, env);
+        EXPECT_EQ(command->exit_code(), 0);
+        EXPECT_EQ(json(service.get("/maintenance")), (Variant{{"maintenance", on}}));
+    }
+}
+
+TEST(StorageBinary, ThePortComesFromTheEnvironmentWhenNoOptionGivesIt) {
+    testing_env::TempDir dir;
+    const int port = testing_env::free_tcp_port();
+    Process process({StorageServiceProcess::binary().string()},
+                    {{"VMN_STORAGE_TOKEN", "env-token"}, {"VMN_STORAGE_PORT", std::to_string(port)},
+                     {"VMN_DATA_DIR", dir.path().string()}});
+    const std::string ready = "STORAGE_READY port=" + std::to_string(port);
+    ASSERT_TRUE(process.wait_for_output([&](const std::string& out) { return out.find(ready) != std::string::npos; },
+                                        10s));
+    EXPECT_EQ(testing_env::storage_request(port, "Bearer env-token", "/health").status, 200);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "storage.sqlite3"));
+}
+
+TEST(StorageBinary, ATakenPortExitsWithOne) {
+    StorageServiceProcess first;
+    ASSERT_TRUE(first.ready());
+    testing_env::TempDir dir;
+    const auto second = run({"--port", std::to_string(first.port()), "--data-dir", dir.path().string()},
+                            {{"VMN_STORAGE_TOKEN", "x"}});
+    EXPECT_EQ(second->exit_code(), 1);
+}
+
+} // namespace
