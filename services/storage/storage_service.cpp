@@ -260,7 +260,12 @@ bool StorageService::bind(int port) {
         server_ = std::make_unique<httplib::Server>();
         routes();
     }
-    return port > 0 && port <= 65535 && server_->bind_to_port("127.0.0.1", port);
+    if (port == 0) {
+        port_ = std::max(server_->bind_to_any_port("127.0.0.1"), 0);
+    } else if (port > 0 && port <= 65535 && server_->bind_to_port("127.0.0.1", port)) {
+        port_ = port;
+    }
+    return port_ > 0;
 }
 
 void StorageService::serve() {

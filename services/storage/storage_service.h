@@ -45,8 +45,10 @@ public:
     Reply read_status();
     Reply maintenance();
 
-    // Binds 127.0.0.1:port; false when the port cannot be taken.
+    // Binds 127.0.0.1:port (0: a free port the system picks); false when the port cannot be taken.
     bool bind(int port);
+    // The bound port, 0 before bind succeeded.
+    int port() const { return port_; }
     // Serves until stop(); returns at once when bind did not succeed.
     void serve();
     // Safe from any thread, also before serve() runs.
@@ -59,6 +61,7 @@ private:
     StorageStore& store_;
     std::string token_digest_;
     size_t max_body_bytes_;
+    int port_ = 0;
     std::unique_ptr<httplib::Server> server_;
     std::atomic<bool> serving_{false};
     std::atomic<bool> stopping_{false};

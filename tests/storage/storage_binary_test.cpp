@@ -112,12 +112,12 @@ TEST(StorageBinary, TheOperatorCommandSwitchesMaintenance) {
 TEST(StorageBinary, ThePortComesFromTheEnvironmentWhenNoOptionGivesIt) {
     testing_env::TempDir dir;
     const int port = testing_env::free_tcp_port();
-    Process process({StorageServiceProcess::binary().string()},
-                    {{"VMN_STORAGE_TOKEN", "env-token"}, {"VMN_STORAGE_PORT", std::to_string(port)},
-                     {"VMN_DATA_DIR", dir.path().string()}});
+    Process process({StorageServiceProcess::binary().string()}, {{"VMN_STORAGE_TOKEN", "env-token"},
+                                                                 {"VMN_STORAGE_PORT", std::to_string(port)},
+                                                                 {"VMN_DATA_DIR", dir.path().string()}});
     const std::string ready = "STORAGE_READY port=" + std::to_string(port);
-    ASSERT_TRUE(process.wait_for_output([&](const std::string& out) { return out.find(ready) != std::string::npos; },
-                                        10s));
+    ASSERT_TRUE(
+        process.wait_for_output([&](const std::string& out) { return out.find(ready) != std::string::npos; }, 10s));
     EXPECT_EQ(testing_env::storage_request(port, "Bearer env-token", "/health").status, 200);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "storage.sqlite3"));
 }
@@ -126,8 +126,8 @@ TEST(StorageBinary, ATakenPortExitsWithOne) {
     StorageServiceProcess first;
     ASSERT_TRUE(first.ready());
     testing_env::TempDir dir;
-    const auto second = run({"--port", std::to_string(first.port()), "--data-dir", dir.path().string()},
-                            {{"VMN_STORAGE_TOKEN", "x"}});
+    const auto second =
+        run({"--port", std::to_string(first.port()), "--data-dir", dir.path().string()}, {{"VMN_STORAGE_TOKEN", "x"}});
     EXPECT_EQ(second->exit_code(), 1);
 }
 

@@ -46,11 +46,15 @@ protected:
 
     std::filesystem::path database() const { return dir_.path() / "storage.sqlite3"; }
 
-    StorageReply get(const std::string& path) const { return storage_request(port_, std::string("Bearer ") + TOKEN, path); }
+    StorageReply get(const std::string& path) const {
+        return storage_request(port_, std::string("Bearer ") + TOKEN, path);
+    }
     StorageReply post(const std::string& path, const std::string& body) const {
         return storage_request(port_, std::string("Bearer ") + TOKEN, path, body);
     }
-    static Variant json(const StorageReply& reply) { return engine::parse_json_or(reply.body, Variant(), {1u << 30, 80}); }
+    static Variant json(const StorageReply& reply) {
+        return engine::parse_json_or(reply.body, Variant(), {1u << 30, 80});
+    }
 
     Variant load() const { return json(get("/load")); }
     // A save request; the answer as JSON (null when the status is not 200).
