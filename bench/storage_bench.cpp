@@ -18,7 +18,7 @@ namespace {
 
 using engine::Variant;
 
-constexpr const char* TOKEN = "bench-token";
+const std::string TOKEN = "bench-token";
 
 // The ledger bench's played account: a full inventory, its gear and a few progress keys.
 Variant account(int index) {
@@ -69,7 +69,7 @@ public:
         request.method = body.empty() ? "GET" : "POST";
         request.url = "http://127.0.0.1:" + std::to_string(service_->port()) + path;
         request.content_type = "application/json";
-        request.headers = {{"Authorization", std::string("Bearer ") + TOKEN}};
+        request.headers.emplace_back("Authorization", "Bearer " + TOKEN);
         request.body = body;
         request.deadline_ms = 60000;
         request.max_response_bytes = storage::MAX_BODY_BYTES;
