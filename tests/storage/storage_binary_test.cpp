@@ -2,7 +2,14 @@
 // same database, and a token that never reaches its output.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "engine/core/json.h"
 #include "tests/support/ports.h"
@@ -120,6 +127,41 @@ TEST(StorageBinary, ThePortComesFromTheEnvironmentWhenNoOptionGivesIt) {
         process.wait_for_output([&](const std::string& out) { return out.find(ready) != std::string::npos; }, 10s));
     EXPECT_EQ(testing_env::storage_request(port, "Bearer env-token", "/health").status, 200);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "storage.sqlite3"));
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A supervisor stopping the service: SIGTERM or SIGINT ends it in order with code 0.
+TEST(StorageBinary, AStopSignalEndsItCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        testing_env::TempDir dir;
+        const std::filesystem::path out = dir.path() / "out.txt";
+        const std::filesystem::path err = dir.path() / "err.txt";
+        const int port = testing_env::free_tcp_port();
+        const std::string command = "VMN_STORAGE_TOKEN=sig-token exec '" + StorageServiceProcess::binary().string() +
+                                    "' --port " + std::to_string(port) + " --data-dir '" + dir.path().string() +
+                                    "' >'" + out.string() + "' 2>'" + err.string() + "'";
+        std::vector<char*> argv = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                                   const_cast<char*>(command.c_str()), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+        for (int i = 0; i < 1000 && file_text(out).find("STORAGE_READY") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(testing_env::storage_request(port, "Bearer sig-token", "/health").status, 200);
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(file_text(err).find("stopped"), std::string::npos);
+    }
 }
 
 TEST(StorageBinary, ATakenPortExitsWithOne) {
