@@ -13,6 +13,7 @@
 
 #include "engine/core/crypto.h"
 #include "engine/core/json.h"
+#include "services/storage/storage_json.h"
 
 namespace storage {
 
@@ -114,8 +115,8 @@ bool parse_object(std::string_view body, size_t cap, engine::Variant& out, Reply
         reply = refuse(413, "the body is too large");
         return false;
     }
-    if (!engine::parse_json(body, out, {.max_bytes = cap, .max_depth = MAX_BODY_DEPTH}) || !out.is_object()) {
-        reply = refuse(400, "the body is not a JSON object");
+    if (!parse_large_json(body, out, cap, MAX_BODY_DEPTH) || !out.is_object()) {
+        reply = refuse(400, "the body is not one JSON object (without repeated keys)");
         return false;
     }
     return true;

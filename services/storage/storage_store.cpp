@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/core/json.h"
+#include "services/storage/storage_json.h"
 
 namespace storage {
 
@@ -32,7 +33,12 @@ CREATE TABLE IF NOT EXISTS settings (
 )sql";
 
 // The world text is our own, written from a checked request; the limits only keep a damaged file bounded.
-constexpr engine::ParseLimits STORED_LIMITS{.max_bytes = size_t{1} << 30, .max_depth = 80};
+constexpr size_t STORED_MAX_BYTES = size_t{1} << 30;
+constexpr int STORED_MAX_DEPTH = 80;
+
+bool parse_stored(const std::string& text, engine::Variant& out) {
+    return parse_large_json(text, out, STORED_MAX_BYTES, STORED_MAX_DEPTH);
+}
 
 // Creates the file user-only before SQLite opens it, and takes away any wider mode an older file had.
 bool make_user_only(const std::filesystem::path& path) {
@@ -132,7 +138,7 @@ StorageStore::Loaded StorageStore::load() {
         }
     }
     engine::Variant world;
-    ok = ok && engine::parse_json(world_text, world, STORED_LIMITS) && world.is_object();
+    ok = ok && parse_stored(world_text, world) && world.is_object();
     std::string accounts = "{";
     bool any_account = false;
     if (ok) {
@@ -282,7 +288,7 @@ StorageStore::Saved StorageStore::save_patch(int64_t expected, const std::string
     // A patch always carries the accounts table, so the ledger has one from now on.
     if (accounts_at < 0) {
         engine::Variant parsed;
-        accounts_at = engine::parse_json(world_text, parsed, STORED_LIMITS) ? static_cast<int64_t>(parsed.size()) : 0;
+        accounts_at = parse_stored(world_text, parsed) ? static_cast<int64_t>(parsed.size()) : 0;
     }
     // A known account keeps its place; a new one goes after the others.
     Statement upsert(db_, "INSERT INTO accounts (id, position, record) VALUES (?1, ?2, ?3) "
