@@ -87,6 +87,11 @@ StorageStore::~StorageStore() {
 }
 
 std::string StorageStore::open(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    if (db_ != nullptr) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     if (!make_user_only(path)) {

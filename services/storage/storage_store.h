@@ -18,7 +18,8 @@ class StorageStore {
 public:
     static constexpr const char* DATABASE_FILE = "storage.sqlite3";
 
-    // Opens (creating when missing) the database at path: the file and its journal are user-only (0600).
+    // Opens (creating when missing) the database at path, closing any it had open: the file and its journal
+    // are user-only (0600).
     // Empty on success, else the reason.
     std::string open(const std::filesystem::path& path);
     ~StorageStore();
