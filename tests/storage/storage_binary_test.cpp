@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -171,6 +172,33 @@ TEST(StorageBinary, ATakenPortExitsWithOne) {
     const auto second =
         run({"--port", std::to_string(first.port()), "--data-dir", dir.path().string()}, {{"VMN_STORAGE_TOKEN", "x"}});
     EXPECT_EQ(second->exit_code(), 1);
+}
+
+// The game server's start-up check against the real service, sharing its data folder as operations.md says.
+TEST(StorageBinary, AProductionServerStartsOnlyWithTheServicesToken) {
+    StorageServiceProcess service;
+    ASSERT_TRUE(service.ready());
+    testing_env::TempDir user_dir;
+    const std::filesystem::path config = user_dir.path() / "production.json";
+    std::ofstream(config) << R"({"storage_port": )" << service.port() << "}";
+    for (const bool right_token : {true, false}) {
+        SCOPED_TRACE(right_token);
+        const int game_port = testing_env::free_udp_port();
+        EnvChanges env = testing_env::clean_start_env(user_dir.path(), service.data_dir(), game_port);
+        env["VMN_CONFIG"] = config.string();
+        env["VMN_STORAGE_TOKEN"] = right_token ? service.token() : service.token() + "0";
+        Process server({QUARNEL_BINARY, "--server", "--production"}, env);
+        if (right_token) {
+            const std::string ready = "V10_SERVER_READY port=" + std::to_string(game_port);
+            EXPECT_TRUE(server.wait_for_output(
+                [&](const std::string& out) { return out.find(ready) != std::string::npos; }, 30s))
+                << server.err();
+        } else {
+            ASSERT_TRUE(server.wait_exit(30s));
+            EXPECT_EQ(server.exit_code(), 2) << server.err();
+        }
+    }
+    EXPECT_EQ(json(service.get("/health")), (Variant{{"ok", true}}));
 }
 
 } // namespace
