@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/bench_user_dir.h"
+#include "bench/ledger_accounts.h"
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
 #include "engine/core/variant.h"
@@ -15,29 +16,11 @@ namespace {
 
 using engine::Variant;
 
-// A played account: a full inventory, its gear and a few progress keys.
-Variant account(int index) {
-    Variant inventory = Variant::object();
-    for (int item = 0; item < 60; ++item) {
-        inventory["item_" + std::to_string(item)] = (index * 31 + item) % 500;
-    }
-    return Variant{{"inventory", inventory},
-                   {"coins", 1000 + index},
-                   {"era", index % 6},
-                   {"position", Variant::array({-21.5 + index, 1.0, 15.25})},
-                   {"seq", index * 7},
-                   {"hp", 100.0},
-                   {"weapon", "sword"},
-                   {"v42_resume_secret", engine::sha256_hex(std::to_string(index))},
-                   {"raid_claims", Variant::object()},
-                   {"last_message", "Profil online pregătit."}};
-}
-
 void fill(V9World& world, int accounts) {
     world.seed = 123456;
     world.accounts = Variant::object();
     for (int i = 0; i < accounts; ++i) {
-        world.accounts[engine::sha256_hex("account " + std::to_string(i))] = account(i);
+        world.accounts[engine::sha256_hex("account " + std::to_string(i))] = bench_ledger::account(i);
     }
     for (int i = 0; i < accounts / 10 + 1; ++i) {
         world.structures["s" + std::to_string(i)] =

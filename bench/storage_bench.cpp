@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "bench/ledger_accounts.h"
 #include "engine/core/crypto.h"
 #include "engine/core/json.h"
 #include "engine/http/http_client.h"
@@ -20,27 +21,10 @@ using engine::Variant;
 
 const std::string TOKEN = "bench-token";
 
-// The ledger bench's played account: a full inventory, its gear and a few progress keys.
-Variant account(int index) {
-    Variant inventory = Variant::object();
-    for (int item = 0; item < 60; ++item) {
-        inventory["item_" + std::to_string(item)] = (index * 31 + item) % 500;
-    }
-    return Variant{{"inventory", inventory},
-                   {"coins", 1000 + index},
-                   {"era", index % 6},
-                   {"position", Variant::array({-21.5 + index, 1.0, 15.25})},
-                   {"seq", index * 7},
-                   {"hp", 100.0},
-                   {"weapon", "sword"},
-                   {"v42_resume_secret", engine::sha256_hex(std::to_string(index))},
-                   {"last_message", "Profil online pregătit."}};
-}
-
 Variant ledger(int accounts) {
     Variant data = {{"seed", 123456}, {"accounts", Variant::object()}, {"structures", Variant::object()}};
     for (int i = 0; i < accounts; ++i) {
-        data["accounts"][engine::sha256_hex("account " + std::to_string(i))] = account(i);
+        data["accounts"][engine::sha256_hex("account " + std::to_string(i))] = bench_ledger::account(i);
     }
     return data;
 }
@@ -123,7 +107,8 @@ void BM_StoragePatchOneAccount(benchmark::State& st) {
     int64_t generation = 1;
     for (auto _ : st) {
         const Variant patch = {
-            {"patch", {{"accounts", {{engine::sha256_hex("account 0"), account(static_cast<int>(generation))}}}}},
+            {"patch",
+             {{"accounts", {{engine::sha256_hex("account 0"), bench_ledger::account(static_cast<int>(generation))}}}}},
             {"generation", generation},
             {"commit_id", engine::to_hex(engine::secure_random_bytes(16))}};
         if (service.call("/save", engine::to_json(patch)).status != 200) {

@@ -224,17 +224,26 @@ StorageStore::Saved StorageStore::finish(bool ok, int64_t generation) {
     return {Outcome::failed, 0};
 }
 
+// Opens the write transaction when the stored generation is the expected one; otherwise the refusal.
+// IMMEDIATE takes the write lock first, so the fence and the write see the same generation.
+std::optional<StorageStore::Saved> StorageStore::begin_fenced(int64_t expected, int64_t& stored) {
+    if (!exec("BEGIN IMMEDIATE")) {
+        return Saved{};
+    }
+    stored = stored_generation();
+    if (stored != expected) {
+        exec("ROLLBACK");
+        return Saved{stored < 0 ? Outcome::failed : Outcome::stale, stored};
+    }
+    return std::nullopt;
+}
+
 StorageStore::Saved StorageStore::save_full(int64_t expected, const std::string& commit_id,
                                             const engine::Variant& ledger) {
     std::lock_guard lock(mutex_);
-    // IMMEDIATE takes the write lock first, so the fence and the write see the same generation.
-    if (!exec("BEGIN IMMEDIATE")) {
-        return {};
-    }
-    const int64_t stored = stored_generation();
-    if (stored != expected) {
-        exec("ROLLBACK");
-        return {stored < 0 ? Outcome::failed : Outcome::stale, stored};
+    int64_t stored = 0;
+    if (const auto refused = begin_fenced(expected, stored)) {
+        return *refused;
     }
     bool ok = exec("DELETE FROM accounts");
     engine::Variant world = engine::Variant::object();
@@ -263,13 +272,9 @@ StorageStore::Saved StorageStore::save_full(int64_t expected, const std::string&
 StorageStore::Saved StorageStore::save_patch(int64_t expected, const std::string& commit_id,
                                              const engine::Variant& accounts, const engine::Variant& world) {
     std::lock_guard lock(mutex_);
-    if (!exec("BEGIN IMMEDIATE")) {
-        return {};
-    }
-    const int64_t stored = stored_generation();
-    if (stored != expected) {
-        exec("ROLLBACK");
-        return {stored < 0 ? Outcome::failed : Outcome::stale, stored};
+    int64_t stored = 0;
+    if (const auto refused = begin_fenced(expected, stored)) {
+        return *refused;
     }
     std::string world_text = "{}";
     int64_t accounts_at = -1;

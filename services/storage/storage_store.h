@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/core/variant.h"
@@ -64,6 +65,7 @@ private:
     // Inside an open transaction: the stored generation (0 for an empty store), or -1 when it cannot be read.
     int64_t stored_generation();
     bool write_meta(int64_t generation, const std::string& commit_id, const std::string& world, int64_t accounts_at);
+    std::optional<Saved> begin_fenced(int64_t expected, int64_t& stored);
     Saved finish(bool ok, int64_t generation);
 
     // One connection, used by one request at a time.
