@@ -13,6 +13,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V49Battle : public engine::Node {
     BEHAVIOUR_CLASS(V49Battle, engine::Node)
@@ -53,11 +54,20 @@ class V49Battle : public engine::Node {
         return SPAWNS[static_cast<size_t>(((slot % 10) + 10) % 10)];
     }
 
-    // A login: a finished match is never reported yet; the peers resumed and detached, in order.
-    bool finished(const engine::Variant& /*account*/) const { return false; }
-    void detach_account(engine::Variant& /*account*/, int /*peer*/) {}
+    // The peers resumed and detached, in order.
+    // A match counts as finished once its state says so; a detach empties the state.
+    bool finished(const engine::Variant& account) const {
+        return engine::bool_field(engine::field(account, "v49_battle"), "finished");
+    }
+    void detach_account(engine::Variant& account, int /*peer*/) { account["v49_battle"] = engine::Variant::object(); }
     std::vector<int> resumed;
     std::vector<int> detached;
     void resume(int peer) { resumed.push_back(peer); }
     void detach_members(int peer) { detached.push_back(peer); }
+
+    // Server: an account holds a battle-arena state while `v49_battle` is not empty.
+    static bool has_state(const engine::Variant& a) {
+        const engine::Variant& state = engine::field(a, "v49_battle");
+        return !state.is_null() && !state.empty();
+    }
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V23Obby : public engine::Node {
     BEHAVIOUR_CLASS(V23Obby, engine::Node)
@@ -24,4 +25,10 @@ class V23Obby : public engine::Node {
 
     // A login: the course's account keys; none yet.
     void ensure_account(engine::Variant& /*account*/) {}
+
+    // Server: the course's entry and ready kinds handed over.
+    StandinHandoffs handoffs;
+    std::string mutate(int peer, engine::Variant& /*account*/, const std::string& kind) {
+        return handoffs.take({{"op", "mutate"}, {"peer", peer}, {"kind", kind}});
+    }
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V25Sky : public engine::Node {
     BEHAVIOUR_CLASS(V25Sky, engine::Node)
@@ -30,4 +31,10 @@ class V25Sky : public engine::Node {
     // A login: the course's account keys, and a running run picked up again; neither exists yet.
     void ensure_account(engine::Variant& /*account*/) {}
     void reconnect(engine::Variant& /*account*/) {}
+
+    // Server: the course's entry and ready kinds handed over.
+    StandinHandoffs handoffs;
+    std::string mutate(int peer, engine::Variant& /*account*/, const std::string& kind) {
+        return handoffs.take({{"op", "mutate"}, {"peer", peer}, {"kind", kind}});
+    }
 };

@@ -2,6 +2,7 @@
 // test sets it), its controls menu and the pause screen's rows, which are only recorded.
 #pragma once
 
+#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
 
@@ -21,5 +22,19 @@ inline void menu(QNUI& /*ui*/) {
 }
 inline void buttons(QNUI& /*ui*/, engine::Node* /*body*/) {
     calls.emplace_back("buttons");
+}
+
+// Server: the course arena's restarts, checkpoints and switches handed over.
+inline StandinHandoffs handoffs;
+inline std::string restart(int peer, engine::Variant& /*account*/) {
+    return handoffs.take({{"op", "restart"}, {"peer", peer}});
+}
+inline std::string checkpoint(int peer, engine::Variant& /*account*/) {
+    return handoffs.take({{"op", "checkpoint"}, {"peer", peer}});
+}
+inline std::string switch_to(int peer, const std::string& account_id, engine::Variant& /*account*/,
+                             const std::string& kind, const engine::Variant& data) {
+    return handoffs.take(
+        {{"op", "switch_to"}, {"peer", peer}, {"account", account_id}, {"kind", kind}, {"data", data}});
 }
 } // namespace QNV27Arena

@@ -6,6 +6,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V31School : public engine::Node {
     BEHAVIOUR_CLASS(V31School, engine::Node)
@@ -21,4 +22,10 @@ class V31School : public engine::Node {
     // A login picks up the account's run; only counted.
     int reconnects = 0;
     void reconnect(engine::Variant& /*account*/) { ++reconnects; }
+
+    // Server: the course's entry and ready kinds handed over.
+    StandinHandoffs handoffs;
+    std::string mutate(int peer, engine::Variant& /*account*/, const std::string& kind) {
+        return handoffs.take({{"op", "mutate"}, {"peer", peer}, {"kind", kind}});
+    }
 };

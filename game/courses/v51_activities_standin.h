@@ -2,6 +2,7 @@
 // requests are only recorded.
 #pragma once
 
+#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
 
@@ -13,5 +14,17 @@ inline void menu(const std::string& kind) {
 }
 inline void request(const std::string& kind) {
     calls.push_back("request:" + kind);
+}
+
+// Server: the activities' request kinds handed over.
+inline StandinHandoffs handoffs;
+inline std::string apply(engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data,
+                         const glm::dvec3& position, double yaw, double now) {
+    return handoffs.take({{"op", "apply"},
+                          {"kind", kind},
+                          {"data", data},
+                          {"position", StandinHandoffs::at(position)},
+                          {"yaw", yaw},
+                          {"now", now}});
 }
 } // namespace QNV51Activities

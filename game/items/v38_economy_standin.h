@@ -2,8 +2,15 @@
 #pragma once
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 namespace V38Economy {
 // Adds the economy's account keys; none exist yet.
 inline void ensure(engine::Variant& /*account*/) {}
+
+// Recorded activities, as "kind/source".
+inline std::vector<std::string> activities;
+inline void activity(engine::Variant& /*account*/, const std::string& kind, const std::string& source) {
+    activities.push_back(kind + "/" + source);
+}
 } // namespace V38Economy

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 namespace QNV61Gear {
 
@@ -26,4 +27,9 @@ inline bool can_equip(const engine::Variant& a, const std::string& id) {
     return engine::int_field(a, "level", 1) >= equip_required(a, id);
 }
 
+// Server: the gear sets put on, handed over.
+inline StandinHandoffs handoffs;
+inline std::string equip_set(engine::Variant& /*account*/, int64_t level) {
+    return handoffs.take({{"op", "equip_set"}, {"level", level}});
+}
 } // namespace QNV61Gear

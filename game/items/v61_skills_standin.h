@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 namespace QNV61Skills {
 
@@ -24,4 +25,9 @@ inline double healing(const engine::Variant& a, double value) {
     return has_skill(a, "herbalist") ? value * 1.2 : value;
 }
 
+// Server: the skills learnt, handed over.
+inline StandinHandoffs handoffs;
+inline std::string learn(engine::Variant& /*account*/, const std::string& id) {
+    return handoffs.take({{"op", "learn"}, {"id", id}});
+}
 } // namespace QNV61Skills

@@ -3,6 +3,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 #include <vector>
 
 class V33Social : public engine::Node {
@@ -14,4 +15,11 @@ class V33Social : public engine::Node {
     // Server, per recorded pose: the peers whose driven vehicle was moved, in order.
     std::vector<int> vehicle_moves;
     void record_vehicle(int peer, engine::Variant& /*account*/, double /*yaw*/) { vehicle_moves.push_back(peer); }
+
+    // Server: the request kinds handed over.
+    StandinHandoffs handoffs;
+    std::string transaction(int peer, engine::Variant& /*account*/, const std::string& kind,
+                            const engine::Variant& data) {
+        return handoffs.take({{"op", "transaction"}, {"peer", peer}, {"kind", kind}, {"data", data}});
+    }
 };

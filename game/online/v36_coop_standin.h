@@ -2,10 +2,12 @@
 // requests are only kept.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class V36Coop : public engine::Node {
     BEHAVIOUR_CLASS(V36Coop, engine::Node)
@@ -24,4 +26,14 @@ class V36Coop : public engine::Node {
     bool local_downed() const { return downed; }
     int nearest_downed() const { return downed_peer; }
     void request(const std::string& kind) { requests.push_back(kind); }
+
+    // Server: downed peers and co-operative rift event members (set by a test), and the party quests handed over.
+    std::set<int> downed_peers;
+    std::set<int> event_peers;
+    bool is_downed(int peer) const { return downed_peers.contains(peer); }
+    bool event_member(int peer) const { return event_peers.contains(peer); }
+    StandinHandoffs handoffs;
+    std::string transaction(engine::Variant& /*account*/, const std::string& kind) {
+        return handoffs.take({{"op", "transaction"}, {"kind", kind}});
+    }
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class V37Social : public engine::Node {
     BEHAVIOUR_CLASS(V37Social, engine::Node)
@@ -17,4 +18,10 @@ class V37Social : public engine::Node {
 
     // Shows the text as a notice on the peer's screen; recorded only.
     void notify(int peer, const std::string& text) { notices.push_back({peer, text}); }
+
+    // Server: the joins handed over.
+    StandinHandoffs handoffs;
+    std::string join_friend(int peer, engine::Variant& /*account*/, const engine::Variant& data) {
+        return handoffs.take({{"op", "join_friend"}, {"peer", peer}, {"data", data}});
+    }
 };

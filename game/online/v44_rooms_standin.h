@@ -7,6 +7,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V44Rooms : public engine::Node {
     BEHAVIOUR_CLASS(V44Rooms, engine::Node)
@@ -30,5 +31,11 @@ class V44Rooms : public engine::Node {
     std::vector<std::string> authenticated;
     void authenticate(engine::Variant& /*account*/, const std::string& account_id, const engine::Variant& /*solo*/) {
         authenticated.push_back(account_id);
+    }
+
+    // Server: the request kinds handed over.
+    StandinHandoffs handoffs;
+    std::string mutate(int peer, engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data) {
+        return handoffs.take({{"op", "mutate"}, {"peer", peer}, {"kind", kind}, {"data", data}});
     }
 };

@@ -88,6 +88,12 @@ class V9World : public engine::Node {
     bool prepare_host();
     bool prepared() const { return seed != 0; }
 
+    // --- Request kinds (v9_world_mutate.cpp)
+    // Server: applies one request kind to the account (and for some kinds to the shared world) after the
+    // gates that refuse it while the player is busy elsewhere; "" or the refusal the player sees.
+    std::string _mutate(int peer, const std::string& account_id, engine::Variant& account, const std::string& kind,
+                        const engine::Variant& data);
+
     // --- Login, accounts and disconnects (v9_world_auth.cpp)
     static constexpr const char* RESUME_FILE = "v42_resume.cfg";
     static constexpr const char* RESUME_SECTION = "sessions";

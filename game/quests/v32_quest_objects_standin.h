@@ -2,6 +2,7 @@
 // only recorded.
 #pragma once
 
+#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
 
@@ -17,5 +18,17 @@ inline void nexus_menu() {
 // it is here.
 inline void marker(QNWorld& /*world*/) {
     calls.emplace_back("marker");
+}
+
+// Server: the merchant, quest and storage actions handed over.
+inline StandinHandoffs handoffs;
+inline std::string trade_apply(engine::Variant& /*account*/, const std::string& item, bool buy) {
+    return handoffs.take({{"op", "trade"}, {"item", item}, {"buy", buy}});
+}
+inline std::string nexus_apply(engine::Variant& /*account*/, int64_t step, const glm::dvec3& position) {
+    return handoffs.take({{"op", "nexus"}, {"step", step}, {"position", StandinHandoffs::at(position)}});
+}
+inline std::string storage_apply(engine::Variant& /*account*/, const std::string& item, bool deposit, int64_t count) {
+    return handoffs.take({{"op", "storage"}, {"item", item}, {"deposit", deposit}, {"count", count}});
 }
 } // namespace QNV32QuestObjects

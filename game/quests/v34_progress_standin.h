@@ -2,6 +2,7 @@
 // recorded.
 #pragma once
 
+#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
 
@@ -10,5 +11,23 @@ namespace QNV34Progress {
 inline std::vector<std::string> calls;
 inline void menu() {
     calls.emplace_back("menu");
+}
+
+// Server: the board's account keys, whether the player stands at the board (a test sets it), and the board's
+// actions handed over.
+inline int ensured = 0;
+inline void ensure(engine::Variant& account) {
+    ++ensured;
+    if (!account.contains("v34_contracts")) {
+        account["v34_contracts"] = engine::Variant::object();
+    }
+}
+inline bool at_board = false;
+inline bool near_board(const engine::Variant& /*account*/, const glm::dvec3& /*position*/) {
+    return at_board;
+}
+inline StandinHandoffs handoffs;
+inline std::string apply(engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data) {
+    return handoffs.take({{"op", "apply"}, {"kind", kind}, {"data", data}});
 }
 } // namespace QNV34Progress

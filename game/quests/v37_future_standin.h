@@ -2,6 +2,7 @@
 // are only recorded.
 #pragma once
 
+#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
 
@@ -13,5 +14,11 @@ inline void menu() {
 }
 inline void activate(const std::string& id) {
     calls.push_back("beacon:" + id);
+}
+
+// Server: the future quests handed over.
+inline StandinHandoffs handoffs;
+inline std::string apply(engine::Variant& /*account*/, const std::string& id, const glm::dvec3& position) {
+    return handoffs.take({{"op", "apply"}, {"id", id}, {"position", StandinHandoffs::at(position)}});
 }
 } // namespace QNV37Future

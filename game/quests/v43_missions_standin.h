@@ -7,6 +7,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V43Missions : public engine::Node {
     BEHAVIOUR_CLASS(V43Missions, engine::Node)
@@ -16,5 +17,11 @@ class V43Missions : public engine::Node {
 
     static V43Missions& of(engine::SceneTree& tree) {
         return tree.service<V43Missions>([] { return std::make_unique<V43Missions>(); });
+    }
+
+    // Server: the request kinds handed over.
+    StandinHandoffs handoffs;
+    std::string mutate(int peer, engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data) {
+        return handoffs.take({{"op", "mutate"}, {"peer", peer}, {"kind", kind}, {"data", data}});
     }
 };

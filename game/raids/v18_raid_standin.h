@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class V18Raid : public engine::Node {
     BEHAVIOUR_CLASS(V18Raid, engine::Node)
@@ -22,4 +23,10 @@ class V18Raid : public engine::Node {
     // A login: the peers sent the raid state, in order.
     std::vector<int> states_sent;
     void send_state(int peer) { states_sent.push_back(peer); }
+
+    // Server: the raid contracts handed over.
+    StandinHandoffs handoffs;
+    std::string contract_accept(engine::Variant& /*account*/, const std::string& id) {
+        return handoffs.take({{"op", "contract_accept"}, {"id", id}});
+    }
 };

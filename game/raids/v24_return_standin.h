@@ -2,6 +2,7 @@
 // only recorded.
 #pragma once
 
+#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
 
@@ -10,5 +11,15 @@ namespace QNV24Return {
 inline std::vector<std::string> calls;
 inline void request_exit() {
     calls.emplace_back("exit");
+}
+
+// Server: the exits handed over; an abandoning exit leaves the account's return ticket empty.
+inline StandinHandoffs handoffs;
+inline std::string exit(int peer, engine::Variant& account, bool abandon) {
+    std::string answer = handoffs.take({{"op", "exit"}, {"peer", peer}, {"abandon", abandon}});
+    if (abandon && answer.empty()) {
+        account["v24_return"] = engine::Variant::object();
+    }
+    return answer;
 }
 } // namespace QNV24Return

@@ -7,6 +7,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V52Flood : public engine::Node {
     BEHAVIOUR_CLASS(V52Flood, engine::Node)
@@ -29,4 +30,15 @@ class V52Flood : public engine::Node {
     // A login picks up the account's run; only counted.
     int reconnects = 0;
     void reconnect(engine::Variant& /*account*/) { ++reconnects; }
+
+    // Server: the map's request kinds handed over.
+    StandinHandoffs handoffs;
+    std::string apply(engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data,
+                      const glm::dvec3& position, int peer) {
+        return handoffs.take({{"op", "apply"},
+                              {"kind", kind},
+                              {"data", data},
+                              {"position", StandinHandoffs::at(position)},
+                              {"peer", peer}});
+    }
 };

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 namespace QNV39Nexus {
 // The half-size of the Nexus map.
@@ -25,5 +26,11 @@ inline bool access(const engine::Variant& /*account*/, const glm::vec3& /*positi
 inline std::optional<glm::vec3> hub_centre;
 inline std::optional<glm::vec3> hub_at(const glm::vec3& /*position*/) {
     return hub_centre;
+}
+
+// Server: the hub's request kinds handed over.
+inline StandinHandoffs handoffs;
+inline std::string apply(int peer, engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data) {
+    return handoffs.take({{"op", "apply"}, {"peer", peer}, {"kind", kind}, {"data", data}});
 }
 } // namespace QNV39Nexus

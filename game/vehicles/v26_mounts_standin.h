@@ -9,6 +9,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class QNPlayer;
 
@@ -36,4 +37,10 @@ class QNV26Mounts : public engine::Node {
     std::map<std::string, glm::dvec3> positions;
     // The rider's height above the mount's root.
     static double seat_height(const std::string& id) { return id.find("camel") != std::string::npos ? 1.80 : 1.30; }
+
+    // Server: the request kinds handed over.
+    StandinHandoffs handoffs;
+    std::string mutate(int peer, engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data) {
+        return handoffs.take({{"op", "mutate"}, {"peer", peer}, {"kind", kind}, {"data", data}});
+    }
 };

@@ -1,0 +1,553 @@
+// The server's request kinds: which gate refuses a kind in which situation, which one wins when several apply,
+// and what each hand-off is given.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/json.h"
+
+#include "game/core/localization.h"
+#include "game/courses/v30_escape_standin.h"
+#include "game/courses/v31_school_standin.h"
+#include "game/online/v37_social_standin.h"
+#include "game/quests/v43_missions_standin.h"
+#include "game/raids/v18_raid_standin.h"
+#include "game/raids/v55_escape_standin.h"
+#include "game/vehicles/v26_mounts_standin.h"
+#include "game/world/v18_catalog.h"
+#include "tests/game_online/mutate_host.h"
+
+namespace {
+
+using engine::Variant;
+using testing_env::MutateTest;
+
+const std::string COLOSSEUM_ONLY = "Colosseum: această acțiune este disponibilă în Nexus.";
+const std::string SIEGE_ONLY = "Castle Siege: această acțiune este disponibilă în Nexus.";
+const std::string DOWNED = "Ești doborât; așteaptă ajutorul sau respawn.";
+const std::string RIFT = "Ieși din falia cooperativă înainte de călătorie.";
+const std::string QUEST_TRADE = "Închide schimbul înainte de recompensa misiunii.";
+const std::string BATTLE = "Leave Battle Arena before this action.";
+const std::string TRADE = "Închide schimbul înainte de crafting, colectare sau călătorie.";
+const std::string FLOOD = "Exit Flooded City before starting another activity.";
+const std::string PRISON = "Exit Temporal Prison before starting another activity.";
+const std::string MISSION = "Revino în Nexus prin Falia de ieșire înainte de altă activitate.";
+const std::string VEHICLE = "Ieși din vehicul înainte de această acțiune.";
+const std::string SKY = "Terminează sau părăsește OBBY în cer înainte de această acțiune.";
+const std::string ESCAPE = "Părăsește Escape înainte de această acțiune.";
+const std::string WORLD_ONLY = "Construcțiile și resursele lumii sunt disponibile după EXIT.";
+const std::string MOUNTED = "Coboară de pe cal înainte de această acțiune.";
+const std::string LAVA = "Terminează sau părăsește OBBY înainte de această acțiune.";
+const std::string UNKNOWN = "Acțiune online necunoscută.";
+// A kind that went past every gate to its hand-off, whose stand-in answers "".
+const std::string PASSES;
+
+struct GateCase {
+    const char* name;
+    std::vector<std::string> situations;
+    std::string kind;
+    std::string refusal;
+    Variant data = Variant::object();
+};
+
+class GatesTest : public MutateTest {
+protected:
+    // Each case on a fresh ledger and tree.
+    void run(const std::vector<GateCase>& cases) {
+        for (const GateCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetUp();
+            for (const std::string& situation : c.situations) {
+                put(situation);
+            }
+            EXPECT_EQ(mutate(c.kind, c.data), c.refusal);
+        }
+    }
+    // Puts the player into one named situation; several combine.
+    void put(const std::string& situation) {
+        const Variant run = Variant{{"instance", "run_1"}};
+        if (situation == "colosseum") {
+            account["v83_colosseum"] = run;
+        } else if (situation == "siege") {
+            account["v83_siege"] = run;
+        } else if (situation == "dead") {
+            account["hp"] = 0.0;
+        } else if (situation == "downed") {
+            coop->downed_peers.insert(PEER);
+        } else if (situation == "rift") {
+            coop->event_peers.insert(PEER);
+        } else if (situation == "trade") {
+            trade->open.insert(PEER);
+        } else if (situation == "battle") {
+            account["v49_battle"] = Variant{{"instance", "battle_1"}};
+        } else if (situation == "battle_over") {
+            account["v49_battle"] = Variant{{"instance", "battle_1"}, {"finished", true}};
+        } else if (situation == "flood") {
+            account["v52_flood"] = run;
+        } else if (situation == "prison") {
+            account["v55_escape"] = run;
+        } else if (situation == "mission") {
+            account["v43_mission"] = run;
+        } else if (situation == "vehicle") {
+            account["v33_vehicle_id"] = "cart_1";
+        } else if (situation == "sky_run") {
+            account["v24_return"] = Variant{{"id", "sky_zeus"}};
+            account["v25_sky_run"] = Variant{{"status", "countdown"}};
+        } else if (situation == "escape_map") {
+            account["v24_return"] = Variant{{"id", "escape"}};
+        } else if (situation == "nexus") {
+            account["v32_map"] = "nexus";
+        } else if (situation == "mounted") {
+            account["v26_mount_id"] = "horse_1";
+        } else if (situation == "board") {
+            QNV34Progress::at_board = true;
+        } else if (situation == "lava_run") {
+            account["v23_run"] = Variant{{"status", "running"}};
+        } else {
+            FAIL() << "no situation " << situation;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
+    const Variant loadout{{"product", "knight"}, {"equip", true}};
+    run({
+        {"colosseum equip", {"colosseum"}, "equip", PASSES},
+        {"colosseum spell", {"colosseum"}, "v65_select_spell", PASSES},
+        {"colosseum food", {"colosseum"}, "food", PASSES},
+        {"colosseum mana", {"colosseum"}, "v22_mana", PASSES},
+        {"colosseum gear set", {"colosseum"}, "v61_equip_set", PASSES},
+        {"colosseum loadout", {"colosseum"}, "v823_loadout", PASSES, loadout},
+        {"colosseum travel", {"colosseum"}, "travel", COLOSSEUM_ONLY},
+        {"colosseum cosmetic", {"colosseum"}, "v46_cosmetic", COLOSSEUM_ONLY},
+        {"colosseum fallen", {"colosseum", "dead"}, "equip", "Așteaptă revenirea din Colosseum."},
+        {"siege loadout", {"siege"}, "v823_loadout", PASSES, loadout},
+        {"siege travel", {"siege"}, "travel", SIEGE_ONLY},
+        {"siege fallen", {"siege", "dead"}, "food", "Așteaptă revenirea din Castle Siege."},
+        {"downed equip", {"downed"}, "equip", DOWNED},
+        {"downed loadout", {"downed"}, "v823_loadout", DOWNED, loadout},
+        {"rift travel", {"rift"}, "travel", RIFT},
+        {"rift school", {"rift"}, "v31_school_enter", RIFT},
+        {"rift equip", {"rift"}, "equip", PASSES},
+        {"trade quest claim", {"trade"}, "v36_quest_claim", QUEST_TRADE},
+        {"trade quest accept", {"trade"}, "v36_quest_accept", QUEST_TRADE},
+        {"trade equip", {"trade"}, "equip", TRADE},
+        {"trade loadout", {"trade"}, "v823_loadout", TRADE, loadout},
+        {"battle equip", {"battle"}, "equip", PASSES},
+        {"battle food", {"battle"}, "food", BATTLE},
+        {"battle loadout", {"battle"}, "v823_loadout", BATTLE, loadout},
+        {"flood equip", {"flood"}, "equip", PASSES},
+        {"flood upgrade", {"flood"}, "upgrade", PASSES},
+        {"flood loadout", {"flood"}, "v823_loadout", FLOOD, loadout},
+        {"flood exit", {"flood"}, "v52_exit", PASSES},
+        {"prison loadout", {"prison"}, "v823_loadout", PRISON, loadout},
+        {"prison key", {"prison"}, "v55_key", PASSES},
+        {"mission travel", {"mission"}, "travel", MISSION},
+        {"mission join", {"mission"}, "v37_join_friend", MISSION},
+        {"mission exit", {"mission"}, "v43_exit", PASSES},
+        {"vehicle nexus", {"vehicle"}, "v32_nexus", VEHICLE},
+        {"vehicle build", {"vehicle"}, "build", VEHICLE},
+        {"nexus quest away", {}, "v32_quest", "Revino în Temporal Nexus pentru acest serviciu."},
+        {"nexus quest", {"nexus"}, "v32_quest", PASSES},
+        {"sky mount", {"sky_run"}, "v26_mount", SKY},
+        {"escape form", {"escape_map"}, "v22_form", ESCAPE},
+        {"nexus gather", {"nexus"}, "gather", WORLD_ONLY},
+        {"world gather", {}, "gather", PASSES},
+        {"mounted raid", {"mounted"}, "raid_enter", MOUNTED},
+        {"lava build", {"lava_run"}, "build", LAVA},
+        {"surprise away", {"nexus"}, "v30_surprise", "Revino în lume pentru această descoperire."},
+        {"quest away", {"nexus"}, "v29_quest", "Revino în lume pentru această misiune."},
+        {"bad loadout",
+         {},
+         "v823_loadout",
+         "Invalid equipment action.",
+         Variant{{"product", "knight"}, {"equip", "yes"}}},
+        {"board away", {}, "v34_craft", "Apropie-te de panoul de contracte / crafting."},
+        {"medkit anywhere", {}, "v34_medkit", PASSES},
+        {"unknown", {}, "v99_dance", UNKNOWN},
+    });
+}
+
+// For each pair of neighbouring gates, a situation where both apply: the earlier one decides.
+TEST_F(GatesTest, TheEarlierOfTwoApplyingGatesWins) {
+    run({
+        {"colosseum before downed", {"colosseum", "downed"}, "travel", COLOSSEUM_ONLY},
+        {"siege before downed", {"siege", "downed"}, "travel", SIEGE_ONLY},
+        {"downed before rift", {"downed", "rift"}, "travel", DOWNED},
+        {"rift before trade", {"rift", "trade"}, "travel", RIFT},
+        {"quest trade before battle", {"trade", "battle"}, "v36_quest_claim", QUEST_TRADE},
+        {"finished battle detaches before its lock", {"battle_over"}, "travel", PASSES},
+        {"finished battle keeps its lock for food", {"battle_over"}, "food", BATTLE},
+        {"battle before trade", {"battle", "trade"}, "travel", BATTLE},
+        {"trade before consumables", {"trade"}, "v68_use", TRADE},
+        {"cosmetic before flood lock", {"flood"}, "v46_cosmetic", PASSES},
+        {"flood before prison", {"flood", "prison"}, "travel", FLOOD},
+        {"prison before activities", {"prison"}, "v51_start", PRISON},
+        {"flood before rooms", {"flood"}, "v44_create", FLOOD},
+        {"rooms before mission lock", {"mission"}, "v44_solo", PASSES},
+        {"mission before hub", {"mission"}, "v39_activity", MISSION},
+        {"hub before vehicle", {"vehicle"}, "v39_hub", PASSES},
+        {"arena gate before vehicle", {"vehicle"}, "v38_arena_gate", PASSES},
+        {"social before vehicle lock", {"vehicle"}, "v33_dismount", PASSES},
+        {"vehicle before nexus travel", {"vehicle", "sky_run"}, "v32_nexus", VEHICLE},
+        {"vehicle before sky", {"vehicle", "sky_run"}, "travel", VEHICLE},
+        {"leave before sky lock", {"sky_run"}, "arena_leave", PASSES},
+        {"switch before sky lock", {"sky_run"}, "v23_enter", PASSES},
+        {"sky before escape", {"sky_run", "escape_map"}, "travel", SKY},
+        {"sky before world only", {"sky_run"}, "build", SKY},
+        {"escape before mounted", {"escape_map", "mounted"}, "travel", ESCAPE},
+        {"world only before mounted", {"nexus", "mounted"}, "build", WORLD_ONLY},
+        {"mounted before lava", {"mounted", "lava_run"}, "travel", MOUNTED},
+        {"lava before ledger", {"lava_run"}, "travel", LAVA},
+    });
+}
+
+TEST_F(GatesTest, TheQuestClaimRecordsItsActivityOnlyWhenItSucceeds) {
+    EXPECT_EQ(mutate("v36_quest_claim"), "");
+    EXPECT_EQ(V38Economy::activities, std::vector<std::string>{"quest/v36_party_quest"});
+    coop->handoffs.answer = "Nu încă.";
+    EXPECT_EQ(mutate("v36_quest_claim"), "Nu încă.");
+    EXPECT_EQ(mutate("v36_quest_accept"), "Nu încă.");
+    EXPECT_EQ(V38Economy::activities.size(), 1u);
+}
+
+TEST_F(GatesTest, ARefusedGatherInAMissionStillLeavesTheAccountNormalised) {
+    put("mission");
+    EXPECT_EQ(mutate("gather"), MISSION);
+    EXPECT_TRUE(account.contains("v34_contracts"));
+    EXPECT_TRUE(V9WorldKinds::handoffs.calls.empty());
+}
+
+TEST_F(GatesTest, LeavingTheArenaWhileOnTheSkyCourseAbandonsTheTicket) {
+    put("sky_run");
+    EXPECT_EQ(mutate("arena_leave"), "");
+    ASSERT_EQ(QNV24Return::handoffs.calls.size(), 1u);
+    EXPECT_EQ(QNV24Return::handoffs.calls[0], (Variant{{"op", "exit"}, {"peer", PEER}, {"abandon", true}}));
+    EXPECT_TRUE(account["v24_return"].empty());
+}
+
+TEST_F(GatesTest, AFinishedBattleIsDetachedBeforeTravel) {
+    put("battle_over");
+    EXPECT_EQ(mutate("travel"), "");
+    EXPECT_TRUE(account["v49_battle"].empty());
+}
+
+TEST_F(GatesTest, TheMerchantServesOnlyWithinReachInThePresentEra) {
+    const Variant buy{{"item", "rope"}, {"buy", true}};
+    const glm::dvec3 merchant(QNV18Catalog::ground(tree.get(), 4, -32.0, 27.0));
+    account["era"] = 4;
+    stand_at(merchant + glm::dvec3(4.0, 0.0, 4.0));
+    EXPECT_EQ(mutate("v35_shop", buy), "");
+    ASSERT_EQ(QNV32QuestObjects::handoffs.calls.size(), 1u);
+    EXPECT_EQ(QNV32QuestObjects::handoffs.calls[0], (Variant{{"op", "trade"}, {"item", "rope"}, {"buy", true}}));
+
+    const auto refused = [&](const char* name) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(mutate("v35_shop", buy), "Apropie-te de comerciant.");
+    };
+    stand_at(merchant + glm::dvec3(0.0, 0.0, 6.1));
+    refused("too far");
+    stand_at(merchant + glm::dvec3(0.0, 6.1, 0.0));
+    refused("high above");
+    stand_at(merchant);
+    account["era"] = 3;
+    refused("another era");
+    account["era"] = 4;
+    put("nexus");
+    refused("off the world map");
+    EXPECT_EQ(QNV32QuestObjects::handoffs.calls.size(), 1u);
+}
+
+TEST_F(GatesTest, EveryPresentEraMaterialGetsAnInventoryEntry) {
+    QNV33Content::ITEMS = {"steel", "glass"};
+    account["inventory"] = Variant{{"steel", 5}};
+    EXPECT_EQ(mutate("v99_dance"), UNKNOWN);
+    EXPECT_EQ(account["inventory"], (Variant{{"steel", 5}, {"glass", 0}}));
+}
+
+TEST_F(GatesTest, MountingOnTheSkyCourseShowsTheUnchangedMountFirst) {
+    put("sky_run");
+    put("mounted");
+    auto* network = tree->autoload<V7Network>();
+    network->broadcasts.clear();
+    EXPECT_EQ(mutate("v26_dismount"), SKY);
+    ASSERT_EQ(network->broadcasts.size(), 1u);
+    EXPECT_EQ(network->broadcasts[0].method, "_show_mount");
+    EXPECT_EQ(network->broadcasts[0].args, Variant::array({PEER, "horse_1"}));
+    EXPECT_EQ(account["v26_mount_id"], "horse_1");
+}
+
+// What each hand-off is given: the kind, the data's fields with their defaults, the peer, the account id, the
+// position and yaw from the player's row, and the clock's Unix time.
+namespace {
+
+struct HandoffCase {
+    std::vector<std::string> situations;
+    std::string kind;
+    Variant data;
+    StandinHandoffs& (*recorder)(engine::SceneTree&);
+    Variant expected;
+};
+
+template <typename T> StandinHandoffs& node_handoffs(engine::SceneTree& tree) {
+    return tree.service<T>([] { return std::make_unique<T>(); }).handoffs;
+}
+
+} // namespace
+
+TEST_F(GatesTest, HandOffsGetTheirArguments) {
+    const Variant at = Variant::array({1.0, 2.0, 3.0});
+    const Variant none = Variant::object();
+    const double now = clock->unix_time();
+    const std::vector<HandoffCase> cases = {
+        {{}, "v36_quest_accept", none, node_handoffs<V36Coop>, {{"op", "transaction"}, {"kind", "v36_quest_accept"}}},
+        {{},
+         "v52_enter",
+         {{"slot", 1}},
+         node_handoffs<V52Flood>,
+         {{"op", "apply"}, {"kind", "v52_enter"}, {"data", {{"slot", 1}}}, {"position", at}, {"peer", PEER}}},
+        {{},
+         "v55_key",
+         {{"index", 2}},
+         node_handoffs<V55Escape>,
+         {{"op", "apply"}, {"kind", "v55_key"}, {"data", {{"index", 2}}}, {"position", at}, {"peer", PEER}}},
+        {{},
+         "v51_hit",
+         {{"power", 2}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV51Activities::handoffs; },
+         {{"op", "apply"},
+          {"kind", "v51_hit"},
+          {"data", {{"power", 2}}},
+          {"position", at},
+          {"yaw", 0.5},
+          {"now", now}}},
+        {{},
+         "v44_join",
+         {{"code", "ABC"}},
+         node_handoffs<V44Rooms>,
+         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v44_join"}, {"data", {{"code", "ABC"}}}}},
+        {{},
+         "v43_enter",
+         {{"id", "m1"}},
+         node_handoffs<V43Missions>,
+         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v43_enter"}, {"data", {{"id", "m1"}}}}},
+        {{},
+         "v39_checkpoint",
+         {{"index", 3}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV39Nexus::handoffs; },
+         {{"op", "apply"}, {"peer", PEER}, {"kind", "v39_checkpoint"}, {"data", {{"index", 3}}}}},
+        {{"board"},
+         "v34_contract_claim",
+         {{"id", "c1"}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV34Progress::handoffs; },
+         {{"op", "apply"}, {"kind", "v34_contract_claim"}, {"data", {{"id", "c1"}}}}},
+        {{},
+         "v61_skill",
+         {{"id", "herbalist"}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Skills::handoffs; },
+         {{"op", "learn"}, {"id", "herbalist"}}},
+        {{},
+         "v61_equip_set",
+         none,
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Gear::handoffs; },
+         {{"op", "equip_set"}, {"level", 0}}},
+        {{},
+         "v61_equip_set",
+         {{"level", 1e300}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Gear::handoffs; },
+         {{"op", "equip_set"}, {"level", 1'000'000}}},
+        {{},
+         "v48_passenger",
+         {{"driver", 3}},
+         node_handoffs<V33Social>,
+         {{"op", "transaction"}, {"peer", PEER}, {"kind", "v48_passenger"}, {"data", {{"driver", 3}}}}},
+        {{"nexus"},
+         "v32_quest",
+         none,
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
+         {{"op", "nexus"}, {"step", -1}, {"position", at}}},
+        {{"nexus"},
+         "v32_trade",
+         {{"item", "rope"}, {"buy", false}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
+         {{"op", "trade"}, {"item", "rope"}, {"buy", false}}},
+        {{"nexus"},
+         "v32_storage",
+         {{"item", "wood"}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
+         {{"op", "storage"}, {"item", "wood"}, {"deposit", false}, {"count", 1}}},
+        {{"nexus"},
+         "v32_storage",
+         {{"item", "wood"}, {"deposit", true}, {"count", -1e300}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
+         {{"op", "storage"}, {"item", "wood"}, {"deposit", true}, {"count", -1'000'000}}},
+        {{},
+         "v25_sky_leave",
+         none,
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV24Return::handoffs; },
+         {{"op", "exit"}, {"peer", PEER}, {"abandon", true}}},
+        {{},
+         "raid_exit",
+         none,
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV24Return::handoffs; },
+         {{"op", "exit"}, {"peer", PEER}, {"abandon", false}}},
+        {{},
+         "v27_restart",
+         none,
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV27Arena::handoffs; },
+         {{"op", "restart"}, {"peer", PEER}}},
+        {{},
+         "v27_checkpoint",
+         none,
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV27Arena::handoffs; },
+         {{"op", "checkpoint"}, {"peer", PEER}}},
+        {{"sky_run"},
+         "v30_escape_enter",
+         {{"from", "sky"}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV27Arena::handoffs; },
+         {{"op", "switch_to"},
+          {"peer", PEER},
+          {"account", testing_env::ALICE},
+          {"kind", "v30_escape_enter"},
+          {"data", {{"from", "sky"}}}}},
+        {{},
+         "v37_join_friend",
+         {{"friend", "bob"}},
+         node_handoffs<V37Social>,
+         {{"op", "join_friend"}, {"peer", PEER}, {"data", {{"friend", "bob"}}}}},
+        {{},
+         "v37_future_quest",
+         {{"id", "f1"}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV37Future::handoffs; },
+         {{"op", "apply"}, {"id", "f1"}, {"position", at}}},
+        {{},
+         "v30_surprise",
+         {{"id", "s1"}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV30Quests::handoffs; },
+         {{"op", "surprise"}, {"id", "s1"}, {"position", at}}},
+        {{},
+         "v30_quest",
+         {{"id", "q1"}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV30Quests::handoffs; },
+         {{"op", "apply"}, {"id", "q1"}, {"step", -1}, {"position", at}}},
+        {{},
+         "v29_quest",
+         {{"id", "q2"}, {"step", 4}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV29Quests::handoffs; },
+         {{"op", "apply"}, {"id", "q2"}, {"step", 4}, {"position", at}}},
+        {{},
+         "v26_mount",
+         {{"id", "horse_1"}},
+         node_handoffs<QNV26Mounts>,
+         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v26_mount"}, {"data", {{"id", "horse_1"}}}}},
+        {{},
+         "v31_school_ready",
+         none,
+         node_handoffs<V31School>,
+         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v31_school_ready"}}},
+        {{},
+         "v30_escape_enter",
+         none,
+         node_handoffs<V30Escape>,
+         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v30_escape_enter"}}},
+        {{},
+         "v25_sky_enter",
+         none,
+         node_handoffs<V25Sky>,
+         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v25_sky_enter"}}},
+        {{}, "v24_ready", none, node_handoffs<V23Obby>, {{"op", "mutate"}, {"peer", PEER}, {"kind", "v24_ready"}}},
+        {{}, "raid_contract", {{"id", "r1"}}, node_handoffs<V18Raid>, {{"op", "contract_accept"}, {"id", "r1"}}},
+        {{},
+         "v823_loadout",
+         {{"product", "knight"}, {"equip", false}},
+         [](engine::SceneTree&) -> StandinHandoffs& { return QNV823Loadout::handoffs; },
+         {{"op", "apply"}, {"key", "knight"}, {"enable", false}}},
+    };
+    for (const HandoffCase& c : cases) {
+        SCOPED_TRACE(c.kind + " " + engine::to_json(c.data));
+        SetUp();
+        for (const std::string& situation : c.situations) {
+            put(situation);
+        }
+        StandinHandoffs& recorder = c.recorder(*tree);
+        EXPECT_EQ(mutate(c.kind, c.data), "");
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0], c.expected);
+        recorder.answer = "Refuzat.";
+        EXPECT_EQ(mutate(c.kind, c.data), "Refuzat.");
+    }
+}
+
+TEST_F(GatesTest, AConsumableIsUsedFromTheAccount) {
+    account["hp"] = 40.0;
+    account["inventory"] = Variant{{"health_potion", 2}};
+    EXPECT_EQ(mutate("v68_use", Variant{{"id", "health_potion"}}), "");
+    EXPECT_EQ(engine::int_field(account["inventory"], "health_potion"), 1);
+    EXPECT_EQ(mutate("v68_use", Variant{{"id", "mana_potion"}}), "Item unavailable.");
+}
+
+// The kinds the ledger applies itself go to it whole; the shared world's go to its own half.
+TEST_F(GatesTest, LedgerKindsAreHandedOverWhole) {
+    for (const char* kind : {"v65_select_spell", "v38_arena_gate", "v32_nexus", "travel", "equip", "food"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(mutate(kind, Variant{{"to", 2}}), "");
+        EXPECT_EQ(V9WorldKinds::handoffs.calls.back(), (Variant{{"op", "ledger"},
+                                                                {"peer", PEER},
+                                                                {"account", testing_env::ALICE},
+                                                                {"kind", kind},
+                                                                {"data", {{"to", 2}}}}));
+    }
+    for (const char* kind : {"build", "remove", "door", "repair", "storage", "gather"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(mutate(kind, Variant{{"uid", "s1"}}), "");
+        EXPECT_EQ(V9WorldKinds::handoffs.calls.back(),
+                  (Variant{{"op", "shared"}, {"peer", PEER}, {"kind", kind}, {"data", {{"uid", "s1"}}}}));
+    }
+    V9WorldKinds::handoffs.answer = "Nu se poate.";
+    EXPECT_EQ(mutate("travel"), "Nu se poate.");
+}
+
+TEST_F(GatesTest, TheCosmeticIsTheDataIdOrNone) {
+    EXPECT_EQ(mutate("v46_cosmetic", Variant{{"id", "halo"}}), "");
+    EXPECT_EQ(account["v46_cosmetic"], "halo");
+    EXPECT_EQ(mutate("v46_cosmetic"), "");
+    EXPECT_EQ(account["v46_cosmetic"], "");
+}
+
+TEST_F(GatesTest, EveryRefusalTextHasACatalogueRow) {
+    // The server's tree is headless and reads no catalogue; the clients show these texts.
+    auto* loc = tree->autoload<Localization>();
+    ASSERT_NE(loc, nullptr);
+    loc->load_catalogue();
+    for (const std::string& text : {COLOSSEUM_ONLY,
+                                    SIEGE_ONLY,
+                                    DOWNED,
+                                    RIFT,
+                                    QUEST_TRADE,
+                                    BATTLE,
+                                    TRADE,
+                                    FLOOD,
+                                    PRISON,
+                                    MISSION,
+                                    VEHICLE,
+                                    SKY,
+                                    ESCAPE,
+                                    WORLD_ONLY,
+                                    MOUNTED,
+                                    LAVA,
+                                    UNKNOWN,
+                                    std::string("Așteaptă revenirea din Colosseum."),
+                                    std::string("Așteaptă revenirea din Castle Siege."),
+                                    std::string("Apropie-te de comerciant."),
+                                    std::string("Apropie-te de panoul de contracte / crafting."),
+                                    std::string("Revino în Temporal Nexus pentru acest serviciu."),
+                                    std::string("Revino în lume pentru această descoperire."),
+                                    std::string("Revino în lume pentru această misiune."),
+                                    std::string("Invalid equipment action.")}) {
+        EXPECT_FALSE(engine::text_field(engine::field(loc->catalog, text), "en").empty()) << text;
+    }
+}
