@@ -101,10 +101,11 @@ TEST_P(AutosaveTest, WritesOnItsScheduleFromTheSessionStart) {
     const std::function<int()> synchronous = [&] { return world->persists; };
     const std::function<int()> background = [&] { return production->background_persists; };
     const int background_before = background();
+    const int synchronous_before = synchronous();
     const std::vector<int> grew = seconds_with_growth(65, c.production ? background : synchronous);
     EXPECT_EQ(grew, c.writes);
     if (c.production) {
-        EXPECT_EQ(world->persists, 0) << "production writes in the background";
+        EXPECT_EQ(synchronous(), synchronous_before) << "production writes in the background";
         EXPECT_EQ(production->last_persisted, world->ledger());
     } else {
         EXPECT_EQ(background(), background_before);
