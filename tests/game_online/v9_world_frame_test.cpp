@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,9 @@ struct AutosaveCase {
     bool production;
     std::vector<int> writes;
 };
+void PrintTo(const AutosaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AutosaveTest : public FrameServerTest, public ::testing::WithParamInterface<AutosaveCase> {};
 
@@ -176,6 +180,9 @@ struct ProbeCase {
     int channel;
     bool answered;
 };
+void PrintTo(const ProbeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ServerProbeTest : public FrameServerTest, public ::testing::WithParamInterface<ProbeCase> {};
 
@@ -204,6 +211,9 @@ struct PongCase {
     int64_t age_ms; // how long before now the stamp was taken
     double ping_ms;
 };
+void PrintTo(const PongCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PongTest : public testing_env::LedgerTest, public ::testing::WithParamInterface<PongCase> {};
 
@@ -269,14 +279,14 @@ protected:
             client->network->leave_game(false);
         }
     }
-    // Real time passes between frames; the client's own clock stands still.
+    // Real time passes between frames, which take none: no autosave or probe comes from the frames themselves.
     bool step_until(std::chrono::milliseconds limit, const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) {
                 return false;
             }
-            server->tree.step(1.0 / 60.0);
+            server->tree.step(0.0);
             client->tree.step(0.0);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -308,6 +318,9 @@ struct LossCase {
     const char* name;
     bool server_deaf; // else the client is
 };
+void PrintTo(const LossCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ProbeLossTest : public FrameWireTest, public ::testing::WithParamInterface<LossCase> {};
 
@@ -334,9 +347,16 @@ INSTANTIATE_TEST_SUITE_P(Frame, ProbeLossTest,
 
 TEST_F(FrameWireTest, AClientsCheckpointWritesItsAccountAndSendsItsProfile) {
     V9World& ledger = server->world();
+    // The client's own login settles first; then its peer is bound to a known account.
+    step_for(std::chrono::milliseconds(500));
     ledger.accounts[ALICE] = ledger.new_account();
     ledger.peer_accounts[client->id()] = ALICE;
+    const auto profiles = [&] {
+        return std::count(ledger.profiles_sent.begin(), ledger.profiles_sent.end(), client->id());
+    };
     const int writes = ledger.persists;
+    const auto profiles_before = profiles();
+    client->world().profile_ready = false;
     client->world().request_checkpoint();
     step_for(std::chrono::milliseconds(300));
     EXPECT_EQ(ledger.persists, writes) << "nothing before the client's profile";
@@ -344,8 +364,9 @@ TEST_F(FrameWireTest, AClientsCheckpointWritesItsAccountAndSendsItsProfile) {
     client->world().profile_ready = true;
     client->world().request_checkpoint();
     ASSERT_TRUE(step_until(std::chrono::seconds(5), [&] { return ledger.persists > writes; }));
+    step_for(std::chrono::milliseconds(100));
     EXPECT_EQ(ledger.persists, writes + 1);
-    EXPECT_EQ(ledger.profiles_sent.back(), client->id());
+    EXPECT_EQ(profiles(), profiles_before + 1);
 }
 
 struct StreamCase {
