@@ -327,8 +327,14 @@ class ProbeLossTest : public FrameWireTest, public ::testing::WithParamInterface
 TEST_P(ProbeLossTest, ALostProbeOrAnswerIsNeverSentAgain) {
     const LossCase& c = GetParam();
     engine::net::Multiplayer& deaf = (c.server_deaf ? server : client)->network->multiplayer;
+    auto& activity = server->tree.autoload<V45Production>()->activity;
+    const int64_t touched = activity[client->id()];
     deaf.set_incoming_loss(1.0, 7);
     const int64_t lost = send_probe();
+    if (!c.server_deaf) {
+        // The server has answered once it touched the sender.
+        ASSERT_TRUE(step_until(std::chrono::seconds(5), [&] { return activity[client->id()] != touched; }));
+    }
     step_for(std::chrono::milliseconds(400));
     deaf.set_incoming_loss(0.0, 7);
     step_for(std::chrono::milliseconds(1500));
