@@ -1,6 +1,6 @@
 // Stand-in: V49Battle — the battle arena's request sender, which only records the requests and the menus opened,
-// its spawn points, the battle map's pose rule, which takes every pose, the deferred-profile set and the
-// detaches it is asked for.
+// whether a peer is in a match, its spawn points, the battle map's pose rule, which takes every pose, the
+// deferred-profile set and the detaches it is asked for.
 #pragma once
 
 #include <array>
@@ -17,6 +17,9 @@
 
 class V49Battle : public engine::Node {
     BEHAVIOUR_CLASS(V49Battle, engine::Node)
+    // Peers fighting in a battle-arena match, as a test lists them.
+    std::set<int> fighting;
+    bool playing(int peer) const { return fighting.contains(peer); }
 
     // Server: peers whose profile waits for their account's durable commit.
     std::set<int> combat_profiles;

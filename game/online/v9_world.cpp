@@ -341,6 +341,7 @@ void V9World::clear_client_state() {
     }
     peer_accounts.clear();
     last_request.clear();
+    last_checkpoint.clear();
     profile = Variant::object();
     profile_ready = false;
     supply_nodes.clear();
@@ -356,15 +357,19 @@ void V9World::clear_client_state() {
 }
 
 void V9World::_ready() {
+    // The ledger keeps writing, pinging and answering while the game is paused.
+    set_process_mode(engine::ProcessMode::Always);
     set_process(true);
     connect_login();
+    connect_frame();
 }
 
-void V9World::_process(double /*delta*/) {
+void V9World::_process(double delta) {
     dispatch_deferred_profiles();
     if (personal_save_worker != nullptr || (personal_combat_due && !is_production())) {
         tick_personal_save();
     }
+    advance_frame(delta);
 }
 
 void V9World::_exit_tree() {

@@ -42,7 +42,6 @@ class V9World : public engine::Node {
         engine::Variant data;
     };
     std::vector<SentRequest> sent;
-    int checkpoints_requested = 0;
 
     static constexpr int64_t SCHEMA = 450;
     static constexpr int64_t MAX_SEED = 2147483647;
@@ -241,7 +240,6 @@ class V9World : public engine::Node {
         sent.push_back({kind, data});
         return true;
     }
-    void request_checkpoint() { ++checkpoints_requested; }
 
     // Client: a construction or removal sent and not yet answered by a world update; only one waits at a time.
     bool construction_pending = false;
@@ -267,6 +265,44 @@ class V9World : public engine::Node {
     void record_pose(int peer, const glm::dvec3& at);
     // Server, at a client's teardown: the peer is no longer signed in.
     void clear_client_state(int peer) { _disconnect(peer); }
+
+    // --- Server frame, ping and checkpoint (v9_world_frame.cpp)
+    static constexpr double PING_PERIOD_S = 2.0;
+    static constexpr double SUPPLY_PERIOD_S = 2.0;
+    // The autosave waits for everyone to stand still, but never past the longer limit.
+    static constexpr int64_t AUTOSAVE_MIN_S = 10;
+    static constexpr int64_t AUTOSAVE_MAX_S = 86400;
+    static constexpr double AUTOSAVE_MOVING_LIMIT_S = 20.0;
+    static constexpr int64_t PING_MAX_MS = 9999;
+    // Each checkpoint is a whole-ledger write; a peer gets one at most this often.
+    static constexpr int64_t CHECKPOINT_GAP_MS = 2000;
+    // Seconds of frame time during the active session; they start again at 0 when it ends. The resend waits
+    // by the pending request's own send time.
+    double ping_clock = 0.0;
+    double save_clock = 0.0;
+    double local_clock = 0.0;
+    // Server: tree-clock ms of each peer's last accepted checkpoint.
+    std::map<int, int64_t> last_checkpoint;
+    // The frame after the deferred profiles and the personal host's writer.
+    void advance_frame(double delta);
+    // Registers the ping and checkpoint calls once the add-on is in the tree.
+    void connect_frame();
+    bool frame_connected = false;
+    // Server: a peer's probe, answered with the same stamp. Client: the answer to its probe.
+    void _ping(int peer, int64_t stamp);
+    void _pong(int64_t stamp);
+    // Asks for an immediate write of the own account: a personal host writes, a client asks its server.
+    void request_checkpoint();
+    // Server: a bound peer's checkpoint, at most one per CHECKPOINT_GAP_MS.
+    void _checkpoint(int peer);
+    // A battle-arena player's checkpoint: a durable ticket whose follow-up sends the profile. False when the
+    // peer is not in a match.
+    bool checkpoint_in_battle(int peer, const std::string& account_id);
+    // Client, every frame of the session once the profile is ready: the pending request again when it waited.
+    void resend_pending();
+    // Client: the online reserves near the player, every SUPPLY_PERIOD_S; only counted here.
+    int supply_streams = 0;
+    void stream_supplies() { ++supply_streams; }
 
 protected:
     void _ready() override;

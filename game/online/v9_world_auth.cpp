@@ -664,6 +664,7 @@ void V9World::_disconnect(int peer) {
     }
     peer_accounts.erase(peer);
     last_request.erase(peer);
+    last_checkpoint.erase(peer);
 }
 
 void V9World::record_pose(int peer, const glm::dvec3& at) {

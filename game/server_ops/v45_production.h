@@ -74,12 +74,13 @@ public:
 
     // Stand-in until the storage service's ledger calls are built: the ledger it hands out (an empty store by
     // default; null: none, so the server does not prepare one), the last ledger written and the count of writes,
-    // and the durable watermark of the last background save; nothing is stored anywhere.
+    // and the durable watermark and count of the background saves; nothing is stored anywhere.
     engine::Variant stored_ledger = engine::Variant::object();
     engine::Variant last_persisted;
     int persists = 0;
     bool persist_succeeds = true;
     int64_t background_watermark = 0;
+    int background_persists = 0;
     engine::Variant load_ledger() const { return stored_ledger; }
     bool persist(const engine::Variant& ledger) {
         last_persisted = ledger;
@@ -89,6 +90,7 @@ public:
     void persist_background(const engine::Variant& ledger, int64_t watermark) {
         last_persisted = ledger;
         background_watermark = watermark;
+        ++background_persists;
     }
     bool background_save_running() const { return false; }
 

@@ -109,6 +109,21 @@ protected:
 
     int64_t coins() const { return engine::int_field(game->state, "coins", -1); }
 
+    // Hosts a personal session and waits for the host's own profile: a checkpoint is then the host's own write.
+    void host_online() {
+        auto* network = tree.autoload<V7Network>();
+        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
+            network->host_game(false);
+        }
+        ASSERT_TRUE(network->active());
+        auto* ledger = tree.autoload<V9World>();
+        for (int frame = 0; frame < 10 && !ledger->profile_ready; ++frame) {
+            tree.step(0.0);
+        }
+        ASSERT_TRUE(ledger->profile_ready);
+    }
+
     // The coins of the save that a fresh load finds now, or -1 when nothing loads.
     int64_t coins_on_disk() {
         engine::SceneTree other;
@@ -273,10 +288,12 @@ TEST_F(SaveTest, AnAnnouncedSaveOnlineAsksTheServerAndUploadsAScorecard) {
     auto* ledger = tree.autoload<V9World>();
     online->in_session = true;
     game->started = true;
+    ASSERT_NO_FATAL_FAILURE(host_online());
+    const int writes = ledger->persists;
     EXPECT_FALSE(game->save_game(false));
-    EXPECT_EQ(ledger->checkpoints_requested, 0);
+    EXPECT_EQ(ledger->persists, writes) << "only an announced save asks for a checkpoint";
     EXPECT_FALSE(game->save_game(true));
-    EXPECT_EQ(ledger->checkpoints_requested, 1);
+    EXPECT_EQ(ledger->persists, writes + 1);
     EXPECT_EQ(release->scorecard_uploads, 0) << "no scorecard in the profile";
     ledger->profile["v67_last_scorecard"] = Variant{{"score", 3}};
     EXPECT_FALSE(game->save_game(true));
@@ -1067,17 +1084,24 @@ TEST(Autosave, QuittingDuringAnAutosaveAppliesItsOutcomeFirstAndLeavesNothingBeh
 
 TEST_F(SaveTest, GoingToTheBackgroundSavesAndOpensThePause) {
     auto* interface = tree.root()->add_new<QNUI>();
-    auto* ledger = tree.autoload<V9World>();
     game->on_background();
     EXPECT_FALSE(game->has_save()) << "nothing started";
     EXPECT_NE(interface->current_menu, "pause");
-    EXPECT_EQ(ledger->checkpoints_requested, 1);
     ASSERT_TRUE(game->new_game());
     game->on_background();
     EXPECT_TRUE(game->has_save());
     EXPECT_EQ(interface->current_menu, "pause");
     EXPECT_TRUE(notices.empty()) << "the background save is quiet";
     game->on_foreground();
+}
+
+TEST_F(SaveTest, GoingToTheBackgroundOnlineAsksForACheckpoint) {
+    auto* ledger = tree.autoload<V9World>();
+    ASSERT_NO_FATAL_FAILURE(host_online());
+    const int writes = ledger->persists;
+    game->on_background();
+    EXPECT_EQ(ledger->persists, writes + 1);
+    EXPECT_FALSE(game->has_save()) << "online the server keeps the character";
 }
 
 TEST_F(SaveTest, TheBackActionTogglesThePauseAndNeverQuits) {
