@@ -247,7 +247,6 @@ TEST_F(AuthTest, AProductionDisconnectWhoseTicketIsRefusedWritesAtOnce) {
 
     network->multiplayer.peer_disconnected.emit(2);
 
-    EXPECT_EQ(durable->pending.size(), V71Durable::MAX_PENDING);
     ASSERT_EQ(storage->calls("/save").size(), writes + 1);
     EXPECT_EQ(storage->ledger()["accounts"][engine::sha256_hex(token)]["coins"], 9);
     EXPECT_FALSE(bound(2));

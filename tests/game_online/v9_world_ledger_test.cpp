@@ -233,7 +233,9 @@ TEST_F(LedgerTest, ProductionStorageWithoutALedgerPreparesNone) {
     auto* production = tree->autoload<V45Production>();
     const auto storage = std::make_shared<testing_env::FakeStorage>();
     storage->attach(*production);
-    storage->queue("/load", engine::Variant{{"generation", 1}, {"data", nullptr}});
+    for (int start = 0; start < 2; ++start) {
+        storage->queue("/load", engine::Variant{{"generation", 1}, {"data", nullptr}});
+    }
     ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_FALSE(world->prepare_host());
     EXPECT_EQ(world->seed, 0);

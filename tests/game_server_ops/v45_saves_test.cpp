@@ -209,15 +209,20 @@ TEST_F(ProductionSaves, BackgroundSavesRunOneAtATimeAndACriticalSaveWaitsForIt) 
     EXPECT_EQ(production->critical_saves, 1);
 }
 
-TEST_F(ProductionSaves, ABackgroundSaveWorksOnItsOwnCopy) {
+TEST_F(ProductionSaves, ABackgroundSaveWorksOnItsOwnCopyAndConfirmsTheTicketsItHolds) {
     Variant ledger = load(two_accounts());
+    ASSERT_TRUE(durable->enqueue({ANA}, {}));
     ledger["accounts"][ANA]["coins"] = 8;
     storage->hold("/save");
-    ASSERT_TRUE(production->persist_background(ledger, 0));
+    ASSERT_TRUE(production->persist_background(ledger, durable->watermark()));
+    // Taken after the snapshot: that save does not hold it.
+    ASSERT_TRUE(durable->enqueue({BOB}, {}));
     ledger["accounts"][ANA]["coins"] = 99;
     storage->release();
     settle();
     EXPECT_EQ(storage->ledger()["accounts"][ANA]["coins"], 8);
+    ASSERT_EQ(durable->pending.size(), 1u);
+    EXPECT_EQ(durable->pending.front().owners, std::vector<std::string>{BOB});
 }
 
 TEST_F(ProductionSaves, CombatSavesCoalesceIntoOneAQuarterSecondAfterTheFirst) {
