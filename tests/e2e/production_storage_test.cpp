@@ -87,21 +87,29 @@ protected:
         }
         return true;
     }
-    // A new client (a device of its own) logs in; its account id once the account is in the store, else "".
-    std::string log_in_and_see_it_stored() {
+    // A new client (a device of its own) joins and logs in, and steps until done(its account id) or the time is
+    // up; true when done.
+    bool log_in_until(const std::function<bool(const std::string&)>& done) {
         testing_env::UserDir device;
         engine::SceneTree client;
         singletons::add_all(client);
         auto* network = client.autoload<V7Network>();
         if (network->join_game("127.0.0.1:" + std::to_string(port)) != V7Network::OK) {
-            return "";
+            return false;
         }
         const std::string id = engine::sha256_hex(V9World::token());
-        const bool seen = step_until(client, [&] {
+        const bool seen = step_until(client, [&] { return done(id); });
+        network->leave_game();
+        return seen;
+    }
+    // The account id once the new client's account is in the store, else "".
+    std::string log_in_and_see_it_stored() {
+        std::string account;
+        const bool seen = log_in_until([&](const std::string& id) {
+            account = id;
             return engine::field(engine::field(engine::field(stored(), "data"), "accounts"), id).is_object();
         });
-        network->leave_game();
-        return seen ? id : "";
+        return seen ? account : "";
     }
     std::vector<std::string> logged(const char* file) const {
         std::vector<std::string> names;
@@ -184,4 +192,35 @@ TEST_F(ProductionStorage, TheShutdownRequestAndSigtermEndInOrder) {
         EXPECT_TRUE(has(logged("server.log"), "server_stop"));
         EXPECT_EQ(offline_status(), "SERVER OFFLINE");
     }
+}
+
+// Another writer moves the generation on: the server's next save is refused, logged, and the server ends with 2.
+TEST_F(ProductionStorage, AGenerationMovedBehindItsBackEndsTheServerWithTwo) {
+    ASSERT_NO_FATAL_FAILURE(start_serving());
+    const Variant now = stored();
+    const Variant other{{"data", now["data"]},
+                        {"generation", now["generation"]},
+                        {"commit_id", engine::to_hex(engine::secure_random_bytes(16))}};
+    ASSERT_EQ(storage->post("/save", engine::to_json(other)).status, 200);
+    // A login writes its new account at once.
+    EXPECT_TRUE(log_in_until([this](const std::string&) { return !server->running(); }));
+    ASSERT_TRUE(server->wait_exit(START_LIMIT)) << server->err();
+    EXPECT_EQ(server->exit_code(), 2);
+    EXPECT_TRUE(has(logged("error.log"), "save_error"));
+    EXPECT_EQ(engine::int_field(stored(), "generation"), engine::int_field(now, "generation") + 1)
+        << "nothing of the stale writer reached the store";
+}
+
+// A second signal while the orderly stop waits on a storage service that no longer answers ends the server at
+// once, by the signal.
+TEST_F(ProductionStorage, ASecondSignalEndsTheServerAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(start_serving());
+    storage->process().send_signal(SIGSTOP);
+    server->send_signal(SIGTERM);
+    std::this_thread::sleep_for(300ms);
+    server->send_signal(SIGTERM);
+    const bool ended = server->wait_exit(2s);
+    storage->process().send_signal(SIGCONT);
+    ASSERT_TRUE(ended) << "still in its stop";
+    EXPECT_EQ(server->exit_code(), -1) << "ended by the signal, not by the stop";
 }

@@ -165,7 +165,13 @@ TEST_F(ProductionLifecycle, MaintenanceFollowsTheServiceAndSavesOnceWhenItTurnsO
 }
 
 TEST_F(ProductionLifecycle, TheControlStepPollsMaintenance) {
+    production->config = Variant{{"capacity", 40}};
     ASSERT_NO_FATAL_FAILURE(host());
+    const auto started = testing_env::logged_events(log("server.log"));
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.front().event, "server_start");
+    EXPECT_EQ(engine::int_field(started.front().data, "capacity"), 40);
+    EXPECT_EQ(engine::int_field(started.front().data, "min_client_build"), 8200);
     storage->set_maintenance(true);
     step_ms(1000);
     EXPECT_TRUE(storage->calls("/maintenance").empty());
