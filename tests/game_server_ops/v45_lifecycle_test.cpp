@@ -8,6 +8,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/json.h"
+#include "game/core/game.h"
 #include "tests/game_server_ops/production_host.h"
 #include "tests/support/event_journal.h"
 
@@ -334,4 +335,28 @@ TEST(RunMarker, AClientLeftBehindLogsAnUncleanExitOnce) {
         EXPECT_TRUE(engine::parse_json_or(text, Variant()).contains("at")) << "written anew";
     }
     EXPECT_EQ(uncleans(), 1u);
+}
+
+TEST(ApplicationPause, ASoloGameIsSavedWhenTheClientGoesToTheBackground) {
+    testing_env::UserDir user_dir;
+    engine::SceneTree tree(engine::SceneTreeOptions{{}, true, {}});
+    singletons::add_all(tree);
+    auto* production = tree.autoload<V45Production>();
+    auto* game = tree.autoload<Game>();
+    ASSERT_TRUE(game->new_game());
+    ASSERT_FALSE(game->has_save());
+    production->on_application_resumed();
+    EXPECT_TRUE(events_in(engine::user_path("v45_events.jsonl")).empty()) << "no resume without a pause";
+
+    production->on_application_paused();
+    EXPECT_TRUE(production->background);
+    EXPECT_TRUE(game->has_save());
+    production->on_application_resumed();
+    EXPECT_FALSE(production->background);
+    EXPECT_EQ(events_in(engine::user_path("v45_events.jsonl")),
+              (std::vector<std::string>{"application_paused", "application_resumed"}));
+
+    production->production = true;
+    production->on_application_paused();
+    EXPECT_FALSE(production->background) << "never on a production server";
 }
