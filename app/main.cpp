@@ -1,5 +1,6 @@
 // The quarnel executable: the game client, or with --server the dedicated server.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +10,26 @@
 #include "engine/platform/window.h"
 #include "game/core/main.h"
 #include "game/core/singletons.h"
+#include "game/server_ops/v45_production.h"
+
+namespace {
+
+// The first SIGTERM or SIGINT asks for the orderly stop; the handler then reverts, so a second one ends the
+// server at once.
+void on_stop_signal(int) {
+    V45Production::request_stop_from_signal();
+}
+
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     engine::SceneTreeOptions options;
@@ -28,6 +49,9 @@ int main(int argc, char** argv) {
         }
     }
     options.headless = window == nullptr;
+    if (server) {
+        install_stop_signals();
+    }
 
     engine::SceneTree tree(std::move(options));
     singletons::add_all(tree);

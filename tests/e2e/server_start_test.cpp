@@ -8,9 +8,9 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/assets.h"
-#include "tests/support/http_stub.h"
 #include "tests/support/ports.h"
 #include "tests/support/process.h"
+#include "tests/support/storage_service.h"
 #include "tests/support/test_env.h"
 
 using namespace std::chrono_literals;
@@ -21,7 +21,6 @@ namespace {
 
 constexpr auto START_LIMIT = 30s;
 constexpr const char* TOKEN = "e2e-token";
-constexpr const char* AUTHORIZATION = "Bearer e2e-token";
 
 // The lines this start-up prints; other services may add lines of their own.
 std::vector<std::string> role_lines(const std::string& out) {
@@ -147,16 +146,12 @@ TEST_F(ServerStart, ProductionWithoutReadyStorageEndsWithTwoAndPrintsNeitherLine
 }
 
 TEST_F(ServerStart, ProductionWithHealthyStorageServes) {
-    testing_env::HttpStub storage([](httplib::Server& server) {
-        server.Get("/health", [](const httplib::Request& req, httplib::Response& res) {
-            const bool authorised = req.get_header_value("Authorization") == AUTHORIZATION;
-            res.status = authorised ? 200 : 401;
-            res.set_content(authorised ? R"({"ok":true})" : "{}", "application/json");
-        });
-    });
-    ASSERT_TRUE(storage.running());
-    const std::string config = write_config(R"({"storage_port": )" + std::to_string(storage.port()) + "}");
-    expect_serving({"--server", "--production"}, env({{"VMN_CONFIG", config}, {"VMN_STORAGE_TOKEN", TOKEN}}), port);
+    testing_env::StorageServiceProcess storage;
+    ASSERT_TRUE(storage.ready());
+    const std::string config = write_config(R"({"storage_port": )" + std::to_string(storage.port()) + R"(, "port": )" +
+                                            std::to_string(port) + "}");
+    expect_serving({"--server", "--production"}, env({{"VMN_CONFIG", config}, {"VMN_STORAGE_TOKEN", storage.token()}}),
+                   port);
 }
 
 TEST_F(ServerStart, GameDataFileIsRequiredInBothRoles) {

@@ -547,9 +547,10 @@ TEST_F(SavesTest, ClearAllRemovesTheWholeFileFamily) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    // The device identity (made by the new game's profile) is no part of the saves.
+    // The device identity (made by the new game's profile) and the running process's marker are no part of the
+    // saves.
     EXPECT_EQ(left, (std::vector<std::string>{"player_profile.cfg", "v18_online_identity.txt",
-                                              "v18_online_identity.txt.bak"}));
+                                              "v18_online_identity.txt.bak", "v45_running.json"}));
     EXPECT_EQ(saves->pending, 0);
     EXPECT_TRUE(saves->photos_pending.empty());
     EXPECT_FALSE(game->has_save());

@@ -25,6 +25,7 @@
 #include "game/server_ops/v56_central_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "tests/game_online/auth_host.h"
+#include "tests/support/fake_storage.h"
 
 using engine::Variant;
 using testing_env::AuthTest;
@@ -230,20 +231,24 @@ TEST_F(AuthTest, ADisconnectStoresTheAccountOnFootAndUnbindsThePeer) {
 }
 
 TEST_F(AuthTest, AProductionDisconnectWhoseTicketIsRefusedWritesAtOnce) {
-    // Production without a healthy storage service: the durable queue takes no ticket.
-    production->production = true;
+    // Production whose durable queue is full: it takes no ticket.
+    const auto storage = std::make_shared<testing_env::FakeStorage>();
+    storage->attach(*production);
     const std::string token = device_token(1);
     arrive(2);
     login(2, token);
     ASSERT_TRUE(bound(2));
     account_of(token)["coins"] = 9;
-    const int writes = production->persists;
+    auto* durable = tree->autoload<V71Durable>();
+    while (durable->pending.size() < V71Durable::MAX_PENDING) {
+        durable->pending.push_back({});
+    }
+    const size_t writes = storage->calls("/save").size();
 
     network->multiplayer.peer_disconnected.emit(2);
 
-    EXPECT_TRUE(tree->autoload<V71Durable>()->pending.empty());
-    ASSERT_EQ(production->persists, writes + 1);
-    EXPECT_EQ(production->last_persisted["accounts"][engine::sha256_hex(token)]["coins"], 9);
+    ASSERT_EQ(storage->calls("/save").size(), writes + 1);
+    EXPECT_EQ(storage->ledger()["accounts"][engine::sha256_hex(token)]["coins"], 9);
     EXPECT_FALSE(bound(2));
 }
 
@@ -349,7 +354,8 @@ TEST_F(AuthTest, NoSecretReachesALogOrAnotherPlayer) {
 }
 
 TEST_F(AuthTest, CentralTicketsAreCheckedBeforeTheStorageServiceIsAsked) {
-    production->production = true;
+    const auto storage = std::make_shared<testing_env::FakeStorage>();
+    storage->attach(*production);
     production->config = Variant{{"storage_backend", "central"}};
     V56Central& central = V56Central::of(*tree);
     const std::string owner = device_token(7);
@@ -371,8 +377,12 @@ TEST_F(AuthTest, CentralTicketsAreCheckedBeforeTheStorageServiceIsAsked) {
         SCOPED_TRACE(c.name);
         arrive(peer);
         central.nonces[peer] = device_token(50);
-        production->db_replies["/auth/ticket"] = {c.reply};
-        production->db_replies["/identity/name"] = {Variant{{"ok", true}, {"display_name", "Ana#1"}}};
+        if (!c.reply.empty()) {
+            storage->queue("/auth/ticket", c.reply);
+        }
+        if (c.binds) {
+            storage->queue("/identity/name", Variant{{"ok", true}, {"display_name", "Ana#1"}});
+        }
         world->_central_auth(peer, c.ticket, "", Variant::object());
         EXPECT_EQ(last_refusal(peer), c.refusal);
         EXPECT_EQ(bound(peer), c.binds);
@@ -390,7 +400,8 @@ TEST_F(AuthTest, CentralTicketsAreCheckedBeforeTheStorageServiceIsAsked) {
 }
 
 TEST_F(AuthTest, MaintenanceAndAFailedNameReservationTurnALoginAway) {
-    production->production = true;
+    const auto storage = std::make_shared<testing_env::FakeStorage>();
+    storage->attach(*production);
     production->maintenance = true;
     arrive(2);
     world->_authenticate(2, device_token(1), passport(), "", Variant::object());
@@ -399,7 +410,7 @@ TEST_F(AuthTest, MaintenanceAndAFailedNameReservationTurnALoginAway) {
 
     production->maintenance = false;
     production->config = Variant{{"storage_backend", "central"}};
-    production->db_replies["/identity/name"] = {Variant{{"ok", false}}};
+    storage->queue("/identity/name", Variant{{"ok", false}});
     arrive(3);
     world->_authenticate(3, "", Variant::object(), "", Variant::object(), device_token(4));
     EXPECT_EQ(last_refusal(3), "Autentificare oprită. Numele jucătorului nu a putut fi rezervat. Încearcă din nou.");

@@ -30,6 +30,7 @@
 #include "tests/game_online/auth_host.h"
 #include "tests/game_online/ledger_host.h"
 #include "tests/game_online/profile_host.h"
+#include "tests/support/fake_storage.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -97,20 +98,28 @@ TEST_P(AutosaveTest, WritesOnItsScheduleFromTheSessionStart) {
         production->config["autosave_seconds"] = c.autosave_seconds;
     }
     production->production = c.production;
+    const auto storage = std::make_shared<testing_env::FakeStorage>();
+    if (c.production) {
+        storage->attach(*production);
+    }
     arrive(7);
     if (c.moving) {
         network->players[7]["v67_moving_until"] = tree->clock().ticks_msec() + (int64_t{1} << 40);
     }
     tree->paused = c.paused;
     const std::function<int()> synchronous = [&] { return world->persists; };
-    const std::function<int()> background = [&] { return production->background_persists; };
+    // A started background save is collected at once, so it counts in the second that started it.
+    const std::function<int()> background = [&] {
+        production->finish_background_save(true);
+        return static_cast<int>(production->background_saves);
+    };
     const int background_before = background();
     const int synchronous_before = synchronous();
     const std::vector<int> grew = seconds_with_growth(65, c.production ? background : synchronous);
     EXPECT_EQ(grew, c.writes);
     if (c.production) {
         EXPECT_EQ(synchronous(), synchronous_before) << "production writes in the background";
-        EXPECT_EQ(production->last_persisted, world->ledger());
+        EXPECT_EQ(storage->ledger(), world->ledger());
     } else {
         EXPECT_EQ(background(), background_before);
     }

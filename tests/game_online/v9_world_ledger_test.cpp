@@ -22,6 +22,7 @@
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
 #include "tests/game_online/ledger_host.h"
+#include "tests/support/fake_storage.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;
@@ -211,29 +212,34 @@ TEST_F(LedgerTest, ASuccessfulWriteClearsTheFailedFlag) {
 
 TEST_F(LedgerTest, ProductionLoadsAndWritesThroughItsStorage) {
     auto* production = tree->autoload<V45Production>();
-    production->production = true;
-    production->stored_ledger = small_ledger(66, "stored");
+    const auto storage = std::make_shared<testing_env::FakeStorage>();
+    storage->set_ledger(small_ledger(66, "stored"), 3);
+    storage->attach(*production);
     write_text(main_file(), ledger_text(11));
     ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_EQ(world->seed, 66) << "the local file is not a production candidate";
     world->accounts[ALICE]["coins"] = 5;
     ASSERT_TRUE(world->persist());
-    ASSERT_EQ(production->persists, 1);
-    EXPECT_EQ(production->last_persisted["accounts"][ALICE]["coins"], 5);
+    EXPECT_EQ(storage->generation(), 4);
+    EXPECT_EQ(storage->ledger()["accounts"][ALICE]["coins"], 5);
     EXPECT_EQ(on_disk(main_file())["seed"], 11) << "nothing written locally";
-    production->persist_succeeds = false;
+    world->accounts[ALICE]["coins"] = 6;
+    storage->queue("/save", engine::Variant{{"ok", false}});
     EXPECT_FALSE(world->persist());
     EXPECT_FALSE(tree->autoload<V71Durable>()->enqueue({ALICE}, {})) << "its storage is not ready";
 }
 
 TEST_F(LedgerTest, ProductionStorageWithoutALedgerPreparesNone) {
     auto* production = tree->autoload<V45Production>();
-    production->production = true;
-    production->stored_ledger = nullptr;
+    const auto storage = std::make_shared<testing_env::FakeStorage>();
+    storage->attach(*production);
+    for (int start = 0; start < 2; ++start) {
+        storage->queue("/load", engine::Variant{{"generation", 1}, {"data", nullptr}});
+    }
     ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_FALSE(world->prepare_host());
     EXPECT_EQ(world->seed, 0);
-    EXPECT_EQ(production->persists, 0);
+    EXPECT_TRUE(storage->calls("/save").empty());
 }
 
 TEST_F(LedgerTest, AClientNeitherPreparesToWriteNorWrites) {

@@ -129,6 +129,12 @@ protected:
     testing_env::UserDir user_dir;
     testing_env::TempDir dir;
     ScopedEnv token{"VMN_STORAGE_TOKEN", std::string(TOKEN)};
+    // A start exports the game port and the server's names: kept to this test.
+    ScopedEnv port_env{"VMN_SERVER_PORT", std::nullopt};
+    ScopedEnv id_env{"VMN_SERVER_ID", std::nullopt};
+    ScopedEnv host_env{"VMN_PUBLIC_HOST", std::nullopt};
+    ScopedEnv directory_env{"VMN_DIRECTORY_URL", std::nullopt};
+    ScopedEnv update_env{"VMN_UPDATE_URL", std::nullopt};
     std::unique_ptr<ScopedEnv> config_env;
     std::unique_ptr<engine::SceneTree> tree;
     V45Production* production = nullptr;

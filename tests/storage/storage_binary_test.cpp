@@ -180,10 +180,11 @@ TEST(StorageBinary, AProductionServerStartsOnlyWithTheServicesToken) {
     ASSERT_TRUE(service.ready());
     testing_env::TempDir user_dir;
     const std::filesystem::path config = user_dir.path() / "production.json";
-    std::ofstream(config) << R"({"storage_port": )" << service.port() << "}";
     for (const bool right_token : {true, false}) {
         SCOPED_TRACE(right_token);
         const int game_port = testing_env::free_udp_port();
+        // The configuration's game port is exported over the environment's.
+        std::ofstream(config) << R"({"storage_port": )" << service.port() << R"(, "port": )" << game_port << "}";
         EnvChanges env = testing_env::clean_start_env(user_dir.path(), service.data_dir(), game_port);
         env["VMN_CONFIG"] = config.string();
         env["VMN_STORAGE_TOKEN"] = right_token ? service.token() : service.token() + "0";

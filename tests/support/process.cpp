@@ -190,6 +190,12 @@ void Process::kill() {
     drain();
 }
 
+void Process::send_signal(int signal) {
+    if (pid_ > 0 && !exited_) {
+        ::kill(pid_, signal);
+    }
+}
+
 EnvChanges clean_start_env(const std::filesystem::path& user_dir, const std::filesystem::path& data_dir, int port) {
     return {
         {"QUARNEL_USER_DIR", user_dir.string()},

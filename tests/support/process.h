@@ -37,6 +37,8 @@ public:
     // Collects what is available and tells whether the child still runs.
     bool running();
     void kill();
+    // Sends the signal to a running child.
+    void send_signal(int signal);
 
     // The exit status once ended normally; -1 while running or after a signal.
     int exit_code() const { return exit_code_; }
