@@ -16,6 +16,9 @@
 
 class V49Battle : public engine::Node {
     BEHAVIOUR_CLASS(V49Battle, engine::Node)
+    // Server: accounts a test marks as playing in the battle arena.
+    std::set<std::string> playing_accounts;
+    bool playing(const std::string& account_id) const { return playing_accounts.contains(account_id); }
 
     // Server: peers whose profile waits for their account's durable commit.
     std::set<int> combat_profiles;

@@ -96,6 +96,8 @@ public:
     // maintenance switch, the replies a test queues for each storage path ({"ok": false} when none is queued),
     // the calls made, and the logins counted.
     bool maintenance = false;
+    inline static const std::string MAINTENANCE =
+        "Servers are temporarily unavailable for maintenance. Please try again later.";
     std::map<std::string, std::vector<engine::Variant>> db_replies;
     struct DbCall {
         std::string path;
