@@ -91,7 +91,7 @@ TEST_F(Request, ACosmeticIsWrittenThenProfiledThenConfirmed) {
     ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "v46_crown"}}));
     EXPECT_EQ(engine::int_field(world->pending, "seq"), before + 1);
 
-    ASSERT_TRUE(step_until([&] { return !order.empty() && order.back().starts_with("reply"); })) << server->err();
+    ASSERT_TRUE(step_until([&] { return order.size() >= 2; })) << server->err();
     const std::string seq = std::to_string(before + 1);
     EXPECT_EQ(order, (std::vector<std::string>{"profile " + seq, "reply " + seq + " ok " + V9World::CONFIRMED}));
     EXPECT_TRUE(world->pending.is_null()) << "the profile cleared it";

@@ -467,13 +467,13 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         FollowUpCase{"travel_shows_the_era_then_warps", "travel", false, nullptr,
                      [](RequestHost& h) {
-                         EXPECT_EQ(broadcast_methods(h), (std::vector<std::string>{"_show_era", "_warp_player"}));
+                         ASSERT_EQ(broadcast_methods(h), (std::vector<std::string>{"_show_era", "_warp_player"}));
                          EXPECT_EQ(h.network->broadcasts[0].args[0], RequestHost::REMOTE);
                      }},
         FollowUpCase{
             "a_mount_shows_the_mount_and_travels", "v26_mount", false, nullptr,
             [](RequestHost& h) {
-                EXPECT_EQ(broadcast_methods(h), (std::vector<std::string>{"_show_mount", "_show_era", "_warp_player"}));
+                ASSERT_EQ(broadcast_methods(h), (std::vector<std::string>{"_show_mount", "_show_era", "_warp_player"}));
                 EXPECT_EQ(h.network->broadcasts[0].args, Variant::array({RequestHost::REMOTE, "horse_1"}));
             }},
         FollowUpCase{"mana_is_broadcast", "v22_mana", false,
