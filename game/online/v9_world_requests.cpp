@@ -1,6 +1,9 @@
 // V9World — the numbered request protocol: the client's one request in flight and its resend, and the
 // server's checks, backups, bag rule, durable write and answer for each request.
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>

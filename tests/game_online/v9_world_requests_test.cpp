@@ -3,17 +3,24 @@
 // request in flight, its resend and what clears it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/core/json.h"
 #include "engine/core/utf8.h"
+#include "game/core/singletons.h"
 #include "game/online/v33_social_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "tests/game_online/request_host.h"
+#include "tests/support/http_stub.h"
+#include "tests/support/ports.h"
+#include "tests/support/test_env.h"
 
 using engine::Variant;
 
@@ -413,6 +420,82 @@ TEST_F(RequestHost, AFollowUpForAPeerNoLongerBoundToTheAccountDoesNothing) {
     EXPECT_TRUE(world->replies.empty());
     EXPECT_TRUE(world->profiles_sent.empty());
     EXPECT_TRUE(network->broadcasts.empty());
+}
+
+// A production server whose storage service answers its health check, so that the durable queue takes tickets.
+class RequestProductionHost : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    testing_env::TempDir dir;
+    testing_env::HttpStub storage{[](httplib::Server& server) {
+        server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"ok":true})", "application/json");
+        });
+    }};
+    testing_env::ScopedEnv token{"VMN_STORAGE_TOKEN", std::string("t")};
+    std::unique_ptr<testing_env::ScopedEnv> config;
+    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::SceneTree> tree;
+    V9World* world = nullptr;
+    V71Durable* durable = nullptr;
+    V49Battle* battle = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(storage.running());
+        const auto file = dir.path() / "production.json";
+        std::ofstream(file) << R"({"storage_port": )" + std::to_string(storage.port()) + "}";
+        config = std::make_unique<testing_env::ScopedEnv>("VMN_CONFIG", file.string());
+        tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{"--server", "--production"}, true, clock});
+        singletons::add_all(*tree);
+        tree->add_autoload(std::make_unique<V44Rooms>());
+        battle = tree->add_autoload(std::make_unique<V49Battle>());
+        ASSERT_TRUE(tree->autoload<V45Production>()->storage_ready());
+        auto* network = tree->autoload<V7Network>();
+        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
+            const int port = testing_env::free_udp_port();
+            ASSERT_GT(port, 0);
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
+            network->host_game(true);
+        }
+        ASSERT_TRUE(network->active());
+        world = tree->autoload<V9World>();
+        durable = tree->autoload<V71Durable>();
+        world->accounts[BOB] = Variant{{"player_id", "bob"}, {"inventory", Variant::object()}, {"seq", 0}};
+        world->peer_accounts[RequestHost::REMOTE] = BOB;
+        network->players[RequestHost::REMOTE] = Variant{{"position", Variant::array({0, 0, 0})}};
+        battle->playing_accounts.insert(BOB);
+        clock->advance_usec(1'000'000);
+    }
+};
+
+TEST_F(RequestProductionHost, ABattleArenaPlayersRequestIsAnsweredOnceItsTicketIsConfirmed) {
+    const int writes = tree->autoload<V45Production>()->persists;
+    world->_operate(RequestHost::REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    EXPECT_EQ(engine::int_field(world->accounts[BOB], "seq"), 1);
+    EXPECT_EQ(tree->autoload<V45Production>()->persists, writes) << "a ticket, not a synchronous write";
+    EXPECT_TRUE(durable->blocked(BOB));
+    EXPECT_TRUE(world->replies.empty());
+    clock->advance_usec(200'000);
+    world->_operate(RequestHost::REMOTE, 2, "v46_cosmetic", {{"id", "cape"}});
+    EXPECT_EQ(engine::int_field(world->accounts[BOB], "seq"), 1) << "waits behind its own commit";
+
+    durable->confirm(durable->watermark());
+    tree->step(0.0);
+    ASSERT_EQ(world->replies.size(), 1u);
+    EXPECT_EQ(world->replies[0].seq, 1);
+    EXPECT_TRUE(world->replies[0].ok);
+    ASSERT_FALSE(world->profiles_sent.empty());
+    EXPECT_EQ(world->profiles_sent.back(), RequestHost::REMOTE);
+    EXPECT_FALSE(durable->blocked(BOB));
+}
+
+TEST_F(RequestProductionHost, APeerThatLeftBeforeTheConfirmationGetsNothing) {
+    world->_operate(RequestHost::REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    world->peer_accounts.erase(RequestHost::REMOTE);
+    durable->confirm(durable->watermark());
+    tree->step(0.0);
+    EXPECT_TRUE(world->replies.empty());
+    EXPECT_TRUE(world->profiles_sent.empty());
 }
 
 // ------------------------------------------------------------------------------ follow-up, by kind
