@@ -280,9 +280,10 @@ class V9World : public engine::Node {
     // Server: one numbered request of a peer (peer 1: the host's own player; services acting for a player
     // call it too).
     void _operate(int peer, int64_t seq, const std::string& kind, const engine::Variant& data);
-    // Server: the request is durable; profile, reply and the kind's effects on others.
+    // Server: the request is durable; profile, reply and the kind's effects on others. `rooms_before` is the
+    // rooms table as it was before a room request (members who were left are committed too).
     void _operation_committed(int peer, const std::string& account_id, int64_t seq, const std::string& kind,
-                              bool had_battle);
+                              bool had_battle, const engine::Variant& rooms_before = engine::Variant());
     void _reply_to(int peer, int64_t seq, bool ok, const std::string& message);
     // Possessions: gear pieces, weapons, spells, forms and every positive inventory count.
     static int64_t possessions(const engine::Variant& account);
@@ -293,7 +294,8 @@ class V9World : public engine::Node {
     void connect_requests();
     void send_pending(const engine::Variant& record);
     // A committed successful request's effects on other players and services, by kind.
-    void committed_effects(int peer, const std::string& account_id, const std::string& kind);
+    void committed_effects(int peer, const std::string& account_id, const std::string& kind,
+                           const engine::Variant& rooms_before);
     // Stand-in until the shared-world snapshot is built: the peers a world snapshot went to, in order.
     std::vector<int> world_snapshots_sent;
     // Server: the latest SENT_KEPT answers, to any peer, connected or not, oldest first.

@@ -473,16 +473,17 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
     ++revision;
 
     const bool had_battle = battle_active(backup.account);
+    const Variant rooms_before = backup.rooms ? *backup.rooms : Variant();
     const auto* battle = service<V49Battle>(tree);
     bool durable_ok = false;
     bool queued = false;
     if (is_production() && battle != nullptr && battle->playing(account_id)) {
         auto* durable = service<V71Durable>(tree);
         queued = true;
-        durable_ok =
-            durable != nullptr && durable->enqueue({account_id}, [this, peer, account_id, seq, kind, had_battle] {
-                _operation_committed(peer, account_id, seq, kind, had_battle);
-            });
+        durable_ok = durable != nullptr &&
+                     durable->enqueue({account_id}, [this, peer, account_id, seq, kind, had_battle, rooms_before] {
+                         _operation_committed(peer, account_id, seq, kind, had_battle, rooms_before);
+                     });
     } else {
         durable_ok = persist();
     }
@@ -493,12 +494,12 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
         return;
     }
     if (!queued) {
-        _operation_committed(peer, account_id, seq, kind, had_battle);
+        _operation_committed(peer, account_id, seq, kind, had_battle, rooms_before);
     }
 }
 
 void V9World::_operation_committed(int peer, const std::string& account_id, int64_t seq, const std::string& kind,
-                                   bool had_battle) {
+                                   bool had_battle, const Variant& rooms_before) {
     engine::SceneTree* tree = get_tree();
     const auto bound = peer_accounts.find(peer);
     if (tree == nullptr || bound == peer_accounts.end() || bound->second != account_id ||
@@ -522,10 +523,11 @@ void V9World::_operation_committed(int peer, const std::string& account_id, int6
                     {"reason", first(message, LOGGED_REASON)}});
         return;
     }
-    committed_effects(peer, account_id, kind);
+    committed_effects(peer, account_id, kind, rooms_before);
 }
 
-void V9World::committed_effects(int peer, const std::string& account_id, const std::string& kind) {
+void V9World::committed_effects(int peer, const std::string& account_id, const std::string& kind,
+                                const Variant& rooms_before) {
     engine::SceneTree* tree = get_tree();
     auto* network = service<V7Network>(tree);
     const Variant account = accounts[account_id];
@@ -539,9 +541,11 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
     if (kind.starts_with("v44_")) {
         if (auto* rooms = service<V44Rooms>(tree)) {
             std::vector<std::string> ids{account_id};
-            for (const std::string& member : V44Rooms::room_members(rooms->rooms, account_id)) {
-                if (std::find(ids.begin(), ids.end(), member) == ids.end()) {
-                    ids.push_back(member);
+            for (const Variant* table : {&rooms_before, static_cast<const Variant*>(&rooms->rooms)}) {
+                for (const std::string& member : V44Rooms::room_members(*table, account_id)) {
+                    if (std::find(ids.begin(), ids.end(), member) == ids.end()) {
+                        ids.push_back(member);
+                    }
                 }
             }
             for (const std::string& id : ids) {

@@ -604,6 +604,19 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RequestHost&) { EXPECT_EQ(QNV39Nexus::commits, 1); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RequestHost, LeavingARoomCommitsTheMembersItLeft) {
+    const std::string carol(64, 'c');
+    rooms->rooms =
+        Variant{{"R1", {{"members", Variant::array({ALICE, BOB})}}}, {"R2", {{"members", Variant::array({carol})}}}};
+    world->mutate_hook = [this, carol](int, const std::string&, Variant&, const std::string&, const Variant&) {
+        rooms->rooms["R1"]["members"] = Variant::array({ALICE});
+        rooms->rooms["R2"]["members"] = Variant::array({carol, BOB});
+        return "";
+    };
+    send(REMOTE, 1, "v44_leave");
+    EXPECT_EQ(rooms->commits, (std::vector<std::string>{BOB, ALICE, carol}));
+}
+
 TEST_F(RequestHost, LeavingTheBattleArenaDetachesItsMembers) {
     account(BOB)["v49_battle"] = Variant{{"match", "m1"}};
     world->mutate_hook = [](int, const std::string&, Variant& account, const std::string&, const Variant&) {
