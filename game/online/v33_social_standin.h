@@ -1,13 +1,25 @@
 // Stand-in: V33Social — the social service, as far as the liquid rules ask: a peer's account in the ledger.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
 #include "game/online/handoffs_standin.h"
-#include <vector>
 
 class V33Social : public engine::Node {
     BEHAVIOUR_CLASS(V33Social, engine::Node)
+    // Server: party members of a peer a test sets; the vehicle owners, passengers and positions as one value a
+    // request backs up and puts back.
+    std::map<int, std::vector<int>> parties;
+    std::vector<int> members(int peer) const {
+        const auto found = parties.find(peer);
+        return found != parties.end() ? found->second : std::vector<int>{};
+    }
+    engine::Variant vehicles = engine::Variant::object();
+    engine::Variant vehicle_backup() const { return vehicles; }
+    void restore_vehicles(const engine::Variant& saved) { vehicles = saved; }
 
     // The ledger account of a signed-in peer (V9World's peer_accounts and accounts), or null when it has none.
     engine::Variant* account(int peer);

@@ -11,6 +11,31 @@
 
 class V44Rooms : public engine::Node {
     BEHAVIOUR_CLASS(V44Rooms, engine::Node)
+    // Server: the rooms rebound after a restore, and the accounts committed after a room request, counted/kept.
+    int rebinds = 0;
+    void rebind() { ++rebinds; }
+    std::vector<std::string> commits;
+    void commit(const std::string& account_id) { commits.push_back(account_id); }
+    // The member account ids of every room of a rooms table that holds the account ({code: {members: [...]}}).
+    static std::vector<std::string> room_members(const engine::Variant& table, const std::string& account_id) {
+        std::vector<std::string> out;
+        if (!table.is_object()) {
+            return out;
+        }
+        for (const auto& [code, room] : table.items()) {
+            const engine::Variant& members = engine::field(room, "members");
+            bool holds = false;
+            for (size_t i = 0; members.is_array() && i < members.size(); ++i) {
+                holds = holds || (members[i].is_string() && members[i].get<std::string>() == account_id);
+            }
+            for (size_t i = 0; holds && i < members.size(); ++i) {
+                if (members[i].is_string()) {
+                    out.push_back(members[i].get<std::string>());
+                }
+            }
+        }
+        return out;
+    }
 
     // The public view of an account's room: none yet. Client: the room view a profile brought.
     engine::Variant public_room(const std::string& /*account_id*/) const { return engine::Variant::object(); }

@@ -15,6 +15,15 @@ class SceneTree;
 
 class V64Sessions : public engine::Node {
     BEHAVIOUR_CLASS(V64Sessions, engine::Node)
+    // Server: the scene reports of peers, kept in order ({peer, data}; failed ones apart).
+    std::vector<engine::Variant> scene_ready;
+    std::vector<engine::Variant> scene_failed;
+    void complete(int peer, const engine::Variant& data) {
+        scene_ready.push_back(engine::Variant{{"peer", peer}, {"data", data}});
+    }
+    void fail_scene(int peer, const engine::Variant& data) {
+        scene_failed.push_back(engine::Variant{{"peer", peer}, {"data", data}});
+    }
 
     // Server: a peer's session as its profile carries it, {peer, player_id}; the routes it keeps are counted.
     int synchronized = 0;

@@ -1,8 +1,7 @@
 // V9World — the online world ledger. On the server: the one authoritative ledger of every online account and
 // of the shared world, loaded when hosting starts and written after each accepted change (a local file on a
 // personal or test server, the storage service in production), and the personal host's batched background
-// writes. On the client: its copy of the online profile, whether it has arrived, and the requests it sends
-// (so far kept here, answered by nobody).
+// writes. On the client: its copy of the online profile, whether it has arrived, and its one request in flight.
 #pragma once
 
 #include <array>
@@ -36,12 +35,6 @@ class V9World : public engine::Node {
     bool profile_ready = false;
     // The last measured round trip, in milliseconds.
     double ping_ms = 0.0;
-
-    struct SentRequest {
-        std::string kind;
-        engine::Variant data;
-    };
-    std::vector<SentRequest> sent;
 
     static constexpr int64_t SCHEMA = 450;
     static constexpr int64_t MAX_SEED = 2147483647;
@@ -232,22 +225,6 @@ class V9World : public engine::Node {
     // Battle server, every frame: a new batch of the deferred peers when the last is done, then one drain.
     void dispatch_deferred_profiles();
 
-    // Records the request; sent only once the online profile has arrived.
-    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {
-        if (!profile_ready) {
-            return false;
-        }
-        sent.push_back({kind, data});
-        return true;
-    }
-
-    // Client: a construction or removal sent and not yet answered by a world update; only one waits at a time.
-    bool construction_pending = false;
-    // Asks the server to place a row {id, era, pos, rotation} (a storey piece: its whole previewed row).
-    bool request_build(const engine::Variant& row) { return construction_request("build", row); }
-    // Asks the server to take down the piece of this uid.
-    bool request_remove(const std::string& uid) { return construction_request("remove", {{"uid", uid}}); }
-
     // Client: supply-node id to the node shown for it; emptied by every era load.
     std::map<std::string, engine::NodeRef<engine::Node>> supply_nodes;
     int supply_builds = 0;
@@ -255,10 +232,85 @@ class V9World : public engine::Node {
     // Adds the era's supply nodes near the player; only counted here.
     void build_supplies(engine::Node& /*world*/) { ++supply_builds; }
     // Brings the world's structures and supply nodes in line with the ledger; only counted here.
-    void refresh_world() {
-        ++world_refreshes;
-        construction_pending = false;
-    }
+    void refresh_world() { ++world_refreshes; }
+
+    // --- Requests (v9_world_requests.cpp)
+    inline static const std::string CONFIRMED = "Confirmat și salvat pe server.";
+    inline static const std::string AWAIT_PROFILE = "Așteaptă confirmarea profilului online.";
+    inline static const std::string PREVIOUS_PENDING = "Se confirmă acțiunea anterioară…";
+    inline static const std::string BAG_FULL = "Geanta este FULL!";
+    inline static const std::string SAVE_FAILED = "Salvarea a eșuat; acțiunea nu a fost aplicată.";
+    static constexpr int64_t BAG_CAPACITY = 2000;
+    // Characters of a request's data as JSON text; scene reports are smaller.
+    static constexpr size_t REQUEST_DATA_MAX = 4096;
+    static constexpr size_t SCENE_DATA_MAX = 2048;
+    static constexpr int64_t REQUEST_SPACING_MS = 120;
+    static constexpr int64_t RESEND_AFTER_MS = 2000;
+    // Log lines carry this much of a peer's kind and of a refusal, JSON-escaped by the log.
+    static constexpr size_t LOGGED_KIND = 80;
+    static constexpr size_t LOGGED_REASON = 240;
+    // The largest `_operation` argument block taken off the wire: oversized data still reaches the checks and
+    // is logged there.
+    static constexpr size_t OPERATION_MAX_BYTES = size_t{16} << 10;
+    static constexpr size_t SENT_KEPT = 64;
+
+    // Client: the one request in flight, null or {seq, kind, data}; the tree-clock ms of its last send.
+    engine::Variant pending;
+    int64_t pending_sent_ms = 0;
+    struct SentRequest {
+        int64_t seq = 0;
+        std::string kind;
+        engine::Variant data;
+    };
+    // Client: the latest SENT_KEPT sends, resends included, oldest first.
+    std::vector<SentRequest> sent;
+    // Client: numbers the request after the profile's `seq` and sends it; false (and says why) without a
+    // profile or connection, or while another one waits for its profile.
+    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object());
+    // Asks the server to place a row {id, era, pos, rotation} (a storey piece: its whole previewed row).
+    bool request_build(const engine::Variant& row) { return request("build", row); }
+    // Asks the server to take down the piece of this uid.
+    bool request_remove(const std::string& uid) { return request("remove", {{"uid", uid}}); }
+    // Client, every frame: the pending request again, same number, once RESEND_AFTER_MS passed since its send.
+    void resend_pending();
+    // Client: a profile of this `seq` arrived; a pending request it covers is done.
+    void confirm_pending(int64_t profile_seq);
+    // Client: the server's answer to one request (after its profile); a refusal is shown.
+    void _reply(int64_t seq, bool ok, const std::string& message);
+    engine::Signal<int64_t, bool, std::string> operation_finished;
+
+    // Server: one numbered request of a peer (peer 1: the host's own player; services acting for a player
+    // call it too).
+    void _operate(int peer, int64_t seq, const std::string& kind, const engine::Variant& data);
+    // Server: the request is durable; profile, reply and the kind's effects on others. `rooms_before` is the
+    // rooms table as it was before a room request (members who were left are committed too).
+    void _operation_committed(int peer, const std::string& account_id, int64_t seq, const std::string& kind,
+                              bool had_battle, const engine::Variant& rooms_before = engine::Variant());
+    void _reply_to(int peer, int64_t seq, bool ok, const std::string& message);
+    // Possessions: gear pieces, weapons, spells, forms and every positive inventory count.
+    static int64_t possessions(const engine::Variant& account);
+    // Whether a change from `before` to `after` keeps the bag rule: at most BAG_CAPACITY, or over it only by
+    // giving things away.
+    static bool accepts(const engine::Variant& before, const engine::Variant& after);
+    // Registers `_operation` and `_reply` on the transport.
+    void connect_requests();
+    void send_pending(const engine::Variant& record);
+    // A committed successful request's effects on other players and services, by kind.
+    void committed_effects(int peer, const std::string& account_id, const std::string& kind,
+                           const engine::Variant& rooms_before);
+    // Stand-in until the shared-world snapshot is built: the peers a world snapshot went to, in order.
+    std::vector<int> world_snapshots_sent;
+    // Server: the latest SENT_KEPT answers, to any peer, connected or not, oldest first.
+    struct Reply {
+        int peer = 0;
+        int64_t seq = 0;
+        bool ok = false;
+        std::string message;
+    };
+    std::vector<Reply> replies;
+    // Test hook: when set, applies each kind in place of `_mutate`.
+    std::function<std::string(int, const std::string&, engine::Variant&, const std::string&, const engine::Variant&)>
+        mutate_hook;
 
     // Server, for each pose the network add-on took: a signed-in peer outside an arena match moves its account,
     // its safe-ground memory, its driven vehicle and its ridden mount.
@@ -298,8 +350,6 @@ class V9World : public engine::Node {
     // A battle-arena player's checkpoint: a durable ticket whose follow-up sends the profile. False when the
     // peer is not in a match.
     bool checkpoint_in_battle(int peer, const std::string& account_id);
-    // Client, every frame of the session once the profile is ready: the pending request again when it waited.
-    void resend_pending();
     // Client: the online reserves near the player, every SUPPLY_PERIOD_S; only counted here.
     int supply_streams = 0;
     void stream_supplies() { ++supply_streams; }
@@ -316,12 +366,4 @@ private:
     void adopt(const engine::Variant& candidate);
     void migrate_structures();
     void import_legacy();
-
-    bool construction_request(const std::string& kind, const engine::Variant& data) {
-        if (construction_pending || !request(kind, data)) {
-            return false;
-        }
-        construction_pending = true;
-        return true;
-    }
 };

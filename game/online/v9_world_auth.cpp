@@ -216,6 +216,7 @@ void V9World::connect_login() {
         return;
     }
     login_connected = true;
+    connect_requests();
     network->session_started.connect(life(), [this](bool host) { _session(host); });
     engine::net::CallConfig config;
     config.authority = engine::net::Authority::any_peer;
@@ -263,6 +264,8 @@ void V9World::_session(bool host) {
     if (tree == nullptr || network == nullptr) {
         return;
     }
+    // A request of an earlier session is not this server's to answer.
+    pending = Variant();
     const auto* game = tree->autoload<Game>();
     const Variant passport = QNV20Progress::passport(game != nullptr ? game->state : Variant::object());
     const Variant solo = game != nullptr ? QNV44Solo::snapshot(*game) : Variant::object();

@@ -561,6 +561,7 @@ void V9World::_profile(const Variant& value) {
     if (auto* loading = service<V46Loading>(tree); loading != nullptr && !loading->loading_era) {
         loading->finish();
     }
+    confirm_pending(seq);
     if (battle != nullptr && battle_was_active && !battle_active(value)) {
         battle->client_detached(false);
     }

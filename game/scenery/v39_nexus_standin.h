@@ -10,6 +10,18 @@
 #include "game/online/handoffs_standin.h"
 
 namespace QNV39Nexus {
+// The hub's shared state as a request backs it up and puts it back; the commits of group activities, counted.
+inline engine::Variant hub_state = engine::Variant::object();
+inline engine::Variant backup() {
+    return hub_state;
+}
+inline void restore(const engine::Variant& saved) {
+    hub_state = saved;
+}
+inline int commits = 0;
+inline void commit() {
+    ++commits;
+}
 // The half-size of the Nexus map.
 inline constexpr double MAP_LIMIT = 219.0;
 // The division row of an era {"era", "name", "sector", "center", "color"}, or an empty object.

@@ -2,9 +2,25 @@
 // height again) and a jump leaves a lifting cabin; no cabin moves.
 #pragma once
 
+#include <map>
+
+#include "engine/core/variant.h"
 #include "game/player/player.h"
 
 namespace QNV46Elevator {
+// Server: each peer's lift state as a request backs it up and puts it back; no cabin keeps any yet.
+inline std::map<int, engine::Variant> peer_states;
+inline engine::Variant snapshot(int peer) {
+    const auto found = peer_states.find(peer);
+    return found != peer_states.end() ? found->second : engine::Variant();
+}
+inline void restore(int peer, const engine::Variant& saved) {
+    if (saved.is_null()) {
+        peer_states.erase(peer);
+    } else {
+        peer_states[peer] = saved;
+    }
+}
 inline void reset_fall(QNPlayer& player) {
     player.set_meta("v37_fall_peak", static_cast<double>(player.position().y));
 }

@@ -713,8 +713,12 @@ TEST_F(RulesTest, CraftingOnlineSendsSupplyAndFirearmRequests) {
     inventory()["wood"] = 100;
     inventory()["fiber"] = 100;
     go_online();
+    // Each request waits for the profile of its number before the next goes.
+    const auto answered = [this] { online_world->confirm_pending(engine::int_field(online_world->pending, "seq")); };
     EXPECT_TRUE(game->craft_equipment("ammo"));
+    answered();
     EXPECT_TRUE(game->craft_equipment("v25_revolver"));
+    answered();
     ASSERT_EQ(online_world->sent.size(), 2u);
     EXPECT_EQ(online_world->sent[0].kind, "v25_supply");
     EXPECT_EQ(online_world->sent[0].data, (Variant{{"id", "ammo"}}));

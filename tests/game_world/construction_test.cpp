@@ -539,6 +539,7 @@ TEST_F(OnlineConstruction, RemovingAndRepairingOnlineAskTheServer) {
     ASSERT_NO_FATAL_FAILURE(go_online());
     auto* ledger = tree.autoload<V9World>();
     EXPECT_TRUE(world->repair_nearest());
+    ledger->confirm_pending(engine::int_field(ledger->pending, "seq")); // its profile arrived
     world->remove_building();
     ASSERT_EQ(ledger->sent.size(), 2u);
     EXPECT_EQ(ledger->sent[0].kind, "repair");

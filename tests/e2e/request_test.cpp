@@ -1,0 +1,109 @@
+// The real dedicated server and a headless game client on loopback: one numbered request of the signed-in
+// client is applied and written by the server, which sends the new profile and then the reply; the profile
+// clears the client's request in flight.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/crypto.h"
+#include "engine/core/files.h"
+#include "engine/core/json.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/singletons.h"
+#include "game/online/v9_world.h"
+#include "tests/support/ports.h"
+#include "tests/support/process.h"
+#include "tests/support/test_env.h"
+
+using namespace std::chrono_literals;
+using engine::Variant;
+using testing_env::Process;
+
+namespace {
+
+constexpr auto START_LIMIT = 30s;
+constexpr auto DEADLINE = 20s;
+constexpr double FRAME = 1.0 / 60.0;
+
+class Request : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    testing_env::TempDir server_dir;
+    testing_env::TempDir work_dir;
+    int port = testing_env::free_udp_port();
+    std::unique_ptr<Process> server;
+    engine::SceneTree client;
+    V7Network* network = nullptr;
+    V9World* world = nullptr;
+
+    void SetUp() override {
+        ASSERT_GT(port, 0);
+        server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"},
+                                           testing_env::clean_start_env(server_dir.path(), work_dir.path(), port));
+        ASSERT_TRUE(server->started());
+        ASSERT_TRUE(server->wait_for_output(
+            [](const std::string& out) { return out.find("V10_SERVER_READY") != std::string::npos; }, START_LIMIT))
+            << server->err();
+        singletons::add_all(client);
+        network = client.autoload<V7Network>();
+        world = client.autoload<V9World>();
+    }
+
+    // This client's account in the server's ledger file as it is now; null while it cannot be read.
+    Variant written_account() const {
+        std::string text;
+        Variant parsed;
+        if (!engine::read_file(server_dir.path() / V9World::LEDGER_FILE, text) ||
+            !engine::parse_json(text, parsed, {size_t{64} << 20, 64})) {
+            return nullptr;
+        }
+        return engine::field(engine::field(parsed, "accounts"), engine::sha256_hex(V9World::token()));
+    }
+    bool step_until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + DEADLINE;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            client.step(FRAME);
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+};
+
+TEST_F(Request, ACosmeticIsWrittenThenProfiledThenConfirmed) {
+    ASSERT_EQ(network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
+    ASSERT_TRUE(step_until([&] { return world->profile_ready; })) << server->err();
+    const int64_t before = engine::int_field(world->profile, "seq");
+
+    std::vector<std::string> order;
+    world->profile_received.connect(
+        world->life(), [&] { order.push_back("profile " + std::to_string(engine::int_field(world->profile, "seq"))); });
+    world->operation_finished.connect(world->life(), [&](int64_t seq, bool ok, const std::string& message) {
+        order.push_back("reply " + std::to_string(seq) + (ok ? " ok " : " refused ") + message);
+    });
+    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "v46_crown"}}));
+    EXPECT_EQ(engine::int_field(world->pending, "seq"), before + 1);
+
+    ASSERT_TRUE(step_until([&] { return order.size() >= 2; })) << server->err();
+    const std::string seq = std::to_string(before + 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"profile " + seq, "reply " + seq + " ok " + V9World::CONFIRMED}));
+    EXPECT_TRUE(world->pending.is_null()) << "the profile cleared it";
+    EXPECT_EQ(world->profile["v46_cosmetic"], "v46_crown");
+
+    const Variant account = written_account();
+    EXPECT_EQ(account["seq"], before + 1);
+    EXPECT_EQ(account["v46_cosmetic"], "v46_crown");
+    EXPECT_EQ(account["last_message"], V9World::CONFIRMED);
+
+    network->leave_game();
+    EXPECT_TRUE(server->running()) << server->err();
+}
+
+} // namespace
