@@ -25,4 +25,14 @@ inline engine::Variant account(int index) {
                            {"last_message", "Profil online pregătit."}};
 }
 
+// A ledger of that many such accounts, keyed by the digest of "account <index>".
+inline engine::Variant ledger(int accounts) {
+    engine::Variant data = {
+        {"seed", 123456}, {"accounts", engine::Variant::object()}, {"structures", engine::Variant::object()}};
+    for (int i = 0; i < accounts; ++i) {
+        data["accounts"][engine::sha256_hex("account " + std::to_string(i))] = account(i);
+    }
+    return data;
+}
+
 } // namespace bench_ledger

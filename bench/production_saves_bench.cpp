@@ -23,18 +23,10 @@ using engine::Variant;
 
 const std::string TOKEN = "bench-token";
 
-Variant ledger(int accounts) {
-    Variant data = {{"seed", 123456}, {"accounts", Variant::object()}, {"structures", Variant::object()}};
-    for (int i = 0; i < accounts; ++i) {
-        data["accounts"][engine::sha256_hex("account " + std::to_string(i))] = bench_ledger::account(i);
-    }
-    return data;
-}
-
 // The service over a private database, and a production service pointed at it with the ledger loaded.
 class Server {
 public:
-    Server(int accounts, bool central) : dir_(make_dir()), data_(ledger(accounts)) {
+    Server(int accounts, bool central) : dir_(make_dir()), data_(bench_ledger::ledger(accounts)) {
         ::setenv("VMN_STORAGE_TOKEN", TOKEN.c_str(), 1);
         store_.open(dir_ / "storage.sqlite3");
         service_ = std::make_unique<storage::StorageService>(store_, TOKEN);

@@ -21,14 +21,6 @@ using engine::Variant;
 
 const std::string TOKEN = "bench-token";
 
-Variant ledger(int accounts) {
-    Variant data = {{"seed", 123456}, {"accounts", Variant::object()}, {"structures", Variant::object()}};
-    for (int i = 0; i < accounts; ++i) {
-        data["accounts"][engine::sha256_hex("account " + std::to_string(i))] = bench_ledger::account(i);
-    }
-    return data;
-}
-
 // The service on a free port over a database in a private folder, for one benchmark.
 class Service {
 public:
@@ -78,7 +70,8 @@ private:
 
 void BM_StorageFullSave(benchmark::State& st) {
     Service service;
-    Variant request = {{"data", ledger(static_cast<int>(st.range(0)))}, {"generation", 0}, {"commit_id", ""}};
+    Variant request = {
+        {"data", bench_ledger::ledger(static_cast<int>(st.range(0)))}, {"generation", 0}, {"commit_id", ""}};
     int64_t generation = 0;
     size_t bytes = 0;
     for (auto _ : st) {
@@ -102,7 +95,8 @@ BENCHMARK(BM_StorageFullSave)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecon
 // With the central back end: one changed account in a ledger of that size.
 void BM_StoragePatchOneAccount(benchmark::State& st) {
     Service service;
-    const Variant full = {{"data", ledger(static_cast<int>(st.range(0)))}, {"generation", 0}, {"commit_id", "base"}};
+    const Variant full = {
+        {"data", bench_ledger::ledger(static_cast<int>(st.range(0)))}, {"generation", 0}, {"commit_id", "base"}};
     service.call("/save", engine::to_json(full));
     int64_t generation = 1;
     for (auto _ : st) {
@@ -122,7 +116,8 @@ BENCHMARK(BM_StoragePatchOneAccount)->Arg(100)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_StorageLoad(benchmark::State& st) {
     Service service;
-    const Variant full = {{"data", ledger(static_cast<int>(st.range(0)))}, {"generation", 0}, {"commit_id", "base"}};
+    const Variant full = {
+        {"data", bench_ledger::ledger(static_cast<int>(st.range(0)))}, {"generation", 0}, {"commit_id", "base"}};
     service.call("/save", engine::to_json(full));
     size_t bytes = 0;
     for (auto _ : st) {

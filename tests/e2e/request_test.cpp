@@ -16,64 +16,27 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/singletons.h"
 #include "game/online/v9_world.h"
-#include "tests/support/ports.h"
+#include "tests/e2e/local_server.h"
 #include "tests/support/process.h"
 #include "tests/support/test_env.h"
 
 using namespace std::chrono_literals;
 using engine::Variant;
-using testing_env::Process;
 
 namespace {
 
-constexpr auto START_LIMIT = 30s;
-constexpr auto DEADLINE = 20s;
-constexpr double FRAME = 1.0 / 60.0;
-
-class Request : public ::testing::Test {
+class Request : public testing_env::LocalServerTest {
 protected:
-    testing_env::UserDir user_dir;
-    testing_env::TempDir server_dir;
-    testing_env::TempDir work_dir;
-    int port = testing_env::free_udp_port();
-    std::unique_ptr<Process> server;
-    engine::SceneTree client;
-    V7Network* network = nullptr;
     V9World* world = nullptr;
 
     void SetUp() override {
-        ASSERT_GT(port, 0);
-        server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"},
-                                           testing_env::clean_start_env(server_dir.path(), work_dir.path(), port));
-        ASSERT_TRUE(server->started());
-        ASSERT_TRUE(server->wait_for_output(
-            [](const std::string& out) { return out.find("V10_SERVER_READY") != std::string::npos; }, START_LIMIT))
-            << server->err();
-        singletons::add_all(client);
-        network = client.autoload<V7Network>();
+        ASSERT_NO_FATAL_FAILURE(LocalServerTest::SetUp());
         world = client.autoload<V9World>();
     }
 
     // This client's account in the server's ledger file as it is now; null while it cannot be read.
     Variant written_account() const {
-        std::string text;
-        Variant parsed;
-        if (!engine::read_file(server_dir.path() / V9World::LEDGER_FILE, text) ||
-            !engine::parse_json(text, parsed, {size_t{64} << 20, 64})) {
-            return nullptr;
-        }
-        return engine::field(engine::field(parsed, "accounts"), engine::sha256_hex(V9World::token()));
-    }
-    bool step_until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + DEADLINE;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            client.step(FRAME);
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return engine::field(engine::field(ledger(), "accounts"), engine::sha256_hex(V9World::token()));
     }
 };
 

@@ -1,0 +1,75 @@
+// The real dedicated server started on a free loopback port in its own folders, and one headless game client in
+// this process, stepped frame by frame until a condition holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/files.h"
+#include "engine/core/json.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/singletons.h"
+#include "game/online/v9_world.h"
+#include "tests/support/ports.h"
+#include "tests/support/process.h"
+#include "tests/support/test_env.h"
+
+namespace testing_env {
+
+class LocalServerTest : public ::testing::Test {
+protected:
+    static constexpr std::chrono::seconds START_LIMIT{30};
+    static constexpr std::chrono::seconds DEADLINE{20};
+    static constexpr double FRAME = 1.0 / 60.0;
+
+    UserDir user_dir;
+    TempDir server_dir;
+    TempDir work_dir;
+    int port = free_udp_port();
+    std::unique_ptr<Process> server;
+    engine::SceneTree client;
+    V7Network* network = nullptr;
+
+    void SetUp() override {
+        ASSERT_GT(port, 0);
+        server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"},
+                                           clean_start_env(server_dir.path(), work_dir.path(), port));
+        ASSERT_TRUE(server->started());
+        ASSERT_TRUE(server->wait_for_output(
+            [](const std::string& out) { return out.find("V10_SERVER_READY") != std::string::npos; }, START_LIMIT))
+            << server->err();
+        singletons::add_all(client);
+        network = client.autoload<V7Network>();
+    }
+
+    // The server's ledger file as it is now; null while it cannot be read.
+    engine::Variant ledger() const {
+        std::string text;
+        engine::Variant parsed;
+        if (!engine::read_file(server_dir.path() / V9World::LEDGER_FILE, text) ||
+            !engine::parse_json(text, parsed, {size_t{64} << 20, 64})) {
+            return nullptr;
+        }
+        return parsed;
+    }
+    bool step_until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + DEADLINE;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            client.step(FRAME);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+} // namespace testing_env
