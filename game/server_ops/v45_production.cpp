@@ -227,7 +227,7 @@ void V45Production::control_step() {
 bool V45Production::past_limit(int peer) const {
     const auto* world = get_tree() != nullptr ? get_tree()->autoload<V9World>() : nullptr;
     const int64_t now = now_ms();
-    const auto at = [now](const std::map<int, int64_t>& times, int key, int64_t fallback) {
+    const auto at = [](const std::map<int, int64_t>& times, int key, int64_t fallback) {
         const auto it = times.find(key);
         return it != times.end() ? it->second : fallback;
     };
