@@ -1,5 +1,5 @@
 // Stand-in: V18Raid — the raid sites, as far as the interact action asks: the rules panels asked for are only
-// recorded; so are the action bits the server hands it.
+// recorded; so are the action bits the server hands it and the peers' combat rows.
 #pragma once
 
 #include <map>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 #include "game/online/handoffs_standin.h"
 
 class V18Raid : public engine::Node {
@@ -19,6 +20,9 @@ class V18Raid : public engine::Node {
     std::map<int, int> actions;
     void accept_action(int peer, int bits) { actions[peer] = bits; }
     void forget(int peer) { actions.erase(peer); }
+
+    // Server: each peer's raid combat row, dropped when the peer leaves.
+    std::map<int, engine::Variant> combat;
 
     // A login: the peers sent the raid state, in order.
     std::vector<int> states_sent;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include <glm/vec3.hpp>
@@ -22,6 +23,8 @@ inline int commits = 0;
 inline void commit() {
     ++commits;
 }
+// Server: each peer's position corrections in the hub, dropped when the peer leaves.
+inline std::map<int, engine::Variant> corrections;
 // The half-size of the Nexus map.
 inline constexpr double MAP_LIMIT = 219.0;
 // The division row of an era {"era", "name", "sector", "center", "color"}, or an empty object.

@@ -20,6 +20,8 @@
 #include "game/core/v73_platform.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/raids/v18_raid_standin.h"
+#include "game/scenery/v39_nexus_standin.h"
 #include "game/server_ops/v43_release.h"
 #include "game/server_ops/v45_events.h"
 
@@ -481,6 +483,10 @@ void V45Production::on_disconnect(int peer) {
     pings.erase(peer);
     probes.erase(peer);
     room_sent.erase(peer);
+    if (auto* raid = tree != nullptr ? tree->autoload<V18Raid>() : nullptr) {
+        raid->combat.erase(peer);
+    }
+    QNV39Nexus::corrections.erase(peer);
     if (auto* network = tree != nullptr ? tree->autoload<V7Network>() : nullptr) {
         const std::string me = std::to_string(peer);
         for (auto it = network->_pose_sent.begin(); it != network->_pose_sent.end();) {

@@ -1,6 +1,6 @@
 // The real production server beside the real storage service on loopback: a login lands in the database and
-// survives a kill -9, a service that is down or refuses the token stops the start with "database_unavailable",
-// and the shutdown request and SIGTERM both end in order with code 0.
+// survives a kill -9, a request lands with its number, a service that is down or refuses the token stops the
+// start with "database_unavailable", and the shutdown request and SIGTERM both end in order with code 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +143,26 @@ TEST_F(ProductionStorage, ALoginLandsInTheStoreAndSurvivesAKill) {
     EXPECT_EQ(engine::field(before["data"]["accounts"], id), engine::field(stored()["data"]["accounts"], id));
     EXPECT_EQ(engine::int_field(before["data"], "seed"), engine::int_field(stored()["data"], "seed"))
         << "the restart loaded the stored world instead of making a new one";
+    server->kill();
+}
+
+TEST_F(ProductionStorage, ARequestLandsInTheStoreWithItsNumber) {
+    ASSERT_NO_FATAL_FAILURE(start_serving());
+    testing_env::UserDir device;
+    engine::SceneTree client;
+    singletons::add_all(client);
+    auto* network = client.autoload<V7Network>();
+    auto* world = client.autoload<V9World>();
+    ASSERT_EQ(network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
+    ASSERT_TRUE(step_until(client, [&] { return world->profile_ready; })) << server->err();
+    const int64_t seq = engine::int_field(world->profile, "seq") + 1;
+    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "v46_crown"}}));
+
+    const std::string id = engine::sha256_hex(V9World::token());
+    const auto account = [&] { return engine::field(engine::field(engine::field(stored(), "data"), "accounts"), id); };
+    EXPECT_TRUE(step_until(client, [&] { return engine::int_field(account(), "seq") == seq; })) << server->err();
+    EXPECT_EQ(account()["v46_cosmetic"], "v46_crown");
+    network->leave_game();
     server->kill();
 }
 

@@ -9,6 +9,8 @@
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "game/core/game.h"
+#include "game/raids/v18_raid_standin.h"
+#include "game/scenery/v39_nexus_standin.h"
 #include "tests/game_server_ops/production_host.h"
 #include "tests/support/event_journal.h"
 
@@ -196,8 +198,19 @@ TEST_F(ProductionLifecycle, ADepartureForgetsThePeerAndItsPoseRoutes) {
     }
     production->room_sent[7] = Variant::object();
     network->_pose_sent = {"3:7", "7:12", "17:4", "77:3", "3:70"};
+    auto* raid = tree->add_autoload(std::make_unique<V18Raid>());
+    for (const int peer : {7, 12}) {
+        raid->combat[peer] = Variant{{"hp", 80}};
+        QNV39Nexus::corrections[peer] = Variant::array({1, 0, 2});
+    }
 
     production->on_disconnect(7);
+
+    EXPECT_FALSE(raid->combat.contains(7));
+    EXPECT_TRUE(raid->combat.contains(12));
+    EXPECT_FALSE(QNV39Nexus::corrections.contains(7));
+    EXPECT_TRUE(QNV39Nexus::corrections.contains(12));
+    QNV39Nexus::corrections.clear();
 
     EXPECT_EQ(network->_pose_sent, (std::set<std::string>{"17:4", "77:3", "3:70"}));
     for (auto* times : {&production->connected, &production->activity, &production->pings, &production->probes}) {
