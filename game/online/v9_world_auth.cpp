@@ -40,6 +40,7 @@
 #include "game/quests/v43_mission_standin.h"
 #include "game/quests/v43_missions_standin.h"
 #include "game/raids/v18_raid_standin.h"
+#include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/server_ops/v43_identity.h"
@@ -117,11 +118,6 @@ double distance(const glm::dvec3& a, const glm::dvec3& b) {
 glm::dvec3 read_position(const Variant& value) {
     const glm::vec3 p = engine::to_vec3(value);
     return {p.x, p.y, p.z};
-}
-
-bool has_return_ticket(const Variant& account) {
-    const Variant& ticket = engine::field(account, "v24_return");
-    return ticket.is_object() && !ticket.empty();
 }
 
 } // namespace
@@ -571,7 +567,7 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         battle->detach_account(account, peer);
     }
 
-    if (!has_return_ticket(account) && !QNV43Mission::active(account) && !V52Flood::active(account) &&
+    if (!QNV24Return::holds_ticket(account) && !QNV43Mission::active(account) && !V52Flood::active(account) &&
         !V55Escape::active(account)) {
         if (!existed) {
             QNV32Profile::nexus(account, 0);

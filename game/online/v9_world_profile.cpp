@@ -176,11 +176,6 @@ bool contains_text(const Variant& list, const std::string& text) {
            });
 }
 
-bool battle_active(const Variant& value) {
-    const Variant& battle = engine::field(value, "v49_battle");
-    return !battle.is_null() && !battle.empty();
-}
-
 // Only progress follows a player into a V10Arena match; its equipment there is temporary.
 void copy_match_progress(Variant& state, const Variant& value) {
     copy_or(state, value, "level", 1);
@@ -540,7 +535,7 @@ void V9World::_profile(const Variant& value) {
     const bool joining = !profile_ready;
     const std::string previous_drop = engine::text_field(engine::field(profile, "v61_last_drop"), "event");
     auto* battle = service<V49Battle>(tree);
-    const bool battle_was_active = battle_active(profile) || (battle != nullptr && battle->view_active);
+    const bool battle_was_active = V49Battle::has_state(profile) || (battle != nullptr && battle->view_active);
     profile = value;
     profile_ready = true;
 
@@ -562,11 +557,11 @@ void V9World::_profile(const Variant& value) {
         loading->finish();
     }
     confirm_pending(seq);
-    if (battle != nullptr && battle_was_active && !battle_active(value)) {
+    if (battle != nullptr && battle_was_active && !V49Battle::has_state(value)) {
         battle->client_detached(false);
     }
     if (game != nullptr) {
-        copy_into_state(*game, value, joining, battle_was_active && !battle_active(value));
+        copy_into_state(*game, value, joining, battle_was_active && !V49Battle::has_state(value));
     }
     profile_received.emit();
 }

@@ -24,6 +24,7 @@
 #include "game/online/v64_sessions_standin.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/raids/v24_return_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/server_ops/v45_production.h"
 #include "game/vehicles/v46_elevator_standin.h"
@@ -57,16 +58,6 @@ size_t json_length(const Variant& value) {
 
 int64_t account_seq(const Variant& account) {
     return engine::clamped_int(engine::field(account, "seq"), 0, INT64_MAX, 0);
-}
-
-bool battle_active(const Variant& account) {
-    const Variant& battle = engine::field(account, "v49_battle");
-    return !battle.is_null() && !battle.empty();
-}
-
-bool has_return_ticket(const Variant& account) {
-    const Variant& ticket = engine::field(account, "v24_return");
-    return ticket.is_object() && !ticket.empty();
 }
 
 bool one_of(std::string_view kind, std::initializer_list<std::string_view> kinds) {
@@ -472,7 +463,7 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
     recorded["last_message"] = result.empty() ? CONFIRMED : result;
     ++revision;
 
-    const bool had_battle = battle_active(backup.account);
+    const bool had_battle = V49Battle::has_state(backup.account);
     const Variant rooms_before = backup.rooms ? *backup.rooms : Variant();
     const auto* battle = service<V49Battle>(tree);
     bool durable_ok = false;
@@ -507,7 +498,7 @@ void V9World::_operation_committed(int peer, const std::string& account_id, int6
         return;
     }
     auto* battle = service<V49Battle>(tree);
-    if (had_battle && !battle_active(accounts[account_id]) && battle != nullptr) {
+    if (had_battle && !V49Battle::has_state(accounts[account_id]) && battle != nullptr) {
         battle->detach_members(peer);
     }
     _send_profile(peer);
@@ -567,7 +558,7 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
     }
     if (refreshes_course_rosters(kind)) {
         for (const auto& [other, other_id] : peer_accounts) {
-            if (other != peer && accounts.contains(other_id) && has_return_ticket(accounts[other_id])) {
+            if (other != peer && accounts.contains(other_id) && QNV24Return::holds_ticket(accounts[other_id])) {
                 _send_profile(other);
             }
         }

@@ -2,15 +2,23 @@
 // only recorded.
 #pragma once
 
-#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
+
+#include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 namespace QNV24Return {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void request_exit() {
     calls.emplace_back("exit");
+}
+
+// Whether the account holds a return ticket (a course or raid to go back from).
+inline bool holds_ticket(const engine::Variant& account) {
+    const engine::Variant& ticket = engine::field(account, "v24_return");
+    return ticket.is_object() && !ticket.empty();
 }
 
 // Server: the exits handed over; an abandoning exit leaves the account's return ticket empty.
