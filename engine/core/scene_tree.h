@@ -109,6 +109,10 @@ public:
     void quit(int exit_code = 0);
     bool quit_requested() const { return quit_requested_; }
     int exit_code() const { return exit_code_; }
+    // A window close request quits at once unless a node takes it over from its Quit input, to finish its work
+    // first and quit itself.
+    void set_auto_accept_quit(bool on) { auto_accept_quit_ = on; }
+    bool auto_accept_quit() const { return auto_accept_quit_; }
 
     // Frame pacing: 0 means uncapped. Low-processor mode sleeps between frames.
     void set_max_fps(int fps) { max_fps_ = fps; }
@@ -199,6 +203,7 @@ private:
     bool low_processor_mode_ = false;
     int64_t low_processor_sleep_usec_ = 6900;
     bool quit_requested_ = false;
+    bool auto_accept_quit_ = true;
     int exit_code_ = 0;
 };
 

@@ -188,7 +188,9 @@ void Window::translate(const SDL_Event& e, SceneTree& tree) {
     case SDL_QUIT:
         ev.kind = InputKind::Quit;
         tree.push_input(ev);
-        tree.quit(0);
+        if (tree.auto_accept_quit()) {
+            tree.quit(0);
+        }
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

@@ -22,11 +22,11 @@
 #include "game/items/v38_items_standin.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/v9_world.h"
 #include "game/quests/v15_quests_standin.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/raids/v52_items_standin.h"
 #include "game/raids/v55_items_standin.h"
+#include "game/server_ops/v45_production.h"
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 
@@ -277,10 +277,10 @@ void Game::_input(const engine::InputEvent& event) {
 }
 
 void Game::on_background() {
-    if (auto* ledger = get_tree() != nullptr ? get_tree()->autoload<V9World>() : nullptr) {
-        ledger->request_checkpoint();
+    // The production service saves: a checkpoint online, the solo file otherwise.
+    if (auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr) {
+        production->on_application_paused();
     }
-    save_game(false);
     pause_music();
     if (auto* interface = dynamic_cast<QNUI*>(ui.get()); interface != nullptr && started) {
         interface->show_pause();
@@ -288,6 +288,9 @@ void Game::on_background() {
 }
 
 void Game::on_foreground() {
+    if (auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr) {
+        production->on_application_resumed();
+    }
     resume_music();
 }
 

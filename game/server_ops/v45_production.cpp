@@ -102,6 +102,9 @@ void V45Production::_enter_tree() {
     engine::SceneTree* tree = get_tree();
     start_ms = now_ms();
     production = tree->has_user_arg("--production");
+    // A window close request ends the program through the orderly stop, while the ledger can still be saved.
+    tree->set_auto_accept_quit(false);
+    set_process_input(true);
     // The network add-on is created after this service: its signals are joined when it enters the tree.
     network_watch_ = tree->node_added.connect(life(), [this](engine::Node* node) { watch_network(node); });
     watch_network(tree->autoload<V7Network>());
@@ -133,6 +136,7 @@ void V45Production::_enter_tree() {
 
 void V45Production::_exit_tree() {
     stop();
+    get_tree()->set_auto_accept_quit(true);
     v45_events::remove(error_sink_);
 }
 
@@ -179,10 +183,7 @@ void V45Production::frame_step(double delta) {
     drain_error_sink();
     engine::SceneTree* tree = get_tree();
     if (stop_requested_by_signal() && !stopping) {
-        stop();
-        if (!tree->quit_requested()) {
-            tree->quit(0);
-        }
+        stop_and_quit();
         return;
     }
     if (!production || !session_server()) {
@@ -198,11 +199,7 @@ void V45Production::frame_step(double delta) {
     }
     if (const std::filesystem::path request = data_dir_file("shutdown.request");
         !request.empty() && engine::file_exists(request)) {
-        stop();
-        // A final save that failed already asked for code 2.
-        if (!tree->quit_requested()) {
-            tree->quit(0);
-        }
+        stop_and_quit();
         return;
     }
     status_clock += delta;
@@ -357,6 +354,19 @@ void V45Production::stop() {
     v45_events::remove(error_sink_);
     std::error_code ignored;
     std::filesystem::remove(engine::user_path(RUN_MARKER), ignored);
+}
+
+void V45Production::stop_and_quit() {
+    stop();
+    if (engine::SceneTree* tree = get_tree(); tree != nullptr && !tree->quit_requested()) {
+        tree->quit(0);
+    }
+}
+
+void V45Production::_input(const engine::InputEvent& event) {
+    if (event.kind == engine::InputKind::Quit) {
+        stop_and_quit();
+    }
 }
 
 void V45Production::request_stop_from_signal() {

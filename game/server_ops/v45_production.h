@@ -122,6 +122,8 @@ public:
     void on_probe_reply(int peer, const engine::Variant& stamp);
     // The orderly stop: at most once.
     void stop();
+    // The orderly stop, then the process ends with code 0 unless a failed final save already asked for 2.
+    void stop_and_quit();
     // Async-signal-safe: asks the running server to stop in order at its next frame.
     static void request_stop_from_signal();
     static bool stop_requested_by_signal();
@@ -197,6 +199,8 @@ protected:
     void _enter_tree() override;
     void _exit_tree() override;
     void _process(double delta) override;
+    // The window's close request, and the application leaving for the background and coming back.
+    void _input(const engine::InputEvent& event) override;
 
 private:
     struct SaveWorker;

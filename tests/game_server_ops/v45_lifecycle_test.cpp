@@ -257,10 +257,33 @@ TEST_F(ProductionLifecycle, AReturningPlayerCountsAsAReconnect) {
     EXPECT_EQ(production->reconnects, 2) << "an old account still in a room";
 }
 
-TEST_F(ProductionLifecycle, AShutdownRequestStopsInOrderWithZero) {
+// The operator's shutdown request and a window close request end the server the same way.
+enum class StopTrigger { ShutdownRequest, WindowClose };
+
+class OrderlyStop : public ProductionLifecycle, public ::testing::WithParamInterface<StopTrigger> {
+protected:
+    void trigger() {
+        if (GetParam() == StopTrigger::ShutdownRequest) {
+            std::ofstream(data_dir.path() / "shutdown.request") << "";
+        } else {
+            engine::InputEvent close;
+            close.kind = engine::InputKind::Quit;
+            tree->push_input(close);
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Triggers, OrderlyStop,
+                         ::testing::Values(StopTrigger::ShutdownRequest, StopTrigger::WindowClose),
+                         [](const auto& info) {
+                             return info.param == StopTrigger::ShutdownRequest ? "ShutdownRequest" : "WindowClose";
+                         });
+
+TEST_P(OrderlyStop, SavesReportsOfflineAndEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(host());
+    EXPECT_FALSE(tree->auto_accept_quit()) << "the close request waits for the stop";
     world->accounts[ANA] = Variant{{"coins", 3}};
-    std::ofstream(data_dir.path() / "shutdown.request") << "";
+    trigger();
     step_ms(16);
     EXPECT_TRUE(tree->quit_requested());
     EXPECT_EQ(tree->exit_code(), 0);
@@ -368,6 +391,26 @@ TEST(ApplicationPause, ASoloGameIsSavedWhenTheClientGoesToTheBackground) {
     EXPECT_FALSE(production->background);
     EXPECT_EQ(events_in(engine::user_path("v45_events.jsonl")),
               (std::vector<std::string>{"application_paused", "application_resumed"}));
+
+    // The platform's notifications reach it through the game, once each.
+    engine::InputEvent notice;
+    notice.kind = engine::InputKind::AppBackground;
+    tree.push_input(notice);
+    tree.step(1.0 / 60);
+    EXPECT_TRUE(production->background);
+    notice.kind = engine::InputKind::AppForeground;
+    tree.push_input(notice);
+    tree.step(1.0 / 60);
+    EXPECT_FALSE(production->background);
+    EXPECT_EQ(events_in(engine::user_path("v45_events.jsonl")).size(), 4u);
+
+    // A client's window close request stops in order and then quits.
+    notice.kind = engine::InputKind::Quit;
+    tree.push_input(notice);
+    tree.step(1.0 / 60);
+    EXPECT_TRUE(production->stopping);
+    EXPECT_TRUE(tree.quit_requested());
+    EXPECT_FALSE(engine::file_exists(engine::user_path(V45Production::RUN_MARKER)));
 
     production->production = true;
     production->on_application_paused();

@@ -2,6 +2,7 @@
 // tree's input events, the app's trips to the background among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <SDL.h>
@@ -104,6 +105,17 @@ TEST_F(OffscreenWindow, SdlEventsBecomeInputEvents) {
     tree->step(1.0 / 60.0);
     EXPECT_TRUE(tree->quit_requested());
     EXPECT_EQ(tree->exit_code(), 0);
+}
+
+TEST_F(OffscreenWindow, ACloseRequestTakenOverWaitsForItsTaker) {
+    tree->set_auto_accept_quit(false);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    tree->step(1.0 / 60.0);
+    EXPECT_FALSE(tree->quit_requested());
+    EXPECT_TRUE(std::any_of(recorder->events.begin(), recorder->events.end(),
+                            [](const auto& e) { return e.kind == engine::InputKind::Quit; }));
 }
 
 TEST_F(OffscreenWindow, TheAppGoingToTheBackgroundIsHandledBeforeTheEventsAfterIt) {
