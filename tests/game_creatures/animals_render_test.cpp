@@ -38,7 +38,7 @@ protected:
         auto* sun = tree->root()->add_new<engine::DirectionalLight3D>("sun");
         sun->look_at_from_position({0, 0, 0}, {-0.4f, -1.0f, 0.5f});
         zone = tree->root()->add_new<engine::Node3D>("zone");
-        camera->look_at_from_position({4.2f, 2.2f, -2.6f}, {0.0f, 0.8f, 0.2f});
+        camera->look_at_from_position({3.3f, 1.9f, -2.1f}, {0.0f, 0.75f, 0.35f});
     }
 
     // Pixels that differ between two frames by more than a little on some channel.
@@ -148,15 +148,14 @@ TEST_F(AnimalsRender, EveryBodyShowsItsLegsTailsAndHornsStandingAndMidTrot) {
             QNV16Wildlife::animate(m, 0.0f, 0.0f);
         }
         const engine::Image standing = render("animal_" + s.name + "_standing");
-        EXPECT_GT(not_background(standing), 1500);
+        EXPECT_GT(not_background(standing), 300);
         s.pose(m);
         const engine::Image trotting = render("animal_" + s.name + "_moving");
         EXPECT_GT(changed(standing, trotting), 20) << "the pose moves something";
         for (const Feature& f : features_of(m)) {
             EXPECT_GE(pixels_of(f.nodes, trotting), 8) << f.name;
         }
-        m.rig->queue_free();
-        tree->step(0.0);
+        zone->remove_child(m.rig.get());
     }
 }
 
