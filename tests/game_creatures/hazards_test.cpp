@@ -108,6 +108,10 @@ struct RetextureCase {
     const char* tint;
 };
 
+void PrintTo(const RetextureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Retexture : public Hazards, public ::testing::WithParamInterface<RetextureCase> {};
 
 TEST_P(Retexture, PlainMeshesTakeTheKindsAtlasUnlessPaleOrSmall) {

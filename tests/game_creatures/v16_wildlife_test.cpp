@@ -43,6 +43,10 @@ struct GaitCase {
     std::vector<float> knees; // pitch of knees 0..3
 };
 
+void PrintTo(const GaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Gait : public Wildlife, public ::testing::WithParamInterface<GaitCase> {};
 
 TEST_P(Gait, DiagonalPairsSwingTogetherAndKneesBendOnlyOnTheBackSwing) {
