@@ -209,7 +209,7 @@ void extras(engine::Node3D* rig, engine::Node3D* head, const Build& b) {
     }
 }
 
-engine::Node3D* head_of(engine::Node3D* rig, const Build& b, AnimalModel& out) {
+void head_of(engine::Node3D* rig, const Build& b, AnimalModel& out) {
     const float height = b.kind == "bison" ? 1.01f : (b.kind == "deer" ? 1.70f : 1.32f);
     auto* head = pivot(rig, {0.0f, height, -0.96f});
     head->name = "Head";
@@ -249,7 +249,6 @@ engine::Node3D* head_of(engine::Node3D* rig, const Build& b, AnimalModel& out) {
     }
     out.head = head;
     out.jaw = jaw;
-    return head;
 }
 
 void leg(engine::Node3D* rig, const Build& b, float s, bool front, AnimalModel& out) {
