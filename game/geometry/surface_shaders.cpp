@@ -43,6 +43,14 @@ std::shared_ptr<engine::Shader> liquid() {
     return load("liquid.glsl");
 }
 
+std::shared_ptr<engine::Shader> coat() {
+    return load("coat.glsl");
+}
+
+std::shared_ptr<engine::Shader> coat_fur() {
+    return load("coat_fur.glsl");
+}
+
 namespace {
 
 // A soft overlay: seen from both sides, blended over what lies behind, never hiding what is drawn after it.

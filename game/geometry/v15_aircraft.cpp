@@ -10,7 +10,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/scene3d/surface_builder.h"
-#include "game/creatures/wildlife_standin.h"
+#include "game/creatures/wildlife.h"
 #include "game/geometry/v14_architecture.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"

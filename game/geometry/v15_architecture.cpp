@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/variant.h"
-#include "game/creatures/wildlife_standin.h"
+#include "game/creatures/wildlife.h"
 #include "game/geometry/v14_architecture.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"

@@ -1,6 +1,7 @@
 // Stand-in: QNDetail — the era's detail models, as far as the resources, the piece builder and the atmosphere
 // ask: a plain trunk and crown for a tree, one small leaf shape per transform for foliage, a scenery piece as one
-// plain box of its size with one box collider where the piece is solid, and no shared tree-leaf material.
+// plain box of its size with one box collider where the piece is solid, no shared tree-leaf material, and a flat
+// diamond for the shared leaf card.
 #pragma once
 
 #include <array>
@@ -13,7 +14,9 @@
 
 #include "engine/image/color.h"
 #include "engine/scene3d/material.h"
+#include "engine/scene3d/mesh.h"
 #include "engine/scene3d/node3d.h"
+#include "engine/scene3d/surface_builder.h"
 #include "game/geometry/visual.h"
 
 namespace QNDetail {
@@ -36,6 +39,22 @@ inline void foliage(engine::Node3D* parent, const std::vector<LeafTransform>& le
             mesh->set_rotation(leaf.rotation);
         }
     }
+}
+
+// The shared leaf card: a flat diamond 0.36 m wide lying along +z from its stem at the origin, facing up.
+inline std::shared_ptr<engine::Mesh> leaf() {
+    static const std::shared_ptr<engine::Mesh> card = [] {
+        engine::SurfaceBuilder sb;
+        const glm::vec3 stem(0.0f), left(-0.18f, 0.0f, 0.36f), tip(0.0f, 0.0f, 0.72f), right(0.18f, 0.0f, 0.36f);
+        for (const glm::vec3& p : {stem, left, right, right, left, tip}) {
+            sb.set_uv({p.x / 0.4f + 0.5f, p.z / 0.72f});
+            sb.add_vertex(p);
+        }
+        sb.generate_normals();
+        sb.index();
+        return sb.commit();
+    }();
+    return card;
 }
 
 // The material the trees' leaves share, when the trees have been built with one; none here unless a caller
