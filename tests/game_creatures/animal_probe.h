@@ -8,29 +8,27 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
 #include "engine/scene3d/mesh.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "tests/game_geometry/model_probe.h"
 
 namespace animal_probe {
 
-// Every mesh in the subtree, the node itself included.
-inline std::vector<engine::MeshInstance3D*> meshes_under(engine::Node* node) {
-    std::vector<engine::MeshInstance3D*> out;
-    std::vector<engine::Node*> stack{node};
-    while (node != nullptr && !stack.empty()) {
-        engine::Node* n = stack.back();
-        stack.pop_back();
-        if (auto* m = dynamic_cast<engine::MeshInstance3D*>(n)) {
-            out.push_back(m);
-        }
-        for (const auto& child : n->get_children()) {
-            stack.push_back(child.get());
-        }
-    }
-    return out;
-}
+using model_probe::meshes_under;
+using model_probe::Triangle;
+using model_probe::triangles;
+
+// A tree with one zone to build the animals in.
+class AnimalZone : public ::testing::Test {
+protected:
+    engine::SceneTree tree;
+    engine::Node3D* zone = tree.root()->add_new<engine::Node3D>("zone");
+};
 
 // The meshes directly under a node drawn with the material.
 inline std::vector<engine::MeshInstance3D*> drawn_with(engine::Node* node, const engine::Material* material) {
@@ -68,28 +66,6 @@ inline float front_z(const std::vector<engine::MeshInstance3D*>& meshes, const e
         }
     }
     return z;
-}
-
-struct Triangle {
-    glm::vec3 p[3];
-    glm::vec3 facing() const { return glm::cross(p[1] - p[0], p[2] - p[0]); } // counter-clockwise front
-    glm::vec3 centre() const { return (p[0] + p[1] + p[2]) / 3.0f; }
-};
-
-inline std::vector<Triangle> triangles(const engine::Mesh& mesh) {
-    std::vector<Triangle> out;
-    for (const auto& surface : mesh.surfaces()) {
-        const engine::MeshArrays& a = surface.arrays;
-        const size_t corners = a.indexed() ? a.indices.size() : a.positions.size();
-        for (size_t i = 0; i + 2 < corners; i += 3) {
-            Triangle t{};
-            for (size_t k = 0; k < 3; ++k) {
-                t.p[k] = a.positions.at(a.indexed() ? a.indices[i + k] : i + k);
-            }
-            out.push_back(t);
-        }
-    }
-    return out;
 }
 
 // The nearest point of a polyline to p.

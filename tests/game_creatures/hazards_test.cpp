@@ -22,11 +22,7 @@ namespace {
 constexpr float PI = glm::pi<float>();
 constexpr float EPS = 1e-4f;
 
-class Hazards : public ::testing::Test {
-protected:
-    engine::SceneTree tree;
-    engine::Node3D* zone = tree.root()->add_new<engine::Node3D>("zone");
-};
+using Hazards = animal_probe::AnimalZone;
 
 TEST_F(Hazards, ThePlantHasAMouthAndJawAndNoBody) {
     AnimalModel m = QNHazards::create(zone, "carnivore");

@@ -22,11 +22,7 @@ namespace {
 constexpr float PI = glm::pi<float>();
 constexpr float EPS = 1e-4f;
 
-class Wildlife : public ::testing::Test {
-protected:
-    engine::SceneTree tree;
-    engine::Node3D* zone = tree.root()->add_new<engine::Node3D>("zone");
-};
+using Wildlife = animal_probe::AnimalZone;
 
 float pitch(const engine::NodeRef<engine::Node3D>& n) {
     return n->rotation().x;
@@ -356,7 +352,7 @@ TEST_F(Wildlife, OneSixteenByEightSphereServesEveryPart) {
 void expect_outward(const engine::Mesh& mesh, const std::vector<glm::vec3>& axis) {
     size_t checked = 0;
     for (const auto& t : animal_probe::triangles(mesh)) {
-        const glm::vec3 f = t.facing();
+        const glm::vec3 f = t.winding();
         if (glm::length(f) < 1e-9f) {
             continue; // a collapsed end ring
         }

@@ -1,5 +1,5 @@
-// Test helper for the model suites (ships, aircraft): finds the nodes a builder made and reads their box colliders
-// and triangles in world space.
+// Test helper for the model suites (ships, aircraft, animals): finds the nodes and meshes a builder made and reads
+// their box colliders and triangles in world space.
 #pragma once
 
 #include <string>
@@ -17,6 +17,23 @@
 #include "tests/game_geometry/kit_nodes.h"
 
 namespace model_probe {
+
+// Every mesh in the subtree, the node itself included.
+inline std::vector<engine::MeshInstance3D*> meshes_under(engine::Node* node) {
+    std::vector<engine::MeshInstance3D*> out;
+    std::vector<engine::Node*> stack{node};
+    while (node != nullptr && !stack.empty()) {
+        engine::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* m = dynamic_cast<engine::MeshInstance3D*>(n)) {
+            out.push_back(m);
+        }
+        for (const auto& child : n->get_children()) {
+            stack.push_back(child.get());
+        }
+    }
+    return out;
+}
 
 using kit_nodes::all_under;
 
@@ -61,8 +78,10 @@ inline std::vector<Solid> sized(const std::vector<Solid>& all, const glm::vec3& 
 struct Triangle {
     glm::vec3 p[3];
     glm::vec3 n[3];
-    // The normal the winding gives (counter-clockwise seen from the front), unit length.
-    glm::vec3 facing() const { return glm::normalize(glm::cross(p[1] - p[0], p[2] - p[0])); }
+    // The normal the winding gives (counter-clockwise seen from the front), as long as twice the area.
+    glm::vec3 winding() const { return glm::cross(p[1] - p[0], p[2] - p[0]); }
+    // The same, unit length.
+    glm::vec3 facing() const { return glm::normalize(winding()); }
     glm::vec3 centre() const { return (p[0] + p[1] + p[2]) / 3.0f; }
 };
 

@@ -17,6 +17,7 @@
 #include "game/core/localization.h"
 #include "game/geometry/visual.h"
 #include "game/ui/v46_loading.h"
+#include "tests/game_geometry/model_probe.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
 
@@ -41,21 +42,7 @@ void expect_near(const glm::vec3& got, const glm::vec3& want, float eps = 1e-4f)
     EXPECT_NEAR(got.z, want.z, eps);
 }
 
-std::vector<engine::MeshInstance3D*> meshes_under(engine::Node* node) {
-    std::vector<engine::MeshInstance3D*> out;
-    std::vector<engine::Node*> stack{node};
-    while (!stack.empty()) {
-        engine::Node* n = stack.back();
-        stack.pop_back();
-        if (auto* m = dynamic_cast<engine::MeshInstance3D*>(n)) {
-            out.push_back(m);
-        }
-        for (const auto& child : n->get_children()) {
-            stack.push_back(child.get());
-        }
-    }
-    return out;
-}
+using model_probe::meshes_under;
 
 const engine::MeshArrays& arrays_of(const std::string& kind) {
     return QNVisual::shape(kind)->surface(0).arrays;
