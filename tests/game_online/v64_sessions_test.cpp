@@ -445,8 +445,16 @@ TEST_F(SessionsTest, TheHostReportsItsSceneOnlyOnceItsProfileArrivedAndTheSceneM
     tree->step(0.0);
     EXPECT_EQ(slot(OWN).phase, "LOADING_SCENE") << "no world is loaded";
     testing_env::add_idle_world(*tree);
-    game->state["era"] = 0;
+    game->state["era"] = 3;
     advance_ms(1000);
+    sessions->second();
+    EXPECT_EQ(slot(OWN).phase, "LOADING_SCENE") << "the state is in another era";
+    game->state["era"] = 0;
+    sessions->loaded_route = "lava:0:obby_1";
+    advance_ms(1000);
+    sessions->second();
+    EXPECT_EQ(slot(OWN).phase, "LOADING_SCENE") << "the scene loaded last is another route";
+    sessions->loaded_route.clear();
     sessions->second();
     EXPECT_EQ(slot(OWN).phase, "JOIN_COMPLETE");
     EXPECT_EQ(logged("session_join_complete").size(), 1u);

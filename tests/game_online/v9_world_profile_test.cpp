@@ -398,6 +398,7 @@ protected:
                                                    {"weapons", Variant::array({"sword"})},
                                                    {"v42_resume_secret", "secret" + std::to_string(k)},
                                                    {"seq", 0}};
+            ASSERT_TRUE(V64Sessions::of(server->tree).bind(client.id(), id, server->world().accounts[id]));
         }
     }
     bool step_until(const std::function<bool()>& done) {
