@@ -1,7 +1,11 @@
 // Session slots and scene routes on a personal host: the host's own player ALICE (peer 1) and BOB (peer 7),
 // both with a slot; reports arrive through the request path as a client sends them.
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include "game/colosseum/v83_colosseum_standin.h"
 #include "game/online/v64_sessions.h"
 #include "tests/game_online/request_host.h"
+#include "tests/support/game_process.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -475,3 +480,55 @@ TEST_F(SessionsTest, AFailedTransferIsReportedOncePerGeneration) {
 }
 
 } // namespace
+
+// ------------------------------------------------------------------------------------------------ on loopback
+
+// A dedicated server and a client with a world root, each a whole game process of its own.
+class SessionsWireTest : public ::testing::Test {
+protected:
+    testing_env::UserDir user_dir;
+    std::unique_ptr<testing_env::GameProcess> server;
+    std::unique_ptr<testing_env::GameProcess> client;
+
+    void SetUp() override {
+        server = std::make_unique<testing_env::GameProcess>(std::vector<std::string>{"--server"});
+        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
+            const int port = testing_env::free_udp_port();
+            ASSERT_GT(port, 0);
+            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
+            server->network->host_game(true);
+        }
+        ASSERT_TRUE(server->network->active());
+        client = std::make_unique<testing_env::GameProcess>();
+        ASSERT_EQ(client->network->join_game("127.0.0.1:" + std::to_string(server->network->listen_port)),
+                  V7Network::OK);
+        ASSERT_TRUE(step_until([&] { return client->id() > 1 && server->network->players.contains(client->id()); }));
+        server->world().peer_accounts[client->id()] = ALICE;
+        server->world().accounts[ALICE] = Variant{
+            {"player_id", "alice"},          {"inventory", Variant::object()},       {"gear", Variant::object()},
+            {"equipped", Variant::object()}, {"weapons", Variant::array({"sword"})}, {"seq", 0}};
+        ASSERT_TRUE(sessions(*server).bind(client->id(), ALICE, server->world().accounts[ALICE]));
+    }
+    static V64Sessions& sessions(testing_env::GameProcess& side) { return V64Sessions::of(side.tree); }
+    // Frames on both sides until done, with a guard against a report that never comes.
+    bool step_until(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 2000 && !done(); ++frame) {
+            server->tree.step(1.0 / 60.0);
+            client->tree.step(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+};
+
+TEST_F(SessionsWireTest, TheClientsReadyReportCompletesItsJoinOnTheServer) {
+    const int peer = client->id();
+    testing_env::add_idle_world(client->tree);
+    client->tree.autoload<Game>()->state["era"] = 0;
+    server->world()._send_profile(peer);
+    ASSERT_TRUE(step_until([&] { return client->world().profile_ready; }));
+    EXPECT_EQ(sessions(*client).local_session["session_id"], sessions(*server).slots.at(peer).session_id);
+    ASSERT_TRUE(step_until([&] { return sessions(*server).playable(peer); }));
+    EXPECT_EQ(sessions(*server).slots.at(peer).phase, "JOIN_COMPLETE");
+    EXPECT_EQ(engine::int_field(server->world().accounts[ALICE], "seq"), 0) << "the report uses no number";
+}
