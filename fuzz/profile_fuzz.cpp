@@ -47,7 +47,7 @@ Variant profile(Bytes& in) {
     Variant p = Variant::object();
     const std::string player = in.pick(PLAYERS);
     maybe(in, p, "player_id", player);
-    maybe(in, p, "v64_session", Variant{{"peer", in.byte() % 4 == 0 ? 2 : OWN}, {"player_id", in.pick(PLAYERS)}});
+    maybe(in, p, "v64_session", Variant{{"peer_id", in.byte() % 4 == 0 ? 2 : OWN}, {"player_id", in.pick(PLAYERS)}});
     maybe(in, p, "inventory", Variant{{"wood", in.byte()}});
     maybe(in, p, "gear", Variant::object());
     maybe(in, p, "equipped", Variant::object());
@@ -66,7 +66,7 @@ Variant profile(Bytes& in) {
 // The client's rule, written out separately from the receipt it checks.
 bool acceptable(const Variant& p, const V9World& world) {
     const Variant& session = engine::field(p, "v64_session");
-    const bool ours = engine::int_field(session, "peer", -1) == OWN &&
+    const bool ours = engine::int_field(session, "peer_id", -1) == OWN &&
                       engine::text_field(session, "player_id") == engine::text_field(p, "player_id");
     const bool shaped = engine::field(p, "inventory").is_object() && engine::field(p, "gear").is_object() &&
                         engine::field(p, "equipped").is_object() && engine::field(p, "weapons").is_array() &&

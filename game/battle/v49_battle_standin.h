@@ -63,6 +63,11 @@ class V49Battle : public engine::Node {
         return engine::bool_field(engine::field(account, "v49_battle"), "finished");
     }
     void detach_account(engine::Variant& account, int /*peer*/) { account["v49_battle"] = engine::Variant::object(); }
+    // Server: the live matches by id, as a test sets them; an account's match exists while it is listed.
+    engine::Variant matches = engine::Variant::object();
+    bool match_exists(const engine::Variant& account) const {
+        return engine::has_field(matches, engine::text_field(engine::field(account, "v49_battle"), "match"));
+    }
     std::vector<int> resumed;
     std::vector<int> detached;
     void resume(int peer) { resumed.push_back(peer); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 
 class V83Colosseum : public engine::Node {
     BEHAVIOUR_CLASS(V83Colosseum, engine::Node)
@@ -17,4 +18,10 @@ class V83Colosseum : public engine::Node {
 
     std::vector<std::string> sent;
     void request(const std::string& action) { sent.push_back(action); }
+
+    // Server: whether a login may resume the account's run (all may, unless a test says not); clearing the
+    // route empties the run.
+    bool resumable = true;
+    bool valid_resume(const engine::Variant& /*account*/, int /*peer*/) const { return resumable; }
+    void clear_route(engine::Variant& account) { account["v83_colosseum"] = engine::Variant::object(); }
 };

@@ -5,10 +5,17 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 
 class V83Siege : public engine::Node {
     BEHAVIOUR_CLASS(V83Siege, engine::Node)
 
     std::vector<std::string> sent;
     void request(const std::string& action, const std::string& = "") { sent.push_back(action); }
+
+    // Server: whether a login may resume the account's siege (all may, unless a test says not); clearing the
+    // route empties the run.
+    bool resumable = true;
+    bool valid_resume(const engine::Variant& /*account*/, int /*peer*/) const { return resumable; }
+    void clear_route(engine::Variant& account) { account["v83_siege"] = engine::Variant::object(); }
 };

@@ -14,6 +14,21 @@ class V44Rooms : public engine::Node {
     // Server: the rooms rebound after a restore, and the accounts committed after a room request, counted/kept.
     int rebinds = 0;
     void rebind() { ++rebinds; }
+    // Server: the account ids that left their room, in order; each leaves the members of the room it names.
+    std::vector<std::string> left;
+    void leave(engine::Variant& account, const std::string& account_id) {
+        left.push_back(account_id);
+        engine::Variant& room = rooms[engine::text_field(account, "v44_room_code")];
+        if (room.is_object() && room["members"].is_array()) {
+            engine::Variant kept = engine::Variant::array();
+            for (const engine::Variant& member : room["members"]) {
+                if (!(member.is_string() && member.get<std::string>() == account_id)) {
+                    kept.push_back(member);
+                }
+            }
+            room["members"] = kept;
+        }
+    }
     std::vector<std::string> commits;
     void commit(const std::string& account_id) { commits.push_back(account_id); }
     // The member account ids of every room of a rooms table that holds the account ({code: {members: [...]}}).

@@ -16,7 +16,7 @@
 #include "game/arena/v15_leaderboard_standin.h"
 #include "game/core/game.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
 #include "game/server_ops/v45_production.h"
 #include "game/world/v18_catalog.h"

@@ -33,7 +33,7 @@
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v49_player_data_standin.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v66_network_standin.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
@@ -485,7 +485,7 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         account["v42_resume_secret"] = engine::to_hex(bytes);
     }
 
-    V64Sessions::of(*tree).validate_restore(account);
+    V64Sessions::of(*tree).validate_restore(account, peer);
     QNV22Progress::migrate_account(account);
     if (account.contains("v36_downed")) {
         account["hp"] = 100.0;
@@ -621,7 +621,7 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
             battle->detach_members(peer);
         }
     }
-    if (!V64Sessions::of(*tree).bind(peer).empty()) {
+    if (!V64Sessions::of(*tree).bind(peer, id, published)) {
         peer_accounts.erase(peer);
         stop(ALREADY_CONNECTED);
         return;

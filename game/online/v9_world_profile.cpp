@@ -25,7 +25,7 @@
 #include "game/online/online_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v49_player_data_standin.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v43_mission_standin.h"
@@ -339,7 +339,8 @@ Variant V9World::build_profile(int peer, Variant& account) {
     profile_serial = engine::saturating_add(profile_serial, 1);
     p["v42_profile_serial"] = profile_serial;
     p["v42_server_epoch"] = server_epoch;
-    p["v64_session"] = V64Sessions::own_state(peer, account);
+    const auto* sessions = service<V64Sessions>(tree);
+    p["v64_session"] = sessions != nullptr ? sessions->own_state(peer) : Variant::object();
 
     const auto* production = service<V45Production>(tree);
     const bool is_prod = production != nullptr && production->production;
@@ -425,7 +426,7 @@ void V9World::_send_profile(int peer) {
         return;
     }
     if (auto* sessions = service<V64Sessions>(tree)) {
-        sessions->synchronize(peer);
+        sessions->synchronize(peer, accounts[bound->second]);
     }
     if (tree != nullptr) {
         V49PlayerData::of(*tree).publish(peer);
@@ -509,8 +510,7 @@ Variant V9World::ProfileDispatcher::metrics() const {
 void V9World::_profile(const Variant& value) {
     engine::SceneTree* tree = get_tree();
     auto* network = service<V7Network>(tree);
-    const int own_peer = network != nullptr ? network->multiplayer.get_unique_id() : 0;
-    if (!V64Sessions::accepts_profile(value, own_peer) || !shaped_like_profile(value)) {
+    if (tree == nullptr || !V64Sessions::of(*tree).accepts_profile(value) || !shaped_like_profile(value)) {
         return;
     }
     const std::string epoch = engine::text_field(value, "v42_server_epoch");

@@ -21,7 +21,7 @@
 #include "game/core/v26_maps.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/raids/v24_return_standin.h"

@@ -13,6 +13,7 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
 #include "game/online/online_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
 #include "tests/game_online/ledger_host.h"
 #include "tests/support/ports.h"
@@ -58,6 +59,9 @@ protected:
                                               {"coins", 200},
                                               {"seq", 0}};
         world->peer_accounts[peer] = id;
+        auto& sessions = V64Sessions::of(*tree);
+        sessions.release(peer);
+        ASSERT_TRUE(sessions.bind(peer, id, world->accounts[id]));
     }
     engine::Variant& account(const std::string& id = ALICE) { return world->accounts[id]; }
 };

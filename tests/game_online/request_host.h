@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/multiplayer.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/server_ops/v45_production.h"
 #include "tests/game_online/profile_host.h"
 #include "tests/support/event_journal.h"
@@ -28,7 +28,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ProfileHostTest::SetUp());
         production = tree->autoload<V45Production>();
         rooms = tree->autoload<V44Rooms>();
-        sessions = tree->add_autoload(std::make_unique<V64Sessions>());
+        sessions = &V64Sessions::of(*tree);
         network->players[OWN]["position"] = engine::Variant::array({0, 0, 0});
         bind(REMOTE, BOB);
         network->players[REMOTE] =

@@ -18,7 +18,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/singletons.h"
 #include "game/online/v33_social_standin.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v66_network_standin.h"
 #include "game/online/v71_durable.h"
 #include "game/server_ops/v43_identity.h"
@@ -419,7 +419,8 @@ TEST_F(AuthTest, MaintenanceAndAFailedNameReservationTurnALoginAway) {
 }
 
 TEST_F(AuthTest, ASessionServiceRefusalUnbindsButKeepsTheWrittenAccount) {
-    V64Sessions::of(*tree).bind_refusal = "busy";
+    // A live session slot of the same account under a peer the ledger no longer binds.
+    V64Sessions::of(*tree).account_peers[engine::sha256_hex(device_token(1))] = 9;
     arrive(2);
     login(2, device_token(1));
     EXPECT_EQ(last_refusal(2), "This account is already connected.");

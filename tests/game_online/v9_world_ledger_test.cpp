@@ -17,7 +17,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
@@ -308,7 +308,8 @@ TEST_F(LedgerTest, TheTeardownWritesThenForgetsTheSession) {
     world->profile_ready = true;
     tree->autoload<V44Rooms>()->rooms = Variant{{"r", 1}};
     auto& sessions = V64Sessions::of(*tree);
-    const int resets = sessions.resets;
+    sessions.account_peers[ALICE] = 5;
+    sessions.loaded_route = "nexus:0:";
 
     world->clear_client_state();
     EXPECT_EQ(on_disk(main_file())["accounts"][ALICE]["coins"], 31);
@@ -320,7 +321,8 @@ TEST_F(LedgerTest, TheTeardownWritesThenForgetsTheSession) {
     EXPECT_TRUE(world->profile.empty());
     EXPECT_FALSE(world->profile_ready);
     EXPECT_TRUE(tree->autoload<V44Rooms>()->rooms.empty());
-    EXPECT_EQ(sessions.resets, resets + 1);
+    EXPECT_TRUE(sessions.account_peers.empty());
+    EXPECT_EQ(sessions.loaded_route, "");
 }
 
 } // namespace

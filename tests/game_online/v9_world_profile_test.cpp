@@ -34,7 +34,7 @@ using testing_env::ProfileHostTest;
 // A profile of ALICE's session on this host, as the client checks it.
 Variant well_shaped(const std::string& epoch, int64_t serial, int64_t seq) {
     return Variant{{"player_id", ALICE.substr(0, 8)},
-                   {"v64_session", {{"peer", 1}, {"player_id", ALICE.substr(0, 8)}}},
+                   {"v64_session", {{"peer_id", 1}, {"player_id", ALICE.substr(0, 8)}}},
                    {"inventory", {{"wood", 1}}},
                    {"gear", Variant::object()},
                    {"equipped", Variant::object()},
@@ -66,7 +66,9 @@ TEST_F(ProfileHostTest, TheProfileDropsPrivateHistoryAndCarriesTheServerFacts) {
     EXPECT_EQ(account()["mana"], 42.5) << "the account takes the row's mana too";
     EXPECT_EQ(p["v53_campaign_mode"], "personal");
     EXPECT_EQ(p["server_capacity"], 100);
-    EXPECT_EQ(p["v64_session"], (Variant{{"peer", OWN}, {"player_id", ALICE.substr(0, 8)}}));
+    EXPECT_EQ(p["v64_session"]["peer_id"], OWN);
+    EXPECT_EQ(p["v64_session"]["player_id"], ALICE.substr(0, 8));
+    EXPECT_EQ(p["v64_session"]["session_id"], V64Sessions::of(*tree).slots[OWN].session_id);
     EXPECT_EQ(world->profiles_sent, std::vector<int>{OWN});
 }
 
@@ -194,7 +196,7 @@ TEST_F(ProfileHostTest, OnlyAWellShapedNewerProfileOfThisSessionIsTaken) {
         {"equipped as text", {{"v42_profile_serial", 6}, {"equipped", "x"}}, false},
         {"weapons as a record", {{"v42_profile_serial", 6}, {"weapons", Variant::object()}}, false},
         {"a seq as text", {{"v42_profile_serial", 6}, {"seq", "3"}}, false},
-        {"another peer's session", {{"v42_profile_serial", 6}, {"v64_session", {{"peer", 2}}}}, false},
+        {"another peer's session", {{"v42_profile_serial", 6}, {"v64_session", {{"peer_id", 2}}}}, false},
         {"another player", {{"v42_profile_serial", 6}, {"player_id", "someone"}}, false},
     };
     for (const Case& c : cases) {
@@ -396,6 +398,7 @@ protected:
                                                    {"weapons", Variant::array({"sword"})},
                                                    {"v42_resume_secret", "secret" + std::to_string(k)},
                                                    {"seq", 0}};
+            ASSERT_TRUE(V64Sessions::of(server->tree).bind(client.id(), id, server->world().accounts[id]));
         }
     }
     bool step_until(const std::function<bool()>& done) {

@@ -274,12 +274,10 @@ TEST_F(RequestHost, RequestsCloserThan120MsAreIgnored) {
 }
 
 TEST_F(RequestHost, SceneReportsGoToTheSessionsAndUseNoNumber) {
-    send(REMOTE, 0, "v64_scene_ready", {{"scene", "nexus"}});
     send(REMOTE, 0, "v64_scene_failed", {{"reason", "missing"}});
-    send(REMOTE, 0, "v64_scene_ready", data_of_length(2049));
-    ASSERT_EQ(sessions->scene_ready.size(), 1u);
-    EXPECT_EQ(sessions->scene_ready[0], (Variant{{"peer", REMOTE}, {"data", {{"scene", "nexus"}}}}));
-    ASSERT_EQ(sessions->scene_failed.size(), 1u);
+    EXPECT_TRUE(sessions->loading(REMOTE));
+    send(REMOTE, 0, "v64_scene_ready", sessions->own_state(REMOTE));
+    EXPECT_FALSE(sessions->loading(REMOTE));
     EXPECT_EQ(seq_of(BOB), 0);
     EXPECT_TRUE(replies_to(REMOTE).empty());
 }

@@ -17,7 +17,7 @@
 #include "game/core/records.h"
 #include "game/core/singletons.h"
 #include "game/courses/v23_obby_standin.h"
-#include "game/online/v64_sessions_standin.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
 #include "game/world/v18_catalog.h"
@@ -218,9 +218,8 @@ TEST_F(RiftsTest, TravelSavesLoadsTheEraAtItsArrivalAndSavesTheDestination) {
     EXPECT_FALSE(world->player->jump_requested);
     EXPECT_EQ(events(), std::vector<std::string>{"rift_transition_complete"});
     EXPECT_EQ(engine::int_field(logs()[0].data, "era", -1), 3);
-    EXPECT_EQ(V64Sessions::of(*tree).loads_marked, 2);
-    ASSERT_FALSE(V64Sessions::of(*tree).completions.empty());
-    EXPECT_TRUE(V64Sessions::of(*tree).completions.back().accepted) << "the route bookkeeping hears the end";
+    ASSERT_NE(tree->autoload<V64Sessions>(), nullptr) << "the route bookkeeping is there to hear the end";
+    EXPECT_EQ(V64Sessions::of(*tree).loaded_route, "") << "offline nothing counts as an online scene";
 }
 
 TEST_F(RiftsTest, RefusedTravelChangesNothing) {
