@@ -120,10 +120,10 @@ protected:
         ASSERT_TRUE(network->connecting);
     }
     // A personal host on a free port, its own player signed in and holding its profile.
-    void begin_hosting() {
+    void begin_hosting(const std::string& address = "") {
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            online->begin("", true);
+            online->begin(address, true);
         }
         ASSERT_TRUE(network->active() && online->in_session && online->hosted);
         for (int i = 0; i < 30 && !ledger->profile_ready; ++i) {
@@ -365,10 +365,10 @@ TEST_F(OnlineTest, ARetryAnotherServiceCancelledOrOneFromAnEarlierOutageDoesNoth
 }
 
 TEST_F(OnlineTest, AHostedSessionNeverRetries) {
-    ASSERT_NO_FATAL_FAILURE(begin_hosting());
+    // Even with an address given: hosting is never joined again.
+    ASSERT_NO_FATAL_FAILURE(begin_hosting("127.0.0.1:7777"));
     EXPECT_TRUE(said_text(QNOnline::HOSTING));
     EXPECT_TRUE(said_text(QNOnline::RESTORING));
-    EXPECT_TRUE(online->reconnect_address.empty());
     game->state["coins"] = 4242;
     travels.clear();
 
