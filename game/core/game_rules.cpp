@@ -18,7 +18,7 @@
 #include "game/items/v61_gear_standin.h"
 #include "game/items/v61_skills_standin.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"

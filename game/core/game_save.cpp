@@ -25,7 +25,7 @@
 #include "game/items/v15_scorecard_standin.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v67_release_standin.h"

@@ -10,7 +10,7 @@
 #include "game/battle/v54_battle_layout_standin.h"
 #include "game/battle/v55_bots_standin.h"
 #include "game/core/game.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/avatar.h"
 #include "game/server_ops/v45_production.h"

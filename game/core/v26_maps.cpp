@@ -23,7 +23,7 @@
 #include "game/courses/v30_escape_content_standin.h"
 #include "game/courses/v31_arenas_standin.h"
 #include "game/courses/v31_school_content_standin.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/quests/v43_mission_standin.h"

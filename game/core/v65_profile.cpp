@@ -21,7 +21,7 @@
 #include "game/items/v20_progress.h"
 #include "game/items/v20_progress_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v45_production.h"
 

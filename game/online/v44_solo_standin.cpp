@@ -8,7 +8,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/world/v18_catalog.h"
 
 namespace QNV44Solo {

@@ -22,7 +22,7 @@
 #include "game/districts/v33_content_standin.h"
 #include "game/items/v38_items_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v49_player_data_standin.h"
 #include "game/online/v64_sessions.h"
@@ -198,6 +198,9 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
         copy_key(s, value, "gender");
         if (network != nullptr) {
             network->set_status("Conectat", "Profil și lume sincronizate");
+        }
+        if (auto* online = dynamic_cast<QNOnline*>(game.online.get())) {
+            online->first_profile();
         }
     }
     for (const char* key : {"v22_forms", "v22_form", "v22_spells"}) {
@@ -564,4 +567,17 @@ void V9World::_profile(const Variant& value) {
         copy_into_state(*game, value, joining, battle_was_active && !V49Battle::has_state(value));
     }
     profile_received.emit();
+    // A solo run on a personal host that the server let out goes back to the campaign once this frame is over.
+    const int64_t exit_serial = engine::clamped_int(engine::field(value, "v24_exit_serial"), 0, INT64_MAX, 0);
+    if (game != nullptr && engine::to_bool(game->get_meta("v24_solo")) &&
+        exit_serial > engine::clamped_int(game->get_meta("v24_exit_seen"), 0, INT64_MAX, 0)) {
+        game->set_meta("v24_exit_seen", exit_serial);
+        if (auto* online = dynamic_cast<QNOnline*>(game->online.get())) {
+            online->call_deferred([session = engine::NodeRef<QNOnline>(online)] {
+                if (QNOnline* node = session.get()) {
+                    node->v24_return_campaign();
+                }
+            });
+        }
+    }
 }

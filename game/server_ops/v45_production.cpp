@@ -18,6 +18,7 @@
 #include "engine/http/http_client.h"
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
+#include "game/online/online.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/raids/v18_raid_standin.h"
@@ -415,6 +416,11 @@ void V45Production::on_application_resumed() {
     log_event("application_resumed");
     if (auto* network = get_tree()->autoload<V7Network>(); network != nullptr && network->active()) {
         network->leave_game(false);
+        // Not a final reason: the session reconnects by itself.
+        const auto* game = get_tree()->autoload<Game>();
+        if (auto* online = game != nullptr ? dynamic_cast<QNOnline*>(game->online.get()) : nullptr) {
+            online->_session_ended(QNOnline::RESUMED);
+        }
     }
 }
 

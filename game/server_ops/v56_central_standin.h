@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 
 class V56Central : public engine::Node {
     BEHAVIOUR_CLASS(V56Central, engine::Node)
@@ -33,6 +34,9 @@ class V56Central : public engine::Node {
 
     // The prefix of a refusal that stops the client's automatic reconnection.
     inline static const std::string AUTH_STOP = "Autentificare oprită.";
+    // Client: {username, password} for the next sign-in, or empty for a device sign-in; emptied when the session
+    // ends or fails to start.
+    engine::Variant pending_login = engine::Variant::object();
     // Client: the central sign-in that ends by sending the ticket; only counted.
     int authentications = 0;
     void authenticate() { ++authentications; }

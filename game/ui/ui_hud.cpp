@@ -39,7 +39,7 @@
 #include "game/districts/v26_london_standin.h"
 #include "game/items/economy_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/player/v28_movement_standin.h"
@@ -221,11 +221,10 @@ std::string status_of(const engine::Node& node, const Game& game) {
     const auto* online = dynamic_cast<const QNOnline*>(game.online.get());
     const auto* network = service_of<V7Network>(node);
     const bool session = (online != nullptr && online->in_session) || (network != nullptr && network->active());
-    const bool reconnecting = online != nullptr && !online->reconnect_address.empty();
-    if (!session && !reconnecting) {
+    if (!session) {
         return "";
     }
-    // The add-on keeps no status text of its own yet: up or planned is all it tells.
+    // An open session whose add-on is down is connecting or waiting for its next attempt.
     return network != nullptr && network->active() ? "ONLINE" : "RECONECTARE…";
 }
 

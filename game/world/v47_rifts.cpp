@@ -16,7 +16,7 @@
 #include "game/courses/v25_sky_standin.h"
 #include "game/items/v20_progress_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"

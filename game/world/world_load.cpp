@@ -21,7 +21,7 @@
 #include "game/geometry/textures.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"

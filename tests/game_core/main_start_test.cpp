@@ -8,7 +8,7 @@
 #include "game/core/game.h"
 #include "game/core/main.h"
 #include "game/core/singletons.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"

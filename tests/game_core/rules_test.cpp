@@ -18,7 +18,7 @@
 #include "game/core/game.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/world/v47_rifts.h"

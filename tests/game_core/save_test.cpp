@@ -19,7 +19,7 @@
 #include "game/core/singletons.h"
 #include "game/core/v78_saves.h"
 #include "game/items/v15_scorecard_standin.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/server_ops/v67_release_standin.h"

@@ -21,7 +21,7 @@
 #include "game/colosseum/v83_colosseum_view_standin.h"
 #include "game/colosseum/v83_siege_map_standin.h"
 #include "game/core/v26_maps.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/raids/v52_flood_content_standin.h"
 #include "game/raids/v55_escape_content_standin.h"

@@ -20,7 +20,7 @@
 #include "game/core/v78_saves.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/server_ops/v43_identity.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/text_file.h"

@@ -12,7 +12,7 @@
 #include "engine/core/variant.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
 #include "tests/game_online/ledger_host.h"

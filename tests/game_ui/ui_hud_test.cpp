@@ -20,7 +20,7 @@
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v22_magic_standin.h"
 #include "game/creatures/v62_spell_selector_standin.h"
-#include "game/online/online_standin.h"
+#include "game/online/online.h"
 #include "game/player/v28_movement_standin.h"
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v30_quests_standin.h"
@@ -237,6 +237,7 @@ TEST_F(HudTest, TheEraLineAddsTheConnectionAndTheStatisticsTheirPingWhileOnline)
     game->state["era"] = 1;
     ui->update_hud();
     EXPECT_EQ(source(ui->era.get()), "Evul Mediu");
+    online->in_session = true;
     online->reconnect_address = "127.0.0.1:7777";
     ui->update_hud();
     EXPECT_EQ(source(ui->era.get()), "Evul Mediu • RECONECTARE…");
