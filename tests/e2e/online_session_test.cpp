@@ -1,6 +1,6 @@
 // The real dedicated server and a headless game client with a world root on loopback: the client's online
-// session sets the solo state aside, plays the server's copy on the Nexus, and gives the solo state back
-// unchanged when the player leaves.
+// session sets the solo state aside, plays the server's copy on the Nexus once its scene is reported ready, and
+// gives the solo state back unchanged when the player leaves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,10 +12,12 @@
 #include "game/core/game.h"
 #include "game/core/v32_profile.h"
 #include "game/online/online.h"
+#include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"
 #include "tests/e2e/local_server.h"
+#include "tests/support/event_journal.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -63,11 +65,29 @@ TEST_F(OnlineSession, TheSoloStateComesBackAsItWasAfterPlayingOnline) {
     EXPECT_EQ(solo["era"], 2);
 
     auto* ledger = client.autoload<V9World>();
-    ASSERT_TRUE(step_until([&] { return ledger->profile_ready; })) << server->err();
+    auto& sessions = V64Sessions::of(client);
+    ASSERT_TRUE(step_until([&] { return ledger->profile_ready || sessions.ready_sent_ms.has_value(); }))
+        << server->err();
+    EXPECT_TRUE(ledger->profile_ready) << "the scene is reported ready only after the first profile";
     EXPECT_EQ(network->connection_status, "Conectat");
     EXPECT_EQ(network->status_detail, "Profil și lume sincronizate");
     EXPECT_EQ(game->state["coins"], 200) << "the server's account is what is played";
     EXPECT_EQ(online->reconnect_attempts, 0);
+
+    // The Nexus scene is the profile's route: the client says so and the server's slot completes its join.
+    const auto joined = [&] {
+        for (const auto& line : testing_env::logged_events(server_dir.path() / "server.log")) {
+            if (line.event == "session_join_complete") {
+                return line.data;
+            }
+        }
+        return Variant();
+    };
+    ASSERT_TRUE(step_until([&] { return !joined().is_null(); })) << server->err();
+    EXPECT_EQ(engine::text_field(joined(), "map"), "nexus");
+    EXPECT_EQ(engine::int_field(joined(), "generation"), 1);
+    ASSERT_TRUE(step_until([&] { return engine::text_field(sessions.local_session, "phase") == "JOIN_COMPLETE"; }))
+        << "the profile pushed on completion carries the slot's phase";
 
     // What the session changes in the working copy.
     game->state["inventory"]["wood"] = 555;
