@@ -190,3 +190,56 @@ TEST_F(PlayerPose, TheBackpackCosmeticHidesThePackAtOnceAlsoInGearMode) {
 }
 
 } // namespace
+
+namespace {
+
+class WeaponHold : public PlayerPose {};
+
+TEST_F(WeaponHold, TwoHandedToolsHoldTheRightHandAtTheirPoint) {
+    struct Case {
+        const char* weapon;
+        float up;
+        float right;
+        float forward;
+    };
+    stand();
+    for (const Case c : {Case{"staff", 1.12f, 0.32f, 0.30f}, Case{"tnt", 1.14f, 0.30f, 0.27f},
+                         Case{"chainsaw", 1.04f, 0.24f, 0.27f}}) {
+        SCOPED_TRACE(c.weapon);
+        wear(c.weapon);
+        steps(1);
+        const engine::Node3D& rig = *player->model.rig.get();
+        const glm::vec3 right = glm::normalize(rig.global_transform().basis * glm::vec3(1, 0, 0));
+        const glm::vec3 forward = glm::normalize(rig.global_transform().basis * glm::vec3(0, 0, -1));
+        const glm::vec3 want =
+            player->global_position() + glm::vec3(0, c.up, 0) + right * c.right + forward * c.forward;
+        EXPECT_LT(glm::length(player->model.hands[1]->global_position() - want), 0.03f);
+        EXPECT_FALSE(player->model.shield->is_visible());
+    }
+}
+
+TEST_F(WeaponHold, TheBowIsDrawnByTheShotAndSlightlyWhileAiming) {
+    stand();
+    wear("bow");
+    struct Case {
+        const char* what;
+        bool aiming;
+        bool shot;
+        float draw;
+    };
+    for (const Case c : {Case{"at rest", false, false, 0.04f}, Case{"aiming", true, false, 0.24f},
+                         Case{"half way to release", false, true, 0.5f}}) {
+        SCOPED_TRACE(c.what);
+        player->aiming = c.aiming;
+        player->attack_duration = 1.0f;
+        player->hit_pending = c.shot;
+        // After this step's count the shot is at 0.32 of the attack, half of its 0.64 release.
+        player->attack_elapsed = c.shot ? 0.32f - static_cast<float>(STEP) : 0.0f;
+        player->attack_timer = c.shot ? 0.5f : 0.0f;
+        steps(1);
+        EXPECT_NEAR(player->model.bow_arrow->position().z, c.draw * 0.38f, 1e-3f);
+        player->hit_pending = false;
+    }
+}
+
+} // namespace
