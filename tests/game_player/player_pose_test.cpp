@@ -243,3 +243,29 @@ TEST_F(WeaponHold, TheBowIsDrawnByTheShotAndSlightlyWhileAiming) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerPose, AHitMakesTheTorsoFlinchAndTheSkeletonFollows) {
+    stand();
+    struct Case {
+        float reaction;
+        float pitch;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{0.125f, 0.22f}, Case{0.0625f, 0.22f * 0.70710678f}}) {
+        SCOPED_TRACE(c.reaction);
+        player->hit_reaction = c.reaction;
+        player->model.torso->set_rotation({0.1f, 0, 0});
+        player->flinch();
+        EXPECT_NEAR(player->model.torso->rotation().x, 0.1f + c.pitch, 1e-5f);
+        if (c.reaction == 0.0f) {
+            continue; // nothing to synchronise again
+        }
+        const int bone = player->model.bone_indices[1];
+        EXPECT_NEAR(
+            std::abs(glm::dot(player->model.skeleton->bone_pose_rotation(bone), player->model.torso->quaternion())),
+            1.0f, 1e-5f);
+    }
+}
+
+} // namespace
