@@ -68,6 +68,8 @@ public:
     template <typename T, typename... A> T* add_new(A&&... args) {
         return add(std::make_unique<T>(std::forward<A>(args)...));
     }
+    // Takes the child out at once (its exit callbacks run now); dropping the result frees it before the frame
+    // ends, adding it to another parent moves it with its local transform.
     std::unique_ptr<Node> remove_child(Node* child);
     void move_child(Node* child, size_t index);
     Node* get_parent() const { return parent_; }

@@ -130,6 +130,7 @@ struct DrawCache::Entry {
     std::shared_ptr<Mesh> mesh;
     uint64_t mesh_revision = 0;
     std::shared_ptr<Material> override_material;
+    uint64_t surface_overrides = 0;
     uint64_t transform_revision = 0;
     uint32_t layers = 0;
     ShadowCasting cast = ShadowCasting::On;
@@ -381,6 +382,7 @@ void DrawCache::restructure(Entry& e) {
     e.mesh = m.mesh;
     e.mesh_revision = e.mesh ? e.mesh->revision() : 0;
     e.override_material = m.material_override;
+    e.surface_overrides = m.surface_override_revision();
     e.cast = m.cast_shadow;
     const size_t count = e.mesh ? e.mesh->surface_count() : 0;
     e.surfaces.resize(count);
@@ -474,10 +476,11 @@ bool DrawCache::poll(uint32_t index) {
         } else {
             const MeshInstance3D& m = *e.mesh_node;
             const Mesh* mesh = m.mesh.get();
-            const bool restructured =
-                mesh != e.mesh.get() || (mesh != nullptr && mesh->revision() != e.mesh_revision) ||
-                m.material_override.get() != e.override_material.get() || m.cast_shadow != e.cast ||
-                (mesh != nullptr && mesh->joint_count() > 0 && m.is_skinned());
+            const bool restructured = mesh != e.mesh.get() ||
+                                      (mesh != nullptr && mesh->revision() != e.mesh_revision) ||
+                                      m.material_override.get() != e.override_material.get() ||
+                                      m.surface_override_revision() != e.surface_overrides || m.cast_shadow != e.cast ||
+                                      (mesh != nullptr && mesh->joint_count() > 0 && m.is_skinned());
             e.fresh = restructured;
         }
     }

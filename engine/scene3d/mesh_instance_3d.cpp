@@ -4,14 +4,43 @@
 namespace engine {
 
 const std::shared_ptr<Material>& MeshInstance3D::active_material(size_t surface) const {
-    static const std::shared_ptr<Material> none;
     if (material_override) {
         return material_override;
     }
+    if (surface < surface_overrides_.size() && surface_overrides_[surface]) {
+        return surface_overrides_[surface];
+    }
+    return surface_material(surface);
+}
+
+const std::shared_ptr<Material>& MeshInstance3D::surface_material(size_t surface) const {
+    static const std::shared_ptr<Material> none;
     if (mesh && surface < mesh->surface_count()) {
         return mesh->surface(surface).material;
     }
     return none;
+}
+
+void MeshInstance3D::set_surface_override_material(size_t surface, std::shared_ptr<Material> material) {
+    // A bounded index: surfaces come from meshes, which hold a handful.
+    if (surface >= MAX_SURFACE_OVERRIDES) {
+        return;
+    }
+    if (surface >= surface_overrides_.size()) {
+        if (!material) {
+            return;
+        }
+        surface_overrides_.resize(surface + 1);
+    }
+    if (surface_overrides_[surface] != material) {
+        surface_overrides_[surface] = std::move(material);
+        ++surface_override_revision_;
+    }
+}
+
+const std::shared_ptr<Material>& MeshInstance3D::get_surface_override_material(size_t surface) const {
+    static const std::shared_ptr<Material> none;
+    return surface < surface_overrides_.size() ? surface_overrides_[surface] : none;
 }
 
 bool MeshInstance3D::is_skinned() const {

@@ -1,4 +1,4 @@
-// QNEconomy — the look a weapon id is drawn and posed with.
+// QNEconomy — the look a weapon or armour id is drawn and posed with.
 #pragma once
 
 #include <string>
@@ -12,4 +12,7 @@ namespace QNEconomy {
 std::string visual_weapon(const engine::Variant& data, std::string_view id);
 // The same with the running game's data; only the built-in aliases when no game runs.
 std::string visual_weapon(std::string_view id);
+// The look alias of an armour id, by the same rule with the armours' built-in aliases.
+std::string visual_armor(const engine::Variant& data, std::string_view id);
+std::string visual_armor(std::string_view id);
 } // namespace QNEconomy

@@ -36,6 +36,12 @@ const Variant& init() {
     return entries;
 }
 
+void look(AvatarModel& m, const Variant& /*state*/) {
+    if (engine::Node3D* pack = m.pack.get()) {
+        pack->set_visible(true);
+    }
+}
+
 void ensure(Game& game) {
     records::ensure_key(game.state, "v15_gear", Variant::object());
     records::ensure_key(game.state, "v15_equipped", Variant::object());

@@ -1,8 +1,11 @@
-// Stand-in: QNV25Weapons — the Industrial firearms, as far as the ids of the firearm family.
+// Stand-in: QNV25Weapons — the Industrial firearms, as far as the ids of the firearm family and a model of one
+// barrel box.
 #pragma once
 
 #include <array>
 #include <string_view>
+
+#include "game/geometry/visual.h"
 
 namespace QNV25Weapons {
 
@@ -11,5 +14,10 @@ inline constexpr std::array<std::string_view, 14> IDS{
     "v25_crank_gun",       "v25_compact_auto",     "v25_support_mg",         "v25_marksman",
     "v25_ion_repeater",    "v25_rail_accelerator", "v29_aeronaut_legendary", "v30_carnival_legendary",
     "v30_ocean_legendary", "v31_school_legendary"};
+
+// The weapon's meshes, grip at the origin and barrel along -z; here one box.
+inline void make(engine::Node* node, std::string_view /*id*/) {
+    QNVisual::box(node, {0, 0.08f, -0.2f}, {0.1f, 0.12f, 0.5f}, engine::Color::hex("4b4f55"));
+}
 
 } // namespace QNV25Weapons

@@ -11,8 +11,8 @@
 
 namespace QNV61Gear {
 
-// The astral blades carry their level in their id ("v61_astral_blade_70"); everything else needs level 1.
-inline int64_t equip_required(const engine::Variant&, const std::string& id) {
+// The level an astral item carries in its id ("v61_astral_blade_70"); 1 for ids without one.
+inline int64_t required(std::string_view id) {
     constexpr std::string_view prefix = "v61_astral_blade_";
     if (!id.starts_with(prefix)) {
         return 1;
@@ -21,6 +21,11 @@ inline int64_t equip_required(const engine::Variant&, const std::string& id) {
     const char* first = id.data() + prefix.size();
     const auto [end, error] = std::from_chars(first, id.data() + id.size(), level);
     return error == std::errc{} && end != first ? level : 1;
+}
+
+// The player level a weapon needs before it can be held.
+inline int64_t equip_required(const engine::Variant&, const std::string& id) {
+    return required(id);
 }
 
 inline bool can_equip(const engine::Variant& a, const std::string& id) {

@@ -43,6 +43,9 @@ struct AvatarModel {
     std::vector<std::string> bone_names;
     std::vector<engine::NodeRef<engine::MeshInstance3D>> body_meshes;
     std::vector<int> bone_indices;
+    // Set by weapon: a bow's two half-strings (lower first) and the nocked arrow of a bow or crossbow.
+    std::vector<engine::NodeRef<engine::MeshInstance3D>> bow_strings;
+    engine::NodeRef<engine::Node3D> bow_arrow;
 };
 
 namespace QNAvatar {
@@ -75,6 +78,16 @@ void animate(AvatarModel& m, float t, float motion, float phase = -1.0f, int com
              bool dodging = false, std::string_view weapon_id = "sword", bool air = false, bool heavy = false,
              bool combat_ready = false);
 
+// Dresses the figure in the armour look of id: the id's look alias ("dragon_armor" keeps its own), then
+// QNHumanoid::outfit. shield_on shows or hides the shield.
+void outfit(AvatarModel& m, std::string_view id, bool shield_on);
+// The look era of the running game: its era, with eras 3 and 4 dressed as 1 (0 without a game).
+int look_era();
+// Replaces the weapon in the figure's socket by the model of weapon id ("" leaves the hand empty). With hands,
+// the socket moves to the left hand for a bow and to the right one otherwise; a figure with only a socket keeps
+// it where it is. Sets bow_strings and bow_arrow.
+void weapon(AvatarModel& m, std::string_view id);
+
 // A body of revolution about y. Each profile row is (height, radius along x, radius along z); the rows are
 // sorted by height (on a copy) and each consecutive pair is joined by a band of 20 quads; the ends stay open.
 // The mesh node gets the kit's colour material of the hexadecimal colour, is added to the parent and
@@ -88,6 +101,10 @@ namespace QNHumanoid {
 // The rigged humanoid behind every figure: the imported body of that sex, the rig's joint pivots and the
 // attachments, dressed as an explorer without shield, holding a sword, synchronised.
 AvatarModel create(engine::Node* parent, bool npc = false, bool female = false);
+// Dresses the figure completely for the look alias in the look era (garments per surface of the body meshes,
+// scarf, helmet, chest light, plates, shield); nothing of an earlier dressing remains.
+void outfit(AvatarModel& m, std::string_view alias, bool shield_on, int era);
+void outfit(AvatarModel& m, std::string_view alias, bool shield_on);
 // Copies the pivots' local positions and rotations onto the skeleton's bones (scale is not copied).
 void sync(AvatarModel& m);
 // The first skeleton in a depth-first walk from n (n itself first), or null.

@@ -7,7 +7,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/creatures/v102_combat_standin.h"
+#include "game/creatures/v102_combat.h"
 #include "game/creatures/v11_magic_standin.h"
 #include "game/items/economy_visuals.h"
 #include "game/player/avatar.h"

@@ -9,8 +9,6 @@
 #include "game/items/v24_wardrobe_standin.h"
 #include "game/player/avatar.h"
 #include "game/player/avatar_files.h"
-#include "game/player/avatar_outfit_standin.h"
-#include "game/player/avatar_weapon_standin.h"
 
 namespace QNHumanoid {
 

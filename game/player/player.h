@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -114,8 +115,10 @@ class QNPlayer : public engine::CharacterBody3D {
     bool camera_blocked = false;
 
     // Posing and the blade trail.
+    // The ten eased joints: hips, torso, the legs, the knees, the arms, the elbows (left first); their rotations
+    // from before this step's posing.
     std::vector<engine::NodeRef<engine::Node3D>> pose_nodes;
-    std::vector<glm::vec3> pose_rotations;
+    std::vector<glm::quat> pose_rotations;
     std::optional<glm::vec3> blade_previous;
     float trail_clock = 0.0f;
     // Millisecond clock in seconds.
@@ -160,13 +163,23 @@ class QNPlayer : public engine::CharacterBody3D {
     // camera_blocked.
     glm::vec3 camera_safe_position(glm::vec3 anchor, glm::vec3 desired);
 
-    // What later features specify; stand-in bodies live in player_actions_standin.cpp.
+    // Dresses and arms the figure from the save (a new figure when the gender changed), resets the attack
+    // state and rebuilds the eased joints (player_pose.cpp).
     void refresh_cosmetics();
+    // The arms' hold of the weapon family, after the shared animation.
     void update_weapon_pose();
+    // Samples the blade tip in the middle of a melee swing and draws the trail between samples.
     void update_blade_trail(double dt);
+    // The step's posing after the body moved: the shared animation, look turn, aim arms, accents, eased joints,
+    // the weapon hold, the swim pose, then the skeleton synchronised. flinch follows the strike timing.
+    void pose_model(double dt);
+    void flinch();
+
+    // What later features specify; stand-in bodies live in player_actions_standin.cpp.
     void attack(bool heavy = false);
     void resolve_strike();
-    glm::vec3 aim_point() const;
+    // The point the view aims at, at most distance metres away.
+    glm::vec3 aim_point(float distance = 30.0f) const;
     glm::vec3 muzzle_position() const;
     void confirm_hit();
     engine::Node3D* acquire_target();
@@ -206,7 +219,12 @@ private:
     bool map_bounds_apply() const;
     void clamp_to_map(bool over_sea);
     void shore_current(double dt);
-    void pose_model();
+    void look_turn(double dt);
+    void aim_arms();
+    void dodge_and_landing();
+    void ease_joints(double dt);
+    void hold_two_handed(engine::Node3D& rig, float up, float right, float forward);
+    void hold_firearm(engine::Node3D& rig, const std::string& alias);
     void footsteps(float speed, double dt);
 
     // Helpers over the tree's services.
@@ -218,6 +236,11 @@ private:
     int64_t now_ms() const;
     double world_time() const;
     std::string weapon() const;
+    // The saved weapon's type in the game data ("melee" when the row says nothing).
+    std::string weapon_type() const;
+    bool melee_weapon() const { return weapon_type() == "melee"; }
+    // The millisecond clock in seconds.
+    double now_seconds() const { return static_cast<double>(now_ms()) / 1000.0; }
     std::string map_key() const;
     bool on_era_sea() const;
     bool input_open() const;

@@ -1,5 +1,5 @@
-// Stand-in: QNPlayer's attacks, guard, dodge, damage, respawn, mantle and posing — just enough for the step to run:
-// the figure walks with the step's values, damage is recorded, void recovery puts the body back.
+// Stand-in: QNPlayer's attacks, guard, dodge, damage, respawn and mantle — just enough for the step to run: damage
+// is recorded, void recovery puts the body back, the aim point lies along the view.
 #include <algorithm>
 #include <cmath>
 
@@ -7,14 +7,6 @@
 #include "game/core/game.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
-
-void QNPlayer::refresh_cosmetics() {
-    ++cosmetics_refreshes;
-}
-
-void QNPlayer::update_weapon_pose() {}
-
-void QNPlayer::update_blade_trail(double /*dt*/) {}
 
 void QNPlayer::attack(bool heavy) {
     heavy_attack = heavy;
@@ -24,9 +16,9 @@ void QNPlayer::resolve_strike() {
     ++strike_count;
 }
 
-glm::vec3 QNPlayer::aim_point() const {
-    const glm::vec3 forward = heading_forward(yaw);
-    return global_position() + glm::vec3(0.0f, 1.4f, 0.0f) + forward * 30.0f;
+glm::vec3 QNPlayer::aim_point(float distance) const {
+    const glm::vec3 forward = heading_forward(yaw, pitch);
+    return global_position() + glm::vec3(0.0f, 1.4f, 0.0f) + forward * distance;
 }
 
 glm::vec3 QNPlayer::muzzle_position() const {
@@ -83,16 +75,4 @@ void QNPlayer::sample_safe_point() {
     if (is_on_floor() && !swimming) {
         safe_position = position();
     }
-}
-
-void QNPlayer::pose_model() {
-    if (!model.rig) {
-        return;
-    }
-    const float phase = attack_timer > 0.0f && attack_duration > 0.0f
-                            ? std::clamp(attack_elapsed / attack_duration, 0.0f, 1.0f)
-                            : -1.0f;
-    QNAvatar::animate(model, anim, motion_blend, phase, combo, blocking, dodge_timer > 0.0f, weapon(),
-                      !is_on_floor() && !swimming, heavy_attack, combat_ready > 0.0f);
-    QNHumanoid::sync(model);
 }

@@ -14,10 +14,11 @@
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v25_sky_standin.h"
-#include "game/creatures/v102_combat_standin.h"
+#include "game/creatures/v102_combat.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/items/economy_standin.h"
+#include "game/items/economy_visuals.h"
 #include "game/items/v19_progress_standin.h"
 #include "game/items/v61_skills_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -172,12 +173,14 @@ void QNPlayer::_physics_process(double delta) {
     motion_blend += (std::clamp(ground_speed / 5.6f, 0.0f, 1.25f) - motion_blend) * smoothing(14.0, delta);
     anim += static_cast<float>(delta) * (floor && ground_speed > 0.08f ? ground_speed * 2.35f : 1.1f);
 
-    pose_model();
-    if (hit_pending && attack_elapsed >= attack_duration * QNV102Combat::impact_phase(weapon(), heavy_attack)) {
+    pose_model(delta);
+    const bool bow = QNEconomy::visual_weapon(weapon()) == "bow";
+    if (hit_pending && attack_elapsed >= attack_duration * QNV102Combat::impact_phase(heavy_attack, bow)) {
         hit_pending = false;
         resolve_strike();
     }
     update_blade_trail(delta);
+    flinch();
     footsteps(speed, delta);
     update_camera(delta);
 }
@@ -338,8 +341,7 @@ float QNPlayer::target_speed(glm::vec3& direction, double dt) {
     const auto* state = get_tree()->autoload<engine::Input>();
     const bool sprint = sprinting || (state != nullptr && state->is_action_pressed("sprint"));
     float speed = sprint ? 7.2f : 4.8f;
-    const bool melee =
-        engine::text_field(engine::field(engine::field(g->data, "weapons"), weapon()), "type", "melee") == "melee";
+    const bool melee = melee_weapon();
     if (blocking || aiming) {
         speed *= 0.55f;
     } else if (attack_timer > 0.0f && melee) {

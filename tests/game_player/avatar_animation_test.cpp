@@ -8,7 +8,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
-#include "game/creatures/v102_combat_standin.h"
+#include "game/creatures/v102_combat.h"
 #include "game/creatures/v11_magic_standin.h"
 #include "game/player/avatar.h"
 #include "tests/support/game_tree.h"
@@ -96,7 +96,7 @@ TEST_F(Pose, WalkCycle) {
         }
         const vec3 torso_at = m.torso->position();
         m.torso->set_position({torso_at.x, torso_at.y, 0.1f});
-        QNAvatar::animate(m, g.t, g.motion);
+        QNAvatar::animate(m, g.t, g.motion, -1.0f, 0, false, false, "");
         EXPECT_NEAR(hips(), g.hips, 1e-5f);
         expect_near(m.hips->rotation(), {0, 0, g.hips_roll});
         expect_near(m.torso->rotation(), g.torso);
@@ -197,16 +197,12 @@ class WeaponFamily : public Pose, public ::testing::WithParamInterface<Family> {
 
 TEST_P(WeaponFamily, AttackPosesByTheAlias) {
     const Family& f = GetParam();
-    const int calls = QNV102Combat::last_melee_pose.calls;
+    m.socket->set_rotation(vec3(0));
     QNAvatar::animate(m, 0.3f, 0.6f, 0.5f, 2, false, false, f.id, false, true, true);
-    const auto& call = QNV102Combat::last_melee_pose;
-    EXPECT_EQ(call.calls, calls + (f.melee ? 1 : 0));
     if (f.melee) {
-        EXPECT_EQ(call.phase, 0.5f);
-        EXPECT_EQ(call.combo, 2);
-        EXPECT_TRUE(call.heavy);
-        EXPECT_TRUE(call.ready);
-        EXPECT_EQ(call.motion, 0.6f);
+        // The swing's mid-attack elbow and the melee grip.
+        EXPECT_NEAR(m.elbows[1]->rotation().x, 0.48f - 0.28f, 1e-4f);
+        expect_near(m.socket->rotation(), QNV102Combat::GRIP);
         // Not the aim of ranged weapons.
         EXPECT_LT(m.arms[1]->rotation().x, 1.0f);
     } else {
@@ -254,16 +250,13 @@ TEST_F(Pose, AnAstralBladeRestsLowAndSwingsByItsAlias) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m.socket->set_rotation(vec3(0));
-        const int calls = QNV102Combat::last_melee_pose.calls;
         QNAvatar::animate(m, 0.3f, 1.0f, c.phase, 0, c.blocking, c.dodging, "v61_astral_blade_50");
-        EXPECT_EQ(QNV102Combat::last_melee_pose.calls, calls + 1);
-        EXPECT_EQ(QNV102Combat::last_melee_pose.phase, c.phase);
         if (c.lowered) {
             expect_near(m.socket->rotation(), {-0.25f, 0, -0.20f});
             expect_near(m.arms[1]->rotation(), {0.18f, 0, -0.28f});
             expect_near(m.elbows[1]->rotation(), {0.12f, 0, 0});
         } else {
-            expect_near(m.socket->rotation(), vec3(0));
+            expect_near(m.socket->rotation(), QNV102Combat::GRIP);
         }
     }
 }

@@ -131,8 +131,8 @@ void add_sides(const AvatarModel& m, std::vector<Piece>& out) {
              {s * 0.005f, -0.015f, 0},
              {0.22f, 0.15f, 0.23f},
              vec3(0),
-             -1,
-             "8b9aa2"},
+             7,
+             "ffffff"},
             {side + "knee plate",
              m.plates[2 * k + 1].get(),
              shin,
@@ -140,8 +140,8 @@ void add_sides(const AvatarModel& m, std::vector<Piece>& out) {
              {0, -0.02f, -0.075f},
              {0.14f, 0.17f, 0.055f},
              vec3(0),
-             -1,
-             "8b9aa2"},
+             7,
+             "ffffff"},
         };
         out.insert(out.end(), std::begin(pair), std::end(pair));
         for (int i = 0; i < 4; ++i) {
@@ -226,8 +226,8 @@ std::vector<Piece> attachments(const AvatarModel& m) {
          {0, 0.33f, -0.12f},
          {0.33f, 0.38f, 0.065f},
          vec3(0),
-         -1,
-         "8b9aa2"},
+         7,
+         "ffffff"},
         {"shield", m.shield.get(), m.elbows[0].get(), Shape::Pivot, {-0.07f, -0.12f, -0.07f}, vec3(0)},
         {"shield body", nullptr, m.shield.get(), Shape::Ball, vec3(0), {0.43f, 0.59f, 0.08f}, vec3(0), 7, "a4b6bc"},
         {"shield face",
