@@ -18,6 +18,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
 #include "fuzz/fuzz_bytes.h"
+#include "fuzz/hosting_server.h"
 #include "fuzz/user_folder.h"
 #include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
@@ -55,27 +56,7 @@ Variant fixture_account(const std::string& name) {
                    {"seq", 3}};
 }
 
-struct Server {
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::SceneTree> tree;
-    V7Network* network = nullptr;
-    V9World* world = nullptr;
-    V44Rooms* rooms = nullptr;
-    Server() {
-        user_folder();
-        tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
-        singletons::add_all(*tree);
-        rooms = tree->add_autoload(std::make_unique<V44Rooms>());
-        network = tree->autoload<V7Network>();
-        world = tree->autoload<V9World>();
-        for (int attempt = 0; attempt < 50 && !network->active(); ++attempt) {
-            ::setenv("VMN_SERVER_PORT", std::to_string(20000 + std::rand() % 40000).c_str(), 1);
-            network->host_game(true);
-        }
-        if (!network->active()) {
-            std::abort();
-        }
-    }
+struct Server : fuzz_support::HostingServer {
     void reset() {
         world->accounts = Variant{
             {ALICE, fixture_account("alice")}, {BOB, fixture_account("bob")}, {CAROL, fixture_account("carol")}};

@@ -16,6 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "fuzz/fuzz_bytes.h"
+#include "fuzz/hosting_server.h"
 #include "fuzz/user_folder.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/singletons.h"
@@ -60,31 +61,9 @@ Variant any_json(Bytes& in) {
     return out;
 }
 
-struct Server {
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::SceneTree> tree;
-    V7Network* network = nullptr;
-    V9World* world = nullptr;
-    V44Rooms* rooms = nullptr;
-    V49Battle* battle = nullptr;
-    V64Sessions* sessions = nullptr;
-    Server() {
-        user_folder();
-        tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
-        singletons::add_all(*tree);
-        rooms = tree->add_autoload(std::make_unique<V44Rooms>());
-        battle = tree->add_autoload(std::make_unique<V49Battle>());
-        network = tree->autoload<V7Network>();
-        world = tree->autoload<V9World>();
-        for (int attempt = 0; attempt < 50 && !network->active(); ++attempt) {
-            ::setenv("VMN_SERVER_PORT", std::to_string(20000 + std::rand() % 40000).c_str(), 1);
-            network->host_game(true);
-        }
-        if (!network->active()) {
-            std::abort();
-        }
-        sessions = &V64Sessions::of(*tree);
-    }
+struct Server : fuzz_support::HostingServer {
+    V49Battle* battle = tree->add_autoload(std::make_unique<V49Battle>());
+    V64Sessions* sessions = &V64Sessions::of(*tree);
     void reset(Bytes& in) {
         sessions->reset();
         world->persist_faults.at_step = nullptr;

@@ -29,12 +29,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        auto* we = tree->root()->add_new<engine::WorldEnvironment>();
-        we->environment = std::make_shared<engine::Environment>();
-        we->environment->background_mode = engine::BackgroundMode::Color;
-        we->environment->background_color = BACKGROUND;
-        we->environment->ambient_light_color = Color::white();
-        we->environment->ambient_light_energy = 0.6f;
+        engine::Environment& backdrop = plain_backdrop(BACKGROUND, Color::white());
+        backdrop.ambient_light_energy = 0.6f;
         auto* sun = tree->root()->add_new<engine::DirectionalLight3D>("sun");
         sun->look_at_from_position({0, 0, 0}, {-0.4f, -1.0f, 0.5f});
         zone = tree->root()->add_new<engine::Node3D>("zone");

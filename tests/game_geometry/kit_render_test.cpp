@@ -36,11 +36,7 @@ protected:
         QNMaterials::clear_cache();
         QNV14Materials::clear_cache();
         // White ambient light and no sun: a lit surface shows its albedo as it is.
-        auto* we = tree->root()->add_new<engine::WorldEnvironment>();
-        we->environment = std::make_shared<engine::Environment>();
-        we->environment->background_mode = engine::BackgroundMode::Color;
-        we->environment->background_color = BACKGROUND;
-        we->environment->ambient_light_color = Color::white();
+        plain_backdrop(BACKGROUND, Color::white());
         zone = tree->root()->add_new<engine::Node3D>("zone");
     }
     Color at(const engine::Image& frame, const glm::vec3& world) const {

@@ -31,11 +31,7 @@ protected:
         singletons::add_all(*tree);
         Game* game = tree->autoload<Game>();
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
-        auto* we = tree->root()->add_new<engine::WorldEnvironment>();
-        we->environment = std::make_shared<engine::Environment>();
-        we->environment->background_mode = engine::BackgroundMode::Color;
-        we->environment->background_color = SKY;
-        we->environment->ambient_light_color = engine::Color(0.5f, 0.5f, 0.5f);
+        plain_backdrop(SKY, engine::Color(0.5f, 0.5f, 0.5f));
         tree->root()->add_new<engine::DirectionalLight3D>()->set_rotation({-0.7f, 0.5f, 0.0f});
         world = testing_env::add_idle_world(*tree);
         if (engine::Node3D* title = world->zone.get()) {

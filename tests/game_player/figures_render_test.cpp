@@ -27,11 +27,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        auto* we = tree->root()->add_new<engine::WorldEnvironment>();
-        we->environment = std::make_shared<engine::Environment>();
-        we->environment->background_mode = engine::BackgroundMode::Color;
-        we->environment->background_color = BACKGROUND;
-        we->environment->ambient_light_color = Color(0.5f, 0.5f, 0.5f);
+        plain_backdrop(BACKGROUND, Color(0.5f, 0.5f, 0.5f));
         tree->root()->add_new<engine::DirectionalLight3D>()->set_rotation({-0.7f, 0.5f, 0.0f});
         zone = tree->root()->add_new<Node3D>("zone");
     }

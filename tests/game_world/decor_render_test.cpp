@@ -34,11 +34,7 @@ protected:
         QNV14Materials::clear_cache();
         game = tree->add_autoload(std::make_unique<Game>());
         // White ambient light and no sun: a lit surface shows its colour as it is.
-        auto* we = tree->root()->add_new<engine::WorldEnvironment>();
-        we->environment = std::make_shared<engine::Environment>();
-        we->environment->background_mode = engine::BackgroundMode::Color;
-        we->environment->background_color = Color(0.1f, 0.1f, 0.1f);
-        we->environment->ambient_light_color = Color::white();
+        plain_backdrop(Color(0.1f, 0.1f, 0.1f), Color::white());
     }
     Color at(const engine::Image& frame, const glm::vec3& world) const {
         const glm::ivec2 p = pixel_of(world);

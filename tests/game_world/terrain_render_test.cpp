@@ -33,11 +33,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        auto* we = tree->root()->add_new<engine::WorldEnvironment>();
-        we->environment = std::make_shared<engine::Environment>();
-        we->environment->background_mode = engine::BackgroundMode::Color;
-        we->environment->background_color = SKY;
-        we->environment->ambient_light_color = engine::Color(0.25f, 0.25f, 0.25f);
+        plain_backdrop(SKY, engine::Color(0.25f, 0.25f, 0.25f));
         // A sun low in the east, so that slopes facing east are lit and those facing west are not.
         auto* sun = tree->root()->add_new<engine::DirectionalLight3D>();
         sun->set_rotation({-0.6f, glm::half_pi<float>(), 0.0f});

@@ -14,6 +14,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/render_scene.h"
+#include "engine/scene3d/world_environment.h"
 #include "tests/support/offscreen_gl.h"
 
 namespace render_test {
@@ -53,6 +54,15 @@ protected:
         window.reset();
     }
 
+    // A flat background colour and an ambient light, no sky: what the scene's own lights add stands out.
+    engine::Environment& plain_backdrop(const engine::Color& background, const engine::Color& ambient) {
+        auto* we = tree->root()->add_new<engine::WorldEnvironment>();
+        we->environment = std::make_shared<engine::Environment>();
+        we->environment->background_mode = engine::BackgroundMode::Color;
+        we->environment->background_color = background;
+        we->environment->ambient_light_color = ambient;
+        return *we->environment;
+    }
     // Draws the current camera's view and reads it back; saved as artefacts/render/<name>.png when named.
     engine::Image render(const std::string& name = "") {
         scene->draw();
