@@ -20,6 +20,7 @@
 #include "tests/game_geometry/model_probe.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
+#include "tests/support/vec_near.h"
 
 using engine::Color;
 
@@ -36,11 +37,7 @@ protected:
     engine::Node3D* zone = tree.root()->add_new<engine::Node3D>("zone");
 };
 
-void expect_near(const glm::vec3& got, const glm::vec3& want, float eps = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using testing_env::expect_near;
 
 using model_probe::meshes_under;
 

@@ -12,6 +12,7 @@
 #include "game/creatures/v11_magic_standin.h"
 #include "game/player/avatar.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/vec_near.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ using glm::vec3;
 
 constexpr float PI = glm::pi<float>();
 
-void expect_near(const vec3& got, const vec3& want, float eps = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using testing_env::expect_near;
 
 // A figure in a game tree, whose data gives the weapons' look aliases.
 class Pose : public testing_env::GameTreeTest {

@@ -18,6 +18,7 @@
 #include "game/player/avatar.h"
 #include "game/player/avatar_files.h"
 #include "tests/support/test_env.h"
+#include "tests/support/vec_near.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ namespace fs = std::filesystem;
 using engine::Node3D;
 using glm::vec3;
 
-void expect_near(const vec3& got, const vec3& want, float eps = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using testing_env::expect_near;
 
 class Figure : public ::testing::TestWithParam<bool> {
 protected:

@@ -10,6 +10,7 @@
 #include "game/geometry/visual.h"
 #include "game/player/avatar.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/vec_near.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ using engine::Node;
 using engine::Node3D;
 using glm::vec3;
 
-void expect_near(const vec3& got, const vec3& want, float eps = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using testing_env::expect_near;
 
 // Every mesh node under n, depth first.
 void meshes(const Node* n, std::vector<const MeshInstance3D*>& out) {

@@ -12,17 +12,14 @@
 #include "game/geometry/visual.h"
 #include "game/player/avatar.h"
 #include "tests/support/game_tree.h"
+#include "tests/support/vec_near.h"
 
 namespace {
 
 using engine::Node3D;
 using glm::vec3;
 
-void expect_near(const vec3& got, const vec3& want, float eps = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using testing_env::expect_near;
 
 void expect_turned(const Node3D& n, const vec3& euler) {
     EXPECT_NEAR(std::abs(glm::dot(n.quaternion(), engine::quat_from_euler(euler))), 1.0f, 1e-5f)
