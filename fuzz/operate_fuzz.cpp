@@ -82,7 +82,11 @@ Server& server() {
 }
 
 // What the input lets a kind do to the ledger before it answers.
-std::string apply(Bytes& in, Server& s, Variant& account) {
+// What a kind's handler may change. Other accounts and the rooms change only under the kinds that may touch
+// them, the ones the ledger backs them up for (raids, the Nexus, rooms and pick-ups; rooms alone for rooms).
+std::string apply(Bytes& in, Server& s, Variant& account, const std::string& kind) {
+    const bool rooms_kind = kind.starts_with("v44_");
+    const bool shared_kind = rooms_kind || kind.starts_with("v52_") || kind.starts_with("v39_") || kind == "v33_pickup";
     const uint8_t what = in.byte();
     if ((what & 1) != 0) {
         account["inventory"]["wood"] = engine::int_field(account["inventory"], "wood") + in.byte() - 128;
@@ -93,10 +97,10 @@ std::string apply(Bytes& in, Server& s, Variant& account) {
     if ((what & 4) != 0) {
         s.world->structures["s" + std::to_string(in.byte() % 3)] = Variant{{"hp", in.byte()}};
     }
-    if ((what & 8) != 0) {
+    if ((what & 8) != 0 && shared_kind) {
         s.world->accounts[CAROL]["coins"] = in.byte();
     }
-    if ((what & 16) != 0) {
+    if ((what & 16) != 0 && rooms_kind) {
         s.rooms->rooms["R" + std::to_string(in.byte() % 3)] = Variant{{"members", Variant::array({CAROL})}};
     }
     if ((what & 32) != 0) {
@@ -146,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool fails = (mode & 32) != 0;
         s.world->mutate_hook = nullptr;
         if (changes) {
-            s.world->mutate_hook = [&in, &s](int, const std::string&, Variant& account, const std::string&,
-                                             const Variant&) { return apply(in, s, account); };
+            s.world->mutate_hook = [&in, &s](int, const std::string&, Variant& account, const std::string& kind,
+                                             const Variant&) { return apply(in, s, account, kind); };
         }
         s.world->persist_faults.at_step = nullptr;
         if (fails) {
