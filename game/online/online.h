@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/task.h"
@@ -80,6 +81,15 @@ class QNOnline : public engine::Node {
     void restore_remotes() { ++remote_restores; }
     // Removes every remote player; only counted here.
     void remove_remotes() { ++remote_removals; }
+    // Places a remote player at its row, and refreshes its look, weapon and action bits; only recorded here.
+    std::vector<int> joins;
+    std::vector<int> appearances;
+    std::vector<int> weapons;
+    std::vector<int> actions;
+    void _join(int peer) { joins.push_back(peer); }
+    void _appearance(int peer) { appearances.push_back(peer); }
+    void _weapon(int peer) { weapons.push_back(peer); }
+    void _action(int peer) { actions.push_back(peer); }
 
 protected:
     void _enter_tree() override;

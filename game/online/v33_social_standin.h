@@ -1,6 +1,7 @@
 // Stand-in: V33Social — the social service, as far as the liquid rules ask: a peer's account in the ledger.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -10,12 +11,20 @@
 
 class V33Social : public engine::Node {
     BEHAVIOUR_CLASS(V33Social, engine::Node)
-    // Server: party members of a peer a test sets; the vehicle owners, passengers and positions as one value a
-    // request backs up and puts back.
+    // Server: the parties a test sets, keyed by leader; the vehicle owners, passengers and positions as one value
+    // a request backs up and puts back.
     std::map<int, std::vector<int>> parties;
+    // The members of the party the peer leads or belongs to, in party order.
     std::vector<int> members(int peer) const {
-        const auto found = parties.find(peer);
-        return found != parties.end() ? found->second : std::vector<int>{};
+        if (const auto found = parties.find(peer); found != parties.end()) {
+            return found->second;
+        }
+        for (const auto& [leader, party] : parties) {
+            if (std::find(party.begin(), party.end(), peer) != party.end()) {
+                return party;
+            }
+        }
+        return {};
     }
     engine::Variant vehicles = engine::Variant::object();
     engine::Variant vehicle_backup() const { return vehicles; }

@@ -1,7 +1,9 @@
-// Stand-in: V34Trade — player trades, as far as the request gates ask whether a peer has a trade open.
+// Stand-in: V34Trade — player trades, as far as the request gates ask whether a peer has a trade open and a
+// restored session asks for the trade state to be published to its peer (recorded).
 #pragma once
 
 #include <set>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -11,4 +13,6 @@ class V34Trade : public engine::Node {
     // Peers with a trade open; set by a test until trades exist.
     std::set<int> open;
     bool active(int peer) const { return open.contains(peer); }
+    std::vector<int> published;
+    void publish(int peer) { published.push_back(peer); }
 };

@@ -34,7 +34,7 @@
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v49_player_data_standin.h"
 #include "game/online/v64_sessions.h"
-#include "game/online/v66_network_standin.h"
+#include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v43_mission_standin.h"
@@ -626,7 +626,7 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         stop(ALREADY_CONNECTED);
         return;
     }
-    V66Network::of(*tree).restore_peer(peer);
+    V66Network::of(*tree).restore_peer(peer, id);
     if (production != nullptr) {
         production->auth(peer);
     }

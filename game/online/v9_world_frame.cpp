@@ -8,7 +8,7 @@
 #include "engine/net/multiplayer.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
-#include "game/online/v66_network_standin.h"
+#include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
@@ -65,6 +65,8 @@ void V9World::connect_frame() {
         return;
     }
     frame_connected = true;
+    // The heartbeat and the recovery snapshots run with the session.
+    V66Network::of(*tree);
     network->multiplayer.register_call(SINGLETON, "_ping", probe_config(engine::net::Authority::any_peer),
                                        [this](int sender, const Variant& args) {
                                            int64_t stamp = 0;

@@ -19,7 +19,7 @@
 #include "game/core/singletons.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v64_sessions.h"
-#include "game/online/v66_network_standin.h"
+#include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
 #include "game/server_ops/v43_identity.h"
 #include "game/server_ops/v56_central_standin.h"
@@ -97,6 +97,7 @@ TEST_F(AuthTest, ASecondLoginOfALiveAccountNeedsItsResumeSecretAndThirtySecondsO
         production->activity[old_peer] = clock->ticks_msec();
         login(old_peer, token);
         ASSERT_TRUE(bound(old_peer));
+        const std::string old_session = V64Sessions::of(*tree).slots.at(old_peer).session_id;
         advance_ms(c.silence_ms);
 
         arrive(new_peer);
@@ -109,7 +110,9 @@ TEST_F(AuthTest, ASecondLoginOfALiveAccountNeedsItsResumeSecretAndThirtySecondsO
         if (c.takes_over) {
             EXPECT_EQ(world->peer_accounts[new_peer], engine::sha256_hex(token));
             EXPECT_FALSE(network->players.contains(old_peer)) << "the old connection is dropped";
-            EXPECT_EQ(V66Network::of(*tree).captured.back(), old_peer);
+            EXPECT_EQ(V64Sessions::of(*tree).slots.at(new_peer).session_id, old_session)
+                << "the new slot takes the old session id back";
+            EXPECT_TRUE(V66Network::of(*tree).reservations.empty()) << "the reservation is used up";
             bool removed = false;
             for (const auto& call : network->broadcasts) {
                 removed = removed || (call.method == "_remove_player" && call.args == Variant::array({old_peer}));
