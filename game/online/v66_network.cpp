@@ -18,7 +18,7 @@
 #include "game/online/online.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v34_trade_standin.h"
-#include "game/online/v49_player_data_standin.h"
+#include "game/online/v49_player_data.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"

@@ -32,7 +32,7 @@
 #include "game/online/v33_social_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v44_solo_standin.h"
-#include "game/online/v49_player_data_standin.h"
+#include "game/online/v49_player_data.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
@@ -213,6 +213,7 @@ void V9World::connect_login() {
     }
     login_connected = true;
     connect_requests();
+    V49PlayerData::of(*tree).attach(*network);
     network->session_started.connect(life(), [this](bool host) { _session(host); });
     engine::net::CallConfig config;
     config.authority = engine::net::Authority::any_peer;
@@ -631,6 +632,7 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         production->auth(peer);
     }
     _send_profile(peer);
+    V49PlayerData::of(*tree).send_existing(peer);
     if (auto* raid = tree->autoload<V18Raid>()) {
         raid->send_state(peer);
     }

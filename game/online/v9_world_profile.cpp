@@ -24,7 +24,7 @@
 #include "game/items/v47_progress.h"
 #include "game/online/online.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/online/v49_player_data_standin.h"
+#include "game/online/v49_player_data.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"

@@ -17,7 +17,7 @@
 #include "game/online/online.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v34_trade_standin.h"
-#include "game/online/v49_player_data_standin.h"
+#include "game/online/v49_player_data.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v66_network.h"
 #include "tests/game_online/request_host.h"
@@ -57,14 +57,16 @@ protected:
         sessions->slots.at(peer).phase = V64Sessions::JOIN_COMPLETE;
         network->players[peer]["position"] = position;
         network->players[peer]["pose_serial"] = 4;
-        V49PlayerData::of(*tree).public_states[peer] = Variant{{"player_id", "p" + std::to_string(peer)},
-                                                               {"scene_generation", 2},
-                                                               {"level", 9},
-                                                               {"hp", 80.0},
-                                                               {"mana", 60.0},
-                                                               {"weapon", 1},
-                                                               {"serial", 5},
-                                                               {"appearance", {{"gender", "female"}}}};
+        // The public state is built from the peer's account, its add-on row and its slot.
+        Variant& account = *social->account(peer);
+        account["player_id"] = "p" + std::to_string(peer);
+        account["level"] = 9;
+        account["hp"] = 80.0;
+        network->players[peer]["mana"] = 60.0;
+        network->players[peer]["weapon"] = 1;
+        network->players[peer]["appearance"] = Variant{{"gender", "female"}};
+        sessions->slots.at(peer).generation = 2;
+        V49PlayerData::of(*tree).serial = 5;
     }
     static std::string id_of(int peer) { return std::string(60, 'f') + std::to_string(1000 + peer); }
     int join(int peer, const Variant& position) {
@@ -115,7 +117,7 @@ TEST_F(RecoveryTest, BatchesOfManyPlayersCloseTogetherStayUnderTheLimit) {
 }
 
 TEST_F(RecoveryTest, ARowLargerThanTheLimitTravelsAlone) {
-    V49PlayerData::of(*tree).public_states[REMOTE]["player_id"] = std::string(1200, 'x');
+    (*social->account(REMOTE))["player_id"] = std::string(1200, 'x');
     const auto batches = recovery->batches_for(OWN, recovery->snapshot_rows());
     ASSERT_EQ(batches.size(), 2u);
     EXPECT_EQ(batches[0].size() + batches[1].size(), 2u);
