@@ -241,11 +241,19 @@ TEST_F(RecoveryTest, ServerCallsSentByAClientAreDropped) {
     const Variant before = network->players.at(REMOTE);
     network->last_server_contact = 0;
     const Variant row{{"peer", REMOTE}, {"pos", at(90, 90)}, {"public", {{"player_id", "x"}}}, {"pose_serial", 99}};
-    for (const auto& [name, args] : std::vector<std::pair<std::string, Variant>>{
-             {"_snapshot", Variant::array({Variant::array({row})})}, {"_heartbeat_ack", Variant::array({3})}}) {
-        SCOPED_TRACE(name);
-        const auto packet = engine::net::encode_call("V66Network", name, args);
-        network->multiplayer.deliver(REMOTE, name == "_snapshot" ? 3 : 0, packet.data(), packet.size());
+    struct Call {
+        const char* node;
+        const char* name;
+        int channel;
+        Variant args;
+    };
+    const Variant record{{"player_id", "x"}, {"serial", 99}, {"scene_generation", 9}, {"level", 50}};
+    for (const Call& call : std::vector<Call>{{"V66Network", "_snapshot", 3, Variant::array({Variant::array({row})})},
+                                              {"V66Network", "_heartbeat_ack", 0, Variant::array({3})},
+                                              {"V7Network", "_v49_data", 0, Variant::array({REMOTE, record})}}) {
+        SCOPED_TRACE(call.name);
+        const auto packet = engine::net::encode_call(call.node, call.name, call.args);
+        network->multiplayer.deliver(REMOTE, call.channel, packet.data(), packet.size());
         EXPECT_EQ(network->players.at(REMOTE), before);
         EXPECT_EQ(network->last_server_contact, 0);
     }
