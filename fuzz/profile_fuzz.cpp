@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/core/json.h"
+#include "engine/core/scene_tree.h"
 #include "fuzz/fuzz_bytes.h"
 #include "game/online/v9_world.h"
 
@@ -16,7 +18,7 @@ using fuzz_support::Bytes;
 
 namespace {
 
-// Outside a tree the client has no transport, so its own peer reads as 0.
+// The client's tree has no transport, so its own peer reads as 0.
 constexpr int OWN = 0;
 const char* const PLAYERS[] = {"p1", "p2"};
 const char* const EPOCHS[] = {"e1", "e2", ""};
@@ -87,7 +89,9 @@ bool acceptable(const Variant& p, const V9World& world) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in(data, size);
-    V9World world;
+    // The receipt asks the tree's session bookkeeping whether a profile belongs to this session.
+    engine::SceneTree tree(engine::SceneTreeOptions{{}, true, {}});
+    V9World& world = *tree.add_autoload(std::make_unique<V9World>());
     for (int round = 0; round < 8 && !in.empty(); ++round) {
         const Variant p = profile(in);
         const Variant before = world.profile;
