@@ -1,6 +1,7 @@
 // Stand-in: QNCreature — a creature of the zone, as far as the world's spawns and alerts set it up.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,10 @@ class QNCreature : public engine::Node3D {
     // Hostile towards the player whatever its kind.
     bool aggro = false;
     bool dead = false;
+    double hp = 65.0;
+
+    // Damage from the player's side.
+    void hit(double amount) { hp = std::max(0.0, hp - amount); }
 
     bool alive() const { return !dead; }
 };

@@ -186,7 +186,8 @@ class QNPlayer : public engine::CharacterBody3D {
     void reset_arena_weapon_controller();
     void set_block(bool on);
     void dodge();
-    void take_damage(double amount, engine::Node* source = nullptr);
+    // source: the world point the harm comes from (the guard only turns hits that have one).
+    void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt);
     void respawn();
     void recover_from_void();
     void throw_tnt();
@@ -195,6 +196,7 @@ class QNPlayer : public engine::CharacterBody3D {
     void sample_safe_point();
     // What take_damage was last given and how often it was called (all the damage stand-in keeps).
     double last_damage = 0.0;
+    std::optional<glm::vec3> last_damage_source;
     int damage_taken_count = 0;
 
 protected:

@@ -39,8 +39,9 @@ void QNPlayer::set_block(bool on) {
 
 void QNPlayer::dodge() {}
 
-void QNPlayer::take_damage(double amount, engine::Node* /*source*/) {
+void QNPlayer::take_damage(double amount, std::optional<glm::vec3> source) {
     last_damage = amount;
+    last_damage_source = source;
     ++damage_taken_count;
 }
 
