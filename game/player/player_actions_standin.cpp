@@ -1,5 +1,5 @@
 // Stand-in: QNPlayer's attacks, guard, dodge, damage, respawn and mantle — just enough for the step to run: damage
-// is recorded, void recovery puts the body back, the aim point lies along the view.
+// is recorded and taken off the save's health, void recovery puts the body back, the aim point lies along the view.
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +43,9 @@ void QNPlayer::take_damage(double amount, std::optional<glm::vec3> source) {
     last_damage = amount;
     last_damage_source = source;
     ++damage_taken_count;
+    if (Game* g = game()) {
+        g->state["hp"] = std::max(0.0, engine::float_field(g->state, "hp") - amount);
+    }
 }
 
 void QNPlayer::respawn() {
