@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/threads.h"
 #include "game/arena/v68_arena_weapons_standin.h"
+#include "game/core/game_context.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
@@ -278,7 +279,7 @@ void Game::_input(const engine::InputEvent& event) {
 
 void Game::on_background() {
     // The production service saves: a checkpoint online, the solo file otherwise.
-    if (auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr) {
+    if (auto* production = game_context::service<V45Production>(*this)) {
         production->on_application_paused();
     }
     pause_music();
@@ -288,7 +289,7 @@ void Game::on_background() {
 }
 
 void Game::on_foreground() {
-    if (auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr) {
+    if (auto* production = game_context::service<V45Production>(*this)) {
         production->on_application_resumed();
     }
     resume_music();

@@ -7,9 +7,14 @@
 
 namespace game_context {
 
+// The tree's service, or null without a tree or without one.
+template <typename T> T* service(const engine::SceneTree* tree) {
+    return tree != nullptr ? tree->autoload<T>() : nullptr;
+}
+
 // The service of the node's tree, or null outside a tree or without one.
 template <typename T> T* service(const engine::Node& node) {
-    return node.get_tree() != nullptr ? node.get_tree()->autoload<T>() : nullptr;
+    return service<T>(node.get_tree());
 }
 
 // Connected online: the server owns the player's values.

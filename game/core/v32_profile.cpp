@@ -13,6 +13,7 @@
 #include "game/colosseum/v83_colosseum_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
@@ -140,40 +141,36 @@ void relocate_hub(Variant& s) {
     s["position"] = engine::from_vec3(division ? QNV39Nexus::spawn(checkpoint, 0) : QNV32Nexus::spawn(0));
 }
 
-template <typename T> T* service(const Game& game) {
-    return game.get_tree() != nullptr ? game.get_tree()->autoload<T>() : nullptr;
-}
-
 // Online, a separate map is left through its own mode; true when such a leave was asked for.
 bool leave_mode(Game& game, const QNV26Maps::Session& session, const Variant& local) {
     const std::string key = QNV26Maps::local_key(session, game.state);
     if (session.active && key == "colosseum") {
-        if (auto* colosseum = service<V83Colosseum>(game)) {
+        if (auto* colosseum = game_context::service<V83Colosseum>(game)) {
             colosseum->request("leave");
         }
         return true;
     }
     if (session.active && key == "castle_siege") {
-        if (auto* siege = service<V83Siege>(game)) {
+        if (auto* siege = game_context::service<V83Siege>(game)) {
             siege->request("leave");
         }
         return true;
     }
     if (V55Escape::active(local)) {
-        if (auto* escape = service<V55Escape>(game)) {
+        if (auto* escape = game_context::service<V55Escape>(game)) {
             escape->request("v55_exit");
         }
         return true;
     }
     if (session.active && session.profile != nullptr && !engine::field(*session.profile, "v49_battle").empty() &&
         !engine::field(*session.profile, "v49_battle").is_null()) {
-        if (auto* battle = service<V49Battle>(game)) {
+        if (auto* battle = game_context::service<V49Battle>(game)) {
             battle->request("leave");
         }
         return true;
     }
     if (V52Flood::active(local)) {
-        if (auto* flood = service<V52Flood>(game)) {
+        if (auto* flood = game_context::service<V52Flood>(game)) {
             flood->request("v52_exit");
         }
         return true;
@@ -249,15 +246,15 @@ void return_to_nexus(Game& game) {
     if (leave_mode(game, session, local)) {
         return;
     }
-    if (const auto* rifts = service<V47Rifts>(game); rifts != nullptr && rifts->transition_in_progress) {
+    if (const auto* rifts = game_context::service<V47Rifts>(game); rifts != nullptr && rifts->transition_in_progress) {
         return;
     }
-    if (auto* arena = service<V10Arena>(game); arena != nullptr && arena->local_active) {
+    if (auto* arena = game_context::service<V10Arena>(game); arena != nullptr && arena->local_active) {
         // The arena stand-in has no loadout to restore yet; leaving it is ending the local match.
         arena->local_active = false;
     }
     if (session.active) {
-        if (auto* ledger = service<V9World>(game)) {
+        if (auto* ledger = game_context::service<V9World>(game)) {
             ledger->request("v32_nexus");
         }
         return;

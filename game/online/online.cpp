@@ -10,6 +10,7 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v78_saves.h"
@@ -39,10 +40,6 @@ constexpr std::string_view FINAL_PREFIXES[] = {
 };
 constexpr std::string_view OWN_EXIT = "Ai ieșit";
 constexpr int64_t LAST_ERA = 5;
-
-template <typename T> T* service(const engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
-}
 
 QNUI* interface_of(Game& game) {
     return dynamic_cast<QNUI*>(game.ui.get());
@@ -76,7 +73,7 @@ void own_gear(Variant& solo, const std::string& id, int64_t level = 0) {
 // ------------------------------------------------------------------------------------------------ tree
 
 void QNOnline::_enter_tree() {
-    if (Game* game = service<Game>(get_tree())) {
+    if (Game* game = game_context::service<Game>(get_tree())) {
         game->online.reset(this);
     }
 }
@@ -84,7 +81,7 @@ void QNOnline::_enter_tree() {
 void QNOnline::_ready() {
     set_process(true);
     engine::SceneTree* tree = get_tree();
-    if (auto* network = service<V7Network>(tree)) {
+    if (auto* network = game_context::service<V7Network>(tree)) {
         connect_network(*network);
         return;
     }
@@ -108,12 +105,12 @@ void QNOnline::connect_network(V7Network& network) {
 
 void QNOnline::begin(const std::string& address, bool host, const Variant& login) {
     engine::SceneTree* tree = get_tree();
-    Game* game = service<Game>(tree);
-    auto* network = service<V7Network>(tree);
+    Game* game = game_context::service<Game>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     if (game == nullptr || network == nullptr) {
         return;
     }
-    if (auto* saves = service<QNV78Saves>(tree); saves != nullptr && !saves->online_allowed()) {
+    if (auto* saves = game_context::service<QNV78Saves>(tree); saves != nullptr && !saves->online_allowed()) {
         game->say(SOLO_ONLY);
         return;
     }
@@ -143,7 +140,7 @@ void QNOnline::begin(const std::string& address, bool host, const Variant& login
     reconnect_address = address;
     hosted = host;
     reconnect_attempts = 0;
-    auto* ledger = service<V9World>(tree);
+    auto* ledger = game_context::service<V9World>(tree);
     if (ledger != nullptr) {
         ledger->pending = Variant();
         ledger->resume_secrets.clear();
@@ -181,7 +178,7 @@ void QNOnline::begin(const std::string& address, bool host, const Variant& login
 // ------------------------------------------------------------------------------------------- start, end
 
 void QNOnline::_session_started(bool /*host*/) {
-    if (Game* game = service<Game>(get_tree())) {
+    if (Game* game = game_context::service<Game>(get_tree())) {
         game->say(RESTORING);
     }
 }
@@ -223,19 +220,19 @@ void QNOnline::schedule_retry(const std::string& reason) {
         return;
     }
     ++reconnect_attempts;
-    if (Game* game = service<Game>(tree)) {
+    if (Game* game = game_context::service<Game>(tree)) {
         game->paused = true;
     }
-    if (auto* ledger = service<V9World>(tree)) {
+    if (auto* ledger = game_context::service<V9World>(tree)) {
         ledger->profile_ready = false;
     }
     const int64_t generation = ++reconnect_generation;
     const std::string detail =
         reason + " • încercarea " + std::to_string(reconnect_attempts) + " / " + std::to_string(MAX_RECONNECT_ATTEMPTS);
-    if (auto* network = service<V7Network>(tree)) {
+    if (auto* network = game_context::service<V7Network>(tree)) {
         network->set_status(RECONNECTING, detail);
     }
-    if (Game* game = service<Game>(tree)) {
+    if (Game* game = game_context::service<Game>(tree)) {
         game->say(detail);
     }
     engine::spawn(*tree, this, retry_after(*tree, reconnect_delay(reconnect_attempts), generation));
@@ -243,7 +240,7 @@ void QNOnline::schedule_retry(const std::string& reason) {
 
 engine::Task<void> QNOnline::retry_after(engine::SceneTree& tree, double seconds, int64_t generation) {
     co_await engine::seconds(tree, seconds);
-    auto* network = service<V7Network>(&tree);
+    auto* network = game_context::service<V7Network>(&tree);
     // A retry of an earlier outage, or one that another service cancelled, does nothing.
     if (generation != reconnect_generation || !in_session || network == nullptr || network->active() ||
         network->connecting) {
@@ -256,9 +253,9 @@ engine::Task<void> QNOnline::retry_after(engine::SceneTree& tree, double seconds
 
 void QNOnline::end_for_good(const std::string& reason) {
     engine::SceneTree* tree = get_tree();
-    Game* game = service<Game>(tree);
+    Game* game = game_context::service<Game>(tree);
     ++reconnect_generation;
-    if (auto* network = service<V7Network>(tree)) {
+    if (auto* network = game_context::service<V7Network>(tree)) {
         network->set_status(DISCONNECTED, reason);
     }
     in_session = false;
@@ -293,8 +290,8 @@ void QNOnline::end_for_good(const std::string& reason) {
 
 bool QNOnline::visual_scene_ready() const {
     engine::SceneTree* tree = get_tree();
-    const auto* rifts = service<V47Rifts>(tree);
-    const Game* game = service<Game>(tree);
+    const auto* rifts = game_context::service<V47Rifts>(tree);
+    const Game* game = game_context::service<Game>(tree);
     if (game == nullptr || (rifts != nullptr && rifts->transition_in_progress)) {
         return false;
     }
@@ -307,7 +304,7 @@ bool QNOnline::visual_scene_ready() const {
 }
 
 void QNOnline::_process(double delta) {
-    if (Game* game = service<Game>(get_tree())) {
+    if (Game* game = game_context::service<Game>(get_tree())) {
         frame_work(*game, delta);
     }
 }
@@ -330,14 +327,14 @@ void QNOnline::frame_work(Game& game, double delta) {
             QNV44OnlineUI::refresh(*ui);
         }
     }
-    const auto* network = service<V7Network>(tree);
+    const auto* network = game_context::service<V7Network>(tree);
     if ((network == nullptr || !network->active()) && game.started) {
         const glm::vec3 at = player->global_position();
         if (std::hypot(at.x - WATERFALL_X, at.z - WATERFALL_Z) <= WATERFALL_RADIUS) {
             records::object_at(game.state, "flags")["v7_waterfall"] = true;
         }
     }
-    const auto* ledger = service<V9World>(tree);
+    const auto* ledger = game_context::service<V9World>(tree);
     if (in_session && (ledger == nullptr || !ledger->profile_ready)) {
         game.paused = true;
     }
@@ -373,9 +370,9 @@ void QNOnline::credit_claim(Variant& solo, const std::string& claim, const Varia
 
 void QNOnline::v24_return_campaign() {
     engine::SceneTree* tree = get_tree();
-    Game* game = service<Game>(tree);
-    auto* network = service<V7Network>(tree);
-    const auto* ledger = service<V9World>(tree);
+    Game* game = game_context::service<Game>(tree);
+    auto* network = game_context::service<V7Network>(tree);
+    const auto* ledger = game_context::service<V9World>(tree);
     // Only the host alone on its own personal server: anyone else's run is not this solo adventure's.
     if (game == nullptr || network == nullptr || ledger == nullptr || !in_session || !hosted ||
         network->players.size() > 1 || !saved_state.is_object()) {

@@ -10,6 +10,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/core/v26_maps.h"
 #include "game/items/v15_equipment_standin.h"
@@ -24,10 +25,6 @@ namespace {
 
 const std::string JOIN_COMPLETE = "JOIN_COMPLETE";
 const std::string LOADING_SCENE = "LOADING_SCENE";
-
-template <typename T> T* find(engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
-}
 
 Variant copy_or(const Variant& record, std::string_view key, Variant fallback) {
     const Variant& value = engine::field(record, key);
@@ -124,7 +121,7 @@ V49PlayerData& V49PlayerData::of(engine::SceneTree& tree) {
 }
 
 void V49PlayerData::_ready() {
-    if (auto* network = find<V7Network>(get_tree())) {
+    if (auto* network = game_context::service<V7Network>(get_tree())) {
         attach(*network);
     }
 }
@@ -147,15 +144,15 @@ void V49PlayerData::attach(V7Network& network) {
 
 Variant V49PlayerData::public_state(int peer) {
     engine::SceneTree* tree = get_tree();
-    auto* social = find<V33Social>(tree);
-    const auto* network = find<V7Network>(tree);
+    auto* social = game_context::service<V33Social>(tree);
+    const auto* network = game_context::service<V7Network>(tree);
     const Variant* account = social != nullptr ? social->account(peer) : nullptr;
     const auto row = network != nullptr ? network->players.find(peer) : std::map<int, Variant>::const_iterator{};
     if (account == nullptr || network == nullptr || row == network->players.end()) {
         return Variant::object();
     }
     const Variant progress = progress_of(*account);
-    const auto* sessions = find<V64Sessions>(tree);
+    const auto* sessions = game_context::service<V64Sessions>(tree);
     const auto slot =
         sessions != nullptr ? sessions->slots.find(peer) : std::map<int, V64Sessions::Slot>::const_iterator{};
     const bool has_slot = sessions != nullptr && slot != sessions->slots.end();
@@ -196,13 +193,13 @@ void V49PlayerData::publish(int peer) {
         return;
     }
     published[peer] = std::move(compared);
-    if (auto* network = find<V7Network>(get_tree())) {
+    if (auto* network = game_context::service<V7Network>(get_tree())) {
         network->_broadcast_v49_data(peer, state);
     }
 }
 
 void V49PlayerData::send_existing(int to) {
-    auto* network = find<V7Network>(get_tree());
+    auto* network = game_context::service<V7Network>(get_tree());
     if (network == nullptr || !network->active() || !network->multiplayer.is_server()) {
         return;
     }
@@ -227,7 +224,7 @@ void V49PlayerData::send_existing(int to) {
 // ------------------------------------------------------------------------------------------------ client
 
 void V49PlayerData::_state(int peer, const Variant& value) {
-    auto* network = find<V7Network>(get_tree());
+    auto* network = game_context::service<V7Network>(get_tree());
     if (network == nullptr || !value.is_object()) {
         return;
     }
@@ -281,14 +278,14 @@ Variant V49PlayerData::campaign(const Variant& state) {
 
 void V49PlayerData::bootstrap(Variant& account, const std::string& /*account_id*/, const Variant& source) {
     engine::SceneTree* tree = get_tree();
-    const auto* production = find<V45Production>(tree);
+    const auto* production = game_context::service<V45Production>(tree);
     if ((production != nullptr && production->production) || !source.is_object() ||
         json_characters(source) > CAMPAIGN_CHARS) {
         return;
     }
     const Variant& catalog = QNV15Equipment::catalog();
     QNV47Progress::ensure(account);
-    const auto* game = find<Game>(tree);
+    const auto* game = game_context::service<Game>(tree);
     const Variant data = game != nullptr ? game->data : Variant::object();
     import_level(account, source);
     import_gear(account, source, catalog);

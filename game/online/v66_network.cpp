@@ -15,6 +15,7 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/battle/v72_replication_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/online/online.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v34_trade_standin.h"
@@ -36,10 +37,6 @@ constexpr int SNAPSHOT_CHANNEL = 3;
 // A position further than this from the origin on any axis is not a position.
 constexpr double POS_BOUND = V7Network::POSE_BOUND;
 constexpr int64_t MAX_EXACT = (int64_t{1} << 53) - 1;
-
-template <typename T> T* find(engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
-}
 
 Variant vec(const glm::dvec3& p) {
     return Variant::array({p.x, p.y, p.z});
@@ -174,7 +171,7 @@ int64_t V66Network::now_ms() const {
 }
 
 V7Network* V66Network::network() const {
-    return find<V7Network>(get_tree());
+    return game_context::service<V7Network>(get_tree());
 }
 
 bool V66Network::serving() const {
@@ -206,7 +203,7 @@ void V66Network::_heartbeat(int sender, int64_t serial, const std::string& sessi
         return;
     }
     slot->second.v66_heartbeat = serial;
-    if (auto* production = find<V45Production>(tree)) {
+    if (auto* production = game_context::service<V45Production>(tree)) {
         production->touch(sender);
     }
     net->multiplayer.call(sender, SINGLETON, "_heartbeat_ack", Variant::array({serial}));
@@ -222,8 +219,8 @@ void V66Network::_heartbeat_ack(int64_t /*serial*/) {
 
 std::string V66Network::account_id(int peer) const {
     engine::SceneTree* tree = get_tree();
-    const auto* world = find<V9World>(tree);
-    auto* social = find<V33Social>(tree);
+    const auto* world = game_context::service<V9World>(tree);
+    auto* social = game_context::service<V33Social>(tree);
     if (world == nullptr || social == nullptr || social->account(peer) == nullptr) {
         return "";
     }
@@ -243,7 +240,7 @@ void V66Network::capture_peer(int peer) {
     if (const auto slot = sessions.slots.find(peer); slot != sessions.slots.end()) {
         reservation.session_id = slot->second.session_id;
     }
-    if (const auto* social = find<V33Social>(tree)) {
+    if (const auto* social = game_context::service<V33Social>(tree)) {
         for (const int member : social->members(peer)) {
             if (const std::string member_id = account_id(member); !member_id.empty()) {
                 reservation.party.push_back(member_id);
@@ -269,7 +266,7 @@ void V66Network::restore_peer(int peer, const std::string& owner) {
         slot->second.session_id = reservation.session_id;
     }
     rebuild_party(reservation.party);
-    if (auto* trade = find<V34Trade>(tree)) {
+    if (auto* trade = game_context::service<V34Trade>(tree)) {
         trade->publish(peer);
     }
 }
@@ -277,7 +274,7 @@ void V66Network::restore_peer(int peer, const std::string& owner) {
 // The old party comes back under its first live member, unless that would break up a party an outsider joined.
 void V66Network::rebuild_party(const std::vector<std::string>& accounts) {
     engine::SceneTree* tree = get_tree();
-    auto* social = find<V33Social>(tree);
+    auto* social = game_context::service<V33Social>(tree);
     if (social == nullptr) {
         return;
     }
@@ -311,7 +308,7 @@ void V66Network::rebuild_party(const std::vector<std::string>& accounts) {
 
 bool V66Network::in_arena_battle(int peer) const {
     engine::SceneTree* tree = get_tree();
-    const auto* battle = find<V49Battle>(tree);
+    const auto* battle = game_context::service<V49Battle>(tree);
     if (battle == nullptr || !battle->playing(peer)) {
         return false;
     }
@@ -382,7 +379,7 @@ bool V66Network::visible(int target, int peer, const Variant& target_row, const 
     if (peer == target || glm::length(row_vec(row, "position") - row_vec(target_row, "position")) <= INTEREST_M) {
         return true;
     }
-    const auto* social = find<V33Social>(get_tree());
+    const auto* social = game_context::service<V33Social>(get_tree());
     if (social == nullptr) {
         return false;
     }
@@ -486,7 +483,7 @@ void V66Network::apply_row(const Variant& row) {
         return;
     }
     Variant& player = found->second;
-    const auto* battle = find<V49Battle>(tree);
+    const auto* battle = game_context::service<V49Battle>(tree);
     if (battle != nullptr && battle->playing(peer) && engine::text_field(player, "map") == "battle") {
         return;
     }
@@ -512,7 +509,7 @@ void V66Network::apply_row(const Variant& row) {
                                    engine::clamped_int(engine::field(row, "stamp"), 0, MAX_EXACT, 0), pose_serial}),
                    POSE_CHANNEL);
     }
-    const auto* game = find<Game>(tree);
+    const auto* game = game_context::service<Game>(tree);
     auto* online = game != nullptr ? dynamic_cast<QNOnline*>(game->online.get()) : nullptr;
     if (!other || online == nullptr || !online->in_session || game->world.get() == nullptr) {
         return;

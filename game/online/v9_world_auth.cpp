@@ -16,6 +16,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v65_profile.h"
@@ -59,10 +60,6 @@ constexpr double NEXUS_CROWD_M = 1.6;
 constexpr int64_t MAX_SPELL_COUNT = 7;
 const std::string DEFAULT_NAME = "Explorator";
 
-template <typename T> T* find(engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
-}
-
 std::filesystem::path resume_path() {
     return engine::user_path(V9World::RESUME_FILE);
 }
@@ -73,7 +70,7 @@ std::filesystem::path with_suffix(const std::filesystem::path& file, const char*
 
 // A login's log lines carry stages, peers and lengths, never a token, ticket or secret.
 void log(engine::SceneTree* tree, const std::string& event, Variant context) {
-    if (auto* production = find<V45Production>(tree)) {
+    if (auto* production = game_context::service<V45Production>(tree)) {
         production->log_event(event, context);
     }
 }
@@ -134,7 +131,7 @@ std::string V9World::token() {
 }
 
 std::string V9World::resume_key() const {
-    const auto* network = find<V7Network>(get_tree());
+    const auto* network = game_context::service<V7Network>(get_tree());
     const std::string address = network != nullptr ? network->connected_address : std::string();
     const int port = network != nullptr ? network->connected_port : 0;
     return address + ":" + std::to_string(port) + ":" + engine::sha256_hex(token());
@@ -257,7 +254,7 @@ void V9World::connect_login() {
 
 void V9World::_session(bool host) {
     engine::SceneTree* tree = get_tree();
-    auto* network = find<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     if (tree == nullptr || network == nullptr) {
         return;
     }
@@ -288,8 +285,8 @@ void V9World::_session(bool host) {
 
 void V9World::_central_auth(int peer, const std::string& ticket, const std::string& resume, const Variant& solo) {
     engine::SceneTree* tree = get_tree();
-    auto* network = find<V7Network>(tree);
-    auto* production = find<V45Production>(tree);
+    auto* network = game_context::service<V7Network>(tree);
+    auto* production = game_context::service<V45Production>(tree);
     if (tree == nullptr || network == nullptr || production == nullptr || !is_server()) {
         return;
     }
@@ -321,7 +318,7 @@ std::string V9World::account_id_for(int peer, const std::string& value, const st
     if (owner) {
         return *owner;
     }
-    const auto* network = find<V7Network>(get_tree());
+    const auto* network = game_context::service<V7Network>(get_tree());
     if (peer == engine::net::SERVER_ID && network != nullptr && !network->dedicated) {
         return QNV43Identity::local_owner(value);
     }
@@ -330,7 +327,7 @@ std::string V9World::account_id_for(int peer, const std::string& value, const st
 
 Variant V9World::new_account() const {
     Variant inventory = Variant::object();
-    if (const auto* game = find<Game>(get_tree())) {
+    if (const auto* game = game_context::service<Game>(get_tree())) {
         const Variant& items = engine::field(game->data, "items");
         if (items.is_object()) {
             for (const auto& [id, item] : items.items()) {
@@ -379,8 +376,8 @@ bool V9World::can_access(int peer, int64_t era) const {
 void V9World::_authenticate(int peer, const std::string& value, const Variant& proof, const std::string& resume,
                             const Variant& solo, const std::optional<std::string>& verified_owner) {
     engine::SceneTree* tree = get_tree();
-    auto* network = find<V7Network>(tree);
-    auto* production = find<V45Production>(tree);
+    auto* network = game_context::service<V7Network>(tree);
+    auto* production = game_context::service<V45Production>(tree);
     if (tree == nullptr || network == nullptr || !is_server()) {
         return;
     }
@@ -642,10 +639,10 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
 void V9World::_disconnect(int peer) {
     engine::SceneTree* tree = get_tree();
     // Only services already there: a disconnect may come while the tree is being taken down.
-    if (auto* sessions = find<V64Sessions>(tree)) {
+    if (auto* sessions = game_context::service<V64Sessions>(tree)) {
         sessions->release(peer);
     }
-    if (auto* central = find<V56Central>(tree)) {
+    if (auto* central = game_context::service<V56Central>(tree)) {
         central->forget(peer);
     }
     const auto bound = peer_accounts.find(peer);
@@ -658,7 +655,7 @@ void V9World::_disconnect(int peer) {
             account["v48_seat"] = 0;
         }
         // A ticket the queue refuses would leave the change unstored; the synchronous write takes it then.
-        auto* durable = find<V71Durable>(tree);
+        auto* durable = game_context::service<V71Durable>(tree);
         if (!is_production() || durable == nullptr || !durable->enqueue({id}, [] {})) {
             persist();
         }
@@ -675,7 +672,7 @@ void V9World::record_pose(int peer, const glm::dvec3& at) {
         return;
     }
     engine::SceneTree* tree = get_tree();
-    const auto* arena = find<V10Arena>(tree);
+    const auto* arena = game_context::service<V10Arena>(tree);
     if (arena != nullptr && arena->arena_peer(peer)) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "engine/net/multiplayer.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
@@ -25,10 +26,6 @@ constexpr const char* SINGLETON = "V9World";
 constexpr size_t PROBE_MAX_BYTES = 32;
 constexpr size_t CHECKPOINT_MAX_BYTES = 16;
 constexpr int PROBE_CHANNEL = 3;
-
-template <typename T> T* find(engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
-}
 
 // The one integer argument of a probe; false for anything else.
 bool stamp_argument(const Variant& args, int64_t& stamp) {
@@ -93,7 +90,7 @@ void V9World::connect_frame() {
 
 void V9World::advance_frame(double delta) {
     engine::SceneTree* tree = get_tree();
-    auto* network = find<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     if (network == nullptr || !network->active()) {
         ping_clock = save_clock = local_clock = 0.0;
         return;
@@ -110,7 +107,7 @@ void V9World::advance_frame(double delta) {
             ping_ms = 0.0;
         } else {
             const int64_t stamp = now_ms();
-            if (auto* release = find<V67Release>(tree)) {
+            if (auto* release = game_context::service<V67Release>(tree)) {
                 release->probe_sent(stamp);
             }
             network->multiplayer.call(engine::net::SERVER_ID, SINGLETON, "_ping", Variant::array({stamp}));
@@ -121,7 +118,7 @@ void V9World::advance_frame(double delta) {
         resend_pending();
     }
     if (server && prepared()) {
-        const auto* production = find<V45Production>(tree);
+        const auto* production = game_context::service<V45Production>(tree);
         const Variant no_config = Variant::object();
         const int64_t period = engine::clamped_int(
             engine::field(production != nullptr ? production->config : no_config, "autosave_seconds"), AUTOSAVE_MIN_S,
@@ -130,7 +127,7 @@ void V9World::advance_frame(double delta) {
         if (save_clock >= static_cast<double>(period) && (waited_out || !V66Network::of(*tree).any_moving())) {
             save_clock = 0.0;
             if (is_production()) {
-                const auto* durable = find<V71Durable>(tree);
+                const auto* durable = game_context::service<V71Durable>(tree);
                 tree->autoload<V45Production>()->persist_background(ledger(),
                                                                     durable != nullptr ? durable->watermark() : 0);
             } else {
@@ -140,8 +137,8 @@ void V9World::advance_frame(double delta) {
     }
     if (!server && local_clock >= SUPPLY_PERIOD_S) {
         local_clock = 0.0;
-        const auto* rifts = find<V47Rifts>(tree);
-        const auto* game = find<Game>(tree);
+        const auto* rifts = game_context::service<V47Rifts>(tree);
+        const auto* game = game_context::service<Game>(tree);
         const auto* world_root = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
         if (profile_ready && (rifts == nullptr || !rifts->transition_in_progress) && world_root != nullptr &&
             world_root->map_key == "world" && world_root->player.get() != nullptr) {
@@ -152,17 +149,17 @@ void V9World::advance_frame(double delta) {
 
 void V9World::_ping(int peer, int64_t stamp) {
     engine::SceneTree* tree = get_tree();
-    if (auto* production = find<V45Production>(tree)) {
+    if (auto* production = game_context::service<V45Production>(tree)) {
         production->touch(peer);
     }
-    if (auto* network = find<V7Network>(tree)) {
+    if (auto* network = game_context::service<V7Network>(tree)) {
         network->multiplayer.call(peer, SINGLETON, "_pong", Variant::array({stamp}));
     }
 }
 
 void V9World::_pong(int64_t stamp) {
     engine::SceneTree* tree = get_tree();
-    if (auto* release = find<V67Release>(tree)) {
+    if (auto* release = game_context::service<V67Release>(tree)) {
         release->probe_answered(stamp);
     }
     const int64_t now = now_ms();
@@ -174,14 +171,14 @@ void V9World::_pong(int64_t stamp) {
     } else {
         ping_ms = static_cast<double>(now - stamp);
     }
-    if (auto* network = find<V7Network>(tree)) {
+    if (auto* network = game_context::service<V7Network>(tree)) {
         network->last_server_contact = now;
     }
 }
 
 void V9World::request_checkpoint() {
     engine::SceneTree* tree = get_tree();
-    auto* network = find<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     if (network == nullptr || !network->active() || !profile_ready) {
         return;
     }
@@ -200,13 +197,13 @@ void V9World::request_checkpoint() {
 
 bool V9World::checkpoint_in_battle(int peer, const std::string& account_id) {
     engine::SceneTree* tree = get_tree();
-    const auto* battle = find<V49Battle>(tree);
+    const auto* battle = game_context::service<V49Battle>(tree);
     if (battle == nullptr || !battle->playing(peer)) {
         return false;
     }
     // A full queue takes nothing: the account's changes were written as they were applied, and the autosave
     // follows, so no blocking write is forced instead.
-    if (auto* durable = find<V71Durable>(tree)) {
+    if (auto* durable = game_context::service<V71Durable>(tree)) {
         durable->enqueue({account_id}, [this, peer] { _send_profile(peer); });
     }
     return true;

@@ -14,6 +14,7 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/colosseum/v83_colosseum_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/v65_profile.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/courses/v25_sky_standin.h"
@@ -43,10 +44,6 @@ namespace {
 
 constexpr int64_t COURSE_SCHEMA = 24;
 const std::string DEFAULT_NAME = "Explorator";
-
-template <typename T> T* service(const engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
-}
 
 Variant object_copy(const Variant& value) {
     return value.is_object() ? value : Variant::object();
@@ -144,7 +141,7 @@ void add_roster_row(Rosters& rosters, const Bound& player) {
 }
 
 template <typename Course> Variant course_roster(const engine::SceneTree* tree) {
-    const auto* course = service<Course>(tree);
+    const auto* course = game_context::service<Course>(tree);
     return course != nullptr && course->roster.is_array() ? course->roster : Variant::array();
 }
 
@@ -188,7 +185,7 @@ void copy_match_progress(Variant& state, const Variant& value) {
 // Step by step what an online session shows of the confirmed account.
 void copy_session_state(Game& game, const Variant& value, bool joining, bool battle_ended) {
     engine::SceneTree* tree = game.get_tree();
-    auto* network = service<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     Variant& s = game.state;
     if (joining) {
         // A menu open while the session came up keeps the game paused; nothing else may.
@@ -267,7 +264,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
         copy_key(s, value, "position");
     }
     if (battle_ended) {
-        if (auto* battle = service<V49Battle>(tree)) {
+        if (auto* battle = game_context::service<V49Battle>(tree)) {
             battle->client_detached(true);
         }
     }
@@ -276,7 +273,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     }
 
     copy_or(s, value, "v44_room_code", "");
-    if (auto* rooms = service<V44Rooms>(tree)) {
+    if (auto* rooms = game_context::service<V44Rooms>(tree)) {
         rooms->view = object_copy(engine::field(value, "v44_room"));
     }
     for (const char* key : {"v43_mission", "v43_completed", "v39_checkpoint", "v39_quest"}) {
@@ -294,7 +291,7 @@ void copy_into_state(Game& game, const Variant& value, bool joining, bool battle
     if (online == nullptr || !online->in_session) {
         return;
     }
-    const auto* arena = service<V10Arena>(game.get_tree());
+    const auto* arena = game_context::service<V10Arena>(game.get_tree());
     if (arena != nullptr && arena->local_active) {
         copy_match_progress(game.state, value);
     } else {
@@ -310,7 +307,7 @@ void copy_into_state(Game& game, const Variant& value, bool joining, bool battle
 
 Variant V9World::build_profile(int peer, Variant& account) {
     engine::SceneTree* tree = get_tree();
-    auto* network = service<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     const auto row = network != nullptr ? network->players.find(peer) : std::map<int, Variant>::iterator{};
     const bool has_row = network != nullptr && row != network->players.end();
     account["mana"] = has_row ? engine::float_field(row->second, "mana", 100.0) : 100.0;
@@ -342,20 +339,20 @@ Variant V9World::build_profile(int peer, Variant& account) {
     profile_serial = engine::saturating_add(profile_serial, 1);
     p["v42_profile_serial"] = profile_serial;
     p["v42_server_epoch"] = server_epoch;
-    const auto* sessions = service<V64Sessions>(tree);
+    const auto* sessions = game_context::service<V64Sessions>(tree);
     p["v64_session"] = sessions != nullptr ? sessions->own_state(peer) : Variant::object();
 
-    const auto* production = service<V45Production>(tree);
+    const auto* production = game_context::service<V45Production>(tree);
     const bool is_prod = production != nullptr && production->production;
     p["v53_campaign_mode"] = engine::bool_field(account, "v65_unified") ? "unified"
                              : is_prod                                  ? "authoritative"
                                                                         : "personal";
-    if (const auto* game = service<Game>(tree)) {
+    if (const auto* game = game_context::service<Game>(tree)) {
         p["v65_sync"] = QNV65Profile::wire(account, QNV65Profile::context(*game));
     }
     p["v68_boosters"] = object_copy(engine::field(account, "v68_boosters"));
     p["v67_last_scorecard"] = object_copy(engine::field(account, "v67_last_scorecard"));
-    const auto* colosseum = service<V83Colosseum>(tree);
+    const auto* colosseum = game_context::service<V83Colosseum>(tree);
     p["v83_colosseum_available"] = colosseum != nullptr && colosseum->supports(peer);
     const Variant no_config = Variant::object();
     const Variant& config = production != nullptr ? production->config : no_config;
@@ -367,7 +364,7 @@ Variant V9World::build_profile(int peer, Variant& account) {
     p["v43_game_version"] = QNV43Release::GAME_VERSION;
     p["v43_protocol"] = QNV43Release::PROTOCOL_VERSION;
     const auto bound = peer_accounts.find(peer);
-    const auto* rooms = service<V44Rooms>(tree);
+    const auto* rooms = game_context::service<V44Rooms>(tree);
     p["v44_room"] =
         rooms != nullptr && bound != peer_accounts.end() ? rooms->public_room(bound->second) : Variant::object();
 
@@ -399,7 +396,7 @@ Variant V9World::build_profile(int peer, Variant& account) {
     p["v30_escape_roster"] = std::move(rosters.escape);
     p["v31_school_roster"] = std::move(rosters.school);
 
-    const auto* mounts = service<QNV26Mounts>(tree);
+    const auto* mounts = game_context::service<QNV26Mounts>(tree);
     p["v26_horses"] = mounts != nullptr ? mounts->snapshot() : Variant::object();
     p["v26_horse_owners"] = mounts != nullptr ? mounts->owners() : Variant::object();
     const double now = tree != nullptr ? tree->clock().unix_time() : 0.0;
@@ -410,7 +407,7 @@ Variant V9World::build_profile(int peer, Variant& account) {
     p["v30_escape_epoch"] = motion_epoch(raids, "escape");
     p["v31_school_epoch"] = motion_epoch(raids, "school");
     p["v23_motion_epoch"] = motion_epoch(raids, "obby");
-    const auto* sky = service<V25Sky>(tree);
+    const auto* sky = game_context::service<V25Sky>(tree);
     p["v25_sky_duel_open"] = sky != nullptr && sky->duel_open;
     return p;
 }
@@ -418,9 +415,9 @@ Variant V9World::build_profile(int peer, Variant& account) {
 void V9World::_send_profile(int peer) {
     engine::SceneTree* tree = get_tree();
     const auto bound = peer_accounts.find(peer);
-    const auto* durable = service<V71Durable>(tree);
+    const auto* durable = game_context::service<V71Durable>(tree);
     if (bound != peer_accounts.end() && durable != nullptr && durable->blocked(bound->second)) {
-        if (auto* battle = service<V49Battle>(tree)) {
+        if (auto* battle = game_context::service<V49Battle>(tree)) {
             battle->combat_profiles.insert(peer);
         }
         return;
@@ -428,7 +425,7 @@ void V9World::_send_profile(int peer) {
     if (bound == peer_accounts.end() || !accounts.is_object() || !accounts.contains(bound->second)) {
         return;
     }
-    if (auto* sessions = service<V64Sessions>(tree)) {
+    if (auto* sessions = game_context::service<V64Sessions>(tree)) {
         sessions->synchronize(peer, accounts[bound->second]);
     }
     if (tree != nullptr) {
@@ -439,14 +436,14 @@ void V9World::_send_profile(int peer) {
         profiles_sent.erase(profiles_sent.begin());
     }
     profiles_sent.push_back(peer);
-    if (auto* network = service<V7Network>(tree)) {
+    if (auto* network = game_context::service<V7Network>(tree)) {
         network->_profile(peer, built);
     }
 }
 
 void V9World::dispatch_deferred_profiles() {
     engine::SceneTree* tree = get_tree();
-    auto* battle = service<V49Battle>(tree);
+    auto* battle = game_context::service<V49Battle>(tree);
     if (battle == nullptr || tree == nullptr) {
         return;
     }
@@ -512,7 +509,7 @@ Variant V9World::ProfileDispatcher::metrics() const {
 
 void V9World::_profile(const Variant& value) {
     engine::SceneTree* tree = get_tree();
-    auto* network = service<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     if (tree == nullptr || !V64Sessions::of(*tree).accepts_profile(value) || !shaped_like_profile(value)) {
         return;
     }
@@ -537,12 +534,12 @@ void V9World::_profile(const Variant& value) {
 
     const bool joining = !profile_ready;
     const std::string previous_drop = engine::text_field(engine::field(profile, "v61_last_drop"), "event");
-    auto* battle = service<V49Battle>(tree);
+    auto* battle = game_context::service<V49Battle>(tree);
     const bool battle_was_active = V49Battle::has_state(profile) || (battle != nullptr && battle->view_active);
     profile = value;
     profile_ready = true;
 
-    auto* game = service<Game>(tree);
+    auto* game = game_context::service<Game>(tree);
     if (game != nullptr) {
         const Variant& name = engine::field(value, "display_name");
         if (name.is_string() && Game::clean_player_name(name.get<std::string>()) != game->player_name) {
@@ -556,7 +553,7 @@ void V9World::_profile(const Variant& value) {
             game->say("EVENT REWARD • " + QNV38Items::name_of(item, kind));
         }
     }
-    if (auto* loading = service<V46Loading>(tree); loading != nullptr && !loading->loading_era) {
+    if (auto* loading = game_context::service<V46Loading>(tree); loading != nullptr && !loading->loading_era) {
         loading->finish();
     }
     confirm_pending(seq);

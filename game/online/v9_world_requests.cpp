@@ -18,6 +18,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/v26_maps.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v44_rooms_standin.h"
@@ -37,12 +38,8 @@ constexpr const char* SINGLETON = "V9World";
 // A peer that never sent a request counts as having sent one this long before the clock's start.
 constexpr int64_t NO_REQUEST_MS = -1000;
 
-template <typename T> T* service(engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
-}
-
 void log(engine::SceneTree* tree, const std::string& event, const Variant& context) {
-    if (auto* production = service<V45Production>(tree)) {
+    if (auto* production = game_context::service<V45Production>(tree)) {
         production->log_event(event, context);
     }
 }
@@ -124,8 +121,8 @@ struct Backup {
 
 bool V9World::request(const std::string& kind, const Variant& data) {
     engine::SceneTree* tree = get_tree();
-    const auto* network = service<V7Network>(tree);
-    auto* game = service<Game>(tree);
+    const auto* network = game_context::service<V7Network>(tree);
+    auto* game = game_context::service<Game>(tree);
     if (!profile_ready || network == nullptr || !network->active()) {
         if (game != nullptr) {
             game->say(AWAIT_PROFILE);
@@ -147,7 +144,7 @@ bool V9World::request(const std::string& kind, const Variant& data) {
 
 void V9World::send_pending(const Variant& record) {
     engine::SceneTree* tree = get_tree();
-    auto* network = service<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     const int64_t seq = engine::int_field(record, "seq");
     const std::string kind = engine::text_field(record, "kind");
     const Variant& data = engine::field(record, "data");
@@ -180,14 +177,14 @@ void V9World::confirm_pending(int64_t profile_seq) {
 void V9World::_reply(int64_t seq, bool ok, const std::string& message) {
     operation_finished.emit(seq, ok, message);
     if (!ok) {
-        if (auto* game = service<Game>(get_tree())) {
+        if (auto* game = game_context::service<Game>(get_tree())) {
             game->say(message);
         }
     }
 }
 
 void V9World::connect_requests() {
-    auto* network = service<V7Network>(get_tree());
+    auto* network = game_context::service<V7Network>(get_tree());
     if (network == nullptr) {
         return;
     }
@@ -297,7 +294,7 @@ void V9World::_reply_to(int peer, int64_t seq, bool ok, const std::string& messa
         replies.erase(replies.begin());
     }
     replies.push_back({peer, seq, ok, message});
-    auto* network = service<V7Network>(get_tree());
+    auto* network = game_context::service<V7Network>(get_tree());
     if (peer == engine::net::SERVER_ID) {
         _reply(seq, ok, message);
         return;
@@ -319,7 +316,7 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
     b.peer = peer;
     b.account_id = account_id;
     b.account = world.accounts[account_id];
-    if (const auto* network = service<V7Network>(tree)) {
+    if (const auto* network = game_context::service<V7Network>(tree)) {
         const auto row = network->players.find(peer);
         if (row != network->players.end() && row->second.is_object() && row->second.contains("mana")) {
             b.mana = row->second["mana"];
@@ -333,7 +330,7 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
         b.accounts = world.accounts;
     }
     if (kind.starts_with("v44_")) {
-        if (const auto* rooms = service<V44Rooms>(tree)) {
+        if (const auto* rooms = game_context::service<V44Rooms>(tree)) {
             b.rooms = rooms->rooms;
         }
     }
@@ -341,7 +338,7 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
         b.nexus = QNV39Nexus::backup();
     }
     if (moves_vehicles(kind)) {
-        if (const auto* social = service<V33Social>(tree)) {
+        if (const auto* social = game_context::service<V33Social>(tree)) {
             b.vehicles = social->vehicle_backup();
         }
     }
@@ -357,7 +354,7 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
     } else {
         world.accounts[b.account_id] = b.account;
     }
-    if (auto* network = service<V7Network>(tree)) {
+    if (auto* network = game_context::service<V7Network>(tree)) {
         const auto row = network->players.find(b.peer);
         if (row != network->players.end() && row->second.is_object()) {
             if (b.mana) {
@@ -371,7 +368,7 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
     world.gathered = b.gathered;
     world.claimed = b.claimed;
     world.raids = b.raids;
-    if (auto* rooms = service<V44Rooms>(tree)) {
+    if (auto* rooms = game_context::service<V44Rooms>(tree)) {
         if (b.rooms) {
             rooms->rooms = *b.rooms;
         }
@@ -381,7 +378,7 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
         QNV39Nexus::restore(*b.nexus);
     }
     if (b.vehicles) {
-        if (auto* social = service<V33Social>(tree)) {
+        if (auto* social = game_context::service<V33Social>(tree)) {
             social->restore_vehicles(*b.vehicles);
         }
     }
@@ -397,13 +394,13 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
     if (tree == nullptr || !is_server()) {
         return;
     }
-    auto* production = service<V45Production>(tree);
-    const auto* network = service<V7Network>(tree);
+    auto* production = game_context::service<V45Production>(tree);
+    const auto* network = game_context::service<V7Network>(tree);
     if (kind.starts_with("v64_scene_") && json_length(data) > SCENE_DATA_MAX) {
         return;
     }
     if (kind == "v64_scene_ready" || kind == "v64_scene_failed") {
-        if (auto* sessions = service<V64Sessions>(tree)) {
+        if (auto* sessions = game_context::service<V64Sessions>(tree)) {
             kind == "v64_scene_ready" ? sessions->complete(peer, data) : sessions->fail_scene(peer, data);
         }
         return;
@@ -413,7 +410,7 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
         return;
     }
     const auto bound = peer_accounts.find(peer);
-    const auto* arena = service<V10Arena>(tree);
+    const auto* arena = game_context::service<V10Arena>(tree);
     const bool known = bound != peer_accounts.end() && accounts.is_object() && accounts.contains(bound->second) &&
                        network != nullptr && network->players.contains(peer) &&
                        (arena == nullptr || !arena->arena_peer(peer));
@@ -425,7 +422,8 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
         production->touch(peer);
     }
     const std::string account_id = bound->second;
-    if (const auto* durable = service<V71Durable>(tree); durable != nullptr && durable->blocked(account_id)) {
+    if (const auto* durable = game_context::service<V71Durable>(tree);
+        durable != nullptr && durable->blocked(account_id)) {
         return;
     }
     Variant& account = accounts[account_id];
@@ -465,11 +463,11 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
 
     const bool had_battle = V49Battle::has_state(backup.account);
     const Variant rooms_before = backup.rooms ? *backup.rooms : Variant();
-    const auto* battle = service<V49Battle>(tree);
+    const auto* battle = game_context::service<V49Battle>(tree);
     bool durable_ok = false;
     bool queued = false;
     if (is_production() && battle != nullptr && battle->playing(peer)) {
-        auto* durable = service<V71Durable>(tree);
+        auto* durable = game_context::service<V71Durable>(tree);
         queued = true;
         durable_ok = durable != nullptr &&
                      durable->enqueue({account_id}, [this, peer, account_id, seq, kind, had_battle, rooms_before] {
@@ -497,7 +495,7 @@ void V9World::_operation_committed(int peer, const std::string& account_id, int6
         !accounts.contains(account_id)) {
         return;
     }
-    auto* battle = service<V49Battle>(tree);
+    auto* battle = game_context::service<V49Battle>(tree);
     if (had_battle && !V49Battle::has_state(accounts[account_id]) && battle != nullptr) {
         battle->detach_members(peer);
     }
@@ -520,7 +518,7 @@ void V9World::_operation_committed(int peer, const std::string& account_id, int6
 void V9World::committed_effects(int peer, const std::string& account_id, const std::string& kind,
                                 const Variant& rooms_before) {
     engine::SceneTree* tree = get_tree();
-    auto* network = service<V7Network>(tree);
+    auto* network = game_context::service<V7Network>(tree);
     const Variant account = accounts[account_id];
     const std::string player_id = engine::text_field(account, "player_id");
     static const std::map<std::string, std::string> ROOM_EVENTS{
@@ -530,7 +528,7 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
             Variant{{"player_id", player_id}, {"room", engine::text_field(account, "v44_room_code")}});
     }
     if (kind.starts_with("v44_")) {
-        if (auto* rooms = service<V44Rooms>(tree)) {
+        if (auto* rooms = game_context::service<V44Rooms>(tree)) {
             std::vector<std::string> ids{account_id};
             for (const Variant* table : {&rooms_before, static_cast<const Variant*>(&rooms->rooms)}) {
                 for (const std::string& member : V44Rooms::room_members(*table, account_id)) {
@@ -548,7 +546,7 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
         QNV39Nexus::commit();
     }
     if (kind == "v33_pickup") {
-        if (const auto* social = service<V33Social>(tree)) {
+        if (const auto* social = game_context::service<V33Social>(tree)) {
             for (const int member : social->members(peer)) {
                 if (member != peer && peer_accounts.contains(member)) {
                     _send_profile(member);

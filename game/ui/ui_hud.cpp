@@ -191,10 +191,6 @@ HudContext context_of(Game& game) {
                       engine::text_field(game.state, "v22_form")};
 }
 
-template <typename T> T* service_of(const engine::Node& node) {
-    return game_context::service<T>(node);
-}
-
 std::string weapon_line(const HudContext& c) {
     if (!c.form.empty()) {
         const std::string name = engine::text_field(engine::field(QNV22Forms::FORMS, c.form), "name", c.form);
@@ -219,7 +215,7 @@ std::string weapon_line(const HudContext& c) {
 
 std::string status_of(const engine::Node& node, const Game& game) {
     const auto* online = dynamic_cast<const QNOnline*>(game.online.get());
-    const auto* network = service_of<V7Network>(node);
+    const auto* network = game_context::service<V7Network>(node);
     const bool session = (online != nullptr && online->in_session) || (network != nullptr && network->active());
     if (!session) {
         return "";
@@ -407,16 +403,16 @@ std::string course_objective(const engine::Node& node) {
             text = line;
         }
     };
-    if (const auto* lava = service_of<V23Obby>(node)) {
+    if (const auto* lava = game_context::service<V23Obby>(node)) {
         take(lava->active, lava->hud_text());
     }
-    if (const auto* sky = service_of<V25Sky>(node)) {
+    if (const auto* sky = game_context::service<V25Sky>(node)) {
         take(sky->active, sky->hud_text());
     }
-    if (const auto* carnival = service_of<V30Escape>(node)) {
+    if (const auto* carnival = game_context::service<V30Escape>(node)) {
         take(carnival->active, carnival->hud_text());
     }
-    if (const auto* school = service_of<V31School>(node)) {
+    if (const auto* school = game_context::service<V31School>(node)) {
         take(school->active, school->hud_text());
     }
     return text;
@@ -430,11 +426,11 @@ std::string map_objective(const engine::Node& node, const std::string& key) {
         return QNV43Mission::objective();
     }
     if (key == "prison") {
-        const auto* prison = service_of<V55Escape>(node);
+        const auto* prison = game_context::service<V55Escape>(node);
         return prison != nullptr ? prison->objective_text() : "";
     }
     if (key == "flood") {
-        const auto* flood = service_of<V52Flood>(node);
+        const auto* flood = game_context::service<V52Flood>(node);
         return flood != nullptr ? flood->objective_text() : "";
     }
     return "";

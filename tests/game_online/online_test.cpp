@@ -470,11 +470,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OnlineTest::SetUp());
         server = std::make_unique<testing_env::GameProcess>(std::vector<std::string>{"--server"});
-        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            server->network->host_game(true);
-        }
-        ASSERT_TRUE(server->network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*server->network));
         // Turned away after its hello, at the end of that server frame, before any login is read.
         server->network->player_joined.connect([this](int peer) {
             if (refusals_left > 0) {

@@ -492,13 +492,7 @@ protected:
 
     void SetUp() override {
         server = std::make_unique<testing_env::GameProcess>(std::vector<std::string>{"--server"});
-        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
-            const int port = testing_env::free_udp_port();
-            ASSERT_GT(port, 0);
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            server->network->host_game(true);
-        }
-        ASSERT_TRUE(server->network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*server->network));
         client = std::make_unique<testing_env::GameProcess>();
         ASSERT_EQ(client->network->join_game("127.0.0.1:" + std::to_string(server->network->listen_port)),
                   V7Network::OK);
@@ -512,12 +506,7 @@ protected:
     static V64Sessions& sessions(testing_env::GameProcess& side) { return V64Sessions::of(side.tree); }
     // Frames on both sides until done, with a guard against a report that never comes.
     bool step_until(const std::function<bool()>& done) {
-        for (int frame = 0; frame < 2000 && !done(); ++frame) {
-            server->tree.step(1.0 / 60.0);
-            client->tree.step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+        return testing_env::step_trees_until({&server->tree, &client->tree}, done);
     }
 };
 

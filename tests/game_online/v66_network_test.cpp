@@ -352,11 +352,7 @@ protected:
 
     void SetUp() override {
         server = std::make_unique<testing_env::GameProcess>(std::vector<std::string>{"--server"});
-        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            server->network->host_game(true);
-        }
-        ASSERT_TRUE(server->network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*server->network));
         // The client's peer is bound by hand, not through a login.
         server->network->multiplayer.register_call(
             "V9World", "_auth",
@@ -369,16 +365,7 @@ protected:
         recovery = &V66Network::of(client->tree);
     }
     bool step_until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + DEADLINE;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            server->tree.step(FRAME);
-            client->tree.step(FRAME);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_env::step_trees_until({&server->tree, &client->tree}, done, FRAME, DEADLINE);
     }
     static Variant row(int peer, const Variant& pos, const Variant& pub, int64_t pose_serial = 3) {
         return Variant{

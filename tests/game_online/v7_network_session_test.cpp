@@ -44,13 +44,7 @@ protected:
         server = std::make_unique<Side>(std::vector<std::string>{"--server"});
         ASSERT_NE(server->network, nullptr);
         ASSERT_TRUE(server->tree.autoload<Game>()->data_error.empty());
-        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
-            port = testing_env::free_udp_port();
-            ASSERT_GT(port, 0);
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            server->network->host_game(true);
-        }
-        ASSERT_TRUE(server->network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*server->network));
         port = server->network->listen_port;
         // These clients share one device token; the tests bind their peers by hand instead of logging them in.
         server->network->multiplayer.register_call(
@@ -61,18 +55,11 @@ protected:
 
     // Steps every tree until done() holds; false when the deadline passed first.
     bool step_until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + DEADLINE;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            server->tree.step(FRAME);
-            for (auto& client : clients) {
-                client->tree.step(FRAME);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::vector<engine::SceneTree*> trees{&server->tree};
+        for (auto& client : clients) {
+            trees.push_back(&client->tree);
         }
-        return true;
+        return testing_env::step_trees_until(trees, done, FRAME, DEADLINE);
     }
 
     // A client that joined and whose row the server holds.

@@ -26,6 +26,7 @@
 #include "game/vehicles/v26_mounts_standin.h"
 #include "tests/game_online/auth_host.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/game_process.h"
 
 using engine::Variant;
 using testing_env::AuthTest;
@@ -543,23 +544,10 @@ protected:
         server_network = server.autoload<V7Network>();
         client_network = client.autoload<V7Network>();
         ledger = server.autoload<V9World>();
-        for (int attempt = 0; attempt < 5 && !server_network->active(); ++attempt) {
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            server_network->host_game(true);
-        }
-        ASSERT_TRUE(server_network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*server_network));
     }
     bool step_until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            server.step(1.0 / 60.0);
-            client.step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_env::step_trees_until({&server, &client}, done);
     }
 };
 

@@ -31,6 +31,7 @@
 #include "tests/game_online/ledger_host.h"
 #include "tests/game_online/profile_host.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/game_process.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -270,13 +271,7 @@ protected:
 
     void SetUp() override {
         server = std::make_unique<Side>(std::vector<std::string>{"--server"}, nullptr);
-        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
-            const int port = testing_env::free_udp_port();
-            ASSERT_GT(port, 0);
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            server->network->host_game(true);
-        }
-        ASSERT_TRUE(server->network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*server->network));
         client = std::make_unique<Side>(std::vector<std::string>{}, client_clock);
         ASSERT_EQ(client->network->join_game("127.0.0.1:" + std::to_string(server->network->listen_port)),
                   V7Network::OK);
@@ -290,16 +285,7 @@ protected:
     }
     // Real time passes between frames, which take none: no autosave or probe comes from the frames themselves.
     bool step_until(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            server->tree.step(0.0);
-            client->tree.step(0.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testing_env::step_trees_until({&server->tree, &client->tree}, done, 0.0, limit);
     }
     void step_for(std::chrono::milliseconds span) {
         step_until(span, [] { return false; });

@@ -373,13 +373,7 @@ protected:
 
     void SetUp() override {
         server = std::make_unique<Side>(std::vector<std::string>{"--server"});
-        for (int attempt = 0; attempt < 5 && !server->network->active(); ++attempt) {
-            const int port = testing_env::free_udp_port();
-            ASSERT_GT(port, 0);
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            server->network->host_game(true);
-        }
-        ASSERT_TRUE(server->network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*server->network));
         for (int k = 0; k < 2; ++k) {
             auto& client = *clients.emplace_back(std::make_unique<Side>());
             ASSERT_EQ(client.network->join_game("127.0.0.1:" + std::to_string(server->network->listen_port)),
@@ -402,18 +396,11 @@ protected:
         }
     }
     bool step_until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            server->tree.step(1.0 / 60.0);
-            for (auto& client : clients) {
-                client->tree.step(1.0 / 60.0);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::vector<engine::SceneTree*> trees{&server->tree};
+        for (auto& client : clients) {
+            trees.push_back(&client->tree);
         }
-        return true;
+        return testing_env::step_trees_until(trees, done);
     }
 };
 

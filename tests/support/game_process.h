@@ -2,7 +2,10 @@
 // installed the game's rules on), for tests that put a server and clients on loopback in one test process.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -10,6 +13,8 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/singletons.h"
 #include "game/online/v9_world.h"
+#include "tests/support/ports.h"
+#include "tests/support/test_env.h"
 
 namespace testing_env {
 
@@ -25,5 +30,34 @@ struct GameProcess {
     int id() const { return network->multiplayer.get_unique_id(); }
     V9World& world() { return *tree.autoload<V9World>(); }
 };
+
+// Hosts a dedicated server on a free loopback port, trying a few in case another process takes one first.
+inline bool host_on_free_port(V7Network& network) {
+    for (int attempt = 0; attempt < 5 && !network.active(); ++attempt) {
+        const int port = free_udp_port();
+        if (port > 0) {
+            ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
+            network.host_game(true);
+        }
+    }
+    return network.active();
+}
+
+// Steps every tree one frame at a time, with a short real pause for the transport, until done holds; false when
+// the deadline passes first.
+inline bool step_trees_until(const std::vector<engine::SceneTree*>& trees, const std::function<bool()>& done,
+                             double frame = 1.0 / 60.0, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        for (engine::SceneTree* tree : trees) {
+            tree->step(frame);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 } // namespace testing_env
