@@ -1,13 +1,35 @@
-// Stand-in: QNV59CreatureBrain — creature behaviour, as far as a spawn asks whether a defeated creature still
-// waits to come back: none does yet.
+// Stand-in: QNV59CreatureBrain — creature infighting, as far as a spawn asks whether a defeated creature still
+// waits to come back (none does) and a creature asks for a foe (none), an approach point (the player's own
+// position), whether it may be hurt by another creature (yes) and who was felled (recorded).
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 class Game;
+namespace engine {
+class Node;
+}
 
 namespace QNV59CreatureBrain {
 inline bool cooling_down(const Game& /*game*/, const std::string& /*id*/) {
     return false;
+}
+inline engine::Node* target(const engine::Node& /*creature*/) {
+    return nullptr;
+}
+inline glm::vec3 approach(const engine::Node& /*creature*/, const glm::vec3& player_position) {
+    return player_position;
+}
+inline void resolve_hit(engine::Node* /*creature*/, engine::Node* /*victim*/, double /*damage*/, double /*reach*/) {}
+inline bool eligible(const engine::Node& /*creature*/) {
+    return true;
+}
+// The ids handed over as felled by another creature, in order.
+inline std::vector<std::string> felled;
+inline void mark_defeated(Game& /*game*/, const std::string& id) {
+    felled.push_back(id);
 }
 } // namespace QNV59CreatureBrain

@@ -1,0 +1,213 @@
+// A creature's behaviour in the fixed-rate step on a flat floor, one case per rule: the leash, fleeing, keeping
+// distance, retreating, standing still, walking without a route, sleeping far away, the shadow weave and the
+// knock-down.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include <gtest/gtest.h>
+
+#include "tests/game_creatures/creature_fixture.h"
+
+using creature_test::CreatureWorld;
+
+namespace {
+
+float flat_distance(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+class CreatureBehaviourTest;
+struct BehaviourCase {
+    std::string name;
+    std::function<void(CreatureBehaviourTest&)> run;
+};
+
+class CreatureBehaviourTest : public CreatureWorld, public ::testing::WithParamInterface<BehaviourCase> {
+public:
+    using CreatureWorld::floating_texts;
+    using CreatureWorld::player;
+    using CreatureWorld::player_hp;
+    using CreatureWorld::run;
+    using CreatureWorld::spawn;
+    using CreatureWorld::stand_at;
+    using CreatureWorld::wall;
+    using CreatureWorld::world;
+    using testing_env::GameTreeTest::game;
+    using testing_env::GameTreeTest::tree;
+    int rings() { return count_named("WarningRing"); }
+};
+
+// Beyond 23 m from home it turns back even while it sees the player; an event creature keeps chasing.
+void leash(CreatureBehaviourTest& t, int event, bool returns) {
+    QNCreature* raptor = t.spawn("raptor", "leashed", {0.0f, 0.0f, 24.0f}, event);
+    raptor->home = {0.0f, 0.0f, 0.0f};
+    t.stand_at({0.0f, 0.0f, 28.0f});
+    t.run(0.3);
+    EXPECT_EQ(raptor->mode == "Return", returns) << raptor->mode;
+    EXPECT_EQ(raptor->global_position().z < 24.0f, returns) << raptor->global_position().z;
+}
+
+const std::vector<BehaviourCase> CASES = {
+    {"BeyondTheLeashItReturnsWhileSeeingThePlayer", [](CreatureBehaviourTest& t) { leash(t, -1, true); }},
+    {"AnEventCreatureIsNeverLeashed", [](CreatureBehaviourTest& t) { leash(t, 0, false); }},
+    {"BackInsideTheLeashItChasesAgain",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "back", {0.0f, 0.0f, 22.0f});
+         raptor->home = {0.0f, 0.0f, 0.0f};
+         t.stand_at({0.0f, 0.0f, 28.0f});
+         t.run(0.2);
+         EXPECT_EQ(raptor->mode, "Chase");
+         EXPECT_GT(raptor->global_position().z, 22.0f);
+     }},
+    {"AFleeingCreatureRunsAwayWithinSevenMetresEvenProvoked",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* deer = t.spawn("deer", "deer_near", {0.0f, 0.0f, 5.0f});
+         deer->aggro = true;
+         t.run(0.5);
+         EXPECT_EQ(deer->mode, "Flee");
+         EXPECT_GT(flat_distance(deer->global_position(), {0, 0, 0}), 6.5f) << "runs at full speed";
+     }},
+    {"AFleeingCreatureAtSevenMetresOrMoreDoesNotFlee",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* deer = t.spawn("deer", "deer_far", {0.0f, 0.0f, 7.5f});
+         t.run(0.3);
+         EXPECT_EQ(deer->mode, "Patrol");
+     }},
+    {"ARangedHumanoidTooCloseBacksAwayAndNeverStartsAStrike",
+     [](CreatureBehaviourTest& t) {
+         for (const char* key : {"archer", "soldier", "scout", "elite"}) {
+             QNCreature* shooter = t.spawn(key, std::string("close_") + key, {0.0f, 0.0f, 2.5f});
+             shooter->cooldown = 0.0;
+             for (int i = 0; i < 12; ++i) {
+                 t.run(creature_test::STEP);
+                 const float d = flat_distance(shooter->global_position(), {0, 0, 0});
+                 if (d < 4.0f) {
+                     EXPECT_EQ(shooter->swing_timer, 0.0) << key << " at " << d;
+                 }
+             }
+             EXPECT_GT(flat_distance(shooter->global_position(), {0, 0, 0}), 2.6f) << key;
+             EXPECT_EQ(t.rings(), 0) << key;
+             shooter->queue_free();
+             t.run(creature_test::STEP);
+         }
+     }},
+    {"ABadlyHurtCreatureCloseInWaitingToStrikeRetreats",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "hurt", {0.0f, 0.0f, 2.0f});
+         raptor->hp = 60.0 * 0.34;
+         raptor->cooldown = 1.5;
+         t.run(0.1);
+         EXPECT_EQ(raptor->mode, "Retreat");
+         EXPECT_GT(raptor->global_position().z, 2.0f);
+         EXPECT_EQ(t.rings(), 0);
+     }},
+    {"AStationaryCreatureTurnsAndStrikesButNeverMoves",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "post", {0.0f, 0.0f, 1.5f});
+         raptor->defn["stationary"] = true;
+         raptor->model.rig->set_rotation({0.0f, glm::half_pi<float>(), 0.0f});
+         raptor->cooldown = 0.0;
+         const glm::vec3 start = raptor->global_position();
+         t.run(0.6);
+         EXPECT_LT(std::abs(raptor->model.rig->rotation().y), 0.1f) << "faces the player";
+         EXPECT_LT(flat_distance(raptor->global_position(), start), 1e-3f);
+         EXPECT_EQ(t.player_hp(), 92.0) << "its strike lands";
+     }},
+    {"WithoutARouteItWalksStraightAndTheWallProbeLeadsItAround",
+     [](CreatureBehaviourTest& t) {
+         // Low enough to see over, high enough for the probe at 0.65 m.
+         t.wall({0.0f, 0.0f, 4.5f}, {3.0f, 1.0f, 0.4f});
+         QNCreature* raptor = t.spawn("raptor", "walker", {0.0f, 0.0f, 8.0f});
+         float widest = 0.0f;
+         bool avoided = false;
+         for (int i = 0; i < 90; ++i) {
+             t.run(creature_test::STEP);
+             EXPECT_TRUE(raptor->path.empty());
+             widest = std::max(widest, std::abs(raptor->global_position().x));
+             avoided = avoided || raptor->avoidance != glm::vec3(0.0f);
+         }
+         EXPECT_TRUE(avoided);
+         EXPECT_GT(widest, 1.0f) << "went round the wall";
+         EXPECT_LT(raptor->global_position().z, 4.0f) << "and past it";
+     }},
+    {"BeyondFiftyEightMetresItsTimersStop",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "sleeper", {0.0f, 0.0f, 60.0f});
+         raptor->cooldown = 1.0;
+         raptor->memory = 3.0;
+         raptor->stagger = 0.5;
+         t.run(0.5);
+         EXPECT_EQ(raptor->cooldown, 1.0);
+         EXPECT_EQ(raptor->memory, 3.0);
+         EXPECT_EQ(raptor->stagger, 0.5);
+         EXPECT_TRUE(raptor->model.rig->is_visible()) << "hidden only beyond 64 m";
+     }},
+    {"TheShadowWeaveShrinksSightButNotHearing",
+     [](CreatureBehaviourTest& t) {
+         struct Row {
+             bool weave;
+             float distance;
+             float player_speed;
+             bool chases;
+         };
+         // The raptor sees 16 m; under the weave 10.4 m. Hearing: faster than 5 m/s within 8 m.
+         const std::vector<Row> rows = {
+             {false, 12.0f, 0.0f, true},
+             {true, 12.0f, 0.0f, false},
+             {true, 9.0f, 0.0f, true},
+             {true, 7.5f, 6.0f, true},
+         };
+         int n = 0;
+         for (const Row& r : rows) {
+             t.world->player->velocity = {r.player_speed, 0.0f, 0.0f};
+             engine::Variant flags = engine::Variant::object();
+             flags["v7_tesatura_umbrei"] = r.weave;
+             t.game->state["flags"] = flags;
+             QNCreature* raptor = t.spawn("raptor", "weave_" + std::to_string(n++), {0.0f, 0.0f, r.distance});
+             t.run(0.05);
+             EXPECT_EQ(raptor->mode == "Chase", r.chases) << "weave " << r.weave << " at " << r.distance;
+             raptor->queue_free();
+             t.run(creature_test::STEP);
+         }
+     }},
+    {"AKnockDownLaysItOnItsSideWithoutCollisionUntilTheMarkPasses",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "knocked", {0.0f, 0.0f, 10.0f});
+         const double now = t.tree.clock().unix_time();
+         raptor->set_meta("v37_knock_until", now + 2.0);
+         t.run(0.1);
+         EXPECT_NEAR(raptor->model.rig->rotation().z, glm::half_pi<float>(), 1e-5);
+         EXPECT_EQ(raptor->get_collision_layer(), 0u);
+         EXPECT_EQ(raptor->global_position().z, 10.0f) << "nothing else runs";
+         raptor->set_meta("v37_knock_until", now - 1.0);
+         t.run(0.05);
+         EXPECT_FALSE(raptor->has_meta("v37_knock_until"));
+         EXPECT_EQ(raptor->get_collision_layer(), QNCreature::BODY_LAYER);
+         EXPECT_LT(std::abs(raptor->model.rig->rotation().z), 0.2f);
+     }},
+    {"AKnockedDownCreatureThatDiesKeepsNoCollision",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "knocked_dead", {0.0f, 0.0f, 10.0f});
+         const double now = t.tree.clock().unix_time();
+         raptor->set_meta("v37_knock_until", now + 0.2);
+         t.run(0.05);
+         raptor->hit(1000.0);
+         raptor->set_meta("v37_knock_until", now - 1.0);
+         t.run(0.05);
+         EXPECT_EQ(raptor->get_collision_layer(), 0u);
+     }},
+};
+
+TEST_P(CreatureBehaviourTest, Rule) {
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreatureBehaviourTest, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<BehaviourCase>& info) { return info.param.name; });
+
+} // namespace
