@@ -3,6 +3,7 @@
 // knock-down.
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct BehaviourCase {
     std::string name;
     std::function<void(CreatureBehaviourTest&)> run;
 };
+void PrintTo(const BehaviourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CreatureBehaviourTest : public CreatureWorld, public ::testing::WithParamInterface<BehaviourCase> {
 public:
