@@ -50,6 +50,7 @@ void BM_CreaturesChaseStep(benchmark::State& state) {
         }
         c->defn["range"] = 0.0;
         c->aggro = true;
+        c->home = glm::vec3(0.0f);
         creatures.push_back(c);
     }
     double t = 0.0;

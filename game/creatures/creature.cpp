@@ -13,9 +13,14 @@
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
 #include "game/creatures/hazards.h"
+#include "game/districts/ancient_standin.h"
+#include "game/districts/v151_egypt_standin.h"
+#include "game/districts/v50_world_standin.h"
 #include "game/geometry/visual.h"
 #include "game/items/progression.h"
+#include "game/items/v102_loot_standin.h"
 #include "game/player/player.h"
+#include "game/quests/v18_content_standin.h"
 #include "game/scenery/detail_standin.h"
 #include "game/world/world.h"
 
@@ -147,12 +152,14 @@ bool QNCreature::setup() {
     shape->set_position({0.0f, height * 0.5f, 0.0f});
 
     build_model();
+    decorate();
     if (engine::Node3D* r = rig()) {
         r->set_scale(glm::vec3(size));
     }
     if (model.v16) {
         QNV16Wildlife::animate(model, 0.0f, 0.0f);
     }
+    QNV102Loot::decorate_variant(*this);
     build_label();
 
     rng_.seed(engine::djb2(id));
@@ -181,6 +188,23 @@ void QNCreature::build_model() {
     model = kind == "carnivore" || kind == "snake" ? QNHazards::create(this, kind)
                                                    : QNDetail::animal(this, kind == "medicbot" ? "robot" : kind);
     QNHazards::texture_animal(model.rig.get(), kind);
+}
+
+void QNCreature::decorate() {
+    engine::Node3D* r = rig();
+    if (kind == "drone") {
+        QNV50World::drone(r);
+    }
+    if (variant.rfind("ancient_", 0) == 0) {
+        const char* region = variant == "ancient_archer" || variant == "ancient_pharaoh" ? "egypt"
+                             : variant == "ancient_legionary"                            ? "rome"
+                                                                                         : "greece";
+        QNAncient::costume(r, region, true);
+    } else if (variant.rfind("v18_", 0) == 0) {
+        QNV18Content::costume(r, variant);
+    } else if (variant == "mummy") {
+        QNV151Egypt::mummy(r);
+    }
 }
 
 void QNCreature::build_label() {

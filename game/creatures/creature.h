@@ -131,6 +131,8 @@ protected:
 
 private:
     void build_model();
+    // Costumes and fittings by key.
+    void decorate();
     void build_label();
     void show_label(bool near);
     // Steps of the fixed-rate step.
@@ -138,7 +140,8 @@ private:
     void perceive(double dist, bool& vision, bool& hearing);
     void choose_mode(bool vision, bool hearing, bool player_alive);
     glm::vec3 chase_target(const QNPlayer& p, bool vision, double dist) const;
-    void attack_player(const QNPlayer& p, double dist, bool vision, double dt, glm::vec3& target);
+    // The brain's foe, when it names one, keeps it from striking the player (not from the companion).
+    void attack_player(const QNPlayer& p, double dist, bool vision, bool foe, double dt, glm::vec3& target);
     void start_strike();
     void plan_path(const glm::vec3& target, double dt);
     glm::vec3 steer(const glm::vec3& target, double dt);

@@ -230,13 +230,13 @@ void QNCreature::start_strike() {
     }
 }
 
-void QNCreature::attack_player(const QNPlayer& p, double dist, bool vision, double dt, glm::vec3& target) {
+void QNCreature::attack_player(const QNPlayer& p, double dist, bool vision, bool foe, double dt, glm::vec3& target) {
     const QNWorld* w = world();
     const auto* pet = w != nullptr ? dynamic_cast<const QNCompanion*>(w->companion.get()) : nullptr;
     const bool pet_close = pet_threat > 0.0 && pet != nullptr && pet->recovering <= 0.0 &&
                            glm::distance(pet->global_position(), global_position()) < COMPANION_CLOSE;
     const bool in_reach =
-        mode == "Chase" && dist < row("range") && vision && !(keeps_distance(kind) && dist < KEEP_AWAY);
+        mode == "Chase" && !foe && dist < row("range") && vision && !(keeps_distance(kind) && dist < KEEP_AWAY);
     if (!pet_close && !in_reach) {
         return;
     }
@@ -519,9 +519,7 @@ void QNCreature::step(double dt) {
                                   static_cast<float>(rng_.range_float(-WANDER, WANDER)));
     }
     engine::Node* foe = QNV59CreatureBrain::target(*this);
-    if (foe == nullptr) {
-        attack_player(*p, dist, vision, dt, target);
-    }
+    attack_player(*p, dist, vision, foe != nullptr, dt, target);
     if (auto* rival = dynamic_cast<engine::Node3D*>(foe);
         rival != nullptr && mode != "Return" && mode != "Flee" && mode != "Scan" && mode != "Raid") {
         mode = "Chase";

@@ -9,6 +9,11 @@
 #include "engine/core/log.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shapes.h"
+#include "game/districts/ancient_standin.h"
+#include "game/districts/v151_egypt_standin.h"
+#include "game/districts/v50_world_standin.h"
+#include "game/items/v102_loot_standin.h"
+#include "game/quests/v18_content_standin.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -78,6 +83,45 @@ TEST_F(CreatureSetupTest, TheModelIsBuiltByKind) {
         EXPECT_NEAR(capsule->get_height(), c.height * size, 1e-5) << c.key;
         EXPECT_NEAR(creature->get_shape_node(0)->position().y, c.height * size / 2.0, 1e-5) << "stands on its origin";
     }
+}
+
+TEST_F(CreatureSetupTest, CostumesAndFittingsGoByKey) {
+    Variant row = engine::field(engine::field(game->data, "creatures"), "raider");
+    game->data["creatures"]["v18_bandit"] = row;
+    struct Case {
+        const char* key;
+        std::vector<std::string> ancient; // costumes asked of the ancient districts
+        int mummies, drones;
+        std::vector<std::string> expedition; // of the expeditions
+    };
+    const std::vector<Case> cases = {
+        {"ancient_archer", {"egypt:guard"}, 0, 0, {}},
+        {"ancient_pharaoh", {"egypt:guard"}, 0, 0, {}},
+        {"ancient_legionary", {"rome:guard"}, 0, 0, {}},
+        {"ancient_hoplite", {"greece:guard"}, 0, 0, {}},
+        {"mummy", {}, 1, 0, {}},
+        {"drone", {}, 0, 1, {}},
+        {"v18_bandit", {}, 0, 0, {"v18_bandit"}},
+        {"raptor", {}, 0, 0, {}},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        QNAncient::costumes.clear();
+        QNV151Egypt::mummies = 0;
+        QNV50World::drones = 0;
+        QNV18Content::costumes.clear();
+        QNV102Loot::decorated.clear();
+        const std::string id = std::string("dressed_") + c.key;
+        ASSERT_NE(spawn(c.key, id, {x += 3.0f, 0.0f, 9.0f}), nullptr) << c.key;
+        EXPECT_EQ(QNAncient::costumes, c.ancient) << c.key;
+        EXPECT_EQ(QNV151Egypt::mummies, c.mummies) << c.key;
+        EXPECT_EQ(QNV50World::drones, c.drones) << c.key;
+        EXPECT_EQ(QNV18Content::costumes, c.expedition) << c.key;
+        EXPECT_EQ(QNV102Loot::decorated, std::vector<std::string>{id}) << "every variant is decorated once";
+    }
+    QNAncient::costumes.clear();
+    QNV18Content::costumes.clear();
+    QNV102Loot::decorated.clear();
 }
 
 TEST_F(CreatureSetupTest, HomePatrolCooldownAndEventAggroComeFromTheSpawn) {
