@@ -139,6 +139,60 @@ const std::vector<BehaviourCase> CASES = {
          EXPECT_GT(widest, 1.0f) << "went round the wall";
          EXPECT_LT(raptor->global_position().z, 4.0f) << "and past it";
      }},
+    {"ARobotScansInPlaceUntilTheStoryAlarmsIt",
+     [](CreatureBehaviourTest& t) {
+         t.game->state["stage"] = 3;
+         QNCreature* robot = t.spawn("robot", "scanner", {0.0f, 0.0f, 6.0f});
+         const glm::vec3 start = robot->global_position();
+         t.run(1.0);
+         EXPECT_EQ(robot->mode, "Scan");
+         EXPECT_NEAR(robot->model.rig->rotation().y, 0.55f, 0.03f) << "turns at 0.55 rad/s";
+         EXPECT_LT(flat_distance(robot->global_position(), start), 1e-3f);
+         robot->aggro = true;
+         t.run(0.1);
+         EXPECT_EQ(robot->mode, "Chase");
+     }},
+    {"ARaiderGoesToTheStructureItRaidsAndStrikesItEveryTwoSeconds",
+     [](CreatureBehaviourTest& t) {
+         auto* home = t.world->zone->add_new<engine::Node3D>("Home");
+         home->set_global_position({10.0f, 0.0f, 10.0f});
+         t.world->structures.push_back({engine::NodeRef<engine::Node3D>(home),
+                                        engine::Variant{{"uid", "home_1"}, {"id", "wall"}, {"hp", 100.0}}});
+         QNCreature* raider = t.spawn("raptor", "raider_1", {10.0f, 0.0f, 18.0f});
+         raider->raid_target = "home_1";
+         raider->cooldown = 0.0;
+         t.run(2.5);
+         EXPECT_EQ(raider->mode, "Raid");
+         EXPECT_LT(flat_distance(raider->global_position(), {10.0f, 0.0f, 15.2f}), 2.5f) << "5.2 m along +z of it";
+         const double hp = engine::float_field(t.world->structures.front().data, "hp");
+         EXPECT_TRUE(hp == 82.0 || hp == 64.0) << hp;
+         t.run(2.05);
+         EXPECT_EQ(engine::float_field(t.world->structures.front().data, "hp"), hp - 18.0);
+     }},
+    {"AMedicalRobotHealsTheLivingNearItUpToTheirFullHealth",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* medic = t.spawn("medicbot", "medic", {0.0f, 0.0f, 30.0f});
+         medic->defn["disposition"] = "domestic";
+         QNCreature* hurt = t.spawn("raptor", "hurt_near", {4.0f, 0.0f, 30.0f});
+         QNCreature* nearly = t.spawn("raptor", "nearly_full", {-4.0f, 0.0f, 30.0f});
+         QNCreature* far = t.spawn("raptor", "hurt_far", {0.0f, 0.0f, 40.0f});
+         for (QNCreature* c : {hurt, nearly, far}) {
+             c->defn["disposition"] = "domestic";
+         }
+         hurt->hp = 20.0;
+         nearly->hp = 55.0;
+         far->hp = 20.0;
+         medic->hp = 10.0;
+         medic->cooldown = 0.0;
+         t.run(creature_test::STEP);
+         EXPECT_EQ(hurt->hp, 29.0);
+         EXPECT_EQ(nearly->hp, 60.0);
+         EXPECT_EQ(far->hp, 20.0) << "beyond 9 m";
+         EXPECT_EQ(medic->hp, 10.0) << "never itself";
+         EXPECT_NEAR(medic->cooldown, 4.0, 1e-9);
+         t.run(1.0);
+         EXPECT_EQ(hurt->hp, 29.0) << "once every 4 s";
+     }},
     {"BeyondFiftyEightMetresItsTimersStop",
      [](CreatureBehaviourTest& t) {
          QNCreature* raptor = t.spawn("raptor", "sleeper", {0.0f, 0.0f, 60.0f});

@@ -193,6 +193,43 @@ TEST_F(CreatureStrikesTest, AStrongStunDuringTheWindUpCancelsTheBlowAnOrdinaryHi
     }
 }
 
+TEST_F(CreatureStrikesTest, ARobotUnderHalfItsHealthAlsoFiresThreeLasersAndABeam) {
+    struct Case {
+        const char* key;
+        double health; // share of its full hit points
+        size_t lasers;
+        int beams;
+    };
+    const std::vector<Case> cases = {
+        {"robot", 0.4, 3, 1}, {"robot", 0.6, 0, 1}, {"dragon", 0.4, 3, 1}, {"trex", 0.4, 0, 0}};
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        x += 20.0f;
+        game->state["hp"] = 100.0;
+        stand_at({x, 0.0f, 0.0f});
+        QNCreature* big = spawn(c.key, std::string("big_") + c.key + std::to_string(c.health), {x, 0.0f, 1.5f});
+        big->aggro = true;
+        big->hp = big->max_hp() * c.health;
+        big->cooldown = 5.0;
+        run(creature_test::STEP); // the step sets the boss phase
+        big->set_physics_process(false);
+        big->resolve_attack();
+        std::vector<QNProjectile*> fired = shots();
+        EXPECT_EQ(fired.size(), c.lasers) << c.key << " at " << c.health;
+        for (QNProjectile* shot : fired) {
+            EXPECT_EQ(shot->weapon, "laser");
+            EXPECT_EQ(shot->damage, 8.0);
+            EXPECT_EQ(shot->speed, 12.0);
+            EXPECT_EQ(shot->remaining, 16.0);
+            shot->queue_free();
+        }
+        EXPECT_EQ(count_named("Beam"), c.beams) << c.key;
+        EXPECT_LT(player_hp(), 100.0) << c.key << ": the blow itself lands as well";
+        big->queue_free();
+        run(0.6);
+    }
+}
+
 TEST_F(CreatureStrikesTest, AStrikeOfAFreedCreatureNeverHappens) {
     QNCreature* raptor = spawn("raptor", "gone", {0.0f, 0.0f, 1.2f});
     raptor->cooldown = 0.0;
