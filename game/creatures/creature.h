@@ -143,6 +143,16 @@ private:
     // The brain's foe, when it names one, keeps it from striking the player (not from the companion).
     void attack_player(const QNPlayer& p, double dist, bool vision, bool foe, double dt, glm::vec3& target);
     void start_strike();
+    // False when the sun mark's strike felled it.
+    bool sun_strike(double dt);
+    void count_timers(double dt);
+    // The structure raided, when there is one to go to, else the fallback.
+    glm::vec3 raid(double dist, const glm::vec3& fallback);
+    // The mode's movement target, with the modes that the player's distance and the creature's health force.
+    glm::vec3 mode_target(const QNPlayer& p, double dist, bool vision, double dt);
+    void infight(engine::Node* foe, glm::vec3& target);
+    void move_toward(const glm::vec3& target, double dt);
+    void update_looks(double dist, double dt);
     void plan_path(const glm::vec3& target, double dt);
     glm::vec3 steer(const glm::vec3& target, double dt);
     void probe_walls(glm::vec3& direction, double dt);

@@ -56,6 +56,13 @@ constexpr double HEAL_AMOUNT = 9.0;
 constexpr double HEAL_PERIOD = 4.0;
 constexpr float TILT_LIMIT = 0.38f;
 constexpr double DEFAULT_SUN_POWER = 45.0;
+constexpr const char* SUN_COLOR = "f4d174";
+constexpr int SUN_PARTICLES = 8;
+constexpr double SLOW_FACTOR = 0.4;
+constexpr double INFIGHT_SHARE = 0.65;
+constexpr double INFIGHT_REACH_MARGIN = 0.55;
+constexpr double CHASE_GAIT = 6.5;
+constexpr double WALK_GAIT = 3.0;
 
 double mark(const engine::Node& node, const std::string& key) {
     return node.has_meta(key) ? engine::to_float(node.get_meta(key)) : 0.0;
@@ -410,94 +417,61 @@ void QNCreature::tilt(double dt) {
     r->set_rotation(rot);
 }
 
-void QNCreature::step(double dt) {
-    if (knocked_down()) {
-        return;
-    }
-    if (online()) {
-        defn["disposition"] = "flee";
-        defn["damage"] = 0.0;
-        aggro = false;
-        memory = 0.0;
-        raid_target.clear();
-    }
-    Game* g = game();
-    if (dead || g == nullptr || !g->started || g->paused) {
-        return;
-    }
-    if (count_down(*this, "v8_slow", dt) > 0.0) {
-        dt *= 0.4;
-    }
-    QNPlayer* p = player();
-    if (p == nullptr) {
-        return;
-    }
-    const double dist = glm::distance(global_position(), p->global_position());
-    if (engine::Node3D* r = rig()) {
-        r->set_visible(dist < SHOW_RANGE);
-    }
-    if (title.get() != nullptr) {
-        title->set_visible(dist < LABEL_RANGE);
-    }
-    if (dist > SLEEP_RANGE) {
-        return;
-    }
-    if (count_down(*this, "v22_frozen", dt) > 0.0) {
-        velocity = glm::vec3(0.0f);
-        return;
-    }
+bool QNCreature::sun_strike(double dt) {
     const double sun = mark(*this, "ra_time");
-    if (sun > 0.0) {
-        const double left = std::max(0.0, sun - dt);
-        set_meta("ra_time", left);
-        if (left <= 0.0) {
-            hit(has_meta("ra_power") ? engine::to_float(get_meta("ra_power"), DEFAULT_SUN_POWER) : DEFAULT_SUN_POWER);
-            if (QNWorld* w = world()) {
-                w->burst(global_position() + glm::vec3(0.0f, 1.0f, 0.0f), engine::Color::hex("f4d174"), 8);
-            }
-            if (dead) {
-                return;
-            }
-        }
+    if (sun <= 0.0) {
+        return true;
     }
+    const double left = std::max(0.0, sun - dt);
+    set_meta("ra_time", left);
+    if (left > 0.0) {
+        return true;
+    }
+    hit(has_meta("ra_power") ? engine::to_float(get_meta("ra_power"), DEFAULT_SUN_POWER) : DEFAULT_SUN_POWER);
+    if (QNWorld* w = world()) {
+        w->burst(global_position() + glm::vec3(0.0f, 1.0f, 0.0f), engine::Color::hex(SUN_COLOR), SUN_PARTICLES);
+    }
+    return !dead;
+}
+
+void QNCreature::count_timers(double dt) {
     frozen_time = std::max(0.0, frozen_time - dt);
     stagger = std::max(0.0, stagger - dt);
     pet_threat = std::max(0.0, pet_threat - dt);
     memory = std::max(0.0, memory - dt);
     sight_clock -= dt;
+}
 
-    bool vision = false;
-    bool hearing = false;
-    perceive(dist, vision, hearing);
-    const bool big = kind == "trex" || kind == "dragon" || kind == "robot" || kind == "elite";
-    boss_phase = big && hp < max_hp() * 0.5 ? 2 : 1;
-    choose_mode(vision, hearing, !p->dead);
-
-    cooldown -= dt;
-    glm::vec3 target = patrol;
-    const glm::vec3 at = global_position();
+glm::vec3 QNCreature::raid(double dist, const glm::vec3& fallback) {
     QNWorld* w = world();
-    if (!raid_target.empty() && dist > RAID_REACH && w != nullptr) {
-        for (const StructureEntry& s : w->structures) {
-            if (s.node.get() == nullptr || engine::text_field(s.data, "uid") != raid_target) {
-                continue;
-            }
-            target = s.node->global_position() + RAID_OFFSET;
-            mode = "Raid";
-            if (flat_distance(at, target) <= RAID_STRIKE_REACH && cooldown <= 0.0) {
-                w->damage_structure(raid_target, RAID_DAMAGE);
-                cooldown = RAID_COOLDOWN;
-            }
-            break;
-        }
+    if (raid_target.empty() || dist <= RAID_REACH || w == nullptr) {
+        return fallback;
     }
+    for (const StructureEntry& s : w->structures) {
+        if (s.node.get() == nullptr || engine::text_field(s.data, "uid") != raid_target) {
+            continue;
+        }
+        const glm::vec3 target = s.node->global_position() + RAID_OFFSET;
+        mode = "Raid";
+        if (flat_distance(global_position(), target) <= RAID_STRIKE_REACH && cooldown <= 0.0) {
+            w->damage_structure(raid_target, RAID_DAMAGE);
+            cooldown = RAID_COOLDOWN;
+        }
+        return target;
+    }
+    return fallback;
+}
+
+glm::vec3 QNCreature::mode_target(const QNPlayer& p, double dist, bool vision, double dt) {
+    const glm::vec3 at = global_position();
+    glm::vec3 target = raid(dist, patrol);
     if (mode == "Chase") {
-        target = chase_target(*p, vision, dist);
+        target = chase_target(p, vision, dist);
     }
     if (mode == "Return") {
         target = home;
     }
-    const glm::vec3 from_player = flat_direction(p->global_position(), at);
+    const glm::vec3 from_player = flat_direction(p.global_position(), at);
     if (engine::text_field(defn, "disposition", "hostile") == "flee" && dist < FLEE_RANGE) {
         mode = "Flee";
         target = at + from_player * static_cast<float>(FLEE_STEP);
@@ -518,43 +492,45 @@ void QNCreature::step(double dt) {
         patrol = home + glm::vec3(static_cast<float>(rng_.range_float(-WANDER, WANDER)), 0.0f,
                                   static_cast<float>(rng_.range_float(-WANDER, WANDER)));
     }
-    engine::Node* foe = QNV59CreatureBrain::target(*this);
-    attack_player(*p, dist, vision, foe != nullptr, dt, target);
-    if (auto* rival = dynamic_cast<engine::Node3D*>(foe);
-        rival != nullptr && mode != "Return" && mode != "Flee" && mode != "Scan" && mode != "Raid") {
-        mode = "Chase";
-        target = rival->global_position();
-        if (glm::distance(at, target) < row("range")) {
-            mode = "Attack";
-            target = at;
-            face(rival->global_position(), 1.0);
-            if (cooldown <= 0.0 && get_tree() != nullptr) {
-                cooldown = row("cooldown");
-                swing_timer = SWING;
-                engine::spawn(*get_tree(), this,
-                              infight_after(*get_tree(), engine::NodeRef<QNCreature>(this),
-                                            engine::NodeRef<engine::Node>(foe), WIND_UP, row("damage") * 0.65,
-                                            row("range") + 0.55));
-            }
-        }
-    }
+    return target;
+}
 
+void QNCreature::infight(engine::Node* foe, glm::vec3& target) {
+    auto* rival = dynamic_cast<engine::Node3D*>(foe);
+    if (rival == nullptr || mode == "Return" || mode == "Flee" || mode == "Scan" || mode == "Raid") {
+        return;
+    }
+    mode = "Chase";
+    target = rival->global_position();
+    if (glm::distance(global_position(), target) >= row("range")) {
+        return;
+    }
+    mode = "Attack";
+    target = global_position();
+    face(rival->global_position(), 1.0);
+    if (cooldown <= 0.0 && get_tree() != nullptr) {
+        cooldown = row("cooldown");
+        swing_timer = SWING;
+        engine::spawn(*get_tree(), this,
+                      infight_after(*get_tree(), engine::NodeRef<QNCreature>(this), engine::NodeRef<engine::Node>(foe),
+                                    WIND_UP, row("damage") * INFIGHT_SHARE, row("range") + INFIGHT_REACH_MARGIN));
+    }
+}
+
+void QNCreature::move_toward(const glm::vec3& target, double dt) {
     plan_path(target, dt);
     glm::vec3 direction = steer(target, dt);
     probe_walls(direction, dt);
-    const double speed = move_speed();
-    glm::vec3 v = direction * static_cast<float>(speed) + hit_push;
+    glm::vec3 v = direction * static_cast<float>(move_speed()) + hit_push;
     const float push = glm::length(hit_push);
     hit_push =
         push > 0.0f ? hit_push * static_cast<float>(std::max(0.0, push - PUSH_DECAY * dt) / push) : glm::vec3(0.0f);
     v.y = velocity.y - static_cast<float>(GRAVITY * dt);
     velocity = v;
     move_and_slide();
+}
 
-    swing_timer = std::max(0.0, swing_timer - dt);
-    clock += dt * (mode == "Chase" ? 6.5 : 3.0);
-    heal_allies();
-
+void QNCreature::update_looks(double dist, double dt) {
     animation_clock += dt;
     const engine::SceneTree* tree = get_tree();
     const double hz = tree != nullptr ? QNV151Performance::budget(*tree).npc_hz : 20.0;
@@ -565,4 +541,63 @@ void QNCreature::step(double dt) {
     pose(dt);
     tilt(dt);
     show_label(dist < LABEL_RANGE);
+}
+
+void QNCreature::step(double dt) {
+    if (knocked_down()) {
+        return;
+    }
+    if (online()) {
+        defn["disposition"] = "flee";
+        defn["damage"] = 0.0;
+        aggro = false;
+        memory = 0.0;
+        raid_target.clear();
+    }
+    Game* g = game();
+    if (dead || g == nullptr || !g->started || g->paused) {
+        return;
+    }
+    if (count_down(*this, "v8_slow", dt) > 0.0) {
+        dt *= SLOW_FACTOR;
+    }
+    QNPlayer* p = player();
+    if (p == nullptr) {
+        return;
+    }
+    const double dist = glm::distance(global_position(), p->global_position());
+    if (engine::Node3D* r = rig()) {
+        r->set_visible(dist < SHOW_RANGE);
+    }
+    if (title.get() != nullptr) {
+        title->set_visible(dist < LABEL_RANGE);
+    }
+    if (dist > SLEEP_RANGE) {
+        return;
+    }
+    if (count_down(*this, "v22_frozen", dt) > 0.0) {
+        velocity = glm::vec3(0.0f);
+        return;
+    }
+    if (!sun_strike(dt)) {
+        return;
+    }
+    count_timers(dt);
+    bool vision = false;
+    bool hearing = false;
+    perceive(dist, vision, hearing);
+    const bool big = kind == "trex" || kind == "dragon" || kind == "robot" || kind == "elite";
+    boss_phase = big && hp < max_hp() * 0.5 ? 2 : 1;
+    choose_mode(vision, hearing, !p->dead);
+    cooldown -= dt;
+    glm::vec3 target = mode_target(*p, dist, vision, dt);
+    // The brain is asked once; its answer serves both the player's strike and the fight with another creature.
+    engine::Node* foe = QNV59CreatureBrain::target(*this);
+    attack_player(*p, dist, vision, foe != nullptr, dt, target);
+    infight(foe, target);
+    move_toward(target, dt);
+    swing_timer = std::max(0.0, swing_timer - dt);
+    clock += dt * (mode == "Chase" ? CHASE_GAIT : WALK_GAIT);
+    heal_allies();
+    update_looks(dist, dt);
 }
