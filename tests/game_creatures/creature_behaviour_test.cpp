@@ -1,6 +1,7 @@
 // A creature's behaviour in the fixed-rate step on a flat floor, one case per rule: the leash, fleeing, keeping
 // distance, retreating, standing still, walking without a route, sleeping far away, the shadow weave and the
 // knock-down.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/collision_shape_3d.h"
+#include "engine/physics/shapes.h"
+#include "engine/physics/static_body_3d.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -192,6 +196,76 @@ const std::vector<BehaviourCase> CASES = {
          EXPECT_NEAR(medic->cooldown, 4.0, 1e-9);
          t.run(1.0);
          EXPECT_EQ(hurt->hp, 29.0) << "once every 4 s";
+     }},
+    {"WithARouteItFollowsThePathRoundAnObstacle",
+     [](CreatureBehaviourTest& t) {
+         t.world->reset_nav(true);
+         t.world->solid({0.0f, 0.5f, 4.0f}, {8.0f, 1.0f, 0.6f}, engine::Color::hex("505050"), true);
+         QNCreature* raptor = t.spawn("raptor", "router", {0.0f, 0.0f, 9.0f});
+         bool routed = false;
+         float widest = 0.0f;
+         for (int i = 0; i < 150; ++i) {
+             t.run(creature_test::STEP);
+             routed = routed || !raptor->path.empty();
+             widest = std::max(widest, std::abs(raptor->global_position().x));
+         }
+         EXPECT_TRUE(routed);
+         EXPECT_GT(widest, 4.0f) << "round the end of the obstacle";
+         EXPECT_LT(raptor->global_position().z, 3.5f);
+     }},
+    {"AFrozenCreatureStandsStillUntilTheMarkRunsOut",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "frozen", {0.0f, 0.0f, 8.0f});
+         raptor->set_meta("v22_frozen", 0.5);
+         const glm::vec3 start = raptor->global_position();
+         t.run(0.3);
+         EXPECT_LT(flat_distance(raptor->global_position(), start), 1e-3f);
+         EXPECT_NEAR(engine::to_float(raptor->get_meta("v22_frozen")), 0.2, 0.02);
+         t.run(0.5);
+         EXPECT_GT(flat_distance(raptor->global_position(), start), 0.5f);
+     }},
+    {"ASlowedCreaturesTimeRunsAtFourTenths",
+     [](CreatureBehaviourTest& t) {
+         QNCreature* raptor = t.spawn("raptor", "slowed", {0.0f, 0.0f, 12.0f});
+         raptor->set_meta("v8_slow", 1.0);
+         raptor->cooldown = 5.0;
+         t.run(0.5);
+         EXPECT_NEAR(raptor->cooldown, 5.0 - 0.5 * 0.4, 1e-6);
+         EXPECT_NEAR(engine::to_float(raptor->get_meta("v8_slow")), 0.5, 1e-6);
+     }},
+    {"AKitBuiltBodyTiltsWithTheSlopeItStandsOn",
+     [](CreatureBehaviourTest& t) {
+         struct Row {
+             float slope;
+             float limit;
+         };
+         float x = 0.0f;
+         for (const Row& r : {Row{0.25f, 0.25f}, Row{0.6f, 0.38f}}) {
+             x += 20.0f;
+             auto* ground = t.world->zone->add_new<engine::StaticBody3D>();
+             ground->set_position({x, 0.0f, 30.0f});
+             ground->set_rotation({r.slope, 0.0f, 0.0f});
+             ground->add_new<engine::CollisionShape3D>(
+                 "Shape", std::make_shared<engine::BoxShape3D>(glm::vec3(12.0f, 1.0f, 12.0f)));
+             QNCreature* tiger = t.spawn("tiger", "tilted_" + std::to_string(r.slope), {x, 2.5f, 30.0f});
+             tiger->defn["stationary"] = true;
+             tiger->defn["disposition"] = "domestic";
+             t.stand_at({x, 0.0f, 40.0f});
+             t.run(1.5);
+             ASSERT_TRUE(tiger->is_on_floor()) << r.slope;
+             const float yaw = tiger->model.rig->rotation().y;
+             // The slope's normal in the rig's own turn.
+             const glm::vec3 n(0.0f, std::cos(r.slope), std::sin(r.slope));
+             const glm::vec3 local(n.x * std::cos(yaw) - n.z * std::sin(yaw), n.y,
+                                   n.x * std::sin(yaw) + n.z * std::cos(yaw));
+             const float pitch = std::clamp(std::atan2(local.z, local.y), -0.38f, 0.38f);
+             const float roll = std::clamp(-std::atan2(local.x, local.y), -0.38f, 0.38f);
+             EXPECT_NEAR(tiger->model.rig->rotation().x, pitch, 0.03f) << r.slope;
+             EXPECT_NEAR(tiger->model.rig->rotation().z, roll, 0.03f) << r.slope;
+             EXPECT_LE(std::abs(tiger->model.rig->rotation().x), r.limit + 1e-3f) << r.slope;
+             tiger->queue_free();
+             t.run(creature_test::STEP);
+         }
      }},
     {"BeyondFiftyEightMetresItsTimersStop",
      [](CreatureBehaviourTest& t) {
