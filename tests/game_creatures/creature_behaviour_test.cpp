@@ -16,6 +16,7 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/static_body_3d.h"
+#include "game/geometry/v151_performance.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -264,6 +265,41 @@ const std::vector<BehaviourCase> CASES = {
              EXPECT_NEAR(tiger->model.rig->rotation().z, roll, 0.03f) << r.slope;
              EXPECT_LE(std::abs(tiger->model.rig->rotation().x), r.limit + 1e-3f) << r.slope;
              tiger->queue_free();
+             t.run(creature_test::STEP);
+         }
+     }},
+    {"PosesRunEveryStepNearbyAndAtTheProfilesRateFarAway",
+     [](CreatureBehaviourTest& t) {
+         struct Row {
+             int profile;
+             float distance;
+             int fewest, most; // pose updates in 60 steps
+         };
+         const std::vector<Row> rows = {{0, 30.0f, 7, 8}, {3, 30.0f, 15, 20}, {0, 12.0f, 60, 60}};
+         int n = 0;
+         for (const Row& r : rows) {
+             QNV151Performance::set_current(t.tree, r.profile);
+             QNCreature* raptor = t.spawn("raptor", "posed_" + std::to_string(n++), {0.0f, 0.0f, r.distance});
+             raptor->defn["disposition"] = "domestic";
+             t.run(0.2);
+             int updates = 0;
+             int swinging = 0;
+             for (int i = 0; i < 60; ++i) {
+                 t.run(creature_test::STEP);
+                 if (raptor->animation_clock != 0.0) {
+                     continue;
+                 }
+                 ++updates;
+                 ASSERT_GE(raptor->model.legs.size(), 2u);
+                 const float left = raptor->model.legs[0]->rotation().x;
+                 const float right = raptor->model.legs[1]->rotation().x;
+                 EXPECT_NEAR(left, -right, 1e-4f) << "the legs swing in turn";
+                 swinging += std::abs(left) > 1e-3f ? 1 : 0;
+             }
+             EXPECT_GE(updates, r.fewest) << "profile " << r.profile << " at " << r.distance;
+             EXPECT_LE(updates, r.most) << "profile " << r.profile << " at " << r.distance;
+             EXPECT_GT(swinging, 0) << "walking on its patrol";
+             raptor->queue_free();
              t.run(creature_test::STEP);
          }
      }},
