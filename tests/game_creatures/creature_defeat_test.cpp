@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/creatures/v59_creature_brain_standin.h"
+#include "game/quests/v34_progress_standin.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -155,6 +156,24 @@ TEST_F(CreatureDefeatTest, AnEventCreaturesDefeatGivesTheEventsCoins) {
     QNCreature* raptor = spawn("raptor", "event_raptor_0", {0.0f, 0.0f, 4.0f}, 0);
     raptor->hit(1000.0);
     EXPECT_EQ(engine::int_field(game->state, "coins"), coins + 18);
+}
+
+TEST_F(CreatureDefeatTest, APortRaiderFelledBeyondTheHarbourLineAdvancesThePortContract) {
+    struct Case {
+        const char* id;
+        float x;
+        bool advances;
+    };
+    const std::vector<Case> cases = {
+        {"v33_raider_1", 230.0f, true}, {"v33_raider_2", 210.0f, false}, {"raider_3", 230.0f, false}};
+    for (const Case& c : cases) {
+        QNV34Progress::calls.clear();
+        stand_at({c.x, 0.0f, -3.0f});
+        QNCreature* raider = spawn("raider", c.id, {c.x, 0.0f, 0.0f});
+        raider->hit(1000.0);
+        EXPECT_EQ(QNV34Progress::calls == std::vector<std::string>{"progress:port:1"}, c.advances) << c.id;
+    }
+    QNV34Progress::calls.clear();
 }
 
 TEST_F(CreatureDefeatTest, AFallToAnotherCreatureCreditsNobody) {
