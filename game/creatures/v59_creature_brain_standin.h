@@ -1,6 +1,7 @@
 // Stand-in: QNV59CreatureBrain — creature infighting, as far as a spawn asks whether a defeated creature still
-// waits to come back (none does) and a creature asks for a foe (none), an approach point (the player's own
-// position), whether it may be hurt by another creature (yes) and who was felled (recorded).
+// waits to come back (none does) and a creature asks for a foe (none, unless a caller names one), an approach
+// point (the player's own position), whether it may be hurt by another creature (yes); the blows handed over
+// and who was felled are recorded.
 #pragma once
 
 #include <string>
@@ -17,13 +18,23 @@ namespace QNV59CreatureBrain {
 inline bool cooling_down(const Game& /*game*/, const std::string& /*id*/) {
     return false;
 }
-inline engine::Node* target(const engine::Node& /*creature*/) {
-    return nullptr;
+inline engine::Node* foe = nullptr;
+inline engine::Node* target(const engine::Node& creature) {
+    return foe != &creature ? foe : nullptr;
 }
 inline glm::vec3 approach(const engine::Node& /*creature*/, const glm::vec3& player_position) {
     return player_position;
 }
-inline void resolve_hit(engine::Node* /*creature*/, engine::Node* /*victim*/, double /*damage*/, double /*reach*/) {}
+struct Blow {
+    engine::Node* creature;
+    engine::Node* victim;
+    double damage;
+    double reach;
+};
+inline std::vector<Blow> blows;
+inline void resolve_hit(engine::Node* creature, engine::Node* victim, double damage, double reach) {
+    blows.push_back({creature, victim, damage, reach});
+}
 inline bool eligible(const engine::Node& /*creature*/) {
     return true;
 }

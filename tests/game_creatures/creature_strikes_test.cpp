@@ -10,6 +10,7 @@
 
 #include "game/creatures/companion_standin.h"
 #include "game/creatures/projectile_standin.h"
+#include "game/creatures/v59_creature_brain_standin.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -228,6 +229,30 @@ TEST_F(CreatureStrikesTest, ARobotUnderHalfItsHealthAlsoFiresThreeLasersAndABeam
         big->queue_free();
         run(0.6);
     }
+}
+
+TEST_F(CreatureStrikesTest, AFoeTheBrainNamesIsChasedAndStruckInsteadOfThePlayer) {
+    stand_at({0.0f, 0.0f, -6.0f});
+    QNCreature* rival = spawn("raptor", "rival", {0.0f, 0.0f, 6.0f});
+    rival->set_physics_process(false);
+    QNCreature* wolf = spawn("wolf", "fighter", {0.0f, 0.0f, 1.0f});
+    wolf->cooldown = 0.0;
+    QNV59CreatureBrain::foe = rival;
+    run(0.1);
+    EXPECT_EQ(wolf->mode, "Chase");
+    EXPECT_GT(wolf->global_position().z, 1.0f) << "toward the foe, away from the player";
+    run(1.2);
+    EXPECT_EQ(wolf->mode, "Attack");
+    QNV59CreatureBrain::foe = nullptr;
+    ASSERT_EQ(QNV59CreatureBrain::blows.size(), 1u);
+    const QNV59CreatureBrain::Blow& blow = QNV59CreatureBrain::blows.front();
+    EXPECT_EQ(blow.creature, wolf);
+    EXPECT_EQ(blow.victim, rival);
+    EXPECT_NEAR(blow.damage, 8.0 * 0.65, 1e-9);
+    EXPECT_NEAR(blow.reach, 1.7 + 0.55, 1e-9);
+    EXPECT_EQ(player_hp(), 100.0);
+    EXPECT_EQ(count_named("WarningRing"), 0) << "no warning for a fight between creatures";
+    QNV59CreatureBrain::blows.clear();
 }
 
 TEST_F(CreatureStrikesTest, AStrikeOfAFreedCreatureNeverHappens) {
