@@ -97,9 +97,13 @@ void Tween::_ready() {
 Tween& Tween::add_track(std::function<bool(float)> apply, double seconds, Ease e, double delay) {
     Track t;
     // The delay counts from when the track is added, also on a tween that has already run a while.
-    const double wait = std::max(delay, 0.0);
-    t.delay = elapsed_ + wait;
+    double wait = std::max(delay, 0.0);
     t.seconds = std::max(seconds, 0.0);
+    if (chained_) {
+        wait += std::max(cursor_ - elapsed_, 0.0);
+        cursor_ = elapsed_ + wait + t.seconds;
+    }
+    t.delay = elapsed_ + wait;
     t.ease = e;
     t.apply = std::move(apply);
     // The start value at once, unless the track waits; a track of no length ends at its first step.
@@ -170,6 +174,19 @@ Tween& Tween::value(Node* guard, std::function<void(float)> set, float from, flo
             return true;
         },
         seconds, e, delay);
+}
+
+Tween& Tween::sequence() {
+    if (!chained_) {
+        chained_ = true;
+        cursor_ = elapsed_;
+    }
+    return *this;
+}
+
+Tween& Tween::wait(double seconds) {
+    sequence();
+    return add_track([](float) { return true; }, seconds, Ease::Linear, 0.0);
 }
 
 Tween& Tween::free_when_done(Node* target) {

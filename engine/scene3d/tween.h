@@ -67,6 +67,15 @@ public:
     Tween& value(Node* guard, std::function<void(float)> set, float from, float to, double seconds,
                  Ease e = Ease::Linear, double delay = 0.0);
 
+    // Sequences: after sequence(), the next track starts at once and each later one when the one before it has
+    // ended; wait puts a pause of that many seconds between two of them (a wait at the end keeps the tween
+    // running, so a free comes after it). A track's own delay adds to its place; tracks added before
+    // sequence() run on beside it.
+    //
+    //   t.sequence().rotation(rig, a, b, 0.45).wait(2.5).scale(rig, s, glm::vec3(0), 0.4).free_when_done(body);
+    Tween& sequence();
+    Tween& wait(double seconds);
+
     // When every track has ended, target is queued for freeing (the tween with it when it lies beneath).
     Tween& free_when_done(Node* target);
 
@@ -96,6 +105,9 @@ private:
     Tween& add_track(std::function<bool(float)> apply, double seconds, Ease e, double delay);
 
     std::vector<Track> tracks_;
+    // In a sequence: where on the tween's clock the next track starts.
+    bool chained_ = false;
+    double cursor_ = 0.0;
     std::vector<NodeRef<Node>> free_targets_;
     double elapsed_ = 0.0;
     bool finished_ = false;

@@ -1,7 +1,7 @@
 // Stand-in: QNAncientBoss — the pharaoh boss of the ancient era; a creature like any other here.
 #pragma once
 
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 
 class QNAncientBoss : public QNCreature {
     BEHAVIOUR_CLASS(QNAncientBoss, QNCreature)

@@ -1,8 +1,10 @@
 // Stand-in: QNAncient — the ancient districts, as far as the terrain and the landmarks ask: no pads, temples or
-// reserved areas; building roots on the ground, plain local NPCs and plain columns.
+// reserved areas; building roots on the ground, plain local NPCs and plain columns; creature costumes only
+// recorded ("<region>:<guard>").
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -14,6 +16,10 @@ class QNWorld;
 struct NodeEntry;
 
 namespace QNAncient {
+inline std::vector<std::string> costumes;
+inline void costume(engine::Node3D* /*rig*/, const std::string& region, bool guard) {
+    costumes.push_back(region + ":" + (guard ? "guard" : "plain"));
+}
 // A root stands this far above the terrain surface, and the batching gives its meshes this range.
 inline constexpr double ROOT_LIFT = 0.12;
 inline constexpr double STRUCTURE_RANGE = 300.0;

@@ -1,5 +1,5 @@
 // Stand-in: QNV151Egypt — the pyramid district's stair builder, as far as the water exits ask: the solid slope
-// a swimmer climbs out on, without its treads and railings.
+// a swimmer climbs out on, without its treads and railings; mummy wrappings only counted.
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@
 #include "game/geometry/v14_materials.h"
 
 namespace QNV151Egypt {
+inline int mummies = 0;
+inline void mummy(engine::Node3D* /*rig*/) {
+    ++mummies;
+}
 // A straight flight from start to end under the parent, as a node named title at the parent's origin: a
 // solid ramp of the width in the world-space material of the kind. Null without a parent.
 inline engine::Node3D* stairs(engine::Node* parent, const glm::vec3& start, const glm::vec3& end, float width,

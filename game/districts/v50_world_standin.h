@@ -1,10 +1,18 @@
 // Stand-in: QNV50World — the future district, as far as the terrain and the water ask: the ground stays as it is;
-// the two pools are where the district puts them.
+// the two pools are where the district puts them; a drone's fittings only counted.
 #pragma once
 
 #include <array>
 
+namespace engine {
+class Node3D;
+}
+
 namespace QNV50World {
+inline int drones = 0;
+inline void drone(engine::Node3D* /*rig*/) {
+    ++drones;
+}
 // A pool area of the district: from (x, z), width along x and depth along z.
 struct Pool {
     double x;

@@ -12,6 +12,9 @@ class Game;
 namespace QNProgression {
 // XP factor of a creature kill by era tier.
 inline constexpr std::array<double, 5> XP{1.0, 1.3, 1.65, 2.1, 2.7};
+// A creature's hit points and damage factors by era tier.
+inline constexpr std::array<double, 5> HP{1.0, 1.5, 2.3, 3.4, 4.8};
+inline constexpr std::array<double, 5> DAMAGE{1.0, 1.25, 1.6, 2.05, 2.65};
 // Adds the solo bank {"coins", "items"} and the learned temple spells where missing; the bank's coins stay at 0
 // or more. Nothing the player owns is removed.
 void ensure(Game& game);

@@ -1,5 +1,6 @@
 // Stand-in: QNV102Loot — the loot rules a bag asks for: its rarity, the ground under it and its upgrade, as a
-// caller sets them; the calls are kept so that the bag's order of steps can be seen.
+// caller sets them; the calls are kept so that the bag's order of steps can be seen. A creature's variant
+// decoration is only recorded by id.
 #pragma once
 
 #include <string>
@@ -18,6 +19,11 @@ inline std::string rarity = "Common";
 // The rarities of the bags upgraded, in order.
 inline std::vector<std::string> upgraded;
 
+inline std::vector<std::string> decorated;
+// Takes a QNCreature (a template, as the creature's header includes this one's callers).
+template <typename Creature> void decorate_variant(Creature& creature) {
+    decorated.push_back(creature.id);
+}
 inline std::string enemy_rarity(const QNCreature& /*creature*/) {
     return rarity;
 }

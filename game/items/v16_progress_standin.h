@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/variant.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 
 class Game;
 

@@ -1,5 +1,5 @@
 // Stand-in: QNV18Content — the expeditions and contracts, as far as the fresh save's keys, the terrain, the supply
-// nodes and the interact action go: the controller only records what it is asked.
+// nodes, the interact action and the creatures' costumes go: the controller only records what it is asked.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "engine/scene3d/node3d.h"
 
 class Game;
 
@@ -32,6 +33,9 @@ class QNV18Content : public engine::Node {
         return seals_accept;
     }
     static int seals(const std::string& /*expedition*/) { return seals_active; }
+    // The variants a creature asked a costume for.
+    static inline std::vector<std::string> costumes;
+    static void costume(engine::Node3D* /*rig*/, const std::string& variant) { costumes.push_back(variant); }
     // The tracked expedition's step text; empty unless a caller sets one.
     static inline std::string tracked_line;
     static std::string tracked_text(const Game& /*game*/) { return tracked_line; }

@@ -1,5 +1,5 @@
-// Stand-in: QNV34Progress — the progress board, as far as the interact action asks: the menus asked for are only
-// recorded.
+// Stand-in: QNV34Progress — the progress board, as far as the interact action asks (the menus asked for are only
+// recorded) and a defeat advances a contract (recorded as "progress:<contract>:<amount>").
 #pragma once
 
 #include "game/online/handoffs_standin.h"
@@ -11,6 +11,9 @@ namespace QNV34Progress {
 inline std::vector<std::string> calls;
 inline void menu() {
     calls.emplace_back("menu");
+}
+inline void progress(engine::Variant& /*state*/, const std::string& contract, int amount) {
+    calls.push_back("progress:" + contract + ":" + std::to_string(amount));
 }
 
 // Server: the board's account keys, whether the player stands at the board (a test sets it), and the board's

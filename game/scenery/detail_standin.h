@@ -1,12 +1,13 @@
 // Stand-in: QNDetail — the era's detail models, as far as the resources, the piece builder and the atmosphere
 // ask: a plain trunk and crown for a tree, one small leaf shape per transform for foliage, a scenery piece as one
 // plain box of its size with one box collider where the piece is solid, no shared tree-leaf material, and a flat
-// diamond for the shared leaf card.
+// diamond for the shared leaf card; an animal body is the visual kit's creature of the kind.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/scene3d/mesh.h"
 #include "engine/scene3d/node3d.h"
 #include "engine/scene3d/surface_builder.h"
+#include "game/creatures/v16_wildlife.h"
 #include "game/geometry/visual.h"
 
 namespace QNDetail {
@@ -98,6 +100,18 @@ inline void build_piece(engine::Node3D* node, std::string_view id, bool collisio
         }
         return;
     }
+}
+
+// A creature body of a kind that neither the wildlife kit nor the humanoid figures build.
+inline AnimalModel animal(engine::Node* parent, const std::string& kind) {
+    const CreatureRig body = QNVisual::creature(parent, kind);
+    AnimalModel model;
+    model.rig = body.rig;
+    model.legs = body.legs;
+    model.wings = body.wings;
+    model.jaw = body.jaw;
+    model.kind = kind;
+    return model;
 }
 
 } // namespace QNDetail

@@ -9,7 +9,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/v59_creature_brain_standin.h"
 #include "game/districts/ancient_boss_standin.h"
 #include "game/districts/ancient_quest_standin.h"
@@ -317,12 +317,15 @@ engine::Node3D* QNWorld::spawn_creature(const std::string& kind, const std::stri
     if (QNCreature* existing = live_creature(enemies, id)) {
         return existing;
     }
-    QNCreature* creature = kind == "ancient_pharaoh" ? zone->add_new<QNAncientBoss>() : zone->add_new<QNCreature>();
-    creature->name = "Creature_" + id;
-    creature->kind = kind;
-    creature->id = id;
-    creature->event_id = event;
-    creature->set_position(at + glm::vec3(0.0f, SPAWN_LIFT, 0.0f));
+    // Everything the setup reads is set before the creature enters the zone.
+    std::unique_ptr<QNCreature> made =
+        kind == "ancient_pharaoh" ? std::make_unique<QNAncientBoss>() : std::make_unique<QNCreature>();
+    made->name = "Creature_" + id;
+    made->kind = kind;
+    made->id = id;
+    made->event_id = event;
+    made->set_position(at + glm::vec3(0.0f, SPAWN_LIFT, 0.0f));
+    QNCreature* creature = zone->add(std::move(made));
     enemies.emplace_back(creature);
     return creature;
 }

@@ -20,7 +20,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_colors.h"
 #include "game/items/progression_standin.h"

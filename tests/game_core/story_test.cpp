@@ -9,7 +9,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 #include "game/items/v47_progress.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"

@@ -19,7 +19,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 #include "game/geometry/visual.h"
 #include "game/items/progression_standin.h"
 #include "game/items/v102_loot_standin.h"

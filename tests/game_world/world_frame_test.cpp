@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/records.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 #include "game/districts/ancient_boss_standin.h"
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"

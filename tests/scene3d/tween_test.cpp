@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/label_3d.h"
@@ -248,4 +249,54 @@ TEST_F(TweenTest, AValueTrackWhoseGuardIsGoneIsNotCalled) {
     const int before = calls;
     run(0.5);
     EXPECT_EQ(calls, before);
+}
+
+// A sequence runs its steps one after the other with the waits between them, and the free comes after the
+// last step, also when it is a wait.
+TEST_F(TweenTest, ASequenceRunsItsStepsInTurnWithItsWaitsAndFreesAtTheEnd) {
+    struct Sample {
+        double at;
+        float z;     // position, 0 -> 1 over the first 0.5 s
+        float scale; // 1 -> 0 over 0.5 s after a 1 s wait
+        bool alive;
+    };
+    const std::vector<Sample> samples = {
+        {0.25, 0.5f, 1.0f, true}, {0.5, 1.0f, 1.0f, true}, {1.25, 1.0f, 1.0f, true}, {1.75, 1.0f, 0.5f, true},
+        {2.0, 1.0f, 0.0f, true},  {2.4, 1.0f, 0.0f, true}, {2.6, 1.0f, 0.0f, false},
+    };
+    auto* body = tree.root()->add_new<Node3D>("body");
+    const NodeRef<Node3D> watch(body);
+    Tween::on(*box)
+        .sequence()
+        .position(box, {0, 0, 0}, {0, 0, 1}, 0.5)
+        .wait(1.0)
+        .scale(box, glm::vec3(1), glm::vec3(0), 0.5)
+        .wait(0.5)
+        .free_when_done(body);
+    double now = 0.0;
+    for (const Sample& s : samples) {
+        run(s.at - now);
+        now = s.at;
+        EXPECT_NEAR(box->position().z, s.z, 1e-3f) << "at " << s.at;
+        EXPECT_NEAR(box->scale().x, s.scale, 1e-3f) << "at " << s.at;
+        EXPECT_EQ(watch.get() != nullptr, s.alive) << "at " << s.at;
+    }
+}
+
+// Tracks added before the sequence keep running side by side with it; its first step starts at once, after
+// its own delay.
+TEST_F(TweenTest, TheFirstStepOfASequenceStartsAtOnceBesideTheTracksBeforeIt) {
+    Tween& t = Tween::on(*box);
+    t.position(box, {0, 0, 0}, {0, 0, 1}, 1.0)
+        .sequence()
+        .scale(box, glm::vec3(1), glm::vec3(3), 0.5, Ease::Linear, 0.5);
+    run(0.5);
+    EXPECT_NEAR(box->position().z, 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(box->scale().x, 1.0f) << "the scale waits for its delay";
+    run(0.25);
+    EXPECT_NEAR(box->scale().x, 2.0f, 1e-3f);
+    run(0.3);
+    EXPECT_FLOAT_EQ(box->scale().x, 3.0f);
+    EXPECT_NEAR(box->position().z, 1.0f, 1e-3f);
+    EXPECT_FALSE(t.running());
 }

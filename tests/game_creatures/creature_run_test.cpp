@@ -1,0 +1,126 @@
+// The tutorial raptor as the client plays it: a tree with a display on the offscreen driver, the GL renderer
+// drawing every frame, all the game's services and the client's main scene, driven a frame at a time on an
+// injected clock. In the first era, once the first house stands, the raptor comes, sees the player, chases,
+// winds up and strikes; hits defeat it and it leaves its bag. Frames of the chase are kept as artefacts.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/render/gl_renderer.h"
+#include "engine/scene3d/render_scene.h"
+#include "game/core/main.h"
+#include "game/creatures/creature.h"
+#include "game/ui/ui.h"
+#include "game/world/v47_rifts.h"
+#include "game/world/world.h"
+#include "tests/support/client_run.h"
+#include "tests/support/render_harness.h"
+
+namespace {
+
+using engine::Variant;
+
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 120;
+
+class CreatureRun : public testing_env::ClientRun {
+protected:
+    bool transfer_done = false;
+    bool transfer_ok = false;
+
+    void SetUp() override {
+        open_window("creature run", WIDTH, HEIGHT);
+        if (!window) {
+            return;
+        }
+        start_tree();
+        tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
+            transfer_done = true;
+            transfer_ok = ok;
+        });
+        tree->set_main_scene(std::make_unique<Main>());
+    }
+    QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
+    bool finish_transfer(int max_frames = 4000) {
+        for (int i = 0; i < max_frames && !transfer_done; ++i) {
+            frame();
+        }
+        frame();
+        return transfer_done && transfer_ok;
+    }
+    QNCreature* tutorial_raptor() const {
+        for (const auto& ref : world()->enemies) {
+            if (auto* c = dynamic_cast<QNCreature*>(ref.get()); c != nullptr && c->id == "tutorial_raptor") {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    void keep_frame(const std::string& name) {
+        if (auto* gl = dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer())) {
+            EXPECT_EQ(gl->capture().save_png(render_test::artefact_dir() / (name + ".png")), "");
+        }
+    }
+};
+
+TEST_F(CreatureRun, TheTutorialRaptorHuntsThePlayerAndFallsToItsHitsLeavingItsBag) {
+    ASSERT_NE(world(), nullptr);
+    ASSERT_TRUE(game->new_game());
+    dynamic_cast<QNUI*>(game->ui.get())->start_play();
+    ASSERT_TRUE(finish_transfer());
+    ASSERT_EQ(engine::int_field(game->state, "era", -1), 0);
+
+    // The first house stands: the story moves to its second stage and the raptor comes.
+    game->state["stage"] = 1;
+    game->state["flags"]["foundation"] = true;
+    game->state["flags"]["wall"] = true;
+    game->advance();
+    ASSERT_EQ(engine::int_field(game->state, "stage"), 2);
+    frame();
+    QNCreature* raptor = tutorial_raptor();
+    ASSERT_NE(raptor, nullptr);
+    ASSERT_FALSE(raptor->dead);
+    const engine::NodeRef<QNCreature> watch(raptor);
+
+    // The player stands 9 m away on open ground.
+    QNWorld* w = world();
+    const glm::vec3 from = raptor->global_position();
+    w->player->set_global_position(from + glm::vec3(0.0f, 0.5f, 9.0f));
+    const double hp = engine::float_field(game->state, "hp");
+    bool chased = false;
+    bool wound_up = false;
+    int frames = 0;
+    for (; frames < 900 && engine::float_field(game->state, "hp") >= hp; ++frames) {
+        frame();
+        chased = chased || raptor->mode == "Chase";
+        wound_up = wound_up || raptor->swing_timer > 0.0;
+        if (frames == 20) {
+            keep_frame("creature_run_chase");
+        }
+    }
+    EXPECT_TRUE(chased);
+    EXPECT_TRUE(wound_up);
+    EXPECT_NEAR(hp - engine::float_field(game->state, "hp"), 8.0, 1e-9) << "after " << frames << " frames";
+    EXPECT_LT(glm::distance(raptor->global_position(), w->player->global_position()), 2.4f);
+    keep_frame("creature_run_strike");
+
+    for (int i = 0; i < 10 && !raptor->dead; ++i) {
+        raptor->hit(25.0);
+        frame();
+    }
+    ASSERT_TRUE(raptor->dead);
+    const Variant& bags = engine::field(game->state, "loot");
+    EXPECT_TRUE(std::any_of(bags.begin(), bags.end(),
+                            [](const Variant& bag) { return engine::text_field(bag, "id") == "tutorial_raptor"; }));
+    const Variant& dead = engine::field(game->state, "dead");
+    EXPECT_NE(std::find(dead.begin(), dead.end(), Variant("tutorial_raptor")), dead.end());
+    for (int i = 0; i < 240 && watch.get() != nullptr; ++i) {
+        frame();
+    }
+    EXPECT_EQ(watch.get(), nullptr) << "freed after its death";
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// A creature's strikes: the warning ring and the blow after the wind-up, who takes it (the player, the
+// companion, nobody behind a wall), the snake's venom, the shots of ranged kinds, and a stun that cancels it.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include <gtest/gtest.h>
+
+#include "game/creatures/companion_standin.h"
+#include "game/creatures/projectile_standin.h"
+#include "game/creatures/v59_creature_brain_standin.h"
+#include "tests/game_creatures/creature_fixture.h"
+
+using creature_test::CreatureWorld;
+
+namespace {
+
+class CreatureStrikesTest : public CreatureWorld {
+protected:
+    QNCompanion* companion_at(const glm::vec3& at) {
+        auto* pet = world->zone->add_new<QNCompanion>();
+        pet->set_global_position(at);
+        world->companion.reset(pet);
+        return pet;
+    }
+    std::vector<QNProjectile*> shots() {
+        std::vector<QNProjectile*> found;
+        for (const auto& child : world->zone->get_children()) {
+            if (auto* shot = dynamic_cast<QNProjectile*>(child.get())) {
+                found.push_back(shot);
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(CreatureStrikesTest, TheWarningRingComesFirstAndTheBlowLandsAfterTheWindUp) {
+    QNCreature* raptor = spawn("raptor", "striker", {0.0f, 0.0f, 1.2f});
+    raptor->cooldown = 0.0;
+    run(creature_test::STEP);
+    EXPECT_EQ(raptor->mode, "Attack");
+    EXPECT_EQ(count_named("WarningRing"), 1);
+    EXPECT_EQ(raptor->swing_timer, QNCreature::SWING - creature_test::STEP);
+    EXPECT_NEAR(raptor->cooldown, 1.4, 1e-9);
+    run(0.38);
+    EXPECT_EQ(player_hp(), 100.0) << "still winding up";
+    run(0.06);
+    EXPECT_EQ(player_hp(), 92.0);
+    // The player's block reads the direction the blow comes from; nothing else shows it yet.
+    ASSERT_TRUE(player().last_damage_source.has_value());
+    EXPECT_LT(glm::distance(*player().last_damage_source, raptor->global_position()), 0.05f);
+    run(0.5);
+    EXPECT_EQ(player_hp(), 92.0) << "one blow per cooldown";
+}
+
+TEST_F(CreatureStrikesTest, TheBlowFindsThePlayerOrTheCompanionOrNobody) {
+    // The raptor stands 1.5 m from the player; its damage is 8 and its reach 1.8 + 0.55.
+    struct Case {
+        const char* name;
+        float player_distance;
+        bool wall_to_player;
+        bool companion;
+        double pet_threat;
+        double recovering;
+        bool cover_to_companion;
+        double player_loss;
+        double companion_loss;
+    };
+    const std::vector<Case> cases = {
+        {"clear", 1.5f, false, false, 0.0, 0.0, false, 8.0, 0.0},
+        {"behind a wall", 1.5f, true, false, 0.0, 0.0, false, 0.0, 0.0},
+        {"out of reach", 2.5f, false, false, 0.0, 0.0, false, 0.0, 0.0},
+        {"threatening companion", 1.5f, false, true, 3.0, 0.0, false, 0.0, 8.0 * 0.65},
+        {"companion behind cover", 1.5f, false, true, 3.0, 0.0, true, 8.0, 0.0},
+        {"companion down", 1.5f, false, true, 3.0, 2.0, false, 8.0, 0.0},
+        {"companion not threatening", 1.5f, false, true, 0.0, 0.0, false, 8.0, 0.0},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        x += 20.0f;
+        game->state["hp"] = 100.0;
+        world->companion.reset();
+        stand_at({x, 0.0f, 0.0f});
+        QNCreature* raptor = spawn("raptor", std::string("blow_") + c.name, {x, 0.0f, c.player_distance});
+        raptor->pet_threat = c.pet_threat;
+        raptor->set_physics_process(false);
+        if (c.wall_to_player) {
+            wall({x, 0.0f, c.player_distance * 0.5f}, {2.0f, 2.5f, 0.2f});
+        }
+        QNCompanion* pet = c.companion ? companion_at({x + 2.0f, 0.0f, c.player_distance}) : nullptr;
+        if (pet != nullptr) {
+            pet->recovering = c.recovering;
+        }
+        if (c.cover_to_companion) {
+            wall({x + 1.0f, 0.0f, c.player_distance}, {0.3f, 2.5f, 1.0f});
+        }
+        tree.step(creature_test::STEP); // the walls join the physics space
+        raptor->resolve_attack();
+        EXPECT_NEAR(100.0 - player_hp(), c.player_loss, 1e-9) << c.name;
+        EXPECT_NEAR(pet != nullptr ? pet->damage_taken : 0.0, c.companion_loss, 1e-9) << c.name;
+    }
+}
+
+TEST_F(CreatureStrikesTest, ASnakesBiteOnAPlayerNotBlockingPoisonsAndWarns) {
+    const std::string venom = "Venin! Folosește plante medicinale sau antidot din rucsac.";
+    for (const bool blocking : {false, true}) {
+        notices.clear();
+        player().poison_timer = 0.0f;
+        player().blocking = blocking;
+        QNCreature* snake = spawn("snake", blocking ? "snake_blocked" : "snake_open", {0.0f, 0.0f, 1.0f});
+        snake->set_physics_process(false);
+        snake->resolve_attack();
+        EXPECT_EQ(player().poison_timer, blocking ? 0.0f : 9.0f) << "blocking " << blocking;
+        EXPECT_EQ(notices.size(), blocking ? 0u : 1u);
+        if (!blocking) {
+            EXPECT_EQ(notices.front(), venom);
+        }
+        snake->queue_free();
+        tree.step(creature_test::STEP);
+    }
+}
+
+TEST_F(CreatureStrikesTest, RangedKindsShootAtTheRowsWeaponOrTheirOwn) {
+    struct Case {
+        const char* key;
+        bool keep_weapon;
+        const char* weapon;
+    };
+    const std::vector<Case> cases = {
+        {"archer", true, "bow"},     {"archer", false, "bow"},         {"scout", false, "bow"},
+        {"soldier", false, "laser"}, {"elite", true, "plasma_cannon"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        QNCreature* shooter = spawn(c.key, "shooter_" + std::to_string(n++), {0.0f, 0.0f, 10.0f});
+        shooter->set_physics_process(false);
+        if (!c.keep_weapon) {
+            shooter->defn.erase("weapon");
+        }
+        shooter->resolve_attack();
+        std::vector<QNProjectile*> fired = shots();
+        ASSERT_EQ(fired.size(), 1u) << c.key;
+        QNProjectile* shot = fired.front();
+        EXPECT_EQ(shot->weapon, c.weapon) << c.key;
+        EXPECT_EQ(shot->speed, 21.0);
+        EXPECT_EQ(shot->remaining, 20.0);
+        EXPECT_TRUE(shot->hostile);
+        EXPECT_EQ(shot->damage, engine::float_field(shooter->defn, "damage"));
+        EXPECT_EQ(shot->owner_rid.get(), shooter) << "its own body is passed over";
+        const glm::vec3 from = shooter->global_position() + glm::vec3(0.0f, 1.4f, 0.0f);
+        EXPECT_LT(glm::distance(shot->position(), from), 1e-4f);
+        const glm::vec3 aim = glm::normalize(glm::vec3(0.0f, 1.0f, 0.0f) - from);
+        EXPECT_GT(glm::dot(shot->direction, aim), 0.9999f);
+        EXPECT_EQ(player_hp(), 100.0) << "a shot hurts only when it lands";
+        shot->queue_free();
+        shooter->queue_free();
+        tree.step(creature_test::STEP);
+    }
+}
+
+TEST_F(CreatureStrikesTest, AStrongStunDuringTheWindUpCancelsTheBlowAnOrdinaryHitDoesNot) {
+    struct Case {
+        const char* name;
+        double at;      // seconds into the wind-up
+        double stagger; // set then; a negative one is an ordinary hit of 0
+        bool lands;
+    };
+    const std::vector<Case> cases = {
+        {"staff wave", 0.05, 1.2, false},
+        {"guardian's blow just before", 0.40, 0.35, false},
+        {"ordinary hit", 0.20, -1.0, true},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        x += 20.0f;
+        game->state["hp"] = 100.0;
+        stand_at({x, 0.0f, 0.0f});
+        QNCreature* raptor = spawn("raptor", std::string("stun_") + c.name, {x, 0.0f, 1.2f});
+        raptor->cooldown = 0.0;
+        run(creature_test::STEP);
+        ASSERT_GT(raptor->swing_timer, 0.0) << c.name;
+        run(c.at - creature_test::STEP);
+        if (c.stagger < 0.0) {
+            raptor->hit(0.0);
+        } else {
+            raptor->stagger = c.stagger;
+        }
+        run(0.45 - c.at);
+        EXPECT_EQ(player_hp() < 100.0, c.lands) << c.name;
+        raptor->queue_free();
+        run(creature_test::STEP);
+    }
+}
+
+TEST_F(CreatureStrikesTest, ARobotUnderHalfItsHealthAlsoFiresThreeLasersAndABeam) {
+    struct Case {
+        const char* key;
+        double health; // share of its full hit points
+        size_t lasers;
+        int beams;
+    };
+    const std::vector<Case> cases = {
+        {"robot", 0.4, 3, 1}, {"robot", 0.6, 0, 1}, {"dragon", 0.4, 3, 1}, {"trex", 0.4, 0, 0}};
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        x += 20.0f;
+        game->state["hp"] = 100.0;
+        stand_at({x, 0.0f, 0.0f});
+        QNCreature* big = spawn(c.key, std::string("big_") + c.key + std::to_string(c.health), {x, 0.0f, 1.5f});
+        big->aggro = true;
+        big->hp = big->max_hp() * c.health;
+        big->cooldown = 5.0;
+        run(creature_test::STEP); // the step sets the boss phase
+        big->set_physics_process(false);
+        big->resolve_attack();
+        std::vector<QNProjectile*> fired = shots();
+        EXPECT_EQ(fired.size(), c.lasers) << c.key << " at " << c.health;
+        for (QNProjectile* shot : fired) {
+            EXPECT_EQ(shot->weapon, "laser");
+            EXPECT_EQ(shot->damage, 8.0);
+            EXPECT_EQ(shot->speed, 12.0);
+            EXPECT_EQ(shot->remaining, 16.0);
+            shot->queue_free();
+        }
+        EXPECT_EQ(count_named("Beam"), c.beams) << c.key;
+        EXPECT_LT(player_hp(), 100.0) << c.key << ": the blow itself lands as well";
+        big->queue_free();
+        run(0.6);
+    }
+}
+
+TEST_F(CreatureStrikesTest, AFoeTheBrainNamesIsChasedAndStruckInsteadOfThePlayer) {
+    stand_at({0.0f, 0.0f, -6.0f});
+    QNCreature* rival = spawn("raptor", "rival", {0.0f, 0.0f, 6.0f});
+    rival->set_physics_process(false);
+    QNCreature* wolf = spawn("wolf", "fighter", {0.0f, 0.0f, 1.0f});
+    wolf->cooldown = 0.0;
+    QNV59CreatureBrain::foe = rival;
+    run(0.1);
+    EXPECT_EQ(wolf->mode, "Chase");
+    EXPECT_GT(wolf->global_position().z, 1.0f) << "toward the foe, away from the player";
+    run(1.2);
+    EXPECT_EQ(wolf->mode, "Attack");
+    QNV59CreatureBrain::foe = nullptr;
+    ASSERT_EQ(QNV59CreatureBrain::blows.size(), 1u);
+    const QNV59CreatureBrain::Blow& blow = QNV59CreatureBrain::blows.front();
+    EXPECT_EQ(blow.creature, wolf);
+    EXPECT_EQ(blow.victim, rival);
+    EXPECT_NEAR(blow.damage, 8.0 * 0.65, 1e-9);
+    EXPECT_NEAR(blow.reach, 1.7 + 0.55, 1e-9);
+    EXPECT_EQ(player_hp(), 100.0);
+    EXPECT_EQ(count_named("WarningRing"), 0) << "no warning for a fight between creatures";
+    QNV59CreatureBrain::blows.clear();
+}
+
+TEST_F(CreatureStrikesTest, AStrikeOfAFreedCreatureNeverHappens) {
+    QNCreature* raptor = spawn("raptor", "gone", {0.0f, 0.0f, 1.2f});
+    raptor->cooldown = 0.0;
+    run(creature_test::STEP);
+    ASSERT_GT(raptor->swing_timer, 0.0);
+    raptor->queue_free();
+    run(0.6);
+    EXPECT_EQ(player_hp(), 100.0);
+}
+
+} // namespace
