@@ -46,6 +46,11 @@ protected:
         game->started = true;
         game->state["era"] = 0;
         game->state["hp"] = 100.0;
+        // The raptors stand still and never bite, so whatever changes is the shots' doing.
+        engine::Variant& raptor_row = game->data["creatures"]["raptor"];
+        raptor_row["speed"] = 0.0;
+        raptor_row["damage"] = 0.0;
+        raptor_row["disposition"] = "defensive";
         // Every burst shows all its particles.
         QNV151Performance::set_current(tree, 3);
         tree.step(STEP);
