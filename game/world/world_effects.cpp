@@ -7,7 +7,7 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/tween.h"
-#include "game/creatures/projectile_standin.h"
+#include "game/creatures/projectile.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
 #include "game/world/world.h"

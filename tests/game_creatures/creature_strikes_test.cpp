@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/creatures/companion_standin.h"
-#include "game/creatures/projectile_standin.h"
+#include "game/creatures/projectile.h"
 #include "game/creatures/v59_creature_brain_standin.h"
 #include "tests/game_creatures/creature_fixture.h"
 

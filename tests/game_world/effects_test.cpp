@@ -11,7 +11,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
-#include "game/creatures/projectile_standin.h"
+#include "game/creatures/projectile.h"
 #include "game/geometry/v151_performance.h"
 #include "tests/support/game_tree.h"
 
