@@ -125,19 +125,22 @@ TEST_F(CreatureStrikesTest, ASnakesBiteOnAPlayerNotBlockingPoisonsAndWarns) {
 TEST_F(CreatureStrikesTest, RangedKindsShootAtTheRowsWeaponOrTheirOwn) {
     struct Case {
         const char* key;
-        bool keep_weapon;
+        // The weapon put in the row; empty takes it out.
+        const char* row_weapon;
         const char* weapon;
     };
     const std::vector<Case> cases = {
-        {"archer", true, "bow"},     {"archer", false, "bow"},         {"scout", false, "bow"},
-        {"soldier", false, "laser"}, {"elite", true, "plasma_cannon"},
+        {"archer", "bow", "bow"}, {"archer", "", "bow"},   {"scout", "", "bow"},
+        {"soldier", "", "laser"}, {"elite", "bow", "bow"},
     };
     int n = 0;
     for (const Case& c : cases) {
         QNCreature* shooter = spawn(c.key, "shooter_" + std::to_string(n++), {0.0f, 0.0f, 10.0f});
         shooter->set_physics_process(false);
-        if (!c.keep_weapon) {
+        if (*c.row_weapon == '\0') {
             shooter->defn.erase("weapon");
+        } else {
+            shooter->defn["weapon"] = c.row_weapon;
         }
         shooter->resolve_attack();
         std::vector<QNProjectile*> fired = shots();
