@@ -1,6 +1,6 @@
 // Stand-in: QNMagic and QNV11Magic casters — the classic staff and red staff nodes under the player; they cast
 // nothing yet. They hold what the HUD reads: the cooldowns a caller sets and, for the classic staff, whether a
-// mana spring is near.
+// mana spring is near; and what the player's damage intake reads: the shields' times, ended on respawn.
 #pragma once
 
 #include <map>
@@ -15,6 +15,15 @@ class Caster : public engine::Node {
     // Spell id to seconds left.
     std::map<std::string, double> cooldowns;
     bool near_spring = false;
+    // Seconds left of the shield and of the aegis; set by hand until the spells cast.
+    double shield_time = 0.0;
+    double aegis_time = 0.0;
+    // On respawn: the shield, the aegis and the cooldowns end.
+    void clear_effects() {
+        shield_time = 0.0;
+        aegis_time = 0.0;
+        cooldowns.clear();
+    }
 };
 } // namespace QNMagic
 
@@ -24,5 +33,12 @@ class Caster : public engine::Node {
 
     // Spell id to seconds left.
     std::map<std::string, double> cooldowns;
+    // Seconds left of the red shield; set by hand until the spells cast.
+    double shield_time = 0.0;
+    // On respawn: the shield and the cooldowns end.
+    void clear_effects() {
+        shield_time = 0.0;
+        cooldowns.clear();
+    }
 };
 } // namespace QNV11Magic

@@ -184,20 +184,26 @@ class QNPlayer : public engine::CharacterBody3D {
     void confirm_hit();
     engine::Node3D* acquire_target();
     void reset_arena_weapon_controller();
-    void set_block(bool on);
-    void dodge();
-    // source: the world point the harm comes from (the guard only turns hits that have one).
-    void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt);
-    void respawn();
-    void recover_from_void();
     void throw_tnt();
     bool try_mantle(glm::vec3 direction);
     void mantle_step(double dt);
+
+    // Defence and harm (player_defence.cpp). The guard: raised only with a melee weapon and 10 stamina, each
+    // raise opening a parry window; other weapons aim instead.
+    void set_block(bool on);
+    // A short invulnerable burst of movement, a long slide when sprinting forward on the floor.
+    void dodge();
+    // source: the world point the harm comes from (the guard only turns hits that have one).
+    void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt);
+    // Back on its feet at the era's checkpoint or start, or handed to the map or mode that returns the player.
+    void respawn();
+    // Back on the last firm, free standing point after a fall out of the world or a stuck body.
+    void recover_from_void();
+    // Keeps the standing point as the safe one when it is firm and free (once a second from the step).
     void sample_safe_point();
-    // What take_damage was last given and how often it was called (all the damage stand-in keeps).
-    double last_damage = 0.0;
-    std::optional<glm::vec3> last_damage_source;
-    int damage_taken_count = 0;
+    // Counted by the dead body's step: seconds until the respawn, 0 when none is due.
+    float respawn_timer = 0.0f;
+    void await_respawn(double dt);
 
 protected:
     void _enter_tree() override;
@@ -228,6 +234,14 @@ private:
     void hold_two_handed(engine::Node3D& rig, float up, float right, float forward);
     void hold_firearm(engine::Node3D& rig, const std::string& alias);
     void footsteps(float speed, double dt);
+    // Parts of the harm (player_defence.cpp): the guard turns a hit of amount from source and answers what
+    // goes through; the spell shields scale the amount; the map's own respawn; the standing-up of a respawn;
+    // whether a recovery may put the body at p.
+    double guard(double amount, glm::vec3 source);
+    void spell_shields(double& amount);
+    bool map_respawn();
+    void revive();
+    bool safe_to_stand(glm::vec3 p);
 
     // Helpers over the tree's services.
     Game* game() const;
