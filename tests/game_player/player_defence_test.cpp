@@ -113,6 +113,32 @@ TEST_F(DefenceTest, ADodgeAndASlideCoverTheirDistancesAndTheImmunityOutlastsOnly
     }
 }
 
+TEST_F(DefenceTest, ASidewaysDodgeHopsAndOnlyAForwardSprintSlides) {
+    struct Case {
+        const char* name;
+        bool sprint;
+        glm::vec2 stick;
+        bool slide;
+        float hop;
+    };
+    const Case cases[] = {
+        {"sprinting sideways", true, {1.0f, 0.0f}, false, 3.0f},
+        {"sprinting half forward", true, {0.8f, -0.55f}, false, 3.0f},
+        {"walking forward", false, {0.0f, -1.0f}, false, 0.0f},
+        {"sprinting forward", true, {0.0f, -1.0f}, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        stand();
+        player->stamina = 100.0;
+        player->sprinting = c.sprint;
+        player->touch_move = c.stick;
+        player->dodge();
+        EXPECT_EQ(player->sliding, c.slide) << c.name;
+        EXPECT_FLOAT_EQ(player->velocity.y, c.hop) << c.name;
+        EXPECT_FLOAT_EQ(player->dodge_side, glm::normalize(c.stick).x) << c.name;
+    }
+}
+
 TEST_F(DefenceTest, ADodgeIsRefusedWhileItCannotRunAndCancelsTheSwingAndTheGuard) {
     struct Case {
         const char* name;
