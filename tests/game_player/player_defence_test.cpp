@@ -8,6 +8,7 @@
 
 #include "engine/scene3d/label_3d.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/courses/v23_obby_standin.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/raids/v52_flood_content_standin.h"
@@ -465,6 +466,39 @@ TEST_F(DefenceTest, DeathWaitsTwoSecondsThenRespawnsAtTheEraPoint) {
     steps(2 * SECOND + 2);
     ASSERT_FALSE(player->dead);
     EXPECT_DOUBLE_EQ(engine::float_field(game->state, "mana"), 80.0);
+}
+
+// Who brings a dead player back: the Colosseum and the Castle Siege online, the course that runs, or the
+// respawn itself.
+TEST_F(DefenceTest, ARespawnLeavesThePlayerToTheModeThatReturnsIt) {
+    auto* obby = tree.add_autoload(std::make_unique<V23Obby>());
+    struct Case {
+        const char* name;
+        bool online;
+        const char* map;
+        bool course;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"solo world", false, "world", false, true},
+        {"a course runs", false, "world", true, false},
+        {"online colosseum", true, "colosseum", false, false},
+        {"online castle siege", true, "castle_siege", false, false},
+        {"online world", true, "world", false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.online) {
+            ASSERT_NO_FATAL_FAILURE(go_online());
+        }
+        stand();
+        world->map_key = c.map;
+        obby->active = c.course;
+        const glm::vec3 at = player->position();
+        player->dead = true;
+        player->respawn();
+        EXPECT_EQ(player->dead, !c.stands) << c.name;
+        EXPECT_EQ(player->position() == at, !c.stands) << c.name;
+    }
 }
 
 TEST_F(DefenceTest, ASoloDeathOnTheCoopMapsIsTheMapsRespawnAndThePlayerStandsAgain) {
