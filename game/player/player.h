@@ -184,24 +184,22 @@ class QNPlayer : public engine::CharacterBody3D {
     void confirm_hit();
     engine::Node3D* acquire_target();
     void reset_arena_weapon_controller();
-    void throw_tnt();
-    bool try_mantle(glm::vec3 direction);
-    void mantle_step(double dt);
-
-    // Defence and harm (player_defence.cpp). The guard: raised only with a melee weapon and 10 stamina, each
-    // raise opening a parry window; other weapons aim instead.
     void set_block(bool on);
-    // A short invulnerable burst of movement, a long slide when sprinting forward on the floor.
     void dodge();
     // source: the world point the harm comes from (the guard only turns hits that have one).
     void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt);
-    // Back on its feet at the era's checkpoint or start, or handed to the map or mode that returns the player.
     void respawn();
-    // Back on the last firm, free standing point after a fall out of the world or a stuck body.
     void recover_from_void();
-    // Keeps the standing point as the safe one when it is firm and free (once a second from the step).
+    void throw_tnt();
+    bool try_mantle(glm::vec3 direction);
+    void mantle_step(double dt);
     void sample_safe_point();
-    // Counted by the dead body's step: seconds until the respawn, 0 when none is due.
+    // Defence and harm are built (player_defence.cpp): set_block raises the guard only with a melee weapon and
+    // 10 stamina, each raise opening a parry window, and aims with other weapons; dodge is a short invulnerable
+    // burst, a slide when sprinting forward; respawn stands the player at the era's checkpoint or start, or hands
+    // it to the map or mode that returns it; recover_from_void puts the body on the last firm, free standing
+    // point, which sample_safe_point keeps once a second. The dead body's step counts respawn_timer down (seconds
+    // until the respawn, 0 when none is due).
     float respawn_timer = 0.0f;
     void await_respawn(double dt);
 
