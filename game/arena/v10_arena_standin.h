@@ -1,6 +1,6 @@
-// Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule
-// and the interact action read it, and the pose and action intake of the server, which takes every pose and only
-// keeps what it was given.
+// Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule,
+// the interact action and the spawn points read it, and the pose and action intake of the server, which takes every
+// pose and only keeps what it was given.
 #pragma once
 
 #include <map>
@@ -17,6 +17,15 @@ class V10Arena : public engine::Node {
 
     // A local arena match is running.
     bool local_active = false;
+    // The current arena kind's spawn points; one open square here, unless a test lays others.
+    std::vector<glm::vec3> spawns{{0.0f, 0.32f, 14.0f}};
+    glm::vec3 map_spawn(int slot) const {
+        if (spawns.empty()) {
+            return {};
+        }
+        const auto count = static_cast<int>(spawns.size());
+        return spawns[static_cast<size_t>(((slot % count) + count) % count)];
+    }
     // Server: the peers on the roster of an open, running or finished match.
     std::set<int> roster;
 

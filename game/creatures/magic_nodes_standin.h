@@ -1,6 +1,7 @@
 // Stand-in: QNMagic and QNV11Magic casters — the classic staff and red staff nodes under the player; they cast
 // nothing yet. They hold what the HUD reads: the cooldowns a caller sets and, for the classic staff, whether a
-// mana spring is near, and the aegis time a caller sets, which hostile shots read.
+// mana spring is near; and the shields' times, ended on respawn, which the player's damage intake and hostile
+// shots read (while the aegis lasts they turn back).
 #pragma once
 
 #include <map>
@@ -15,8 +16,15 @@ class Caster : public engine::Node {
     // Spell id to seconds left.
     std::map<std::string, double> cooldowns;
     bool near_spring = false;
-    // Seconds of the aegis left: while above 0 hostile shots that reach the player turn back.
+    // Seconds left of the shield and of the aegis; set by hand until the spells cast.
+    double shield_time = 0.0;
     double aegis_time = 0.0;
+    // On respawn: the shield, the aegis and the cooldowns end.
+    void clear_effects() {
+        shield_time = 0.0;
+        aegis_time = 0.0;
+        cooldowns.clear();
+    }
 };
 } // namespace QNMagic
 
@@ -26,5 +34,12 @@ class Caster : public engine::Node {
 
     // Spell id to seconds left.
     std::map<std::string, double> cooldowns;
+    // Seconds left of the red shield; set by hand until the spells cast.
+    double shield_time = 0.0;
+    // On respawn: the shield and the cooldowns end.
+    void clear_effects() {
+        shield_time = 0.0;
+        cooldowns.clear();
+    }
 };
 } // namespace QNV11Magic

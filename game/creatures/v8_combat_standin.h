@@ -1,4 +1,5 @@
-// Stand-in: QNV8Combat — the legendary abilities node, as far as the player's step asks for an air jump.
+// Stand-in: QNV8Combat — the legendary abilities node, as far as the player's step asks for an air jump and its
+// damage intake for the absolute shield.
 #pragma once
 
 #include "engine/core/node.h"
@@ -12,4 +13,9 @@ class QNV8Combat : public engine::Node {
     bool air_used = false;
 
     bool ready_air_jump() const { return double_jump && !air_used; }
+
+    // Seconds left of the absolute shield (set by hand until the ability runs), and seconds since the player
+    // last took damage.
+    double shield = 0.0;
+    double since_hit = 10.0;
 };

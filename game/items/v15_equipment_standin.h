@@ -1,5 +1,5 @@
-// Stand-in: QNV15Equipment — the equipment catalogue: the slots, the gear id scheme, the save keys and a gear look that
-// only shows the backpack.
+// Stand-in: QNV15Equipment — the equipment catalogue: the slots, the gear id scheme, the save keys, a gear look that
+// only shows the backpack, the armour's damage reduction and the shield piece's block efficiency.
 #pragma once
 
 #include <array>
@@ -22,4 +22,9 @@ inline const engine::Variant& catalog() {
 void look(AvatarModel& m, const engine::Variant& state);
 // Adds the owned gear, the equipped pieces and the gear mode with neutral defaults.
 void ensure(Game& game);
+// The share of damage the local player's wear absorbs, 0 to 0.78: the armour's outside gear mode; the pieces
+// protect nothing here yet, so 0 in gear mode.
+double reduction(const Game& game);
+// The worn shield piece's block efficiency, at most 0.35; 0 in a local arena match or outside gear mode.
+double shield_efficiency(const Game& game);
 } // namespace QNV15Equipment

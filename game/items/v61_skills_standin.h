@@ -1,4 +1,5 @@
-// Stand-in: QNV61Skills — skills: whether a record holds a skill, and the herbalist's heal bonus.
+// Stand-in: QNV61Skills — skills: whether a record holds a skill, the herbalist's heal bonus and the guard's
+// damage mitigation.
 #pragma once
 
 #include <string>
@@ -23,6 +24,11 @@ inline bool has_skill(const engine::Variant& a, const std::string& id) {
 
 inline double healing(const engine::Variant& a, double value) {
     return has_skill(a, "herbalist") ? value * 1.2 : value;
+}
+
+// Damage the record's holder takes, after the guard's skill.
+inline double mitigation(const engine::Variant& a, double value) {
+    return has_skill(a, "party_guard") ? value * 0.95 : value;
 }
 
 // Server: the skills learnt, handed over.

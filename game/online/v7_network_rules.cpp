@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
+
+#include <glm/geometric.hpp>
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
@@ -47,6 +51,11 @@ bool map_accepts(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
         arena->accept_pose(peer, p);
     }
     return true;
+}
+
+Variant* signed_in(engine::SceneTree& tree, int peer) {
+    auto* social = tree.autoload<V33Social>();
+    return social != nullptr ? social->account(peer) : nullptr;
 }
 
 double row_yaw(const engine::SceneTree& tree, int peer) {
@@ -214,12 +223,62 @@ Variant V7NetworkRules::owned_appearance(int peer) {
                    {"mode", engine::bool_field(*account, "v15_gear_mode", true)}};
 }
 
+namespace {
+
+// The Colosseum and the Castle Siege return their fighters themselves; their entries wait for those modes.
+bool mode_returns(engine::SceneTree& tree, int peer) {
+    const std::string key = QNV26Maps::peer_key(QNV26Maps::session(tree), peer);
+    return key == "colosseum" || key == "castle_siege";
+}
+
+// Where the server stands a peer again: an arena fighter on its match's spawn, anyone else where its account
+// appears on joining (its last safe ground on the world map). An arena fighter's roster keeps the point, anyone
+// else's account.
+glm::dvec3 stand_again(engine::SceneTree& tree, int peer, Variant& account, std::optional<glm::dvec3> claim) {
+    auto* arena = tree.autoload<V10Arena>();
+    const bool fighter = arena != nullptr && arena->arena_peer(peer);
+    glm::dvec3 point;
+    if (fighter) {
+        const auto slot = std::distance(arena->roster.begin(), arena->roster.find(peer));
+        point = glm::dvec3(arena->map_spawn(static_cast<int>(slot)));
+    } else {
+        point = QNV42Surface::restore(tree, account, 0);
+    }
+    // A recovery the client chose near that point stands; a farther one would be a free teleport.
+    if (claim.has_value() && finite(*claim) && glm::distance(*claim, point) <= V7NetworkRules::RECOVERY_REACH) {
+        point = *claim;
+    }
+    if (fighter) {
+        arena->accept_pose(peer, point);
+    } else {
+        account["position"] = Variant::array({point.x, point.y, point.z});
+    }
+    return point;
+}
+
+} // namespace
+
 void V7NetworkRules::respawn(int peer) {
-    V7ServerEntries::of(tree_).record("respawn", peer);
+    Variant* account = signed_in(tree_, peer);
+    if (account == nullptr) {
+        return;
+    }
+    if (mode_returns(tree_, peer)) {
+        V7ServerEntries::of(tree_).record("respawn", peer);
+        return;
+    }
+    const glm::dvec3 point = stand_again(tree_, peer, *account, std::nullopt);
+    tree_.autoload<V7Network>()->_broadcast("_show_respawn",
+                                            Variant::array({peer, Variant::array({point.x, point.y, point.z})}));
 }
 
 void V7NetworkRules::safe_recovery(int peer, const glm::dvec3& position) {
-    V7ServerEntries::of(tree_).record("safe_recovery", peer, Variant::array({position.x, position.y, position.z}));
+    Variant* account = signed_in(tree_, peer);
+    if (account == nullptr) {
+        return;
+    }
+    const glm::dvec3 point = stand_again(tree_, peer, *account, position);
+    tree_.autoload<V7Network>()->_recover_pose(peer, glm::vec3(point));
 }
 
 void V7NetworkRules::center_recovery(int peer) {

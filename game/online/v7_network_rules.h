@@ -48,8 +48,13 @@ public:
     // {gender, equipped, levels, mode} of the peer's account; empty for a peer without one.
     engine::Variant owned_appearance(int peer) override;
 
+    // The authoritative point after a death: an arena fighter's match spawn, else the account's safe ground;
+    // every client is told. The Colosseum and the Castle Siege keep the call for their own return.
     void respawn(int peer) override;
+    // A recovery the client made: kept when within RECOVERY_REACH of the server's own safe point, else that
+    // point; the account (or the arena roster) and the client take it.
     void safe_recovery(int peer, const glm::dvec3& position) override;
+    static constexpr double RECOVERY_REACH = 12.0;
     void center_recovery(int peer) override;
     void learn_next_spell(int peer) override;
     void spell_cast(int peer, int index, const glm::dvec3& target) override;

@@ -194,10 +194,14 @@ class QNPlayer : public engine::CharacterBody3D {
     bool try_mantle(glm::vec3 direction);
     void mantle_step(double dt);
     void sample_safe_point();
-    // What take_damage was last given and how often it was called (all the damage stand-in keeps).
-    double last_damage = 0.0;
-    std::optional<glm::vec3> last_damage_source;
-    int damage_taken_count = 0;
+    // Defence and harm are built (player_defence.cpp): set_block raises the guard only with a melee weapon and
+    // 10 stamina, each raise opening a parry window, and aims with other weapons; dodge is a short invulnerable
+    // burst, a slide when sprinting forward; respawn stands the player at the era's checkpoint or start, or hands
+    // it to the map or mode that returns it; recover_from_void puts the body on the last firm, free standing
+    // point, which sample_safe_point keeps once a second. The dead body's step counts respawn_timer down (seconds
+    // until the respawn, 0 when none is due).
+    float respawn_timer = 0.0f;
+    void await_respawn(double dt);
 
 protected:
     void _enter_tree() override;
@@ -228,6 +232,14 @@ private:
     void hold_two_handed(engine::Node3D& rig, float up, float right, float forward);
     void hold_firearm(engine::Node3D& rig, const std::string& alias);
     void footsteps(float speed, double dt);
+    // Parts of the harm (player_defence.cpp): the guard turns a hit of amount from source and answers what
+    // goes through; the spell shields scale the amount; the map's own respawn; the standing-up of a respawn;
+    // whether a recovery may put the body at p.
+    double guard(double amount, glm::vec3 source);
+    void spell_shields(double& amount);
+    bool map_respawn();
+    void revive();
+    bool safe_to_stand(glm::vec3 p);
 
     // Helpers over the tree's services.
     Game* game() const;

@@ -247,6 +247,7 @@ bool QNPlayer::run_gates(double dt) {
     }
     if (dead) {
         QNV65Combat::death(*this, true);
+        await_respawn(dt);
         update_camera(dt);
         return true;
     }

@@ -1,10 +1,13 @@
-// Stand-in: QNV52FloodContent — the flood route's checkpoints and an empty map.
+// Stand-in: QNV52FloodContent — the flood route's checkpoints and an empty map; V52Flood's requests.
 #include "game/raids/v52_flood_content_standin.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/scene3d/node3d.h"
+#include "game/core/game_context.h"
+#include "game/raids/coop_respawn_standin.h"
+#include "game/raids/v52_flood_standin.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
@@ -33,3 +36,18 @@ engine::Task<bool> build(QNWorld& w, int64_t ticket) {
 }
 
 } // namespace QNV52FloodContent
+
+bool V52Flood::request(const std::string& kind) {
+    sent.push_back(kind);
+    if (kind != "v52_respawn") {
+        return true;
+    }
+    // Online the server's rule answers; the stand-in only keeps the kind.
+    const Game* game = game_context::game_of(*this);
+    if (game == nullptr || game_context::connected(*game)) {
+        return game != nullptr;
+    }
+    const engine::Variant& run = engine::field(game->state, "v52_flood");
+    const int64_t checkpoint = engine::clamped_int(engine::field(run, "checkpoint"), 0, 14, 0);
+    return QNCoopRespawn::solo(*this, QNV52FloodContent::checkpoint(checkpoint));
+}

@@ -1,5 +1,5 @@
-// Stand-in: V52Flood — the Flooded City co-op map: whether a record is in a run, a request recorder and a menu
-// counter.
+// Stand-in: V52Flood — the Flooded City co-op map: whether a record is in a run, a request recorder with the solo
+// respawn, and a menu counter.
 #pragma once
 
 #include <string>
@@ -16,11 +16,9 @@ class V52Flood : public engine::Node {
         const engine::Variant& run = engine::field(a, "v52_flood");
         return !run.is_null() && !run.empty();
     }
+    // Every kind is kept; offline the respawn also puts the player back at the run's checkpoint.
     std::vector<std::string> sent;
-    bool request(const std::string& kind) {
-        sent.push_back(kind);
-        return true;
-    }
+    bool request(const std::string& kind);
     int menus = 0;
     // The map's objective line; empty unless a caller sets one.
     std::string objective;

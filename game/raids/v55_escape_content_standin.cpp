@@ -1,9 +1,12 @@
-// Stand-in: QNV55EscapeContent — the prison's corridor points and an empty map.
+// Stand-in: QNV55EscapeContent — the prison's corridor points and an empty map; V55Escape's requests.
 #include "game/raids/v55_escape_content_standin.h"
 
 #include <algorithm>
 
 #include "engine/scene3d/node3d.h"
+#include "game/core/game_context.h"
+#include "game/raids/coop_respawn_standin.h"
+#include "game/raids/v55_escape_standin.h"
 #include "game/world/world.h"
 
 namespace QNV55EscapeContent {
@@ -29,3 +32,19 @@ engine::Task<bool> build(QNWorld& w, int64_t ticket) {
 }
 
 } // namespace QNV55EscapeContent
+
+bool V55Escape::request(const std::string& kind, const engine::Variant& data) {
+    sent.push_back(kind);
+    last_data = data;
+    if (kind != "v55_respawn") {
+        return true;
+    }
+    // Online the server's rule answers; the stand-in only keeps the kind.
+    const Game* game = game_context::game_of(*this);
+    if (game == nullptr || game_context::connected(*game)) {
+        return game != nullptr;
+    }
+    const engine::Variant& run = engine::field(game->state, "v55_escape");
+    const int64_t checkpoint = engine::clamped_int(engine::field(run, "checkpoint"), 0, 14, 0);
+    return QNCoopRespawn::solo(*this, QNV55EscapeContent::checkpoint(checkpoint));
+}

@@ -1,5 +1,5 @@
-// Stand-in: V55Escape — the Temporal Prison co-op map: whether a record is in a run, a request recorder and a
-// menu counter.
+// Stand-in: V55Escape — the Temporal Prison co-op map: whether a record is in a run, a request recorder with the
+// solo respawn, and a menu counter.
 #pragma once
 
 #include <string>
@@ -16,13 +16,10 @@ class V55Escape : public engine::Node {
         const engine::Variant& run = engine::field(a, "v55_escape");
         return !run.is_null() && !run.empty();
     }
+    // Every kind is kept; offline the respawn also puts the player back at the run's checkpoint.
     std::vector<std::string> sent;
     engine::Variant last_data;
-    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {
-        sent.push_back(kind);
-        last_data = data;
-        return true;
-    }
+    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object());
     int menus = 0;
     // The map's objective line; empty unless a caller sets one.
     std::string objective;

@@ -1,5 +1,6 @@
 // Stand-in: QNV11Caves — the cave sites, as far as the terrain, grounding and placement ask: no cave mountains,
-// no mouth cuts, no cave interiors and no reserved zones; the rewards claimed are only recorded.
+// no mouth cuts, no cave interiors and no reserved zones; the rewards claimed and the points restored are only
+// recorded.
 #pragma once
 
 #include <string>
@@ -28,6 +29,13 @@ inline double inside(int /*water_era*/, const glm::vec3& /*position*/) {
 // Whether the point lies in a cave's reserved zone in the era; none here.
 inline bool reserve_position(int /*water_era*/, const glm::vec3& /*position*/) {
     return false;
+}
+// A point lifted onto the floor of a cave it lies in; there are no caves here, so only the points asked about
+// are kept, in order.
+inline std::vector<glm::vec3> restored;
+inline glm::vec3 restore_position(const glm::vec3& point) {
+    restored.push_back(point);
+    return point;
 }
 // The ids of the cave rewards claimed, in order.
 inline std::vector<std::string> claims;

@@ -24,6 +24,10 @@ inline void restore(int peer, const engine::Variant& saved) {
 inline void reset_fall(QNPlayer& player) {
     player.set_meta("v37_fall_peak", static_cast<double>(player.position().y));
 }
+// Drops the cabin state (the tag a cabin would set).
+inline void clear_local(QNPlayer& player) {
+    player.remove_meta("v46_cabin");
+}
 // The cabins' own step for the player; there are no cabins yet.
 inline void local_update(QNPlayer& /*player*/) {}
 // Leaves the lifting state; the player's step handles the jump itself. False when the player was not lifting.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "addons/network/v7_network.h"
@@ -267,8 +268,6 @@ TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
 }
 
 TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
-    rules->respawn(PEER);
-    rules->safe_recovery(PEER, MEADOW);
     rules->center_recovery(PEER);
     rules->learn_next_spell(PEER);
     rules->spell_cast(PEER, 2, MEADOW);
@@ -278,9 +277,9 @@ TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
         EXPECT_EQ(entry.peer, PEER) << entry.kind;
         kinds.push_back(entry.kind);
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"respawn", "safe_recovery", "center_recovery", "learn_next_spell",
-                                               "spell_cast", "cancel_elevator"}));
-    EXPECT_EQ(V7ServerEntries::of(tree).received[4].args, Variant::array({2, MEADOW.x, MEADOW.y, MEADOW.z}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"center_recovery", "learn_next_spell", "spell_cast", "cancel_elevator"}));
+    EXPECT_EQ(V7ServerEntries::of(tree).received[2].args, Variant::array({2, MEADOW.x, MEADOW.y, MEADOW.z}));
     engine::SceneTree other;
     EXPECT_TRUE(V7ServerEntries::of(other).received.empty());
 
@@ -291,6 +290,96 @@ TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
     EXPECT_EQ(placed[0].peer, PEER);
     EXPECT_EQ(placed[0].at, MEADOW);
     EXPECT_EQ(placed[0].speed, glm::dvec3(0, 4, -9));
+}
+
+// The point a respawn answers with: an arena fighter's match spawn, the account's safe ground elsewhere; the
+// Colosseum and the Castle Siege keep the call for their own return.
+TEST_F(RulesTest, ARespawnIsAnsweredWithTheAuthoritativePoint) {
+    const glm::vec3 first{40.0f, 0.32f, 0.0f};
+    const glm::vec3 second{-40.0f, 0.32f, 0.0f};
+    const glm::dvec3 safe = MEADOW + glm::dvec3(0, 0.06, 0);
+    struct Case {
+        const char* name;
+        std::function<void(RulesTest&)> setup;
+        std::optional<glm::dvec3> answer;
+        bool account_moves;
+    };
+    const Case cases[] = {
+        {"world: the last safe ground", [](RulesTest&) {}, safe, true},
+        {"arena fighter: its match spawn",
+         [&](RulesTest& t) {
+             t.arena->spawns = {first, second};
+             t.arena->roster = {2, PEER};
+         },
+         glm::dvec3(second), false},
+        {"colosseum",
+         [](RulesTest& t) {
+             t.account()["v83_colosseum"] = Variant{{"instance", "c1"}};
+         },
+         std::nullopt, false},
+        {"castle siege",
+         [](RulesTest& t) {
+             t.account()["v83_siege"] = Variant{{"instance", "s1"}};
+         },
+         std::nullopt, false},
+    };
+    auto* network = tree.autoload<V7Network>();
+    for (const Case& c : cases) {
+        account() = Variant{{"era", 0},
+                            {"hp", 100.0},
+                            {"position", START},
+                            {"v42_safe", {{"map", "world"}, {"era", 0}, {"position", {MEADOW.x, MEADOW.y, MEADOW.z}}}}};
+        arena->roster.clear();
+        arena->accepted_poses.clear();
+        network->broadcasts.clear();
+        V7ServerEntries::of(tree).received.clear();
+        c.setup(*this);
+        rules->respawn(PEER);
+        if (c.answer.has_value()) {
+            ASSERT_EQ(network->broadcasts.size(), 1u) << c.name;
+            EXPECT_EQ(network->broadcasts[0].method, "_show_respawn") << c.name;
+            const Variant& args = network->broadcasts[0].args;
+            EXPECT_EQ(args[0], PEER) << c.name;
+            EXPECT_NEAR(glm::distance(glm::dvec3(engine::to_vec3(args[1])), *c.answer), 0.0, 1e-5) << c.name;
+            EXPECT_TRUE(V7ServerEntries::of(tree).received.empty()) << c.name;
+        } else {
+            EXPECT_TRUE(network->broadcasts.empty()) << c.name;
+            ASSERT_EQ(V7ServerEntries::of(tree).received.size(), 1u) << c.name;
+            EXPECT_EQ(V7ServerEntries::of(tree).received[0].kind, "respawn") << c.name;
+        }
+        const glm::dvec3 stored(engine::to_vec3(account()["position"]));
+        EXPECT_EQ(stored != glm::dvec3(engine::to_vec3(START)), c.account_moves) << c.name;
+        if (c.account_moves) {
+            EXPECT_NEAR(glm::distance(stored, *c.answer), 0.0, 1e-5) << c.name;
+        }
+    }
+    EXPECT_EQ(arena->accepted_poses.size(), 0u) << "the last case had no fighter";
+    network->broadcasts.clear();
+    rules->respawn(9);
+    EXPECT_TRUE(network->broadcasts.empty()) << "a peer without an account";
+}
+
+TEST_F(RulesTest, ARecoveryIsKeptOnlyNearTheServersSafePoint) {
+    account()["v42_safe"] = Variant{{"map", "world"}, {"era", 0}, {"position", {MEADOW.x, MEADOW.y, MEADOW.z}}};
+    const glm::dvec3 safe = MEADOW + glm::dvec3(0, 0.06, 0);
+    struct Case {
+        const char* name;
+        glm::dvec3 claim;
+        glm::dvec3 kept;
+    };
+    const glm::dvec3 near = safe + glm::dvec3(V7NetworkRules::RECOVERY_REACH - 0.5, 0, 0);
+    const glm::dvec3 far = safe + glm::dvec3(V7NetworkRules::RECOVERY_REACH + 0.5, 0, 0);
+    for (const Case& c : {Case{"near", near, near}, Case{"far", far, safe}, Case{"not finite", {NaN, 0, 0}, safe}}) {
+        account()["position"] = START;
+        rules->safe_recovery(PEER, c.claim);
+        EXPECT_NEAR(glm::distance(glm::dvec3(engine::to_vec3(account()["position"])), c.kept), 0.0, 1e-5) << c.name;
+    }
+    arena->roster.insert(PEER);
+    arena->spawns = {{40.0f, 0.32f, 0.0f}};
+    account()["position"] = START;
+    rules->safe_recovery(PEER, far);
+    EXPECT_EQ(account()["position"], START) << "a fighter's roster takes it";
+    EXPECT_NEAR(glm::distance(arena->accepted_poses.at(PEER), glm::dvec3(40.0, 0.32, 0.0)), 0.0, 1e-5);
 }
 
 } // namespace

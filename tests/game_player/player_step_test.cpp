@@ -473,18 +473,18 @@ TEST_F(PlayerTest, PoseActionBits) {
 
 TEST_F(PlayerTest, LavaBurnsOncePerSecondOffline) {
     stand();
+    // Bare: the whole burn lands.
+    game->state["armor"] = "none";
+    game->state["hp"] = 100.0;
     sample = {QNV42Surface::LAVA, 0.5, false};
-    const int before = player->damage_taken_count;
     notices.clear();
     steps(90);
-    EXPECT_EQ(player->damage_taken_count - before, 2);
-    EXPECT_DOUBLE_EQ(player->last_damage, 10.0);
+    EXPECT_DOUBLE_EQ(engine::float_field(game->state, "hp"), 80.0) << "two burns of 10";
     EXPECT_EQ(notices, (std::vector<std::string>(2, "Lavă fierbinte! Ieși din crater.")));
 
     ASSERT_NO_FATAL_FAILURE(go_online());
-    const int online = player->damage_taken_count;
     steps(90);
-    EXPECT_EQ(player->damage_taken_count, online) << "the server burns online players";
+    EXPECT_DOUBLE_EQ(engine::float_field(game->state, "hp"), 80.0) << "the server burns online players";
 }
 
 // A ridden vehicle or mount takes the whole step; the body does not walk on its own.

@@ -489,11 +489,14 @@ TEST_F(UIShellTest, TheBlockButtonHoldsAGuardForBladesAndTogglesAimingForOtherWe
          {Case{"sword", false, true, false}, Case{"bow", false, true, true}, Case{"bow", true, false, false}}) {
         game->state["weapon"] = c.weapon;
         player->aiming = c.aiming;
-        player->blocking = !c.after_down;
+        player->blocking = false;
+        // A blade's guard or another weapon's aim is up.
+        const auto up = [player] { return player->blocking || player->aiming; };
         ui->block_button->button_down.emit();
-        EXPECT_EQ(player->blocking, c.after_down) << c.weapon << " " << c.aiming;
+        EXPECT_EQ(up(), c.after_down) << c.weapon << " " << c.aiming;
+        EXPECT_FALSE(player->blocking && player->aiming) << c.weapon << " " << c.aiming;
         ui->block_button->button_up.emit();
-        EXPECT_EQ(player->blocking, c.after_up) << c.weapon << " " << c.aiming;
+        EXPECT_EQ(up(), c.after_up) << c.weapon << " " << c.aiming;
     }
 }
 
