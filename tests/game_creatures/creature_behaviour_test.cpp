@@ -40,6 +40,7 @@ class CreatureBehaviourTest : public CreatureWorld, public ::testing::WithParamI
 public:
     using CreatureWorld::floating_texts;
     using CreatureWorld::player;
+    using CreatureWorld::landed;
     using CreatureWorld::player_hp;
     using CreatureWorld::run;
     using CreatureWorld::spawn;
@@ -125,7 +126,7 @@ const std::vector<BehaviourCase> CASES = {
          t.run(0.6);
          EXPECT_LT(std::abs(raptor->model.rig->rotation().y), 0.1f) << "faces the player";
          EXPECT_LT(flat_distance(raptor->global_position(), start), 1e-3f);
-         EXPECT_EQ(t.player_hp(), 92.0) << "its strike lands";
+         EXPECT_DOUBLE_EQ(t.player_hp(), 100.0 - t.landed(8.0)) << "its strike lands";
      }},
     {"WithoutARouteItWalksStraightAndTheWallProbeLeadsItAround",
      [](CreatureBehaviourTest& t) {

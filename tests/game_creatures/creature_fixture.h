@@ -9,6 +9,7 @@
 
 #include "engine/scene3d/label_3d.h"
 #include "game/creatures/creature.h"
+#include "game/items/v15_equipment_standin.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
@@ -37,6 +38,10 @@ protected:
     QNPlayer& player() { return *world->player.get(); }
     void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
     double player_hp() { return engine::float_field(game->state, "hp"); }
+    // What a blow leaves of the player's health once the worn armour took its share.
+    double landed(double blow) { return blow * (1.0 - QNV15Equipment::reduction(*game)); }
+    // Ready for the next blow: the short safety after a hit counts down only in the player's own step.
+    void exposed() { player().invulnerable = 0.0f; }
 
     // A creature of the key at the point, set up as it enters the zone.
     QNCreature* spawn(const std::string& key, const std::string& id, const glm::vec3& at, int event = -1) {

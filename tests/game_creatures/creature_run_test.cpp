@@ -13,6 +13,7 @@
 #include "engine/scene3d/render_scene.h"
 #include "game/core/main.h"
 #include "game/creatures/creature.h"
+#include "game/items/v15_equipment_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -103,7 +104,9 @@ TEST_F(CreatureRun, TheTutorialRaptorHuntsThePlayerAndFallsToItsHitsLeavingItsBa
     }
     EXPECT_TRUE(chased);
     EXPECT_TRUE(wound_up);
-    EXPECT_NEAR(hp - engine::float_field(game->state, "hp"), 8.0, 1e-9) << "after " << frames << " frames";
+    // Its blow of 8, less the worn armour's share.
+    EXPECT_NEAR(hp - engine::float_field(game->state, "hp"), 8.0 * (1.0 - QNV15Equipment::reduction(*game)), 1e-9)
+        << "after " << frames << " frames";
     EXPECT_LT(glm::distance(raptor->global_position(), w->player->global_position()), 2.4f);
     keep_frame("creature_run_strike");
 

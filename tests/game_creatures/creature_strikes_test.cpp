@@ -47,12 +47,39 @@ TEST_F(CreatureStrikesTest, TheWarningRingComesFirstAndTheBlowLandsAfterTheWindU
     run(0.38);
     EXPECT_EQ(player_hp(), 100.0) << "still winding up";
     run(0.06);
-    EXPECT_EQ(player_hp(), 92.0);
-    // The player's block reads the direction the blow comes from; nothing else shows it yet.
-    ASSERT_TRUE(player().last_damage_source.has_value());
-    EXPECT_LT(glm::distance(*player().last_damage_source, raptor->global_position()), 0.05f);
+    EXPECT_DOUBLE_EQ(player_hp(), 100.0 - landed(8.0));
+    exposed();
     run(0.5);
-    EXPECT_EQ(player_hp(), 92.0) << "one blow per cooldown";
+    EXPECT_DOUBLE_EQ(player_hp(), 100.0 - landed(8.0)) << "one blow per cooldown";
+}
+
+TEST_F(CreatureStrikesTest, TheBlowComesFromTheCreaturesPlaceSoOnlyAGuardTowardItTurnsIt) {
+    const engine::Node3D* rig = player().model.rig.get();
+    ASSERT_NE(rig, nullptr);
+    const glm::vec3 forward = glm::normalize(rig->global_transform().basis * glm::vec3(0.0f, 0.0f, -1.0f));
+    struct Case {
+        const char* where;
+        float along;
+        double loss;
+    };
+    // A raptor's blow is 8; the classic shield's guard lets 10 % through.
+    const std::vector<Case> cases = {{"in front", 1.2f, 8.0 * 0.10}, {"behind", -1.2f, 8.0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        game->state["hp"] = 100.0;
+        exposed();
+        player().stamina = 100.0;
+        QNCreature* raptor = spawn("raptor", "guarded_" + std::to_string(n++), forward * c.along);
+        raptor->cooldown = 0.0;
+        player().set_block(true);
+        ASSERT_TRUE(player().blocking);
+        player().parry_timer = 0.0f;
+        run(0.5);
+        EXPECT_NEAR(100.0 - player_hp(), landed(c.loss), 1e-9) << c.where;
+        player().set_block(false);
+        raptor->queue_free();
+        run(creature_test::STEP);
+    }
 }
 
 TEST_F(CreatureStrikesTest, TheBlowFindsThePlayerOrTheCompanionOrNobody) {
@@ -81,6 +108,7 @@ TEST_F(CreatureStrikesTest, TheBlowFindsThePlayerOrTheCompanionOrNobody) {
     for (const Case& c : cases) {
         x += 20.0f;
         game->state["hp"] = 100.0;
+        exposed();
         world->companion.reset();
         stand_at({x, 0.0f, 0.0f});
         QNCreature* raptor = spawn("raptor", std::string("blow_") + c.name, {x, 0.0f, c.player_distance});
@@ -98,7 +126,7 @@ TEST_F(CreatureStrikesTest, TheBlowFindsThePlayerOrTheCompanionOrNobody) {
         }
         tree.step(creature_test::STEP); // the walls join the physics space
         raptor->resolve_attack();
-        EXPECT_NEAR(100.0 - player_hp(), c.player_loss, 1e-9) << c.name;
+        EXPECT_NEAR(100.0 - player_hp(), landed(c.player_loss), 1e-9) << c.name;
         EXPECT_NEAR(pet != nullptr ? pet->damage_taken : 0.0, c.companion_loss, 1e-9) << c.name;
     }
 }
@@ -179,6 +207,7 @@ TEST_F(CreatureStrikesTest, AStrongStunDuringTheWindUpCancelsTheBlowAnOrdinaryHi
     for (const Case& c : cases) {
         x += 20.0f;
         game->state["hp"] = 100.0;
+        exposed();
         stand_at({x, 0.0f, 0.0f});
         QNCreature* raptor = spawn("raptor", std::string("stun_") + c.name, {x, 0.0f, 1.2f});
         raptor->cooldown = 0.0;
@@ -210,6 +239,7 @@ TEST_F(CreatureStrikesTest, ARobotUnderHalfItsHealthAlsoFiresThreeLasersAndABeam
     for (const Case& c : cases) {
         x += 20.0f;
         game->state["hp"] = 100.0;
+        exposed();
         stand_at({x, 0.0f, 0.0f});
         QNCreature* big = spawn(c.key, std::string("big_") + c.key + std::to_string(c.health), {x, 0.0f, 1.5f});
         big->aggro = true;
