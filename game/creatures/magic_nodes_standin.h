@@ -1,10 +1,11 @@
-// Stand-in: QNMagic and QNV11Magic casters — the classic staff and red staff nodes under the player; they cast
-// nothing yet. They hold what the HUD reads: the cooldowns a caller sets and, for the classic staff, whether a
+// Stand-in: QNMagic and QNV11Magic casters — the classic staff and red staff nodes under the player; a cast is
+// only recorded. They hold what the HUD reads: the cooldowns a caller sets and, for the classic staff, whether a
 // mana spring is near.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -15,6 +16,14 @@ class Caster : public engine::Node {
     // Spell id to seconds left.
     std::map<std::string, double> cooldowns;
     bool near_spring = false;
+
+    // The casts asked for ("" is the selected spell); whether one took effect is the test's answer.
+    std::vector<std::string> casts;
+    bool cast_result = true;
+    bool cast(const std::string& id = "", bool /*approved*/ = false) {
+        casts.push_back(id);
+        return cast_result;
+    }
 };
 } // namespace QNMagic
 
@@ -24,5 +33,13 @@ class Caster : public engine::Node {
 
     // Spell id to seconds left.
     std::map<std::string, double> cooldowns;
+
+    // The casts asked for ("" is the selected spell); whether one took effect is the test's answer.
+    std::vector<std::string> casts;
+    bool cast_result = true;
+    bool cast(const std::string& id = "") {
+        casts.push_back(id);
+        return cast_result;
+    }
 };
 } // namespace QNV11Magic

@@ -1,4 +1,5 @@
-// Stand-in: QNV8Combat — the legendary abilities node, as far as the player's step asks for an air jump.
+// Stand-in: QNV8Combat — the legendary abilities node, as far as the player's step asks for an air jump and a
+// strike for the fury left.
 #pragma once
 
 #include "engine/core/node.h"
@@ -12,4 +13,7 @@ class QNV8Combat : public engine::Node {
     bool air_used = false;
 
     bool ready_air_jump() const { return double_jump && !air_used; }
+
+    // Seconds of fury left; set by hand until the powers are cast.
+    double fury = 0.0;
 };
