@@ -332,7 +332,8 @@ TEST_F(PlayerAttack, TheTargetIsTheNearestVisibleCreature) {
         {"just inside the cone", {{6.0f * cone * 0.9f, 0, -6}}, 12.0, 0},
         {"just outside the cone", {{6.0f * cone * 1.15f, 0, -6}}, 12.0, -1},
         {"behind a wall", {{0, 0, -6}}, 10.0, -1},
-        {"the nearer of two", {{0, 0, -6}, {0.5f, 0, -4}}, 10.0, 1},
+        {"the nearer of two, second", {{0, 0, -6}, {0.5f, 0, -4}}, 10.0, 1},
+        {"the nearer of two, first", {{0.5f, 0, -4}, {0, 0, -6}}, 10.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,6 +511,20 @@ TEST_F(PlayerAttack, AGunFiresFromItsMuzzleUnlessTheMuzzleIsInCover) {
         }
         steps(60);
     }
+}
+
+// The bow draws first: its arrow leaves at 0.64 of the attack, not at the press.
+TEST_F(PlayerAttack, ABowLoosesItsArrowAtTheImpactPhase) {
+    ready("bow");
+    ASSERT_TRUE(player->attack());
+    EXPECT_TRUE(player->hit_pending);
+    EXPECT_EQ(shots(), 0u);
+    steps(30);
+    EXPECT_EQ(shots(), 0u) << "0.50 s of 0.512";
+    steps(2);
+    ASSERT_EQ(shots(), 1u);
+    EXPECT_EQ(zone->find_child_of_type<QNProjectile>()->weapon, "bow");
+    EXPECT_EQ(player->strike_count, 1);
 }
 
 // Online the server counts the ammunition and decides the strike: nothing is removed here and no local shot flies.
