@@ -242,6 +242,11 @@ private:
     void hold_two_handed(engine::Node3D& rig, float up, float right, float forward);
     void hold_firearm(engine::Node3D& rig, const std::string& alias);
     void footsteps(float speed, double dt);
+    // Parts of attack (player_attack.cpp): the result when a check or another owner decides the press, the
+    // running swing's buffer and the refusing states with the price paid (false: nothing paid), the swing.
+    std::optional<bool> press_owner();
+    bool pay_for_attack(bool heavy);
+    void start_attack(bool heavy);
 
     // Helpers over the tree's services.
     Game* game() const;

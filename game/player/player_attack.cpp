@@ -3,6 +3,7 @@
 // lands at the swing's impact phase: on the target in reach, or as a shot from the muzzle toward the aim point.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <glm/geometric.hpp>
 
@@ -98,7 +99,19 @@ bool QNPlayer::mounted() const {
 }
 
 bool QNPlayer::attack(bool heavy) {
-    Game* g = game();
+    if (const std::optional<bool> owner = press_owner()) {
+        return *owner;
+    }
+    if (!pay_for_attack(heavy)) {
+        return false;
+    }
+    start_attack(heavy);
+    return true;
+}
+
+// The checks before a swing of the player's own: a state that refuses the press, or the owner that takes it.
+std::optional<bool> QNPlayer::press_owner() {
+    const Game* g = game();
     if (g == nullptr || arena_dead()) {
         return false;
     }
@@ -108,11 +121,10 @@ bool QNPlayer::attack(bool heavy) {
     if (coop_downed() || lifting()) {
         return false;
     }
-    const bool melee = melee_weapon();
     if (const QNWorld* w = world()) {
         // From a bike's saddle only a ranged weapon fires.
         const auto* vehicles = dynamic_cast<const QNV33Present*>(w->v33_present.get());
-        if (vehicles != nullptr && vehicles->riding() && (vehicles->current_kind != "bike" || melee)) {
+        if (vehicles != nullptr && vehicles->riding() && (vehicles->current_kind != "bike" || melee_weapon())) {
             return false;
         }
     }
@@ -135,8 +147,14 @@ bool QNPlayer::attack(bool heavy) {
     if (family == "red_staff") {
         return red_magic && red_magic->cast();
     }
+    return std::nullopt;
+}
+
+// The last checks and the price: nothing is paid unless everything can be.
+bool QNPlayer::pay_for_attack(bool heavy) {
+    Game* g = game();
     if (attack_timer > 0.0f) {
-        if (attack_timer < BUFFER_WINDOW && melee) {
+        if (attack_timer < BUFFER_WINDOW && melee_weapon()) {
             attack_buffer = true;
         }
         return false;
@@ -144,7 +162,6 @@ bool QNPlayer::attack(bool heavy) {
     if (g->paused || dead || blocking || dodge_timer > 0.0f || mantle_time > 0.0f) {
         return false;
     }
-
     const engine::Variant& row = weapon_row();
     const double cost = std::clamp(engine::float_field(row, "stamina"), 0.0, 1000.0) * (heavy ? HEAVY_COST : 1.0);
     if (stamina < cost) {
@@ -163,7 +180,14 @@ bool QNPlayer::attack(bool heavy) {
         }
     }
     stamina -= cost;
+    return true;
+}
 
+void QNPlayer::start_attack(bool heavy) {
+    Game* g = game();
+    const engine::Variant& row = weapon_row();
+    const bool melee = melee_weapon();
+    const bool bow = QNEconomy::visual_weapon(g->data, weapon()) == "bow";
     combo = combo_window > 0.0f ? (combo + 1) % COMBO_STEPS : 0;
     combo_window = COMBO_WINDOW;
     heavy_attack = heavy;
@@ -174,7 +198,6 @@ bool QNPlayer::attack(bool heavy) {
     attack_duration = cooldown * (heavy ? HEAVY_LENGTH : 1.0f);
     attack_timer = attack_duration;
     attack_elapsed = 0.0f;
-    const bool bow = family == "bow";
     hit_pending = melee || bow;
     combat_ready = COMBAT_READY;
     blade_previous.reset();
@@ -198,7 +221,6 @@ bool QNPlayer::attack(bool heavy) {
     }
     g->sound("Swing", -14.0, heavy ? 0.8 : 1.0 + combo * 0.12);
     g->changed.emit();
-    return true;
 }
 
 QNCreature* QNPlayer::acquire_target(double range) {
