@@ -1,10 +1,13 @@
-// Stand-in: QNV51Activities — the football and training activities, as far as the interact action asks: the menus and
-// requests are only recorded.
+// Stand-in: QNV51Activities — the football and training activities, as far as the interact action and the attack
+// press ask: the menus, requests and presses taken are only recorded.
 #pragma once
 
-#include "game/online/handoffs_standin.h"
 #include <string>
 #include <vector>
+
+#include "game/online/handoffs_standin.h"
+
+class QNPlayer;
 
 namespace QNV51Activities {
 // What was asked, in order.
@@ -14,6 +17,15 @@ inline void menu(const std::string& kind) {
 }
 inline void request(const std::string& kind) {
     calls.push_back("request:" + kind);
+}
+
+// A personal activity runs (set by a test): it takes every attack press.
+inline bool running = false;
+inline bool attack(QNPlayer& /*player*/) {
+    if (running) {
+        calls.push_back("attack");
+    }
+    return running;
 }
 
 // Server: the activities' request kinds handed over.

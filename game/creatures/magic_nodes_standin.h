@@ -1,11 +1,12 @@
-// Stand-in: QNMagic and QNV11Magic casters — the classic staff and red staff nodes under the player; they cast
-// nothing yet. They hold what the HUD reads: the cooldowns a caller sets and, for the classic staff, whether a
+// Stand-in: QNMagic and QNV11Magic casters — the classic staff and red staff nodes under the player; a cast is
+// only recorded. They hold what the HUD reads: the cooldowns a caller sets and, for the classic staff, whether a
 // mana spring is near; and the shields' times, ended on respawn, which the player's damage intake and hostile
 // shots read (while the aegis lasts they turn back).
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -25,6 +26,14 @@ class Caster : public engine::Node {
         aegis_time = 0.0;
         cooldowns.clear();
     }
+
+    // The casts asked for ("" is the selected spell); whether one took effect is the test's answer.
+    std::vector<std::string> casts;
+    bool cast_result = true;
+    bool cast(const std::string& id = "", bool /*approved*/ = false) {
+        casts.push_back(id);
+        return cast_result;
+    }
 };
 } // namespace QNMagic
 
@@ -40,6 +49,14 @@ class Caster : public engine::Node {
     void clear_effects() {
         shield_time = 0.0;
         cooldowns.clear();
+    }
+
+    // The casts asked for ("" is the selected spell); whether one took effect is the test's answer.
+    std::vector<std::string> casts;
+    bool cast_result = true;
+    bool cast(const std::string& id = "") {
+        casts.push_back(id);
+        return cast_result;
     }
 };
 } // namespace QNV11Magic

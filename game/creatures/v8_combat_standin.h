@@ -1,5 +1,5 @@
-// Stand-in: QNV8Combat — the legendary abilities node, as far as the player's step asks for an air jump and its
-// damage intake for the absolute shield.
+// Stand-in: QNV8Combat — the legendary abilities node, as far as the player's step asks for an air jump, a
+// strike for the fury left and its damage intake for the absolute shield.
 #pragma once
 
 #include "engine/core/node.h"
@@ -18,4 +18,6 @@ class QNV8Combat : public engine::Node {
     // last took damage.
     double shield = 0.0;
     double since_hit = 10.0;
+    // Seconds of fury left; set by hand until the powers are cast.
+    double fury = 0.0;
 };

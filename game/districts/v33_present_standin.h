@@ -13,6 +13,8 @@ class QNV33Present : public engine::Node {
     BEHAVIOUR_CLASS(QNV33Present, engine::Node)
 
     bool seated = false;
+    // The kind of the vehicle sat in ("bike", "car", ...).
+    std::string current_kind;
     int dismounts = 0;
     int ride_ticks = 0;
     // The vehicles asked for, "+passenger" after the id of a passenger seat.

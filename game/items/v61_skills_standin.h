@@ -1,5 +1,5 @@
-// Stand-in: QNV61Skills — skills: whether a record holds a skill, the herbalist's heal bonus and the guard's
-// damage mitigation.
+// Stand-in: QNV61Skills — skills: whether a record holds a skill, the weapon skills' damage bonus, the
+// herbalist's heal bonus and the guard's damage mitigation.
 #pragma once
 
 #include <string>
@@ -20,6 +20,22 @@ inline bool has_skill(const engine::Variant& a, const std::string& id) {
         }
     }
     return false;
+}
+
+// A weapon kind's skill adds 8 % to its damage; against a boss "raid_tactician" adds 8 % more.
+inline double damage(const engine::Variant& a, double amount, const std::string& kind, bool boss = false) {
+    double factor = 1.0;
+    const std::string skill = kind == "magic"        ? "rune_keeper"
+                              : kind == "melee"      ? "dual_blade"
+                              : kind == "projectile" ? "tracker"
+                                                     : "";
+    if (!skill.empty() && has_skill(a, skill)) {
+        factor += 0.08;
+    }
+    if (boss && has_skill(a, "raid_tactician")) {
+        factor += 0.08;
+    }
+    return amount * factor;
 }
 
 inline double healing(const engine::Variant& a, double value) {

@@ -18,6 +18,7 @@
 #include "game/courses/v31_school_standin.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
+#include "game/online/v36_coop_standin.h"
 #include "game/player/v29_jump_standin.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v37_vehicles_standin.h"
@@ -136,6 +137,25 @@ bool QNPlayer::course_active() const {
     const auto* school = tree->autoload<V31School>();
     return (obby != nullptr && obby->active) || (sky != nullptr && sky->active) ||
            (escape != nullptr && escape->active) || (school != nullptr && school->active);
+}
+
+bool QNPlayer::arena_dead() const {
+    return has_meta("v65_arena_dead_until") &&
+           static_cast<double>(now_ms()) < engine::to_float(get_meta("v65_arena_dead_until"), 0.0);
+}
+
+bool QNPlayer::lifting() const {
+    return has_meta("v33_lifting") && engine::to_bool(get_meta("v33_lifting"));
+}
+
+bool QNPlayer::climbing() const {
+    return has_meta("v16_climbing") && engine::to_bool(get_meta("v16_climbing"));
+}
+
+bool QNPlayer::coop_downed() const {
+    const engine::SceneTree* tree = get_tree();
+    const auto* coop = tree != nullptr ? tree->autoload<V36Coop>() : nullptr;
+    return coop != nullptr && coop->local_downed();
 }
 
 int64_t QNPlayer::now_ms() const {

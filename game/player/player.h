@@ -22,6 +22,7 @@ namespace engine {
 class Camera3D;
 }
 class Game;
+class QNCreature;
 class QNWorld;
 class QNV8Combat;
 namespace QNMagic {
@@ -175,14 +176,28 @@ class QNPlayer : public engine::CharacterBody3D {
     void pose_model(double dt);
     void flinch();
 
-    // What later features specify; stand-in bodies live in player_actions_standin.cpp.
-    void attack(bool heavy = false);
+    // Attacks (player_attack.cpp). attack is true when an attack started or an owner took the press; the strike
+    // lands later, at the swing's impact phase (at once for firearms), through resolve_strike.
+    bool attack(bool heavy = false);
     void resolve_strike();
-    // The point the view aims at, at most distance metres away.
-    glm::vec3 aim_point(float distance = 30.0f) const;
+    // What the solo strike of the current attack deals to its target.
+    double strike_damage() const;
+    // The point the view aims at for a reach of distance metres, through the aim assist.
+    glm::vec3 aim_point(float distance = 30.0f);
+    // Where shots leave the weapon.
     glm::vec3 muzzle_position() const;
+    // Hit feedback, wherever a hit by the player lands.
     void confirm_hit();
-    engine::Node3D* acquire_target();
+    // The nearest visible live creature within range: all around close by, only in front beyond.
+    QNCreature* acquire_target(double range);
+    // The online and special-map routes of a strike (true when one took it), the battle map's arena weapons and
+    // the TNT throw; stand-ins in player_routes_standin.cpp, which record what they were handed in routed.
+    bool route_strike();
+    bool arena_special_attack();
+    bool throw_tnt();
+    std::vector<std::string> routed;
+
+    // What later features specify; stand-in bodies live in player_actions_standin.cpp.
     void reset_arena_weapon_controller();
     void set_block(bool on);
     void dodge();
@@ -190,7 +205,6 @@ class QNPlayer : public engine::CharacterBody3D {
     void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt);
     void respawn();
     void recover_from_void();
-    void throw_tnt();
     bool try_mantle(glm::vec3 direction);
     void mantle_step(double dt);
     void sample_safe_point();
@@ -240,6 +254,11 @@ private:
     bool map_respawn();
     void revive();
     bool safe_to_stand(glm::vec3 p);
+    // Parts of attack (player_attack.cpp): the result when a check or another owner decides the press, the
+    // running swing's buffer and the refusing states with the price paid (false: nothing paid), the swing.
+    std::optional<bool> press_owner();
+    bool pay_for_attack(bool heavy);
+    void start_attack(bool heavy);
 
     // Helpers over the tree's services.
     Game* game() const;
@@ -247,12 +266,22 @@ private:
     bool online() const;
     bool arena_active() const;
     bool course_active() const;
+    // The arena's death pause runs, the body stands in a moving lift cabin or on a ladder, or the player is down
+    // in co-op.
+    bool arena_dead() const;
+    bool lifting() const;
+    bool climbing() const;
+    bool coop_downed() const;
     int64_t now_ms() const;
     double world_time() const;
     std::string weapon() const;
     // The saved weapon's type in the game data ("melee" when the row says nothing).
     std::string weapon_type() const;
     bool melee_weapon() const { return weapon_type() == "melee"; }
+    // The saved weapon's row of the game data (null when it has none), and whether it is an arena special weapon.
+    const engine::Variant& weapon_row() const;
+    bool arena_weapon() const;
+    bool mounted() const;
     // The millisecond clock in seconds.
     double now_seconds() const { return static_cast<double>(now_ms()) / 1000.0; }
     std::string map_key() const;

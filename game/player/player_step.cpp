@@ -21,7 +21,6 @@
 #include "game/items/economy_visuals.h"
 #include "game/items/v19_progress_standin.h"
 #include "game/items/v61_skills_standin.h"
-#include "game/online/v36_coop_standin.h"
 #include "game/player/player.h"
 #include "game/player/v16_ladders_standin.h"
 #include "game/player/v28_movement_standin.h"
@@ -65,10 +64,6 @@ glm::vec3 flat(glm::vec3 v) {
 // A numeric tag, or the fallback when the tag is missing or no number.
 double tag_number(const engine::Node& node, const std::string& key, double fallback = 0.0) {
     return node.has_meta(key) ? engine::to_float(node.get_meta(key), fallback) : fallback;
-}
-
-bool tag_true(const engine::Node& node, const std::string& key) {
-    return node.has_meta(key) && engine::to_bool(node.get_meta(key));
 }
 
 } // namespace
@@ -195,7 +190,7 @@ bool QNPlayer::run_gates(double dt) {
         return true;
     }
     QNV46Elevator::local_update(*this);
-    if (static_cast<double>(now_ms()) < tag_number(*this, "v65_arena_dead_until")) {
+    if (arena_dead()) {
         velocity = glm::vec3(0.0f);
         QNV65Combat::death(*this, true);
         update_camera(dt);
@@ -204,8 +199,7 @@ bool QNPlayer::run_gates(double dt) {
     if (tag_number(*this, "v65_death_time") > 0.0 && !dead) {
         QNV65Combat::death(*this, false);
     }
-    const auto* coop = tree->autoload<V36Coop>();
-    if (coop != nullptr && coop->local_downed()) {
+    if (coop_downed()) {
         velocity = glm::vec3(0.0f);
         touch_move = glm::vec2(0.0f);
         jump_requested = false;
@@ -213,7 +207,7 @@ bool QNPlayer::run_gates(double dt) {
         update_camera(dt);
         return true;
     }
-    if (tag_true(*this, "v33_lifting")) {
+    if (lifting()) {
         if (jump_requested) {
             QNV46Elevator::jump(*this);
         } else {
@@ -256,7 +250,7 @@ bool QNPlayer::run_gates(double dt) {
         update_camera(dt);
         return true;
     }
-    if (tag_true(*this, "v16_climbing")) {
+    if (climbing()) {
         QNV16Ladders::advance(*this, dt);
         update_camera(dt);
         return true;

@@ -421,8 +421,9 @@ TEST_F(HudTest, HeldAttackRepeatsOutsideBuildingModeOnly) {
         ui->attack_held = true;
         const size_t placed = testing_env::placed(*world);
         for (int i = 0; i < 3; ++i) {
-            // attack() of the player clears the heavy flag: set it again to see every call.
+            // A light attack clears the heavy flag: set it again, with the last swing over, to see every call.
             player->heavy_attack = true;
+            player->attack_timer = 0.0f;
             frame();
             EXPECT_EQ(!player->heavy_attack, c.repeats);
         }

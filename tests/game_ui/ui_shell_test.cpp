@@ -522,6 +522,8 @@ TEST_F(UIShellTest, TheActionButtonsReachThePlayerAndTheBuildingMode) {
     EXPECT_TRUE(player->heavy_attack) << "no strike while building";
     world->building = false;
     testing_env::next_site(*world);
+    // The heavy swing is over, so the press starts a light one.
+    player->attack_timer = 0.0f;
     ui->attack_button->press();
     EXPECT_EQ(testing_env::placed(*world), 1u);
     EXPECT_FALSE(player->heavy_attack);
