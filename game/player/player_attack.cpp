@@ -13,7 +13,7 @@
 #include "game/arena/v68_arena_weapons_standin.h"
 #include "game/core/game.h"
 #include "game/courses/v51_activities_standin.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v50_aim_standin.h"

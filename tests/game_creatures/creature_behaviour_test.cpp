@@ -39,8 +39,8 @@ void PrintTo(const BehaviourCase& c, std::ostream* os) {
 class CreatureBehaviourTest : public CreatureWorld, public ::testing::WithParamInterface<BehaviourCase> {
 public:
     using CreatureWorld::floating_texts;
-    using CreatureWorld::player;
     using CreatureWorld::landed;
+    using CreatureWorld::player;
     using CreatureWorld::player_hp;
     using CreatureWorld::run;
     using CreatureWorld::spawn;

@@ -8,9 +8,9 @@
 
 #include "engine/scene3d/camera_3d.h"
 #include "game/courses/v51_activities_standin.h"
-#include "game/creatures/creature_standin.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/magic_nodes_standin.h"
-#include "game/creatures/projectile_standin.h"
+#include "game/creatures/projectile.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/districts/v33_present_standin.h"
