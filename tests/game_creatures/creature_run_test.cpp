@@ -9,79 +9,17 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/render/gl_renderer.h"
-#include "engine/scene3d/render_scene.h"
-#include "game/core/main.h"
 #include "game/creatures/creature.h"
 #include "game/items/v15_equipment_standin.h"
-#include "game/ui/ui.h"
-#include "game/world/v47_rifts.h"
-#include "game/world/world.h"
-#include "tests/support/client_run.h"
-#include "tests/support/render_harness.h"
+#include "tests/support/tutorial_run.h"
 
 namespace {
 
 using engine::Variant;
-
-constexpr int WIDTH = 160;
-constexpr int HEIGHT = 120;
-
-class CreatureRun : public testing_env::ClientRun {
-protected:
-    bool transfer_done = false;
-    bool transfer_ok = false;
-
-    void SetUp() override {
-        open_window("creature run", WIDTH, HEIGHT);
-        if (!window) {
-            return;
-        }
-        start_tree();
-        tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
-            transfer_done = true;
-            transfer_ok = ok;
-        });
-        tree->set_main_scene(std::make_unique<Main>());
-    }
-    QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
-    bool finish_transfer(int max_frames = 4000) {
-        for (int i = 0; i < max_frames && !transfer_done; ++i) {
-            frame();
-        }
-        frame();
-        return transfer_done && transfer_ok;
-    }
-    QNCreature* tutorial_raptor() const {
-        for (const auto& ref : world()->enemies) {
-            if (auto* c = dynamic_cast<QNCreature*>(ref.get()); c != nullptr && c->id == "tutorial_raptor") {
-                return c;
-            }
-        }
-        return nullptr;
-    }
-    void keep_frame(const std::string& name) {
-        if (auto* gl = dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer())) {
-            EXPECT_EQ(gl->capture().save_png(render_test::artefact_dir() / (name + ".png")), "");
-        }
-    }
-};
+using CreatureRun = testing_env::TutorialRun;
 
 TEST_F(CreatureRun, TheTutorialRaptorHuntsThePlayerAndFallsToItsHitsLeavingItsBag) {
-    ASSERT_NE(world(), nullptr);
-    ASSERT_TRUE(game->new_game());
-    dynamic_cast<QNUI*>(game->ui.get())->start_play();
-    ASSERT_TRUE(finish_transfer());
-    ASSERT_EQ(engine::int_field(game->state, "era", -1), 0);
-
-    // The first house stands: the story moves to its second stage and the raptor comes.
-    game->state["stage"] = 1;
-    game->state["flags"]["foundation"] = true;
-    game->state["flags"]["wall"] = true;
-    game->advance();
-    ASSERT_EQ(engine::int_field(game->state, "stage"), 2);
-    frame();
-    QNCreature* raptor = tutorial_raptor();
+    QNCreature* raptor = reach_second_stage();
     ASSERT_NE(raptor, nullptr);
     ASSERT_FALSE(raptor->dead);
     const engine::NodeRef<QNCreature> watch(raptor);
