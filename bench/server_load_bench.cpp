@@ -3,7 +3,7 @@
 // ready, then walk a circle at 20 poses/s (everyone within 200 m of everyone), send a heartbeat and a ping every
 // 2 s, their look once, and requests alternating a kind nobody knows (refused, still written) and a cosmetic
 // (applied and shown to the others). Two phases: steady (one request per client every 5 s) and max-rate (the next
-// request once the last one's profile is in and at least 125 ms after its send). Against the test server (its
+// request once the last one's profile is in and at least 140 ms after its send). Against the test server (its
 // ledger file) and a production server beside the storage service; the server runs with --frame-stats.
 //
 // By hand: 100 clients, 120 s per phase. QUARNEL_LOAD_CLIENTS and QUARNEL_LOAD_SECONDS change those (the test
@@ -31,10 +31,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_user_dir.h"
 #include "engine/core/crypto.h"
 #include "engine/core/json.h"
+#include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/net/multiplayer.h"
+#include "game/core/game.h"
+#include "game/core/singletons.h"
 #include "game/items/v20_progress.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
@@ -55,7 +59,8 @@ const std::string UNKNOWN_REFUSAL = "Acțiune online necunoscută.";
 constexpr auto POSE_EVERY = 50ms;
 constexpr auto BEAT_EVERY = 2s;
 constexpr auto STEADY_EVERY = 5s;
-constexpr auto MIN_GAP = 125ms;
+// The server takes a request at least 120 ms after the peer's last one; its frames pace when requests are read.
+constexpr auto MIN_GAP = 140ms;
 constexpr auto RESEND_AFTER = 2s;
 constexpr auto LOGIN_LIMIT = 90s;
 constexpr int THREADS = 4;
@@ -74,10 +79,38 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
 
 // ------------------------------------------------------------------------------------------------ the server
 
-std::filesystem::path make_dir(const char* what) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string("quarnel-load-") + what + "-XXXXXX")).string();
-    return ::mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern) : std::filesystem::path();
+// A private folder for one run, removed with everything in it at the end.
+struct RunDir {
+    std::filesystem::path path;
+    explicit RunDir(const char* what) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string("quarnel-load-") + what + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~RunDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    RunDir(const RunDir&) = delete;
+    RunDir& operator=(const RunDir&) = delete;
+};
+
+// The campaign passport a fresh solo game sends with its login, as a new player's client does.
+const Variant& fresh_passport() {
+    static const Variant passport = [] {
+        BenchUserDir home{"server-load"};
+        engine::SceneTree tree;
+        singletons::add_all(tree);
+        Game* game = tree.autoload<Game>();
+        if (game == nullptr) {
+            return Variant::object();
+        }
+        game->reset();
+        return QNV20Progress::passport(game->state);
+    }();
+    return passport;
 }
 
 int free_udp_port() {
@@ -431,10 +464,7 @@ private:
         mp_.call(engine::net::SERVER_ID, singleton, name, args);
     }
 
-    void authenticate() {
-        send("V9World", "_auth",
-             Variant::array({token_, QNV20Progress::passport(Variant::object()), "", Variant::object()}));
-    }
+    void authenticate() { send("V9World", "_auth", Variant::array({token_, fresh_passport(), "", Variant::object()})); }
     std::string session_id() const { return engine::text_field(session_, "session_id"); }
 
     void take_profile(const Variant& profile) {
@@ -567,6 +597,7 @@ struct PhaseFigures {
     double snapshots_per_s = 0;
     double resident_mib = 0;
     int64_t unexpected = 0;
+    int64_t resends = 0;
 };
 
 double percentile(std::vector<double> values, double share) {
@@ -580,7 +611,12 @@ double percentile(std::vector<double> values, double share) {
 void run_load(benchmark::State& st, bool production) {
     const int clients = env_int("QUARNEL_LOAD_CLIENTS", 100, 1, 100);
     const auto phase_length = std::chrono::seconds(env_int("QUARNEL_LOAD_SECONDS", 120, 1, 3600));
-    const std::filesystem::path dir = make_dir(production ? "production" : "test");
+    if (!QNV20Progress::valid(fresh_passport())) {
+        st.SkipWithError("no campaign passport for the logins");
+        return;
+    }
+    const RunDir run_dir(production ? "production" : "test");
+    const std::filesystem::path& dir = run_dir.path;
     const int port = free_udp_port();
     if (dir.empty() || port == 0) {
         st.SkipWithError("no folder or port for the server");
@@ -701,28 +737,27 @@ void run_load(benchmark::State& st, bool production) {
         r.largest_snapshot = sum.largest_snapshot;
         r.snapshots_per_s = static_cast<double>(sum.snapshots) / seconds;
         r.unexpected = sum.unexpected;
+        r.resends = sum.resends;
         const std::string name = p == STEADY ? "steady_" : "max_";
         st.counters[name + "req/s"] = r.requests_per_s;
         st.counters[name + "rtt_p99_ms"] = r.rtt_p99;
         st.counters[name + "cpu"] = r.cpu_share;
         st.counters[name + "frame_p99_ms"] = r.frame_p99_ms;
-        std::printf("%s server, %s phase, %d clients, %lld s: requests answered %.1f/s (%lld unexpected answers); "
+        std::printf("%s server, %s phase, %d clients, %lld s: requests answered %.1f/s (%lld unexpected answers, %lld "
+                    "sent again after 2 s); "
                     "round trip p50 %.2f ms, p99 %.2f ms, max %.2f ms; server CPU %.1f %% of one core; frame p50 "
                     "%.2f ms, p99 %.2f ms, max %.2f ms; %lld ledger writes, mean %.2f ms, most in one frame %.2f ms; "
                     "ledger %.0f KiB; per client in %.0f B/s, out %.0f B/s; largest recovery message %lld B, %.0f "
                     "recovery messages/s; resident %.0f MiB\n",
                     production ? "production" : "test", p == STEADY ? "steady" : "max-rate", clients,
                     static_cast<long long>(phase_length.count()), r.requests_per_s,
-                    static_cast<long long>(r.unexpected), r.rtt_p50, r.rtt_p99, r.rtt_max, 100.0 * r.cpu_share,
-                    r.frame_p50_ms, r.frame_p99_ms, r.frame_max_ms, static_cast<long long>(r.persists),
-                    r.persist_mean_ms, r.persist_frame_max_ms, r.ledger_kib, r.in_per_client, r.out_per_client,
-                    static_cast<long long>(r.largest_snapshot), r.snapshots_per_s, r.resident_mib);
+                    static_cast<long long>(r.unexpected), static_cast<long long>(r.resends), r.rtt_p50, r.rtt_p99,
+                    r.rtt_max, 100.0 * r.cpu_share, r.frame_p50_ms, r.frame_p99_ms, r.frame_max_ms,
+                    static_cast<long long>(r.persists), r.persist_mean_ms, r.persist_frame_max_ms, r.ledger_kib,
+                    r.in_per_client, r.out_per_client, static_cast<long long>(r.largest_snapshot), r.snapshots_per_s,
+                    r.resident_mib);
     }
     std::fflush(stdout);
-    server.reset();
-    storage.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 void BM_ServerLoadTestServer(benchmark::State& st) {
