@@ -121,6 +121,7 @@ int free_udp_port() {
 // One SERVER_FRAME_STATS line of the server, with the time it was read.
 struct StatsLine {
     Clock::time_point at;
+    int64_t frames = 0;
     int64_t p50_us = 0;
     int64_t p99_us = 0;
     int64_t max_us = 0;
@@ -266,9 +267,9 @@ private:
         if (line.rfind("V10_SERVER_READY", 0) == 0) {
             ready_ = true;
         } else if (line.rfind("SERVER_FRAME_STATS", 0) == 0) {
-            stats_.push_back({Clock::now(), field_of(line, "p50_us"), field_of(line, "p99_us"),
-                              field_of(line, "max_us"), field_of(line, "persists"), field_of(line, "persist_us"),
-                              field_of(line, "persist_frame_max_us")});
+            stats_.push_back({Clock::now(), field_of(line, "frames"), field_of(line, "p50_us"),
+                              field_of(line, "p99_us"), field_of(line, "max_us"), field_of(line, "persists"),
+                              field_of(line, "persist_us"), field_of(line, "persist_frame_max_us")});
         }
     }
 
@@ -589,6 +590,7 @@ struct PhaseFigures {
     double rtt_p50 = 0, rtt_p99 = 0, rtt_max = 0;
     double cpu_share = 0;
     double frame_p50_ms = 0, frame_p99_ms = 0, frame_max_ms = 0;
+    int64_t frames = 0;
     int64_t persists = 0;
     double persist_mean_ms = 0, persist_frame_max_ms = 0;
     double ledger_kib = 0;
@@ -699,6 +701,7 @@ void run_load(benchmark::State& st, bool production) {
             int64_t persist_us = 0;
             for (const StatsLine& line : server->stats_between(start, end)) {
                 p50s.push_back(static_cast<double>(line.p50_us) / 1000.0);
+                r.frames += line.frames;
                 r.frame_p99_ms = std::max(r.frame_p99_ms, static_cast<double>(line.p99_us) / 1000.0);
                 r.frame_max_ms = std::max(r.frame_max_ms, static_cast<double>(line.max_us) / 1000.0);
                 r.persists += line.persists;
@@ -743,19 +746,20 @@ void run_load(benchmark::State& st, bool production) {
         st.counters[name + "rtt_p99_ms"] = r.rtt_p99;
         st.counters[name + "cpu"] = r.cpu_share;
         st.counters[name + "frame_p99_ms"] = r.frame_p99_ms;
-        std::printf("%s server, %s phase, %d clients, %lld s: requests answered %.1f/s (%lld unexpected answers, %lld "
-                    "sent again after 2 s); "
-                    "round trip p50 %.2f ms, p99 %.2f ms, max %.2f ms; server CPU %.1f %% of one core; frame p50 "
-                    "%.2f ms, p99 %.2f ms, max %.2f ms; %lld ledger writes, mean %.2f ms, most in one frame %.2f ms; "
-                    "ledger %.0f KiB; per client in %.0f B/s, out %.0f B/s; largest recovery message %lld B, %.0f "
-                    "recovery messages/s; resident %.0f MiB\n",
-                    production ? "production" : "test", p == STEADY ? "steady" : "max-rate", clients,
-                    static_cast<long long>(phase_length.count()), r.requests_per_s,
-                    static_cast<long long>(r.unexpected), static_cast<long long>(r.resends), r.rtt_p50, r.rtt_p99,
-                    r.rtt_max, 100.0 * r.cpu_share, r.frame_p50_ms, r.frame_p99_ms, r.frame_max_ms,
-                    static_cast<long long>(r.persists), r.persist_mean_ms, r.persist_frame_max_ms, r.ledger_kib,
-                    r.in_per_client, r.out_per_client, static_cast<long long>(r.largest_snapshot), r.snapshots_per_s,
-                    r.resident_mib);
+        std::printf(
+            "%s server, %s phase, %d clients, %lld s: requests answered %.1f/s (%lld unexpected answers, %lld "
+            "sent again after 2 s); "
+            "round trip p50 %.2f ms, p99 %.2f ms, max %.2f ms; server CPU %.1f %% of one core; %lld frames, p50 "
+            "%.2f ms, p99 %.2f ms, max %.2f ms; %lld ledger writes, mean %.2f ms, most in one frame %.2f ms; "
+            "ledger %.0f KiB; per client in %.0f B/s, out %.0f B/s; largest recovery message %lld B, %.0f "
+            "recovery messages/s; resident %.0f MiB\n",
+            production ? "production" : "test", p == STEADY ? "steady" : "max-rate", clients,
+            static_cast<long long>(phase_length.count()), r.requests_per_s, static_cast<long long>(r.unexpected),
+            static_cast<long long>(r.resends), r.rtt_p50, r.rtt_p99, r.rtt_max, 100.0 * r.cpu_share,
+            static_cast<long long>(r.frames), r.frame_p50_ms, r.frame_p99_ms, r.frame_max_ms,
+            static_cast<long long>(r.persists), r.persist_mean_ms, r.persist_frame_max_ms, r.ledger_kib,
+            r.in_per_client, r.out_per_client, static_cast<long long>(r.largest_snapshot), r.snapshots_per_s,
+            r.resident_mib);
     }
     std::fflush(stdout);
 }
