@@ -555,8 +555,8 @@ private:
     const std::atomic<int>& phase_;
     Figures (&figures_)[PHASES];
     std::string token_;
-    bool joined_ = false;
-    bool failed_ = false;
+    std::atomic<bool> joined_{false};
+    std::atomic<bool> failed_{false};
     bool ready_sent_ = false;
     bool look_sent_ = false;
     Variant session_ = Variant::object();
@@ -600,6 +600,7 @@ struct PhaseFigures {
     double resident_mib = 0;
     int64_t unexpected = 0;
     int64_t resends = 0;
+    int connected = 0;
 };
 
 double percentile(std::vector<double> values, double share) {
@@ -693,6 +694,11 @@ void run_load(benchmark::State& st, bool production) {
             const double seconds = std::chrono::duration<double>(end - start).count();
             PhaseFigures& r = results[p];
             r.cpu_share = (server->cpu_seconds() - cpu_start) / seconds;
+            for (auto& crew : crews) {
+                for (auto& client : crew->clients) {
+                    r.connected += client->failed() ? 0 : 1;
+                }
+            }
             r.resident_mib = server->resident_mib();
             std::error_code ec;
             const auto ledger = production ? storage->file() : dir / "user" / V9World::LEDGER_FILE;
@@ -747,13 +753,14 @@ void run_load(benchmark::State& st, bool production) {
         st.counters[name + "cpu"] = r.cpu_share;
         st.counters[name + "frame_p99_ms"] = r.frame_p99_ms;
         std::printf(
-            "%s server, %s phase, %d clients, %lld s: requests answered %.1f/s (%lld unexpected answers, %lld "
+            "%s server, %s phase, %d clients (%d connected at the end), %lld s: requests answered %.1f/s (%lld "
+            "unexpected answers, %lld "
             "sent again after 2 s); "
             "round trip p50 %.2f ms, p99 %.2f ms, max %.2f ms; server CPU %.1f %% of one core; %lld frames, p50 "
             "%.2f ms, p99 %.2f ms, max %.2f ms; %lld ledger writes, mean %.2f ms, most in one frame %.2f ms; "
             "ledger %.0f KiB; per client in %.0f B/s, out %.0f B/s; largest recovery message %lld B, %.0f "
             "recovery messages/s; resident %.0f MiB\n",
-            production ? "production" : "test", p == STEADY ? "steady" : "max-rate", clients,
+            production ? "production" : "test", p == STEADY ? "steady" : "max-rate", clients, r.connected,
             static_cast<long long>(phase_length.count()), r.requests_per_s, static_cast<long long>(r.unexpected),
             static_cast<long long>(r.resends), r.rtt_p50, r.rtt_p99, r.rtt_max, 100.0 * r.cpu_share,
             static_cast<long long>(r.frames), r.frame_p50_ms, r.frame_p99_ms, r.frame_max_ms,
