@@ -1,6 +1,8 @@
 // Main — start-up of the client and of the dedicated server.
 #include "game/core/main.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +24,56 @@ void Main::_enter_tree() {
         server_start();
     } else {
         client_start();
+    }
+}
+
+ServerFrameStats::Writes ServerFrameStats::writes(engine::SceneTree& tree) {
+    const auto* world = tree.autoload<V9World>();
+    return world != nullptr ? Writes{world->persists, world->persist_us_total} : Writes{};
+}
+
+void ServerFrameStats::poll_input(engine::SceneTree& tree) {
+    frame_start_ = tree.clock().ticks_usec();
+    frame_start_writes_ = writes(tree);
+    if (period_start_ < 0) {
+        period_start_ = frame_start_;
+        period_start_writes_ = frame_start_writes_;
+    }
+}
+
+void ServerFrameStats::draw(engine::SceneTree& tree) {
+    const int64_t now = tree.clock().ticks_usec();
+    frames_.push_back(std::max<int64_t>(0, now - frame_start_));
+    const Writes done = writes(tree);
+    frame_write_max_us_ = std::max(frame_write_max_us_, done.us - frame_start_writes_.us);
+    if (now - period_start_ < PERIOD_US) {
+        return;
+    }
+    period_writes_ = {done.count - period_start_writes_.count, done.us - period_start_writes_.us};
+    print();
+    frames_.clear();
+    frame_write_max_us_ = 0;
+    period_start_ = now;
+    period_start_writes_ = done;
+}
+
+void ServerFrameStats::print() {
+    std::vector<int64_t> sorted = frames_;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double share) {
+        return sorted.empty() ? int64_t{0}
+                              : sorted[static_cast<size_t>(share * static_cast<double>(sorted.size() - 1))];
+    };
+    std::printf("SERVER_FRAME_STATS frames=%zu p50_us=%" PRId64 " p99_us=%" PRId64 " max_us=%" PRId64
+                " persists=%d persist_us=%" PRId64 " persist_frame_max_us=%" PRId64 "\n",
+                sorted.size(), at(0.5), at(0.99), sorted.empty() ? int64_t{0} : sorted.back(), period_writes_.count,
+                period_writes_.us, frame_write_max_us_);
+    std::fflush(stdout);
+}
+
+void Main::_exit_tree() {
+    if (frame_stats_ != nullptr && get_tree()->frame_hooks() == frame_stats_.get()) {
+        get_tree()->set_frame_hooks(nullptr);
     }
 }
 
@@ -54,6 +106,11 @@ void Main::server_start() {
     std::fflush(stdout);
     if (error != V7Network::OK) {
         tree->quit(EXIT_HOSTING_FAILED);
+        return;
+    }
+    if (tree->has_user_arg("--frame-stats")) {
+        frame_stats_ = std::make_unique<ServerFrameStats>();
+        tree->set_frame_hooks(frame_stats_.get());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/online/v9_world.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -259,6 +260,15 @@ bool V9World::persist() {
         return false;
     }
     ++persists;
+    const engine::Clock& clock = get_tree()->clock();
+    const int64_t start = clock.ticks_usec();
+    const bool ok = write_ledger();
+    const int64_t took = std::max<int64_t>(0, clock.ticks_usec() - start);
+    persist_us_total = engine::saturating_add(persist_us_total, took);
+    return ok;
+}
+
+bool V9World::write_ledger() {
     if (is_production()) {
         return get_tree()->autoload<V45Production>()->persist(ledger());
     }

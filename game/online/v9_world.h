@@ -177,6 +177,8 @@ class V9World : public engine::Node {
     // How often the ledger was written synchronously, and a test hook stopping those writes at a step.
     int persists = 0;
     engine::WriteVerifiedFaults persist_faults;
+    // The time those writes took altogether on the tree's clock, in microseconds.
+    int64_t persist_us_total = 0;
     // --- Profile push (v9_world_profile.cpp)
     // Private history that never leaves the server.
     static constexpr std::array<std::string_view, 7> PROFILE_REMOVED{
@@ -363,6 +365,8 @@ private:
     bool is_server() const;
     bool is_production() const;
     int64_t now_ms() const;
+    // The write persist() times.
+    bool write_ledger();
     void adopt(const engine::Variant& candidate);
     void migrate_structures();
     void import_legacy();

@@ -39,8 +39,10 @@ protected:
 
     void SetUp() override {
         ASSERT_GT(port, 0);
-        server = std::make_unique<Process>(std::vector<std::string>{QUARNEL_BINARY, "--server"},
-                                           clean_start_env(server_dir.path(), work_dir.path(), port));
+        std::vector<std::string> args{QUARNEL_BINARY, "--server"};
+        const std::vector<std::string> more = extra_server_args();
+        args.insert(args.end(), more.begin(), more.end());
+        server = std::make_unique<Process>(args, clean_start_env(server_dir.path(), work_dir.path(), port));
         ASSERT_TRUE(server->started());
         ASSERT_TRUE(server->wait_for_output(
             [](const std::string& out) { return out.find("V10_SERVER_READY") != std::string::npos; }, START_LIMIT))
@@ -48,6 +50,9 @@ protected:
         singletons::add_all(client);
         network = client.autoload<V7Network>();
     }
+
+    // Arguments a suite adds to the server's command line.
+    virtual std::vector<std::string> extra_server_args() const { return {}; }
 
     // The server's ledger file as it is now; null while it cannot be read.
     engine::Variant ledger() const {
