@@ -25,8 +25,8 @@
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
-#include "tests/support/client_run.h"
 #include "tests/support/input_events.h"
+#include "tests/support/main_scene_run.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/test_env.h"
@@ -57,42 +57,9 @@ engine::Color mean_around(const engine::Image& frame, glm::ivec2 at, int half) {
     return n > 0 ? engine::Color(r / n, g / n, b / n) : engine::Color();
 }
 
-class ConstructionRun : public testing_env::ClientRun {
+class ConstructionRun : public testing_env::MainSceneRun {
 protected:
-    bool transfer_done = false;
-    bool transfer_ok = false;
-
-    void SetUp() override {
-        open_window("construction run", WIDTH, HEIGHT);
-        if (window) {
-            start_client();
-        }
-    }
-    // A fresh client tree and its main scene.
-    void start_client() {
-        start_tree();
-        tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
-            transfer_done = true;
-            transfer_ok = ok;
-        });
-        tree->set_main_scene(std::make_unique<Main>());
-    }
-    QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            frame();
-        }
-    }
-    // Runs frames until the transfer under way completes; true when it was accepted.
-    bool finish_transfer(int max_frames = 4000) {
-        transfer_done = false;
-        for (int i = 0; i < max_frames && !transfer_done; ++i) {
-            frame();
-        }
-        frames(2);
-        return transfer_done && transfer_ok;
-    }
+    void SetUp() override { open_client("construction run", WIDTH, HEIGHT); }
     void press(int32_t key) {
         tree->push_input(testing_env::key(key, true));
         frame();

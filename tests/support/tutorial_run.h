@@ -1,50 +1,16 @@
-// A client as the player runs it (see client_run.h) with the client's main scene, played into the first era up
-// to the second story stage, where the tutorial raptor comes.
+// A client as the player runs it (see main_scene_run.h), played into the first era up to the second story stage,
+// where the tutorial raptor comes.
 #pragma once
 
-#include <memory>
-#include <string>
-
-#include "engine/render/gl_renderer.h"
-#include "engine/scene3d/render_scene.h"
-#include "game/core/main.h"
 #include "game/creatures/creature.h"
 #include "game/ui/ui.h"
-#include "game/world/v47_rifts.h"
-#include "game/world/world.h"
-#include "tests/support/client_run.h"
-#include "tests/support/render_harness.h"
+#include "tests/support/main_scene_run.h"
 
 namespace testing_env {
 
-class TutorialRun : public ClientRun {
+class TutorialRun : public MainSceneRun {
 protected:
-    static constexpr int WIDTH = 160;
-    static constexpr int HEIGHT = 120;
-
-    bool transfer_done = false;
-    bool transfer_ok = false;
-
-    void SetUp() override {
-        open_window("tutorial run", WIDTH, HEIGHT);
-        if (!window) {
-            return;
-        }
-        start_tree();
-        tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
-            transfer_done = true;
-            transfer_ok = ok;
-        });
-        tree->set_main_scene(std::make_unique<Main>());
-    }
-    QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
-    bool finish_transfer(int max_frames = 4000) {
-        for (int i = 0; i < max_frames && !transfer_done; ++i) {
-            frame();
-        }
-        frame();
-        return transfer_done && transfer_ok;
-    }
+    void SetUp() override { open_client("tutorial run", 160, 120); }
     QNCreature* tutorial_raptor() const {
         for (const auto& ref : world()->enemies) {
             if (auto* c = dynamic_cast<QNCreature*>(ref.get()); c != nullptr && c->id == "tutorial_raptor") {
@@ -70,11 +36,6 @@ protected:
         EXPECT_EQ(engine::int_field(game->state, "stage"), 2);
         frame();
         return tutorial_raptor();
-    }
-    void keep_frame(const std::string& name) {
-        if (auto* gl = dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer())) {
-            EXPECT_EQ(gl->capture().save_png(render_test::artefact_dir() / (name + ".png")), "");
-        }
     }
 };
 
