@@ -37,17 +37,6 @@ protected:
         camera->look_at_from_position({3.3f, 1.9f, -2.1f}, {0.0f, 0.75f, 0.35f});
     }
 
-    // Pixels that differ between two frames by more than a little on some channel.
-    static int changed(const engine::Image& a, const engine::Image& b) {
-        int n = 0;
-        for (int y = 0; y < a.height; ++y) {
-            for (int x = 0; x < a.width; ++x) {
-                const glm::vec3 d = glm::abs(a.pixel(x, y).rgb() - b.pixel(x, y).rgb());
-                n += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
-            }
-        }
-        return n;
-    }
     static int not_background(const engine::Image& frame) {
         int n = 0;
         for (int y = 0; y < frame.height; ++y) {
@@ -57,18 +46,6 @@ protected:
             }
         }
         return n;
-    }
-
-    // How many pixels the nodes give the frame: drawn once with them and once without.
-    int pixels_of(const std::vector<engine::Node3D*>& nodes, const engine::Image& with) {
-        for (auto* n : nodes) {
-            n->hide();
-        }
-        const engine::Image without = render();
-        for (auto* n : nodes) {
-            n->show();
-        }
-        return changed(with, without);
     }
 
     static constexpr Color BACKGROUND{0.45f, 0.70f, 0.95f};

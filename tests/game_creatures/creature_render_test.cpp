@@ -46,23 +46,6 @@ protected:
         camera->look_at_from_position({0.0f, 2.2f, 7.5f}, {0.0f, 1.0f, 0.0f});
     }
 
-    static int changed(const engine::Image& a, const engine::Image& b) {
-        int n = 0;
-        for (int y = 0; y < a.height; ++y) {
-            for (int x = 0; x < a.width; ++x) {
-                const glm::vec3 d = glm::abs(a.pixel(x, y).rgb() - b.pixel(x, y).rgb());
-                n += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
-            }
-        }
-        return n;
-    }
-    int pixels_of(engine::Node3D* node, const engine::Image& with) {
-        node->hide();
-        const engine::Image without = render();
-        node->show();
-        return changed(with, without);
-    }
-
     static constexpr Color BACKGROUND{0.45f, 0.70f, 0.95f};
 };
 
@@ -95,11 +78,11 @@ TEST_F(CreaturesRender, ARaptorAWolfATigerAndAHurtRaiderWithShieldAndLabel) {
 
     const engine::Image frame = render("creatures_lineup");
     for (QNCreature* c : creatures) {
-        EXPECT_GT(pixels_of(c->model.rig.get(), frame), 150) << c->kind;
+        EXPECT_GT(pixels_of({c->model.rig.get()}, frame), 150) << c->kind;
     }
     ASSERT_NE(raider->figure.shield.get(), nullptr);
-    EXPECT_GT(pixels_of(raider->figure.shield.get(), frame), 10) << "the raider's shield";
-    EXPECT_GT(pixels_of(raider->title.get(), frame), 10) << "the raider's label";
+    EXPECT_GT(pixels_of({raider->figure.shield.get()}, frame), 10) << "the raider's shield";
+    EXPECT_GT(pixels_of({raider->title.get()}, frame), 10) << "the raider's label";
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene_tree.h"
 #include "engine/image/color.h"
@@ -72,6 +74,28 @@ protected:
             EXPECT_EQ(saved, "");
         }
         return frame;
+    }
+    // Pixels that differ between two frames by more than a little on some channel.
+    static int changed(const engine::Image& a, const engine::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const glm::vec3 d = glm::abs(a.pixel(x, y).rgb() - b.pixel(x, y).rgb());
+                n += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    // How many pixels the nodes give the frame: drawn once with them and once without.
+    int pixels_of(const std::vector<engine::Node3D*>& nodes, const engine::Image& with) {
+        for (auto* n : nodes) {
+            n->hide();
+        }
+        const engine::Image without = render();
+        for (auto* n : nodes) {
+            n->show();
+        }
+        return changed(with, without);
     }
     // Where a world point lands in the frame.
     glm::ivec2 pixel_of(const glm::vec3& world) const {
