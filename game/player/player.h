@@ -204,6 +204,8 @@ class QNPlayer : public engine::CharacterBody3D {
     // source: the world point the harm comes from (the guard only turns hits that have one).
     void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt);
     void respawn();
+    // Below this height the body is out of the world and is put back.
+    static constexpr float VOID_DEPTH = -10.0f;
     void recover_from_void();
     bool try_mantle(glm::vec3 direction);
     void mantle_step(double dt);

@@ -41,7 +41,6 @@ constexpr float RESPAWN_IMMUNITY = 4.0f;
 constexpr float REBIRTH_IMMUNITY = 3.0f;
 constexpr float RECOVERY_IMMUNITY = 2.0f;
 constexpr double RESPAWN_MANA = 35.0;
-constexpr float VOID_DEPTH = -10.0f;
 constexpr float RECOVERY_LIMIT_X = 330.0f;
 constexpr float RECOVERY_LIMIT_Z = 314.0f;
 constexpr int64_t STAT_LIMIT = 1'000'000'000;

@@ -47,7 +47,6 @@ constexpr float GAMEPAD_DEADZONE = 0.18f;
 constexpr float GAMEPAD_LOOK = 340.0f;
 constexpr float SHORE_MARGIN = 4.0f;
 constexpr float SHORE_PULL = 5.0f;
-constexpr float VOID_DEPTH = -10.0f;
 
 float count_down(float value, double dt) {
     return std::max(0.0f, value - static_cast<float>(dt));
