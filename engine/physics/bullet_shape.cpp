@@ -7,6 +7,8 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <glm/geometric.hpp>
 
+#include "engine/core/finite.h"
+
 namespace engine::physics_detail {
 namespace {
 
@@ -76,7 +78,7 @@ std::unique_ptr<BuiltShape> convex(const ConvexPolygonShape3D& s, glm::vec3 scal
     int count = 0;
     for (const glm::vec3& p : s.get_points()) {
         const glm::vec3 q = p * scale;
-        if (!finite(q) || glm::any(glm::greaterThan(glm::abs(q), glm::vec3(MAX_COORDINATE)))) {
+        if (!engine::finite(q) || glm::any(glm::greaterThan(glm::abs(q), glm::vec3(MAX_COORDINATE)))) {
             continue;
         }
         shape->addPoint(to_bt(q), false);
@@ -102,7 +104,7 @@ std::unique_ptr<BuiltShape> concave(const ConcavePolygonShape3D& s, glm::vec3 sc
     auto mesh = std::make_unique<btTriangleMesh>();
     for (size_t i = 0; i + 2 < faces.size(); i += 3) {
         const glm::vec3 a = faces[i] * scale, b = faces[i + 1] * scale, c = faces[i + 2] * scale;
-        if (!finite(a) || !finite(b) || !finite(c)) {
+        if (!engine::finite(a) || !engine::finite(b) || !engine::finite(c)) {
             continue;
         }
         const glm::vec3 extent = glm::max(glm::max(glm::abs(a), glm::abs(b)), glm::abs(c));
@@ -149,12 +151,8 @@ std::unique_ptr<BuiltShape> height_map(const HeightMapShape3D& s, glm::vec3 scal
 
 } // namespace
 
-bool finite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool split_transform(const Transform3D& t, btTransform& rigid, glm::vec3& scale) {
-    if (!finite(t.origin) || glm::any(glm::greaterThan(glm::abs(t.origin), glm::vec3(MAX_COORDINATE)))) {
+    if (!engine::finite(t.origin) || glm::any(glm::greaterThan(glm::abs(t.origin), glm::vec3(MAX_COORDINATE)))) {
         return false;
     }
     glm::vec3 axes[3] = {t.basis[0], t.basis[1], t.basis[2]};

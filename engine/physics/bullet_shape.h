@@ -34,7 +34,6 @@ inline btVector3 to_bt(glm::vec3 v) {
 inline glm::vec3 to_glm(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
 }
-bool finite(glm::vec3 v);
 
 // Splits a placement into a rigid transform and the scale along its axes; false when it is degenerate
 // (not finite, a zero or huge axis).

@@ -9,6 +9,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <glm/geometric.hpp>
 
+#include "engine/core/finite.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/physics/collision_object_3d.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr float MAX_COORDINATE = 1.0e7f;
 
 bool usable_point(glm::vec3 p) {
-    return physics_detail::finite(p) && std::fabs(p.x) < MAX_COORDINATE && std::fabs(p.y) < MAX_COORDINATE &&
+    return engine::finite(p) && std::fabs(p.x) < MAX_COORDINATE && std::fabs(p.y) < MAX_COORDINATE &&
            std::fabs(p.z) < MAX_COORDINATE;
 }
 
@@ -553,7 +554,7 @@ glm::vec3 PhysicsSpace::body_recovery(const CollisionObject3D& body, const Trans
         log_error(std::string("physics: body recovery failed: ") + e.what());
         return glm::vec3(0.0f);
     }
-    return physics_detail::finite(offset) ? offset : glm::vec3(0.0f);
+    return engine::finite(offset) ? offset : glm::vec3(0.0f);
 }
 
 } // namespace engine

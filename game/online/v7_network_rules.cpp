@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v68_arena_standin.h"
@@ -31,10 +32,6 @@
 using engine::Variant;
 
 namespace {
-
-bool finite(const glm::dvec3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // The map's own rule for a pose of an arena or battle peer; the arena keeps an accepted pose as its roster's.
 bool map_accepts(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
@@ -141,7 +138,7 @@ void V7NetworkRules::profile(const Variant& value) {
 }
 
 bool V7NetworkRules::accept_pose(int peer, const glm::dvec3& position) {
-    if (!finite(position) || !QNV37Physics::server_pose(tree_, peer, position)) {
+    if (!engine::finite(position) || !QNV37Physics::server_pose(tree_, peer, position)) {
         return false;
     }
     const bool survived = QNV42Surface::server_damage(tree_, peer, position);
@@ -245,7 +242,7 @@ glm::dvec3 stand_again(engine::SceneTree& tree, int peer, Variant& account, std:
         point = QNV42Surface::restore(tree, account, 0);
     }
     // A recovery the client chose near that point stands; a farther one would be a free teleport.
-    if (claim.has_value() && finite(*claim) && glm::distance(*claim, point) <= V7NetworkRules::RECOVERY_REACH) {
+    if (claim.has_value() && engine::finite(*claim) && glm::distance(*claim, point) <= V7NetworkRules::RECOVERY_REACH) {
         point = *claim;
     }
     if (fighter) {
@@ -294,7 +291,7 @@ void V7NetworkRules::spell_cast(int peer, int index, const glm::dvec3& target) {
 }
 
 bool V7NetworkRules::throw_tnt(int peer, const glm::dvec3& start, const glm::dvec3& velocity) {
-    if (!finite(start) || !finite(velocity)) {
+    if (!engine::finite(start) || !engine::finite(velocity)) {
         return false;
     }
     V68Arena::place_tnt(tree_, peer, start, velocity);

@@ -7,6 +7,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/finite.h"
 #include "game/creatures/v102_combat.h"
 #include "game/creatures/v11_magic_standin.h"
 #include "game/items/economy_visuals.h"
@@ -200,11 +201,7 @@ void aim_joint(Node3D& joint, const vec3& child_offset, const vec3& world_dir) {
 } // namespace
 
 void solve_arm(AvatarModel& m, int index, const glm::vec3& target, const glm::vec3& pole) {
-    const auto finite_vec = [](const vec3& v) {
-        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-    };
-    const bool finite = finite_vec(target) && finite_vec(pole);
-    if (index < 0 || index > 1 || !finite) {
+    if (index < 0 || index > 1 || !engine::finite(target) || !engine::finite(pole)) {
         return;
     }
     const size_t i = static_cast<size_t>(index);

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "engine/image/color.h"
 #include "engine/input/input.h"
@@ -44,10 +45,6 @@ constexpr double RESPAWN_MANA = 35.0;
 constexpr float RECOVERY_LIMIT_X = 330.0f;
 constexpr float RECOVERY_LIMIT_Z = 314.0f;
 constexpr int64_t STAT_LIMIT = 1'000'000'000;
-
-bool finite(glm::vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // Where the timed respawn puts the player of an era without a checkpoint.
 glm::vec3 respawn_point(int era) {
@@ -365,8 +362,8 @@ void QNPlayer::revive() {
 
 bool QNPlayer::safe_to_stand(glm::vec3 p) {
     QNWorld* w = world();
-    return w != nullptr && finite(p) && std::abs(p.x) <= RECOVERY_LIMIT_X && std::abs(p.z) <= RECOVERY_LIMIT_Z &&
-           QNGrounding::supported(*w, p) && QNGrounding::capsule_clear(*w, p);
+    return w != nullptr && engine::finite(p) && std::abs(p.x) <= RECOVERY_LIMIT_X &&
+           std::abs(p.z) <= RECOVERY_LIMIT_Z && QNGrounding::supported(*w, p) && QNGrounding::capsule_clear(*w, p);
 }
 
 void QNPlayer::sample_safe_point() {
@@ -413,7 +410,7 @@ void QNPlayer::recover_from_void() {
             }
         }
         const glm::vec3 p = position();
-        if (!placed && (!finite(p) || p.y < VOID_DEPTH)) {
+        if (!placed && (!engine::finite(p) || p.y < VOID_DEPTH)) {
             set_position(QNV11Caves::restore_position(recovery_point(era)));
         }
         if (online()) {

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_space.h"
@@ -50,10 +51,6 @@ constexpr float SHORE_PULL = 5.0f;
 
 float count_down(float value, double dt) {
     return std::max(0.0f, value - static_cast<float>(dt));
-}
-
-bool finite(glm::vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 glm::vec3 flat(glm::vec3 v) {
@@ -137,13 +134,13 @@ void QNPlayer::_physics_process(double delta) {
     // Whether the body is over the sea is judged where it was, so a step past the sea's end stops at it.
     const bool over_sea = on_era_sea();
     apply_knock(delta);
-    if (!finite(velocity)) {
+    if (!engine::finite(velocity)) {
         velocity = glm::vec3(0.0f);
     }
     move_and_slide();
     QNV37Physics::fall_local(*this);
     clamp_to_map(over_sea);
-    if (!finite(position()) || (position().y < VOID_DEPTH && (sky == nullptr || !sky->active))) {
+    if (!engine::finite(position()) || (position().y < VOID_DEPTH && (sky == nullptr || !sky->active))) {
         recover_from_void();
         return;
     }
@@ -234,7 +231,7 @@ bool QNPlayer::run_gates(double dt) {
         return true;
     }
     QNV28Movement::lobby_guard(*this);
-    if (!finite(position())) {
+    if (!engine::finite(position())) {
         recover_from_void();
         return true;
     }

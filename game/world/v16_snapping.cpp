@@ -8,6 +8,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "engine/physics/physics_space.h"
 #include "engine/physics/shapes.h"
@@ -44,10 +45,6 @@ constexpr float WALL_TEST_LIFT = 1.35f;
 
 constexpr std::array<std::string_view, 3> CARRIERS = {"foundation", "glass_floor", "floor_upper"};
 constexpr std::array<std::string_view, 3> STACKED = {"roof", "glass_roof", "floor_upper"};
-
-bool finite(const glm::vec3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 int quarter(int64_t rotation) {
     return static_cast<int>(((rotation % 4) + 4) % 4);
@@ -144,7 +141,7 @@ bool box_clear(QNWorld& world, const std::string& id, const glm::vec3& position,
 } // namespace
 
 glm::vec3 snap(QNWorld& world, const std::string& id, const glm::vec3& aim, int64_t rotation) {
-    if (!finite(aim)) {
+    if (!engine::finite(aim)) {
         return aim;
     }
     glm::vec3 best{static_cast<float>(grid(aim.x)), static_cast<float>(surface(world, aim.x, aim.z) + SURFACE_LIFT),
@@ -178,7 +175,8 @@ glm::vec3 snap(QNWorld& world, const std::string& id, const glm::vec3& aim, int6
 
 bool valid(QNWorld& world, const std::string& id, const glm::vec3& position, int64_t rotation) {
     const Game* game = game_context::game_of(world);
-    if (!finite(position) || std::abs(position.x) > construction::MAX_X || std::abs(position.z) > construction::MAX_Z ||
+    if (!engine::finite(position) || std::abs(position.x) > construction::MAX_X ||
+        std::abs(position.z) > construction::MAX_Z ||
         (game != nullptr && construction::saved_count(*game) >= construction::MAX_ROWS)) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "engine/physics/collision_object_3d.h"
 #include "engine/physics/physics_space.h"
@@ -63,10 +64,6 @@ constexpr double FULL_HP = 100.0;
 constexpr int64_t LAVA_INTERVAL_MS = 1000;
 constexpr const char* LAVA_NOTICE = "Lavă fierbinte! Ieși din crater.";
 
-bool finite(const glm::dvec3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 bool inland_eras(int era) {
     return era != PRESENT && era != INDUSTRIAL;
 }
@@ -119,7 +116,8 @@ bool mounted(const Variant& a) {
 // Standing on ground of the world map: within the era's bounds, on no liquid, and (when asked) close enough to
 // the ground under it.
 bool safe_on_world(engine::SceneTree& tree, int era, const glm::dvec3& p, bool near_ground) {
-    if (!finite(p) || !QNV37Vehicles::bounds(p, era) || kind(QNTerrainState::of(tree), "world", era, p) != GROUND) {
+    if (!engine::finite(p) || !QNV37Vehicles::bounds(p, era) ||
+        kind(QNTerrainState::of(tree), "world", era, p) != GROUND) {
         return false;
     }
     return !near_ground || std::abs(p.y - ground_for(tree, "world", era, p)) < STANDING;
@@ -128,8 +126,8 @@ bool safe_on_world(engine::SceneTree& tree, int era, const glm::dvec3& p, bool n
 glm::dvec3 restore_nexus(const Variant& a, const Variant& safe, int64_t slot) {
     const glm::dvec3 p = point_of(engine::field(safe, "position"));
     const double limit = QNV39Nexus::MAP_LIMIT - 2.0;
-    if (engine::text_field(safe, "map") == "nexus" && finite(p) && std::abs(p.x) < limit && std::abs(p.z) < limit &&
-        QNV39Nexus::access(a, glm::vec3(p))) {
+    if (engine::text_field(safe, "map") == "nexus" && engine::finite(p) && std::abs(p.x) < limit &&
+        std::abs(p.z) < limit && QNV39Nexus::access(a, glm::vec3(p))) {
         return {p.x, NEXUS_HEIGHT, p.z};
     }
     const glm::vec3 spawn = QNV39Nexus::restore_spawn(a, slot);
@@ -163,7 +161,7 @@ double terrain(QNTerrainState& state, int era, const glm::dvec3& p) {
 }
 
 double water_level(QNTerrainState& state, std::string_view map, int era, const glm::dvec3& p) {
-    if (map != "world" || !finite(p)) {
+    if (map != "world" || !engine::finite(p)) {
         return DRY;
     }
     if (era == FUTURE && in_future_pool(p.x, p.z)) {
@@ -179,7 +177,7 @@ double water_level(QNTerrainState& state, std::string_view map, int era, const g
 }
 
 double lava_level(QNTerrainState& state, std::string_view map, int era, const glm::dvec3& p) {
-    if (!finite(p)) {
+    if (!engine::finite(p)) {
         return DRY;
     }
     if (map == "lava") {
@@ -261,7 +259,7 @@ double ground_for(engine::SceneTree& tree, std::string_view map, int era, const 
             continue;
         }
         const glm::dvec3 floor = point_of(engine::field(row, "pos"));
-        if (finite(floor) && std::abs(p.x - floor.x) < FLOOR_REACH && std::abs(p.z - floor.z) < FLOOR_REACH &&
+        if (engine::finite(floor) && std::abs(p.x - floor.x) < FLOOR_REACH && std::abs(p.z - floor.z) < FLOOR_REACH &&
             std::abs(p.y - floor.y) < STANDING) {
             ground = std::max(ground, floor.y);
         }
@@ -271,7 +269,7 @@ double ground_for(engine::SceneTree& tree, std::string_view map, int era, const 
 
 void remember(engine::SceneTree& tree, Variant& a, const glm::dvec3& p) {
     const std::string map = QNV26Maps::for_account(a);
-    if ((map != "world" && map != "nexus") || mounted(a) || !finite(p)) {
+    if ((map != "world" && map != "nexus") || mounted(a) || !engine::finite(p)) {
         return;
     }
     const int era = era_of(a);

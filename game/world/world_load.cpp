@@ -10,6 +10,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "engine/packed/scene_loader.h"
 #include "engine/scene3d/mesh_instance_3d.h"
@@ -80,10 +81,6 @@ constexpr std::array<EraLook, 6> ERA_LOOKS = {{
 
 // The quality profile of each `quality` setting 0 to 2 when the automatic choice is off.
 constexpr std::array<int, 3> QUALITY_PROFILES = {0, 2, 3};
-
-bool finite(const glm::vec3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // The packaged scene that becomes the zone: the special map's own, the industrial world, or none ("").
 std::string scene_for(const std::string& key, int era) {
@@ -642,7 +639,7 @@ engine::Task<bool> QNWorld::finish_open_world(int era, int64_t ticket) {
         co_return false;
     }
     place_player_on_ground(era);
-    co_return player&& finite(player->position());
+    co_return player&& engine::finite(player->position());
 }
 
 void QNWorld::place_player_on_ground(int era) {
@@ -767,7 +764,7 @@ void QNWorld::emergency_safe_spawn(const engine::Variant& s) {
 
     adopt_zone(std::make_unique<engine::Node3D>("RecoverySafeSpawn"));
     glm::vec3 at = QNV18Catalog::vector(engine::field(s, "position"));
-    if (!finite(at)) {
+    if (!engine::finite(at)) {
         at = DEFAULT_START; // a record this broken still gets a place to stand
     }
     at.y = std::max(at.y, RECOVERY_MIN_HEIGHT);
