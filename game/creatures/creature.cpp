@@ -65,7 +65,7 @@ bool QNCreature::online() const {
 }
 
 double QNCreature::row(std::string_view key, double fallback) const {
-    const engine::Variant& value = engine::field(defn, std::string(key));
+    const engine::Variant& value = engine::field(defn, key);
     if (!value.is_number()) {
         return fallback;
     }

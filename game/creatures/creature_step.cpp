@@ -11,13 +11,19 @@
 #include "game/core/game_context.h"
 #include "game/creatures/companion_standin.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creature_ground.h"
 #include "game/creatures/hazards.h"
 #include "game/creatures/v59_creature_brain_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
+#include "game/world/terrain.h"
 #include "game/world/world.h"
 
 namespace {
+
+using creature_ground::flat;
+using creature_ground::flat_direction;
+using creature_ground::turned;
 
 constexpr double SIGHT_PERIOD = 0.18;
 constexpr double SIGHT_SPREAD = 0.012;
@@ -75,28 +81,6 @@ double count_down(engine::Node& node, const std::string& key, double dt) {
         node.set_meta(key, std::max(0.0, left - dt));
     }
     return left;
-}
-
-glm::vec3 flat(glm::vec3 v) {
-    v.y = 0.0f;
-    return v;
-}
-
-float flat_distance(const glm::vec3& a, const glm::vec3& b) {
-    return glm::length(flat(b - a));
-}
-
-// The unit horizontal direction from a to b, or zero.
-glm::vec3 flat_direction(const glm::vec3& a, const glm::vec3& b) {
-    const glm::vec3 d = flat(b - a);
-    const float length = glm::length(d);
-    return length > 1e-4f ? d / length : glm::vec3(0.0f);
-}
-
-glm::vec3 turned(const glm::vec3& d, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    return {d.x * c + d.z * s, 0.0f, -d.x * s + d.z * c};
 }
 
 // The shortest signed angle from a to b.
@@ -209,7 +193,7 @@ void QNCreature::choose_mode(bool vision, bool hearing, bool player_alive) {
                ((kind != "triceratops" && kind != "deer" && disposition == "hostile") || aggro) && player_alive) {
         mode = "Chase";
     }
-    if ((flat_distance(global_position(), home) > LEASH && event_id < 0) || !player_alive) {
+    if ((QNTerrain::flat_distance(global_position(), home) > LEASH && event_id < 0) || !player_alive) {
         mode = "Return";
     }
 }
@@ -257,7 +241,7 @@ void QNCreature::attack_player(const QNPlayer& p, double dist, bool vision, bool
 
 void QNCreature::plan_path(const glm::vec3& target, double dt) {
     rethink -= dt;
-    if (rethink > 0.0 || flat_distance(global_position(), target) <= PATH_MIN) {
+    if (rethink > 0.0 || QNTerrain::flat_distance(global_position(), target) <= PATH_MIN) {
         return;
     }
     rethink = RETHINK_MIN + rng_.next_float() * RETHINK_SPREAD;
@@ -266,10 +250,10 @@ void QNCreature::plan_path(const glm::vec3& target, double dt) {
 }
 
 glm::vec3 QNCreature::steer(const glm::vec3& target, double dt) {
-    if (mode == "Attack" || mode == "Scan" || flat_distance(global_position(), target) <= STEER_MIN) {
+    if (mode == "Attack" || mode == "Scan" || QNTerrain::flat_distance(global_position(), target) <= STEER_MIN) {
         return glm::vec3(0.0f);
     }
-    while (path.size() > 1 && flat_distance(global_position(), path.front()) < POINT_REACHED) {
+    while (path.size() > 1 && QNTerrain::flat_distance(global_position(), path.front()) < POINT_REACHED) {
         path.erase(path.begin());
     }
     const glm::vec3 next = path.empty() ? target : path.front();
@@ -453,7 +437,7 @@ glm::vec3 QNCreature::raid(double dist, const glm::vec3& fallback) {
         }
         const glm::vec3 target = s.node->global_position() + RAID_OFFSET;
         mode = "Raid";
-        if (flat_distance(global_position(), target) <= RAID_STRIKE_REACH && cooldown <= 0.0) {
+        if (QNTerrain::flat_distance(global_position(), target) <= RAID_STRIKE_REACH && cooldown <= 0.0) {
             w->damage_structure(raid_target, RAID_DAMAGE);
             cooldown = RAID_COOLDOWN;
         }
@@ -488,7 +472,7 @@ glm::vec3 QNCreature::mode_target(const QNPlayer& p, double dist, bool vision, d
         }
         target = at;
     }
-    if (mode == "Patrol" && flat_distance(at, patrol) < PATROL_REACHED) {
+    if (mode == "Patrol" && QNTerrain::flat_distance(at, patrol) < PATROL_REACHED) {
         patrol = home + glm::vec3(static_cast<float>(rng_.range_float(-WANDER, WANDER)), 0.0f,
                                   static_cast<float>(rng_.range_float(-WANDER, WANDER)));
     }

@@ -10,6 +10,7 @@
 #include "game/core/records.h"
 #include "game/creatures/companion_standin.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/creature_ground.h"
 #include "game/creatures/v59_creature_brain_standin.h"
 #include "game/player/player.h"
 #include "game/quests/v34_progress_standin.h"
@@ -40,11 +41,6 @@ constexpr double RAIDER_PORT_X = 220.0;
 constexpr const char* DEFEAT_COLOR = "84e9d4";
 constexpr int DEFEAT_PARTICLES = 18;
 constexpr float DEATH_ROLL = 0.48f * glm::pi<float>();
-
-glm::vec3 flat(glm::vec3 v) {
-    v.y = 0.0f;
-    return v;
-}
 
 std::string minus(double amount) {
     return "-" + std::to_string(static_cast<int64_t>(amount));
@@ -96,12 +92,10 @@ void QNCreature::resolve_attack() {
     const bool big = kind == "dragon" || kind == "robot";
     if (big && boss_phase == 2) {
         const glm::vec3 muzzle = at + glm::vec3(0.0f, 1.7f, 0.0f);
-        const glm::vec3 aim = flat(target - at);
+        const glm::vec3 aim = creature_ground::flat(target - at);
         for (const float turn : {-0.25f, 0.0f, 0.25f}) {
-            const float c = std::cos(turn);
-            const float s = std::sin(turn);
-            const glm::vec3 d(aim.x * c + aim.z * s, 0.0f, -aim.x * s + aim.z * c);
-            w->shoot(muzzle, d, "laser", BOSS_SHOT_DAMAGE, BOSS_SHOT_SPEED, BOSS_SHOT_REACH, true, this);
+            w->shoot(muzzle, creature_ground::turned(aim, turn), "laser", BOSS_SHOT_DAMAGE, BOSS_SHOT_SPEED,
+                     BOSS_SHOT_REACH, true, this);
         }
     }
     if (big) {
@@ -151,10 +145,8 @@ void QNCreature::hit(double amount) {
     set_meta("v59_hostile_until", 0.0);
     hp = std::max(0.0, hp - damage);
     stagger = HIT_STAGGER;
-    const glm::vec3 away = flat(at - player_at);
-    const float length = glm::length(away);
     const double push = engine::bool_field(defn, "elite") ? ELITE_PUSH : PUSH;
-    hit_push = length > 1e-4f ? away / length * static_cast<float>(push) : glm::vec3(0.0f);
+    hit_push = creature_ground::flat_direction(player_at, at) * static_cast<float>(push);
     memory = MEMORY;
     alarm_allies(player_at);
     aggro = true;
