@@ -46,7 +46,7 @@ QNUI* interface_of(Game& game) {
 }
 
 void add_item(Variant& solo, const char* item, int64_t amount) {
-    engine::add_clamped(records::object_at(solo, "inventory"), item, amount, 0, QNOnline::ITEM_CAP);
+    engine::add_clamped(records::object_at(solo, "inventory"), item, amount, 0, records::MAX_ITEM_COUNT);
 }
 
 void add_coins(Variant& solo, int64_t amount) {

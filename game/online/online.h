@@ -25,7 +25,6 @@ class QNOnline : public engine::Node {
     static constexpr double WATERFALL_X = -122.0;
     static constexpr double WATERFALL_Z = 26.0;
     static constexpr double WATERFALL_RADIUS = 12.0;
-    static constexpr int64_t ITEM_CAP = 9999;
 
     inline static const std::string SOLO_ONLY =
         "This adventure is SOLO only. Select the original save slot for ONLINE.";

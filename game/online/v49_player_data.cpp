@@ -24,9 +24,6 @@ using engine::Variant;
 
 namespace {
 
-const std::string JOIN_COMPLETE = "JOIN_COMPLETE";
-const std::string LOADING_SCENE = "LOADING_SCENE";
-
 Variant copy_or(const Variant& record, std::string_view key, Variant fallback) {
     const Variant& value = engine::field(record, key);
     return value.is_null() ? std::move(fallback) : value;
@@ -110,7 +107,7 @@ void import_inventory(Variant& account, const Variant& source, const Variant& da
     }
     for (const auto& [id, count] : given.items()) {
         if (engine::has_field(engine::field(data, "items"), id)) { // the item table maps an id to its name
-            inventory[id] = engine::clamped_int(count, 0, V49PlayerData::MAX_ITEM_COUNT, 0);
+            inventory[id] = engine::clamped_int(count, 0, records::MAX_ITEM_COUNT, 0);
         }
     }
 }
@@ -243,8 +240,8 @@ void V49PlayerData::_state(int peer, const Variant& value) {
     if (generation < held) {
         return;
     }
-    if (generation == held && engine::text_field(row, "join_phase") == JOIN_COMPLETE &&
-        engine::text_field(value, "join_phase") == LOADING_SCENE) {
+    if (generation == held && engine::text_field(row, "join_phase") == V64Sessions::JOIN_COMPLETE &&
+        engine::text_field(value, "join_phase") == V64Sessions::LOADING_SCENE) {
         return;
     }
     for (const auto& [key, field] : value.items()) {

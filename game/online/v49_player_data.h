@@ -25,7 +25,6 @@ class V49PlayerData : public engine::Node {
     // The longest campaign record imported, as JSON characters.
     static constexpr size_t CAMPAIGN_CHARS = 30000;
     static constexpr int64_t MAX_GEAR_LEVEL = 3;
-    static constexpr int64_t MAX_ITEM_COUNT = 9999;
     static constexpr int64_t MAX_COINS = 1000000;
     static constexpr int64_t MAX_BULLION = 9999;
     static constexpr int64_t DEFAULT_COINS = 200;

@@ -84,7 +84,8 @@ bool serving(const V7Network& network) {
 Variant route_record(const std::string& map, int64_t era, const std::string& instance, const std::string& match,
                      const std::string& room_code) {
     const std::string key = map + ":" + std::to_string(era) + ":" + instance;
-    const std::string room_id = !room_code.empty() ? room_code : engine::sha256_hex(key).substr(0, 24);
+    const std::string room_id =
+        !room_code.empty() ? room_code : engine::sha256_hex(key).substr(0, V64Sessions::ROOM_ID_CHARS);
     return Variant{{"key", key},        {"map", map},        {"era", era}, {"instance_id", instance},
                    {"match_id", match}, {"room_id", room_id}};
 }

@@ -192,14 +192,12 @@ void V7NetworkRules::accept_action(int peer, int bits) {
 }
 
 glm::vec3 V7NetworkRules::spawn_point(int slot, int peer) {
-    auto* social = tree_.autoload<V33Social>();
-    const Variant* account = social != nullptr ? social->account(peer) : nullptr;
+    const Variant* account = signed_in(tree_, peer);
     return QNV39Nexus::restore_spawn(account != nullptr ? *account : Variant::object(), slot);
 }
 
 Variant V7NetworkRules::owned_appearance(int peer) {
-    auto* social = tree_.autoload<V33Social>();
-    const Variant* account = social != nullptr ? social->account(peer) : nullptr;
+    const Variant* account = signed_in(tree_, peer);
     if (account == nullptr || !account->is_object()) {
         return Variant::object();
     }

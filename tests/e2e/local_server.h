@@ -17,6 +17,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/singletons.h"
 #include "game/online/v9_world.h"
+#include "tests/support/game_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/process.h"
 #include "tests/support/test_env.h"
@@ -64,17 +65,7 @@ protected:
         }
         return parsed;
     }
-    bool step_until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + DEADLINE;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            client.step(FRAME);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    bool step_until(const std::function<bool()>& done) { return step_trees_until({&client}, done, FRAME, DEADLINE); }
 };
 
 } // namespace testing_env

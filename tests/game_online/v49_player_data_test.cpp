@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/json.h"
+#include "game/core/records.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v49_player_data.h"
 #include "game/online/v53_profile_standin.h"
@@ -346,7 +347,7 @@ TEST_F(CampaignLoginTest, OnlyKnownGearWeaponsAndItemsAreTaken) {
     EXPECT_FALSE(account["equipped"].contains("helmet")) << "boots are no helmet";
     EXPECT_EQ(account["weapons"], (Variant::array({"sword", "bow"})));
     EXPECT_EQ(account["weapon"], "bow");
-    EXPECT_EQ(account["inventory"]["wood"], V49PlayerData::MAX_ITEM_COUNT);
+    EXPECT_EQ(account["inventory"]["wood"], records::MAX_ITEM_COUNT);
     EXPECT_EQ(account["inventory"]["stone"], 0);
     EXPECT_FALSE(account["inventory"].contains("gold_bars"));
 }
