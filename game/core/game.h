@@ -119,6 +119,8 @@ public:
     void advance();
     void begin_breach();
     void defeated(const std::string& id, const std::string& kind, int event_id = -1);
+    // The creature kinds whose defeat counts as a boss's, and whom the tactician's skill strikes harder.
+    static bool boss_kind(const std::string& kind);
     void reward_quest();
     void terminal();
 

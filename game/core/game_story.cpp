@@ -47,10 +47,6 @@ void earn_coins(Variant& state, int64_t coins) {
     engine::add_clamped(state, "coins", coins, 0, records::MAX_COINS);
 }
 
-bool boss_kind(const std::string& kind) {
-    return kind == "trex" || kind == "dragon" || kind == "spider_boss";
-}
-
 } // namespace
 
 void Game::advance() {
@@ -85,6 +81,10 @@ void Game::begin_breach() {
     }
     changed.emit();
     save_game(false);
+}
+
+bool Game::boss_kind(const std::string& kind) {
+    return kind == "trex" || kind == "dragon" || kind == "spider_boss";
 }
 
 void Game::defeated(const std::string& id, const std::string& kind, int event_id) {

@@ -153,8 +153,7 @@ bool QNPlayer::climbing() const {
 }
 
 bool QNPlayer::coop_downed() const {
-    const engine::SceneTree* tree = get_tree();
-    const auto* coop = tree != nullptr ? tree->autoload<V36Coop>() : nullptr;
+    const auto* coop = game_context::service<V36Coop>(*this);
     return coop != nullptr && coop->local_downed();
 }
 

@@ -56,10 +56,6 @@ constexpr int IMPACT_PARTICLES = 6;
 const engine::Color SPARK_COLOR = engine::Color::hex("ffe2a8");
 constexpr int SPARK_PARTICLES = 4;
 
-bool boss_kind(const std::string& kind) {
-    return kind == "trex" || kind == "dragon" || kind == "spider_boss";
-}
-
 // A creature that can still be struck: in the tree, not being freed, not dead.
 QNCreature* live(engine::Node* node) {
     auto* creature = dynamic_cast<QNCreature*>(node);
@@ -269,7 +265,7 @@ double QNPlayer::strike_damage() const {
     const double step = heavy_attack ? 1.65 : (combo == 2 ? 1.35 : 1.0);
     double amount = (base * (1.0 + 0.12 * static_cast<double>(level)) + (g->damage() - 27.0)) * step;
     const auto* struck = dynamic_cast<const QNCreature*>(target.get());
-    amount = QNV61Skills::damage(g->state, amount, weapon_type(), struck != nullptr && boss_kind(struck->kind));
+    amount = QNV61Skills::damage(g->state, amount, weapon_type(), struck != nullptr && Game::boss_kind(struck->kind));
     const auto skill = [g](const char* id) { return QNV61Skills::has_skill(g->state, id); };
     if (const QNV8Combat* abilities = legendary.get(); abilities != nullptr && abilities->fury > 0.0) {
         amount *= 1.6;

@@ -44,7 +44,6 @@ constexpr float RECOVERY_IMMUNITY = 2.0f;
 constexpr double RESPAWN_MANA = 35.0;
 constexpr float RECOVERY_LIMIT_X = 330.0f;
 constexpr float RECOVERY_LIMIT_Z = 314.0f;
-constexpr int64_t STAT_LIMIT = 1'000'000'000;
 
 // Where the timed respawn puts the player of an era without a checkpoint.
 glm::vec3 respawn_point(int era) {
@@ -80,7 +79,7 @@ int era_of(const Game& g) {
 }
 
 void count_stat(Game& g, std::string_view key) {
-    engine::add_clamped(records::object_at(g.state, "v16_stats"), key, 1, 0, STAT_LIMIT);
+    engine::add_clamped(records::object_at(g.state, "v16_stats"), key, 1, 0, records::MAX_COUNTER);
 }
 
 } // namespace
@@ -144,7 +143,8 @@ void QNPlayer::dodge() {
     if (g == nullptr) {
         return;
     }
-    const double cost = QNV61Skills::has_skill(g->state, "slider") ? 15.0 : 20.0;
+    const bool slider = QNV61Skills::has_skill(g->state, "slider");
+    const double cost = slider ? 15.0 : 20.0;
     if (dodge_cooldown > 0.0f || g->paused || dead || mantle_time > 0.0f || stamina < cost) {
         return;
     }
@@ -170,7 +170,6 @@ void QNPlayer::dodge() {
     const bool sprint = sprinting || (actions != nullptr && actions->is_action_pressed("sprint"));
     const bool grounded = is_on_floor();
     sliding = sprint && input.y < -0.6f && grounded;
-    const bool slider = QNV61Skills::has_skill(g->state, "slider");
     dodge_timer = sliding ? (slider ? 0.65f : 0.48f) : 0.32f;
     if (!sliding && std::abs(input.x) > 0.4f && grounded) {
         velocity.y = 3.0f;

@@ -100,11 +100,7 @@ void orient_as(Node3D* n, const Node3D& rig) {
 } // namespace
 
 std::string QNPlayer::weapon_type() const {
-    const Game* g = game();
-    if (g == nullptr) {
-        return "melee";
-    }
-    return engine::text_field(engine::field(engine::field(g->data, "weapons"), weapon()), "type", "melee");
+    return engine::text_field(weapon_row(), "type", "melee");
 }
 
 void QNPlayer::refresh_cosmetics() {
@@ -342,10 +338,7 @@ void QNPlayer::hold_firearm(Node3D& rig, const std::string& alias) {
     if (!aimed) {
         forward = glm::normalize(rig_forward(rig) + down * 0.38f);
     }
-    const Game* g = game();
-    const double range =
-        g != nullptr ? engine::float_field(engine::field(engine::field(g->data, "weapons"), weapon()), "range", 30.0)
-                     : 30.0;
+    const double range = engine::float_field(weapon_row(), "range", 30.0);
     const vec3 target = aimed ? aim_point(static_cast<float>(std::clamp(range, 0.0, 1000.0)))
                               : socket->global_position() + forward * 15.0f;
     const Node3D* shoulder = at(model.arms, 1);
