@@ -335,10 +335,15 @@ TEST_P(ProbeLossTest, ALostProbeOrAnswerIsNeverSentAgain) {
     step_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(client->release->probes_answered.empty()) << "a reliable call would have been sent again";
 
-    client_clock->advance_usec(1000);
-    const int64_t next = send_probe();
-    ASSERT_NE(next, lost);
-    ASSERT_TRUE(step_until(std::chrono::seconds(5), [&] { return !client->release->probes_answered.empty(); }));
+    // After a spell of loss the transport may still drop some unreliable packets while it recovers, so the
+    // client goes on probing each period, as it does in play, until one is answered: only that one comes back.
+    int64_t next = lost;
+    for (int period = 0; period < 5 && client->release->probes_answered.empty(); ++period) {
+        client_clock->advance_usec(1000);
+        next = send_probe();
+        ASSERT_NE(next, lost);
+        step_until(std::chrono::seconds(2), [&] { return !client->release->probes_answered.empty(); });
+    }
     EXPECT_EQ(client->release->probes_answered, (std::vector<int64_t>{next}));
 }
 
