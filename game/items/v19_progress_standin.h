@@ -1,4 +1,5 @@
-// Stand-in: QNV19Progress — the skill tree, as far as whether a skill is in force now and whether it exists.
+// Stand-in: QNV19Progress — the skill tree, as far as whether a skill is in force now, whether it exists and
+// the solo spell discount.
 #pragma once
 
 #include <string>
@@ -34,6 +35,11 @@ inline bool available(const Game& game, const std::string& id) {
         }
     }
     return false;
+}
+
+// The mana a solo spell costs after the arcane focus skill.
+inline double mana_cost(const Game& game, double value) {
+    return active(game, "arcane_focus") ? value * 0.9 : value;
 }
 
 } // namespace QNV19Progress
