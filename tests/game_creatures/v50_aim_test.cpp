@@ -204,6 +204,19 @@ TEST_F(V50AimPoint, TheTargetNearestTheCrosshairWinsAndEachCallStartsAfresh) {
     EXPECT_FALSE(engine::finite(locked()));
 }
 
+// The player's own aim point goes through the assist: along the camera's view, bent toward a raptor 4° off and
+// brought in to its distance, with the raptor marked.
+TEST_F(V50AimPoint, ThePlayersAimPointIsAssisted) {
+    QNCreature* beast = creature_at(off_view(4.0, 14.0f));
+    const glm::vec3 got = player->aim_point(RANGE);
+    EXPECT_EQ(locked(), aim_of(*beast));
+    EXPECT_NEAR(degrees_between(got - EYE, raw() - EYE), 2.2, 1e-3);
+    EXPECT_NEAR(glm::length(got - EYE), glm::length(aim_of(*beast) - EYE), 1e-3);
+    player->aiming = false;
+    EXPECT_NEAR(glm::length(player->aim_point(RANGE) - (EYE + glm::vec3(0, 0, -RANGE - 7.0f))), 0.0f, 1e-3f);
+    EXPECT_FALSE(engine::finite(locked()));
+}
+
 class V50AimOnline : public V50AimPoint {
 protected:
     V7Network* network = nullptr;
