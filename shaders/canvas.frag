@@ -5,10 +5,12 @@
 in vec2 v_pixel;
 in vec2 v_uv;
 
-flat in int v_mode; // 0 colour, 1 style box, 2 texture, 3 glyph coverage
+flat in int v_mode; // 0 colour, 1 style box, 2 texture, 3 glyph coverage, 4 line, 5 disc, 6 arc
 flat in vec4 v_color;
 // Style box, in output pixels: rectangle (x, y, w, h), radii (top-left, top-right, bottom-right,
 // bottom-left), borders (left, top, right, bottom), border colour, shadow (size, offset x, offset y).
+// Line, disc and arc, in output pixels: v_rect holds a line's two ends or a centre and radius (x, y, radius);
+// v_radius half the width, 1 when antialiased, an arc's start angle and its turn (radians, clockwise on screen).
 flat in vec4 v_rect;
 flat in vec4 v_radius;
 flat in vec4 v_border;
@@ -64,6 +66,41 @@ vec4 style_box() {
     return result;
 }
 
+const float TAU = 6.28318530718;
+
+// Coverage at signed distance d from a shape's edge (negative inside): a soft pixel-wide edge when
+// antialiased, else whether the pixel's centre is inside.
+float edge_cover(float d) {
+    return v_radius.y > 0.5 ? clamp(0.5 - d, 0.0, 1.0) : (d <= 0.0 ? 1.0 : 0.0);
+}
+
+// A line cut square at both ends: the distance to the rectangle it sweeps.
+float line_distance(vec2 p) {
+    vec2 a = v_rect.xy;
+    vec2 ab = v_rect.zw - a;
+    float len = length(ab);
+    vec2 dir = len > 0.0 ? ab / len : vec2(1.0, 0.0);
+    vec2 ap = p - a;
+    float along = abs(dot(ap, dir) - len * 0.5) - len * 0.5;
+    float across = abs(dir.x * ap.y - dir.y * ap.x) - v_radius.x;
+    return max(along, across);
+}
+
+// The band around the circle, cut along the radii at both ends of the turn.
+float arc_distance(vec2 p) {
+    vec2 q = p - v_rect.xy;
+    float r = length(q);
+    float band = abs(r - v_rect.z) - v_radius.x;
+    float turn = v_radius.w;
+    if (turn >= TAU - 1e-4) {
+        return band;
+    }
+    float rel = mod(atan(q.y, q.x) - v_radius.z, TAU);
+    // How far the point lies past the nearer end of the turn along the circle (negative inside it).
+    float outside = rel <= turn ? -min(rel, turn - rel) : min(rel - turn, TAU - rel);
+    return max(band, outside * r);
+}
+
 void main() {
     // The scissor of the quad's command, per fragment, so that differently clipped quads share a draw.
     vec2 p = gl_FragCoord.xy;
@@ -74,6 +111,12 @@ void main() {
         frag_color = style_box();
     } else if (v_mode == 2) {
         frag_color = texture(u_texture, v_uv) * v_color;
+    } else if (v_mode == 4) {
+        frag_color = vec4(v_color.rgb, v_color.a * edge_cover(line_distance(v_pixel)));
+    } else if (v_mode == 5) {
+        frag_color = vec4(v_color.rgb, v_color.a * edge_cover(length(v_pixel - v_rect.xy) - v_rect.z));
+    } else if (v_mode == 6) {
+        frag_color = vec4(v_color.rgb, v_color.a * edge_cover(arc_distance(v_pixel)));
     } else if (v_mode == 3) {
         frag_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).a);
     } else {

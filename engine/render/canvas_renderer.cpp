@@ -30,9 +30,19 @@ namespace {
 constexpr uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 600;
 constexpr GLuint ATTR_POSITION = 0, ATTR_UV = 1;
 
-enum Mode : int { MODE_COLOR = 0, MODE_STYLE_BOX = 1, MODE_TEXTURE = 2, MODE_GLYPHS = 3 };
+enum Mode : int {
+    MODE_COLOR = 0,
+    MODE_STYLE_BOX = 1,
+    MODE_TEXTURE = 2,
+    MODE_GLYPHS = 3,
+    MODE_LINE = 4,
+    MODE_DISC = 5,
+    MODE_ARC = 6
+};
 
-// One interface quad, drawn as an instance of canvas.vert's two triangles. Positions in output pixels.
+// One interface quad, drawn as an instance of canvas.vert's two triangles. Positions in output pixels. Lines,
+// discs and arcs carry their geometry in rect (a line's two ends; a disc's or arc's centre and radius) and
+// radius (half the width, the antialiasing flag, an arc's start angle and turn).
 struct Quad {
     float corners[4] = {0, 0, 0, 0};
     float uvs[4] = {0, 0, 1, 1};
@@ -200,6 +210,7 @@ struct CanvasRenderer::Impl {
     void add_texture(const CanvasCommand& c, const Clip& clip);
     void add_text(const CanvasCommand& c, const Clip& clip);
     void add_shader(const CanvasCommand& c, const Clip& clip);
+    void add_shape(const CanvasCommand& c, const Clip& clip);
     // Drawing: one upload of the quads, then one call per batch.
     void draw_batches();
     void point_attributes(size_t first);
@@ -432,6 +443,24 @@ void CanvasRenderer::Impl::add_shader(const CanvasCommand& c, const Clip& clip) 
     }
     const Rect2 r = to_pixels(c.rect);
     add({&c, 0, clip}, quad(r.position, r.end(), glm::vec2(0.0f), glm::vec2(1.0f), c.color, MODE_COLOR));
+}
+
+void CanvasRenderer::Impl::add_shape(const CanvasCommand& c, const Clip& clip) {
+    // The quad reaches a pixel past the shape, for the soft edge.
+    const Rect2 r = to_pixels(c.rect);
+    const Mode mode = c.kind == CanvasCommand::Kind::Line     ? MODE_LINE
+                      : c.kind == CanvasCommand::Kind::Circle ? MODE_DISC
+                                                              : MODE_ARC;
+    Quad q = quad(r.position - 1.0f, r.end() + 1.0f, glm::vec2(0.0f), glm::vec2(1.0f), c.color, mode);
+    const glm::vec2 a = c.from * scale;
+    const glm::vec2 b = c.to * scale;
+    const float geometry[4] = {a.x, a.y, mode == MODE_LINE ? b.x : c.shape_radius * scale.y, b.y};
+    std::copy(std::begin(geometry), std::end(geometry), q.rect);
+    q.radius[0] = c.width * scale.y * 0.5f;
+    q.radius[1] = c.antialiased ? 1.0f : 0.0f;
+    q.radius[2] = c.angles[0];
+    q.radius[3] = c.angles[1];
+    add({nullptr, 0, clip}, q);
 }
 
 void CanvasRenderer::Impl::point_attributes(size_t first) {
@@ -741,6 +770,11 @@ void CanvasRenderer::draw(const Canvas& canvas, glm::ivec2 output, glm::vec2 can
             break;
         case CanvasCommand::Kind::Shader:
             d.add_shader(c, clip);
+            break;
+        case CanvasCommand::Kind::Line:
+        case CanvasCommand::Kind::Circle:
+        case CanvasCommand::Kind::Arc:
+            d.add_shape(c, clip);
             break;
         }
     }

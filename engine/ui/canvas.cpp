@@ -14,6 +14,16 @@ Color multiply(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+bool finite(glm::vec2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool positive(float v) {
+    return std::isfinite(v) && v > 0.0f;
+}
+
+constexpr float TAU = 6.28318530718f;
+
 } // namespace
 
 void Canvas::set_transform(glm::vec2 origin, float scale) {
@@ -110,6 +120,51 @@ void Canvas::draw_shader_rect(const std::shared_ptr<const CanvasShaderMaterial>&
     }
     CanvasCommand& c = add(CanvasCommand::Kind::Shader, rect, modulate);
     c.material = material;
+}
+
+CanvasCommand& Canvas::add_shape(CanvasCommand::Kind kind, glm::vec2 low, glm::vec2 high, const Color& color,
+                                 float width, bool antialiased) {
+    CanvasCommand& c = add(kind, Rect2(low, high - low), color);
+    c.width = width * scale_;
+    c.antialiased = antialiased;
+    return c;
+}
+
+void Canvas::draw_line(glm::vec2 from, glm::vec2 to, const Color& color, float width, bool antialiased) {
+    if (!finite(from) || !finite(to) || !positive(width) || from == to) {
+        return;
+    }
+    const float half = width * 0.5f;
+    CanvasCommand& c = add_shape(CanvasCommand::Kind::Line, glm::min(from, to) - half, glm::max(from, to) + half, color,
+                                 width, antialiased);
+    c.from = origin_ + from * scale_;
+    c.to = origin_ + to * scale_;
+}
+
+void Canvas::draw_circle(glm::vec2 center, float radius, const Color& color, bool antialiased) {
+    if (!finite(center) || !positive(radius)) {
+        return;
+    }
+    CanvasCommand& c =
+        add_shape(CanvasCommand::Kind::Circle, center - radius, center + radius, color, 0.0f, antialiased);
+    c.from = origin_ + center * scale_;
+    c.shape_radius = radius * scale_;
+}
+
+void Canvas::draw_arc(glm::vec2 center, float radius, float start_angle, float end_angle, const Color& color,
+                      float width, bool antialiased) {
+    if (!finite(center) || !positive(radius) || !positive(width) || !std::isfinite(start_angle) ||
+        !std::isfinite(end_angle) || start_angle == end_angle) {
+        return;
+    }
+    const float reach = radius + width * 0.5f;
+    CanvasCommand& c = add_shape(CanvasCommand::Kind::Arc, center - reach, center + reach, color, width, antialiased);
+    c.from = origin_ + center * scale_;
+    c.shape_radius = radius * scale_;
+    // Kept as a start and a positive turn, so the renderer tests one way round.
+    const float start = std::min(start_angle, end_angle);
+    c.angles[0] = std::fmod(start, TAU);
+    c.angles[1] = std::min(std::abs(end_angle - start_angle), TAU);
 }
 
 const ShapedText& ShapedTextCache::get(const std::shared_ptr<const Font>& font, std::string_view text,

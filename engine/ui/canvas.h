@@ -23,9 +23,10 @@ enum class HorizontalAlignment : uint8_t { Left, Center, Right, Fill };
 enum class VerticalAlignment : uint8_t { Top, Center, Bottom, Fill };
 
 struct CanvasCommand {
-    enum class Kind : uint8_t { Rect, RoundedBox, Texture, Text, Shader };
+    enum class Kind : uint8_t { Rect, RoundedBox, Texture, Text, Shader, Line, Circle, Arc };
     Kind kind = Kind::Rect;
-    // Corners of the rectangle after the item's transform (canvas units); uv spans the texture or shader.
+    // Corners of the rectangle after the item's transform (canvas units); uv spans the texture or shader. For
+    // lines, circles and arcs it bounds what they cover.
     Rect2 rect;
     Rect2 uv{0.0f, 0.0f, 1.0f, 1.0f};
     Color color = Color::white();
@@ -52,6 +53,17 @@ struct CanvasCommand {
     float text_scale = 1.0f;
 
     std::shared_ptr<const CanvasShaderMaterial> material;
+
+    // Line: from one end point to the other, cut square at both, `width` across. Circle and Arc: `from` is the
+    // centre; an arc is a band `width` wide centred on `shape_radius`, from `angles[0]` turning through
+    // `angles[1]` radians (positive, at most a full turn; angles run clockwise on screen from +x). Canvas units
+    // after the transform; antialiased shapes get a soft edge of one output pixel.
+    glm::vec2 from{0.0f};
+    glm::vec2 to{0.0f};
+    float width = 0.0f;
+    float shape_radius = 0.0f;
+    float angles[2] = {0, 0};
+    bool antialiased = false;
 };
 
 // Text shaped for drawing, kept by a control from frame to frame: shaped again only when the text, the font
@@ -87,6 +99,13 @@ public:
                            const Rect2& uv = Rect2(0.0f, 0.0f, 1.0f, 1.0f));
     void draw_shader_rect(const std::shared_ptr<const CanvasShaderMaterial>& material, const Rect2& rect,
                           const Color& modulate = Color::white());
+    // Shapes. Nothing is recorded for a point that is not finite, a width or radius that is not above zero, a
+    // line of no length or an arc of no angle.
+    void draw_line(glm::vec2 from, glm::vec2 to, const Color& color, float width = 1.0f, bool antialiased = false);
+    void draw_circle(glm::vec2 center, float radius, const Color& color, bool antialiased = false);
+    // The arc from start_angle to end_angle (either way round; a span of a full turn or more is a ring).
+    void draw_arc(glm::vec2 center, float radius, float start_angle, float end_angle, const Color& color,
+                  float width = 1.0f, bool antialiased = false);
     // One line of text with its baseline's left end at pos; with width > 0 it is aligned inside
     // [pos.x, pos.x + width].
     void draw_string(const std::shared_ptr<const Font>& font, glm::vec2 pos, std::string_view text,
@@ -104,6 +123,9 @@ public:
 
 private:
     CanvasCommand& add(CanvasCommand::Kind kind, const Rect2& rect, const Color& color);
+    // A line, circle or arc covering low..high (the item's units).
+    CanvasCommand& add_shape(CanvasCommand::Kind kind, glm::vec2 low, glm::vec2 high, const Color& color, float width,
+                             bool antialiased);
     Rect2 to_canvas(const Rect2& r) const { return {origin_ + r.position * scale_, r.size * scale_}; }
     // The pixel size text of font_size is shaped at here, and the factor back to canvas units.
     int shaped_size(int font_size) const;

@@ -1,4 +1,5 @@
-// Stand-in: V33Social — the social service, as far as the liquid rules ask: a peer's account in the ledger.
+// Stand-in: V33Social — the social service, as far as the liquid rules ask (a peer's account in the ledger) and
+// the aim assist (the client's shared enemy rows).
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,8 @@ class V33Social : public engine::Node {
         return {};
     }
     engine::Variant vehicles = engine::Variant::object();
+    // Client: the shared enemies of the last present-era state, network id to {pos, hp, max_hp, era, map, ...}.
+    engine::Variant enemy_states = engine::Variant::object();
     engine::Variant vehicle_backup() const { return vehicles; }
     void restore_vehicles(const engine::Variant& saved) { vehicles = saved; }
 

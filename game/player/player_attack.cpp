@@ -16,7 +16,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v22_forms_standin.h"
-#include "game/creatures/v50_aim_standin.h"
+#include "game/creatures/v50_aim.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/items/economy_visuals.h"

@@ -25,7 +25,7 @@
 #include "game/creatures/v62_spell_selector_standin.h"
 #include "game/player/player.h"
 #include "game/player/v29_jump_standin.h"
-#include "game/ui/aim_overlay_standin.h"
+#include "game/ui/aim_overlay.h"
 #include "game/ui/hud_layers_standin.h"
 #include "game/ui/v16_ui_standin.h"
 #include "game/ui/v19_ui_standin.h"

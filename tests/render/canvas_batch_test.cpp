@@ -1,6 +1,6 @@
 // The 2D pass on the offscreen driver: quads drawn in their recorded order however the states interleave, a
-// screen of hundreds of controls in as few calls as it has states, and new glyphs uploaded once, as the
-// rectangles they fill.
+// screen of hundreds of controls in as few calls as it has states, new glyphs uploaded once, as the rectangles
+// they fill, and the pixels of lines, discs and arcs, hard-edged or antialiased.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
@@ -172,4 +172,87 @@ TEST_F(CanvasBatch, NewGlyphsAreUploadedOnceAsTheRectanglesTheyFill) {
     frame = draw(second);
     EXPECT_GT(bright(frame, Rect2(10, 120, 100, 45)), 100);
     EXPECT_GE(renderer->stats().glyph_uploads, 1);
+}
+
+// A horizontal line 3.4 px wide along y = 30 between x = 20 and x = 120. Hard-edged it covers the four rows
+// whose centres lie within 1.7 px; antialiased the two inner rows fully and the outer two by 0.7 (their centres
+// 0.2 px inside the edge). Either way the
+// ends are cut square at the end points, and a clip cuts a line as it cuts a rectangle.
+TEST_F(CanvasBatch, LinesCoverTheirWidthBetweenTheirEnds) {
+    struct Row {
+        int y;
+        float hard;
+        float smooth;
+    };
+    constexpr Row ROWS[] = {{27, 0, 0}, {28, 1, 0.7f}, {29, 1, 1}, {30, 1, 1}, {31, 1, 0.7f}, {32, 0, 0}};
+    for (const bool antialiased : {false, true}) {
+        SCOPED_TRACE(antialiased);
+        Canvas canvas;
+        canvas.draw_line({20, 30}, {120, 30}, Color::white(), 3.4f, antialiased);
+        canvas.push_clip(Rect2(200, 0, 20, HEIGHT));
+        canvas.draw_line({180, 100}, {300, 100}, Color::white(), 4.0f, antialiased);
+        canvas.pop_clip();
+        const Image frame = draw(canvas);
+        for (const Row& row : ROWS) {
+            EXPECT_NEAR(frame.pixel(70, row.y).r, antialiased ? row.smooth : row.hard, 0.03f) << row.y;
+        }
+        EXPECT_NEAR(frame.pixel(20, 30).r, 1.0f, 0.03f) << "the first end's pixel";
+        EXPECT_NEAR(frame.pixel(19, 30).r, 0.0f, 0.03f);
+        EXPECT_NEAR(frame.pixel(119, 30).r, 1.0f, 0.03f) << "the last end's pixel";
+        EXPECT_NEAR(frame.pixel(120, 30).r, 0.0f, 0.03f);
+        EXPECT_EQ(bright(frame, Rect2(170, 90, 30, 20)), 0) << "clipped before";
+        EXPECT_GT(bright(frame, Rect2(200, 90, 20, 20)), 60);
+        EXPECT_EQ(bright(frame, Rect2(220, 90, 100, 20)), 0) << "clipped after";
+    }
+}
+
+// A diagonal antialiased line, a disc and a quarter arc in one draw with a rectangle: they need no texture, so
+// they share its call.
+TEST_F(CanvasBatch, DiagonalLinesDiscsAndArcsAreDrawnWhereTheyLie) {
+    Canvas canvas;
+    canvas.draw_rect(Rect2(0, 200, 10, 10), GREEN);
+    canvas.draw_line({20, 60}, {100, 140}, RED, 4.0f, true);
+    canvas.draw_circle({200.5f, 60.5f}, 20.0f, BLUE, true);
+    // From +x turning a quarter clockwise on screen: the lower right quarter; given backwards, the same.
+    canvas.draw_arc({220, 170}, 40.0f, 1.5708f, 0.0f, Color::white(), 6.0f, true);
+    const Image frame = draw(canvas);
+    EXPECT_EQ(renderer->stats().draw_calls, 1);
+    EXPECT_TRUE(color_near(frame.pixel(5, 205), GREEN, 2));
+
+    EXPECT_TRUE(color_near(frame.pixel(60, 100), RED, 3)) << "on the line";
+    EXPECT_TRUE(color_near(frame.pixel(61, 99), RED, 3)) << "1.4 px across it";
+    EXPECT_TRUE(color_near(frame.pixel(66, 94), Color::black(), 2)) << "beyond it";
+    EXPECT_TRUE(color_near(frame.pixel(110, 150), Color::black(), 2)) << "past the end";
+
+    EXPECT_TRUE(color_near(frame.pixel(200, 60), BLUE, 2));
+    EXPECT_TRUE(color_near(frame.pixel(220, 60 - 8), Color::black(), 2));
+    EXPECT_TRUE(color_near(frame.pixel(213, 73), BLUE, 2)) << "18.4 px out";
+    EXPECT_TRUE(color_near(frame.pixel(216, 76), Color::black(), 2)) << "22.6 px out";
+    const float rim = frame.pixel(220, 60).b; // its centre on the rim: half covered
+    EXPECT_GT(rim, 0.25f);
+    EXPECT_LT(rim, 0.75f);
+
+    const auto at = [&](float angle, float radius) {
+        const glm::vec2 p = glm::vec2(220.5f, 170.5f) + radius * glm::vec2(std::cos(angle), std::sin(angle));
+        return frame.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    EXPECT_TRUE(color_near(at(0.785f, 40.0f), Color::white(), 3)) << "inside the quarter";
+    EXPECT_TRUE(color_near(at(0.785f, 46.0f), Color::black(), 2)) << "outside the band";
+    EXPECT_TRUE(color_near(at(0.785f, 30.0f), Color::black(), 2)) << "inside the circle";
+    EXPECT_TRUE(color_near(at(-0.4f, 40.0f), Color::black(), 2)) << "before the start";
+    EXPECT_TRUE(color_near(at(2.0f, 40.0f), Color::black(), 2)) << "past the end";
+    EXPECT_TRUE(color_near(at(3.5f, 40.0f), Color::black(), 2)) << "across the circle";
+}
+
+// A full turn is a ring all round.
+TEST_F(CanvasBatch, AnArcOfAFullTurnIsARing) {
+    Canvas canvas;
+    canvas.draw_arc({160, 120}, 30.0f, -1.0f, 10.0f, Color::white(), 4.0f, false);
+    const Image frame = draw(canvas);
+    for (int i = 0; i < 12; ++i) {
+        const float angle = static_cast<float>(i) * 0.5236f;
+        const glm::vec2 p = glm::vec2(160.5f, 120.5f) + 30.0f * glm::vec2(std::cos(angle), std::sin(angle));
+        EXPECT_TRUE(color_near(frame.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), Color::white(), 2)) << i;
+    }
+    EXPECT_TRUE(color_near(frame.pixel(160, 120), Color::black(), 2));
 }

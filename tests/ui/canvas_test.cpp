@@ -1,4 +1,7 @@
-// Recording the interface into a canvas: style boxes, text, layers, modulate, clipping and 2D shaders.
+// Recording the interface into a canvas: style boxes, text, layers, modulate, clipping, 2D shaders and shapes.
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/canvas_layer.h"
@@ -137,4 +140,109 @@ TEST_F(Recording, ShaderControlsRecordTheirMaterialAndCustomDrawingFollows) {
     EXPECT_EQ(cmds[1].kind, CanvasCommand::Kind::Text);
     EXPECT_GT(cmds[1].rect.position.x, 100); // centred in the 96 units
     EXPECT_LT(cmds[1].rect.position.x + cmds[1].rect.size.x, 196);
+}
+
+// Lines, circles and arcs drawn by an item take its transform (a scaled item here) and its modulate; their
+// rectangle bounds what they cover, and an arc given backwards is kept as a start and a positive turn.
+TEST_F(Recording, ShapesTakeTheItemsTransformAndModulate) {
+    Canvas c;
+    c.set_transform({10, 20}, 2.0f);
+    c.set_modulate(Color(1, 1, 1, 0.5f));
+    c.draw_line({0, 0}, {30, 0}, Color::white(), 4.0f, true);
+    c.draw_circle({5, 5}, 3.0f, Color::white());
+    c.draw_arc({0, 0}, 10.0f, 1.0f, -0.5f, Color::white(), 2.0f);
+    c.draw_arc({0, 0}, 10.0f, 0.0f, 20.0f, Color::white(), 2.0f);
+    const auto& cmds = c.commands();
+    ASSERT_EQ(cmds.size(), 4u);
+
+    EXPECT_EQ(cmds[0].kind, CanvasCommand::Kind::Line);
+    EXPECT_EQ(cmds[0].from, glm::vec2(10, 20));
+    EXPECT_EQ(cmds[0].to, glm::vec2(70, 20));
+    EXPECT_EQ(cmds[0].width, 8.0f);
+    EXPECT_TRUE(cmds[0].antialiased);
+    EXPECT_EQ(cmds[0].rect, Rect2(6, 16, 68, 8));
+    EXPECT_FLOAT_EQ(cmds[0].color.a, 0.5f);
+
+    EXPECT_EQ(cmds[1].kind, CanvasCommand::Kind::Circle);
+    EXPECT_EQ(cmds[1].from, glm::vec2(20, 30));
+    EXPECT_EQ(cmds[1].shape_radius, 6.0f);
+    EXPECT_FALSE(cmds[1].antialiased);
+    EXPECT_EQ(cmds[1].rect, Rect2(14, 24, 12, 12));
+
+    EXPECT_EQ(cmds[2].kind, CanvasCommand::Kind::Arc);
+    EXPECT_EQ(cmds[2].shape_radius, 20.0f);
+    EXPECT_EQ(cmds[2].width, 4.0f);
+    EXPECT_FLOAT_EQ(cmds[2].angles[0], -0.5f);
+    EXPECT_FLOAT_EQ(cmds[2].angles[1], 1.5f);
+    EXPECT_EQ(cmds[2].rect, Rect2(-12, -2, 44, 44));
+    EXPECT_FLOAT_EQ(cmds[3].angles[1], 6.2831853f) << "no more than a full turn";
+}
+
+// A shape whose numbers make no shape records nothing, so no renderer ever sees a NaN or an empty quad.
+TEST_F(Recording, ShapesOfNoSizeOrWithoutFiniteNumbersRecordNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+    };
+    const Case cases[] = {
+        {"line of no length",
+         [](Canvas& c) {
+             c.draw_line({4, 4}, {4, 4}, Color::white(), 2.0f);
+         }},
+        {"line of no width",
+         [](Canvas& c) {
+             c.draw_line({0, 0}, {4, 4}, Color::white(), 0.0f);
+         }},
+        {"line of infinite width",
+         [&](Canvas& c) {
+             c.draw_line({0, 0}, {4, 4}, Color::white(), inf);
+         }},
+        {"line to NaN",
+         [&](Canvas& c) {
+             c.draw_line({0, 0}, {nan, 4}, Color::white(), 2.0f);
+         }},
+        {"line from infinity",
+         [&](Canvas& c) {
+             c.draw_line({0, inf}, {4, 4}, Color::white(), 2.0f);
+         }},
+        {"circle of no radius",
+         [](Canvas& c) {
+             c.draw_circle({4, 4}, 0.0f, Color::white());
+         }},
+        {"circle of negative radius",
+         [](Canvas& c) {
+             c.draw_circle({4, 4}, -3.0f, Color::white());
+         }},
+        {"circle at NaN",
+         [&](Canvas& c) {
+             c.draw_circle({nan, 4}, 3.0f, Color::white());
+         }},
+        {"arc of no angle",
+         [](Canvas& c) {
+             c.draw_arc({4, 4}, 3.0f, 1.0f, 1.0f, Color::white());
+         }},
+        {"arc of NaN angle",
+         [&](Canvas& c) {
+             c.draw_arc({4, 4}, 3.0f, 0.0f, nan, Color::white());
+         }},
+        {"arc to infinity",
+         [&](Canvas& c) {
+             c.draw_arc({4, 4}, 3.0f, 0.0f, inf, Color::white());
+         }},
+        {"arc of no width",
+         [](Canvas& c) {
+             c.draw_arc({4, 4}, 3.0f, 0.0f, 1.0f, Color::white(), 0.0f);
+         }},
+        {"arc of NaN radius",
+         [&](Canvas& c) {
+             c.draw_arc({4, 4}, nan, 0.0f, 1.0f, Color::white());
+         }},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        k.draw(c);
+        EXPECT_TRUE(c.commands().empty()) << k.name;
+    }
 }
