@@ -147,11 +147,6 @@ glm::vec3 locked(const engine::Node& p) {
     return p.has_meta(TARGET_MARK) ? engine::to_vec3(p.get_meta(TARGET_MARK), none()) : none();
 }
 
-bool melee_weapon(const Game& game) {
-    const std::string id = engine::text_field(game.state, "weapon", "sword");
-    return engine::text_field(engine::field(engine::field(game.data, "weapons"), id), "type", "melee") == "melee";
-}
-
 glm::vec3 corrected(const glm::vec3& origin, const glm::vec3& raw, const glm::vec3& target, double strength) {
     const glm::dvec3 from = glm::dvec3(raw) - glm::dvec3(origin);
     const glm::dvec3 to = glm::dvec3(target) - glm::dvec3(origin);
@@ -172,7 +167,7 @@ glm::vec3 point(QNPlayer& p, const glm::vec3& raw, double distance) {
     const Game* game = game_context::game_of(p);
     const QNWorld* world = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
     const engine::Camera3D* view = p.camera.get();
-    if (!p.aiming || game == nullptr || world == nullptr || view == nullptr || melee_weapon(*game)) {
+    if (!p.aiming || game == nullptr || world == nullptr || view == nullptr || p.melee_weapon()) {
         return raw;
     }
     const glm::dvec3 origin = view->global_position();

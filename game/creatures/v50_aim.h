@@ -7,7 +7,6 @@
 namespace engine {
 class Node;
 }
-class Game;
 class QNPlayer;
 
 namespace QNV50Aim {
@@ -37,7 +36,5 @@ glm::vec3 point(QNPlayer& p, const glm::vec3& raw, double distance);
 // The mark on the node, three infinities when it holds no finite point.
 glm::vec3 locked(const engine::Node& p);
 glm::vec3 none();
-// Whether the saved weapon's row in the game data is a melee weapon (one with no row is).
-bool melee_weapon(const Game& game);
 
 } // namespace QNV50Aim

@@ -218,6 +218,9 @@ class QNPlayer : public engine::CharacterBody3D {
     // until the respawn, 0 when none is due).
     float respawn_timer = 0.0f;
     void await_respawn(double dt);
+    // The saved weapon's type in the game data ("melee" when the row says nothing).
+    std::string weapon_type() const;
+    bool melee_weapon() const { return weapon_type() == "melee"; }
 
 protected:
     void _enter_tree() override;
@@ -277,9 +280,6 @@ private:
     int64_t now_ms() const;
     double world_time() const;
     std::string weapon() const;
-    // The saved weapon's type in the game data ("melee" when the row says nothing).
-    std::string weapon_type() const;
-    bool melee_weapon() const { return weapon_type() == "melee"; }
     // The saved weapon's row of the game data (null when it has none), and whether it is an arena special weapon.
     const engine::Variant& weapon_row() const;
     bool arena_weapon() const;

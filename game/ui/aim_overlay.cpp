@@ -55,8 +55,7 @@ void QNAimOverlay::_draw(engine::Canvas& canvas) {
     }
     const glm::vec2 size = get_size();
     const glm::vec2 centre = size * 0.5f;
-    const Game* g = game_context::game_of(*this);
-    if (!QNV50Aim::melee_weapon(*g)) {
+    if (!p->melee_weapon()) {
         draw_crosshair(canvas, centre, gap(p->aim_blend, p->recoil), p->aiming ? AIMING : RESTING);
     }
     if (p->aiming) {

@@ -304,22 +304,14 @@ void QNUI::connect_controls() {
             w->interact();
         }
     });
-    auto melee = [this] {
-        Game* g = game();
-        if (g == nullptr) {
-            return true;
-        }
-        const std::string weapon = engine::text_field(g->state, "weapon", "sword");
-        return engine::text_field(engine::field(engine::field(g->data, "weapons"), weapon), "type", "melee") == "melee";
-    };
     engine::Button* block = controls["block"].get();
-    block->button_down.connect(block->life(), [this, melee] {
+    block->button_down.connect(block->life(), [this] {
         if (QNPlayer* p = player()) {
-            p->set_block(melee() ? true : !p->aiming);
+            p->set_block(p->melee_weapon() ? true : !p->aiming);
         }
     });
-    block->button_up.connect(block->life(), [this, melee] {
-        if (QNPlayer* p = player(); p != nullptr && melee()) {
+    block->button_up.connect(block->life(), [this] {
+        if (QNPlayer* p = player(); p != nullptr && p->melee_weapon()) {
             p->set_block(false);
         }
     });
