@@ -245,7 +245,7 @@ void Game::unlock(const std::string& id) {
         send(*this, "v61_skill", Variant{{"id", id}});
         return;
     }
-    // A refused unlock does nothing; its text is the server's reply.
+    // The same rule as the server's; solo its refusal is silent.
     if (!QNV61Skills::learn(state, id, data).empty()) {
         return;
     }
