@@ -487,7 +487,11 @@ TEST_F(GatesTest, AConsumableIsUsedFromTheAccount) {
 
 TEST_F(GatesTest, ASkillIsLearnedOnTheAccountFromTheGameDataRows) {
     account["points"] = 1;
-    EXPECT_EQ(mutate("v61_skill", Variant{{"id", 7}}), "Skill unavailable or insufficient points.");
+    for (const Variant& data : {Variant{{"id", 7}}, Variant::object(), Variant{{"id", "no_such_skill"}}}) {
+        EXPECT_EQ(mutate("v61_skill", data), "Skill unavailable or insufficient points.") << data;
+        EXPECT_EQ(account["points"], 1) << data;
+        EXPECT_FALSE(engine::field(account, "skills").is_array() && !account["skills"].empty()) << data;
+    }
     EXPECT_EQ(mutate("v61_skill", Variant{{"id", "herbalist"}}), "");
     EXPECT_EQ(account["skills"], Variant::array({"herbalist"}));
     EXPECT_EQ(account["points"], 0);
