@@ -12,11 +12,11 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/items/progression.h"
-#include "game/items/v19_progress_standin.h"
+#include "game/items/v19_progress.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v61_gear_standin.h"
-#include "game/items/v61_skills_standin.h"
+#include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
@@ -245,12 +245,10 @@ void Game::unlock(const std::string& id) {
         send(*this, "v61_skill", Variant{{"id", id}});
         return;
     }
-    const int64_t points = engine::int_field(state, "points");
-    if (!QNV19Progress::available(*this, id) || QNV61Skills::has_skill(state, id) || points <= 0) {
+    // The same rule as the server's; solo its refusal is silent.
+    if (!QNV61Skills::learn(state, id, data).empty()) {
         return;
     }
-    state["points"] = points - 1;
-    list_at(state, "skills").push_back(id);
     if (id == "health" || id == "vitality_2") {
         state["hp"] = max_hp();
     }

@@ -29,7 +29,6 @@
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v67_release_standin.h"
-#include "game/world/v18_catalog.h"
 #include "game/world/world.h"
 
 using engine::clamped_int;
@@ -491,11 +490,7 @@ void Game::migrate_loaded(const Variant& loaded) {
 
     // An era the campaign does not open (any more) is left for the furthest one it does open.
     if (const int64_t era = engine::int_field(state, "era"); !QNV20Progress::solo_allows(state, era)) {
-        const int open = QNV20Progress::ORDER[static_cast<size_t>(QNV20Progress::solo_tier(state))];
-        const glm::vec3 ground = QNV18Catalog::ground(get_tree(), open, -21.0, 15.0);
-        state["era"] = open;
-        state["position"] = Variant::array(
-            {static_cast<double>(ground.x), static_cast<double>(ground.y) + 0.2, static_cast<double>(ground.z)});
+        QNV20Progress::move_to_open(state, QNV20Progress::solo_tier(state), get_tree());
     }
 
     QNV47Progress::ensure(state);

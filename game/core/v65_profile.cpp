@@ -19,7 +19,6 @@
 #include "game/creatures/v22_spells_standin.h"
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v20_progress_standin.h"
 #include "game/items/v47_progress.h"
 #include "game/online/online.h"
 #include "game/server_ops/v32_servers_standin.h"

@@ -83,7 +83,7 @@ void QNCreature::resolve_attack() {
         w->shoot(muzzle, target + glm::vec3(0.0f, 1.0f, 0.0f) - muzzle, engine::text_field(defn, "weapon", fallback),
                  damage, SHOT_SPEED, SHOT_REACH, true, this);
     } else {
-        p->take_damage(damage, at);
+        p->take_damage(damage, at, Game::boss_kind(kind));
         if (kind == "snake" && !p->blocking) {
             p->poison_timer = static_cast<float>(POISON_SECONDS);
             g->say(VENOM);

@@ -140,7 +140,8 @@ void QNProjectile::strike(const engine::RayHit& contact) {
                 return;
             }
             // The player's guard judges the hit by where the shot is.
-            player->take_damage(damage, global_position());
+            const auto* shooter = dynamic_cast<const QNCreature*>(owner_rid.get());
+            player->take_damage(damage, global_position(), shooter != nullptr && Game::boss_kind(shooter->kind));
         }
     } else if (auto* creature = dynamic_cast<QNCreature*>(body)) {
         creature->hit(damage);

@@ -1,9 +1,14 @@
-// QNV20Progress — the passport built from a save, its check and tier, and the era access tests.
+// QNV20Progress — the passport built from a save, its check and tier, the account import and the era access tests.
 #include "game/items/v20_progress.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+
+#include "engine/core/scene_tree.h"
+#include "game/core/game.h"
+#include "game/online/online.h"
+#include "game/world/v18_catalog.h"
 
 using engine::Variant;
 
@@ -11,6 +16,19 @@ namespace QNV20Progress {
 
 namespace {
 
+constexpr int MAX_TIER = static_cast<int>(ORDER.size()) - 1;
+
+// The requirement of the era that each tier opens; tier 0's era is always open.
+constexpr std::array<const char*, ORDER.size()> REQUIREMENTS{
+    UNAVAILABLE,
+    "Încheie începutul aventurii Jurassic și descoperă Peștera ecourilor.",
+    "Încheie Clepsidra celor trei regate în Antichitate.",
+    "Încheie cele 5 misiuni ale Arhivarului în Medieval.",
+    "Încheie Motorul viitorului la Inginer, în epoca Industrială.",
+    "Încheie misiunile Rețelei Meridian în Prezent.",
+};
+
+// The raw JSON number, integer or real, finite and whole; a boolean is no number here.
 bool whole_number(const Variant& v) {
     return engine::is_number(v) && std::trunc(engine::to_float(v)) == engine::to_float(v);
 }
@@ -24,10 +42,26 @@ bool flag_true(const Variant& flags, std::string_view key) {
     return value.is_boolean() && value.get<bool>();
 }
 
-// Whether the era's place in ORDER is at most the tier.
-bool within(int64_t era, int64_t tier) {
+// The era's place in ORDER, or -1 for an era outside it.
+int position_of(int64_t era) {
     const auto at = std::find(ORDER.begin(), ORDER.end(), era);
-    return at != ORDER.end() && at - ORDER.begin() <= tier;
+    return at != ORDER.end() ? static_cast<int>(at - ORDER.begin()) : -1;
+}
+
+bool within(int64_t era, int64_t tier) {
+    const int at = position_of(era);
+    return at >= 0 && at <= tier;
+}
+
+// The one-time renumbering: tiers imported before the Industrial era opened on its own count one higher.
+void renumber_once(Variant& account) {
+    if (engine::int_field(account, "v25_progress_schema") == RENUMBERED_SCHEMA) {
+        return;
+    }
+    if (engine::field(account, "v20_progress").is_object() && stored_tier(account) >= 3) {
+        account["v20_progress"]["tier"] = std::min(MAX_TIER, stored_tier(account) + 1);
+    }
+    account["v25_progress_schema"] = RENUMBERED_SCHEMA;
 }
 
 } // namespace
@@ -46,11 +80,29 @@ Variant passport(const Variant& source) {
     };
 }
 
+Variant current_passport(const engine::SceneTree* tree) {
+    const Game* game = tree != nullptr ? tree->autoload<Game>() : nullptr;
+    if (game == nullptr) {
+        return passport(Variant::object());
+    }
+    const auto* online = dynamic_cast<const QNOnline*>(game->online.get());
+    if (online != nullptr && online->in_session && online->saved_state.is_object()) {
+        return passport(online->saved_state);
+    }
+    return passport(game->state);
+}
+
+Variant current_passport() {
+    return current_passport(engine::SceneTree::current());
+}
+
 bool valid(const Variant& proof) {
     if (!proof.is_object() || (proof.size() != 6 && proof.size() != 7)) {
         return false;
     }
-    if (proof.size() == 7 && !engine::field(proof, "industrial").is_boolean()) {
+    // The seventh key can only be `industrial`: a stray key would be copied into the account with the proof.
+    const bool has_industrial = proof.contains("industrial");
+    if ((has_industrial && !proof["industrial"].is_boolean()) || (proof.size() == 7 && !has_industrial)) {
         return false;
     }
     if (!whole_in(engine::field(proof, "stage"), 0, 9) || !whole_in(engine::field(proof, "ancient_step"), 0, 6) ||
@@ -90,7 +142,7 @@ int solo_tier(const Variant& source) {
     int earned = tier(passport(source));
     if (engine::bool_field(source, "v65_unified")) {
         const int64_t imported = engine::int_field(engine::field(source, "v20_progress"), "tier");
-        earned = std::max(earned, static_cast<int>(std::clamp<int64_t>(imported, 0, 5)));
+        earned = std::max(earned, static_cast<int>(std::clamp<int64_t>(imported, 0, MAX_TIER)));
     }
     return earned;
 }
@@ -101,11 +153,43 @@ bool solo_allows(const Variant& source, int64_t era) {
 
 int stored_tier(const Variant& account) {
     const int64_t stored = engine::int_field(engine::field(account, "v20_progress"), "tier");
-    return static_cast<int>(std::clamp<int64_t>(stored, 0, ORDER.size() - 1));
+    return static_cast<int>(std::clamp<int64_t>(stored, 0, MAX_TIER));
 }
 
 bool allows(const Variant& account, int64_t era) {
     return within(era, stored_tier(account));
+}
+
+std::string requirement(int64_t era) {
+    const int at = position_of(era);
+    return at >= 0 ? REQUIREMENTS[static_cast<size_t>(at)] : UNAVAILABLE;
+}
+
+std::string locked_message(int64_t era) {
+    return LOCKED_PREFIX + requirement(era);
+}
+
+bool import_progress(Variant& account, const Variant& proof) {
+    if (!account.is_object() || !valid(proof)) {
+        return false;
+    }
+    renumber_once(account);
+    const int earned = tier(proof);
+    if (!engine::field(account, "v20_progress").is_object() || earned > stored_tier(account)) {
+        account["v20_progress"] = Variant{{"tier", earned}, {"source", IMPORT_SOURCE}, {"proof", proof}};
+    }
+    if (!allows(account, engine::int_field(account, "era"))) {
+        move_to_open(account, stored_tier(account), engine::SceneTree::current());
+    }
+    return true;
+}
+
+void move_to_open(Variant& record, int open_tier, engine::SceneTree* tree) {
+    const int era = ORDER[static_cast<size_t>(std::clamp(open_tier, 0, MAX_TIER))];
+    const glm::vec3 ground = QNV18Catalog::ground(tree, era, ARRIVAL_X, ARRIVAL_Z);
+    record["era"] = era;
+    record["position"] = Variant::array(
+        {static_cast<double>(ground.x), static_cast<double>(ground.y) + ARRIVAL_LIFT, static_cast<double>(ground.z)});
 }
 
 } // namespace QNV20Progress

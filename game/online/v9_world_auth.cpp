@@ -27,7 +27,6 @@
 #include "game/creatures/v22_progress_standin.h"
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v20_progress_standin.h"
 #include "game/items/v38_economy_standin.h"
 #include "game/items/v47_market_standin.h"
 #include "game/online/v33_social_standin.h"
@@ -261,7 +260,7 @@ void V9World::_session(bool host) {
     // A request of an earlier session is not this server's to answer.
     pending = Variant();
     const auto* game = tree->autoload<Game>();
-    const Variant passport = QNV20Progress::passport(game != nullptr ? game->state : Variant::object());
+    const Variant passport = QNV20Progress::current_passport(tree);
     const Variant solo = game != nullptr ? QNV44Solo::snapshot(*game) : Variant::object();
     if (host) {
         // The game's add-on rules prepared the ledger as hosting started; the host's own login prepares it too.

@@ -11,6 +11,7 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/battle/v49_battle_standin.h"
+#include "game/core/game.h"
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
 #include "game/courses/v23_obby_standin.h"
@@ -23,7 +24,7 @@
 #include "game/districts/v33_content_standin.h"
 #include "game/items/v38_economy_standin.h"
 #include "game/items/v61_gear_standin.h"
-#include "game/items/v61_skills_standin.h"
+#include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"
 #include "game/items/v823_loadout_standin.h"
 #include "game/online/v33_social_standin.h"
@@ -238,7 +239,9 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
 
     QNV32Profile::ensure(account, account_id);
     if (kind == "v61_skill") {
-        return QNV61Skills::learn(account, engine::text_field(data, "id"));
+        static const Variant no_data = Variant::object();
+        const auto* game = tree->autoload<Game>();
+        return QNV61Skills::learn(account, engine::text_field(data, "id"), game != nullptr ? game->data : no_data);
     }
     if (kind == "v61_equip_set") {
         return QNV61Gear::equip_set(account, data_int(data, "level", 0));

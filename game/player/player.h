@@ -201,8 +201,8 @@ class QNPlayer : public engine::CharacterBody3D {
     void reset_arena_weapon_controller();
     void set_block(bool on);
     void dodge();
-    // source: the world point the harm comes from (the guard only turns hits that have one).
-    void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt);
+    // source: the world point the harm comes from (the guard only turns hits that have one); boss: a boss dealt it.
+    void take_damage(double amount, std::optional<glm::vec3> source = std::nullopt, bool boss = false);
     void respawn();
     // Below this height the body is out of the world and is put back.
     static constexpr float VOID_DEPTH = -10.0f;

@@ -20,7 +20,7 @@
 #include "game/creatures/v8_combat_standin.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/items/economy_visuals.h"
-#include "game/items/v61_skills_standin.h"
+#include "game/items/v61_skills.h"
 #include "game/online/v49_player_data.h"
 #include "game/player/player.h"
 #include "game/vehicles/v26_mounts_standin.h"

@@ -18,7 +18,7 @@
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/items/v15_equipment_standin.h"
-#include "game/items/v61_skills_standin.h"
+#include "game/items/v61_skills.h"
 #include "game/player/player.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
@@ -180,7 +180,7 @@ void QNPlayer::dodge() {
     g->sound("Dodge");
 }
 
-void QNPlayer::take_damage(double amount, std::optional<glm::vec3> source) {
+void QNPlayer::take_damage(double amount, std::optional<glm::vec3> source, bool boss) {
     Game* g = game();
     if (g == nullptr || map_key() == "nexus" || (online() && !arena_active()) || dead || invulnerable > 0.0f ||
         g->paused || !std::isfinite(amount)) {
@@ -203,7 +203,7 @@ void QNPlayer::take_damage(double amount, std::optional<glm::vec3> source) {
     if (engine::bool_field(g->state, "v7_tesatura_umbrei")) {
         a *= 0.9;
     }
-    a = QNV61Skills::mitigation(g->state, a);
+    a = QNV61Skills::mitigation(g->state, a, boss);
     a *= 1.0 - QNV15Equipment::reduction(*g);
 
     const double hp = std::max(0.0, engine::float_field(g->state, "hp") - a);

@@ -16,7 +16,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/geometry/visual.h"
-#include "game/items/v61_skills_standin.h"
+#include "game/items/v61_skills.h"
 #include "game/online/v9_world.h"
 #include "game/world/construction.h"
 #include "game/world/terrain.h"

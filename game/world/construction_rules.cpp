@@ -19,7 +19,7 @@
 #include "game/core/records.h"
 #include "game/districts/v33_roads_standin.h"
 #include "game/geometry/v11_buildings.h"
-#include "game/items/v61_skills_standin.h"
+#include "game/items/v61_skills.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/world/construction.h"

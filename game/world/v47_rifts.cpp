@@ -14,7 +14,7 @@
 #include "game/core/v32_profile.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/courses/v25_sky_standin.h"
-#include "game/items/v20_progress_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
 #include "game/online/online.h"
 #include "game/online/v44_solo_standin.h"

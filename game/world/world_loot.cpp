@@ -27,7 +27,7 @@
 #include "game/items/v102_loot_standin.h"
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v16_progress_standin.h"
-#include "game/items/v19_progress_standin.h"
+#include "game/items/v19_progress.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v8_boss_standin.h"
 #include "game/scenery/detail_standin.h"

@@ -131,6 +131,31 @@ TEST_F(CreatureStrikesTest, TheBlowFindsThePlayerOrTheCompanionOrNobody) {
     }
 }
 
+TEST_F(CreatureStrikesTest, OnlyABossesBlowMeetsTheBossVeteransSkill) {
+    const struct {
+        const char* kind;
+        double share;
+    } cases[] = {{"raptor", 0.95}, {"trex", 0.95 * 0.95}};
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        double loss[2] = {};
+        for (int skilled = 0; skilled < 2; ++skilled) {
+            x += 20.0f;
+            game->state["hp"] = 1000.0;
+            game->state["skills"] =
+                skilled == 1 ? engine::Variant::array({"party_guard", "boss_veteran"}) : engine::Variant::array();
+            exposed();
+            stand_at({x, 0.0f, 0.0f});
+            QNCreature* striker = spawn(c.kind, std::string("veteran_") + std::to_string(x), {x, 0.0f, 1.5f});
+            striker->set_physics_process(false);
+            striker->resolve_attack();
+            loss[skilled] = 1000.0 - player_hp();
+        }
+        ASSERT_GT(loss[0], 0.0) << c.kind;
+        EXPECT_NEAR(loss[1] / loss[0], c.share, 1e-9) << c.kind;
+    }
+}
+
 TEST_F(CreatureStrikesTest, ASnakesBiteOnAPlayerNotBlockingPoisonsAndWarns) {
     const std::string venom = "Venin! Folosește plante medicinale sau antidot din rucsac.";
     for (const bool blocking : {false, true}) {

@@ -1,14 +1,21 @@
-// The campaign passport: what a save's milestones make of it, its strict check, the tier it earns and the era
-// access of a save and of an account.
+// The campaign passport: what a save's milestones make of it, its strict check, the tier it earns, the era
+// access of a save and of an account, the locked eras' texts and the import into an account.
 #include <cctype>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "game/core/game.h"
+#include "game/core/localization.h"
 #include "game/items/v20_progress.h"
+#include "game/online/online.h"
+#include "game/world/v18_catalog.h"
+#include "tests/support/game_tree.h"
 
 using engine::Variant;
 namespace P = QNV20Progress;
@@ -59,7 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{.name = "five keys", .proof = without(without(complete(), "industrial"), "present"), .valid = false},
         CheckCase{.name = "an eighth key", .proof = with(complete(), "extra", 1), .valid = false},
         CheckCase{.name = "industrial not a boolean", .proof = with(complete(), "industrial", 1), .valid = false},
-        CheckCase{.name = "stage not whole", .proof = with(complete(), "stage", 2.5), .valid = false},
+        CheckCase{.name = "stage 4 as a real", .proof = with(complete(), "stage", 4.0), .valid = true},
+        CheckCase{.name = "stage not whole", .proof = with(complete(), "stage", 3.5), .valid = false},
+        CheckCase{.name = "stage a boolean", .proof = with(complete(), "stage", true), .valid = false},
+        CheckCase{.name = "ancient step a boolean", .proof = with(complete(), "ancient_step", false), .valid = false},
+        CheckCase{.name = "archivist step a boolean",
+                  .proof = with(complete(), "medieval", Variant::array({3, 3, true, 3, 3})),
+                  .valid = false},
+        CheckCase{.name = "seven keys without industrial",
+                  .proof = with(without(complete(), "industrial"), "extra", true),
+                  .valid = false},
         CheckCase{.name = "stage above 9", .proof = with(complete(), "stage", 10), .valid = false},
         CheckCase{.name = "stage negative", .proof = with(complete(), "stage", -1), .valid = false},
         CheckCase{.name = "stage as text", .proof = with(complete(), "stage", "3"), .valid = false},
@@ -105,6 +121,7 @@ TEST(PassportTier, TheFirstUnmetMilestoneDecides) {
         {"present done but steps short", with(complete(), "present_step", 6), 4},
         {"everything", complete(), 5},
         {"present done on an older client", without(complete(), "industrial"), 5},
+        {"older client, present open", with(without(complete(), "industrial"), "present", false), 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(P::tier(c.proof), c.tier) << c.name;
@@ -168,4 +185,167 @@ TEST(EraAccess, ASaveIsJudgedByItsOwnCampaignUnlessItIsAUnifiedCharacter) {
     EXPECT_EQ(P::solo_tier(save), 5) << "clamped";
     save["v20_progress"] = Variant{{"tier", 0}};
     EXPECT_EQ(P::solo_tier(save), 1) << "a lower stored tier never lowers the earned one";
+}
+
+TEST(EraAccess, EachLockedEraSaysWhatOpensIt) {
+    const struct {
+        int era;
+        const char* requirement;
+    } cases[] = {
+        {0, "Epocă indisponibilă."},
+        {3, "Încheie începutul aventurii Jurassic și descoperă Peștera ecourilor."},
+        {1, "Încheie Clepsidra celor trei regate în Antichitate."},
+        {5, "Încheie cele 5 misiuni ale Arhivarului în Medieval."},
+        {4, "Încheie Motorul viitorului la Inginer, în epoca Industrială."},
+        {2, "Încheie misiunile Rețelei Meridian în Prezent."},
+        {6, "Epocă indisponibilă."},
+        {-1, "Epocă indisponibilă."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(P::requirement(c.era), c.requirement) << c.era;
+        EXPECT_EQ(P::locked_message(c.era), std::string("EPOCĂ BLOCATĂ • ") + c.requirement) << c.era;
+    }
+    EXPECT_FALSE(P::allows(Variant{{"v20_progress", Variant{{"tier", 5}}}}, 7));
+    EXPECT_TRUE(P::allows(Variant::object(), 0));
+}
+
+namespace {
+
+// A passport whose campaign earns the given tier.
+Variant earning(int tier) {
+    switch (tier) {
+    case 0:
+        return with(complete(), "stage", 2);
+    case 1:
+        return with(complete(), "ancient", false);
+    case 2:
+        return with(complete(), "medieval", Variant::array({3, 3, 3, 3, 0}));
+    case 3:
+        return with(with(complete(), "industrial", false), "present", false);
+    case 4:
+        return with(complete(), "present", false);
+    default:
+        return complete();
+    }
+}
+
+Variant imported(int tier) {
+    return Variant{{"era", 0}, {"v20_progress", Variant{{"tier", tier}, {"source", "local_campaign_import"}}}};
+}
+
+} // namespace
+
+TEST(PassportImport, RaisesTheTierAndKeepsTheProofThatEarnedIt) {
+    Variant account{{"era", 0}};
+    ASSERT_TRUE(P::import_progress(account, earning(2)));
+    EXPECT_EQ(account["v20_progress"],
+              (Variant{{"tier", 2}, {"source", "local_campaign_import"}, {"proof", earning(2)}}));
+    EXPECT_EQ(account["v25_progress_schema"], 25);
+    ASSERT_TRUE(P::import_progress(account, earning(4)));
+    EXPECT_EQ(P::stored_tier(account), 4);
+    for (int lower : {4, 1, 0}) {
+        ASSERT_TRUE(P::import_progress(account, earning(lower)));
+        EXPECT_EQ(account["v20_progress"]["proof"], earning(4)) << "a passport of tier " << lower << " changes nothing";
+    }
+}
+
+TEST(PassportImport, AnOlderTierOfThreeOrMoreIsRenumberedOnceThenOnlyRises) {
+    const struct {
+        const char* name;
+        int stored;
+        int proof;
+        int after;
+    } cases[] = {
+        {"tier 3 becomes 4", 3, 0, 4},
+        {"tier 4 becomes 5", 4, 0, 5},
+        {"tier 5 stays 5", 5, 0, 5},
+        {"tier 2 is kept", 2, 0, 2},
+        {"the passport raises the renumbered tier", 3, 5, 5},
+        {"a lower passport never lowers the renumbered tier", 3, 3, 4},
+    };
+    for (const auto& c : cases) {
+        Variant account = imported(c.stored);
+        ASSERT_TRUE(P::import_progress(account, earning(c.proof))) << c.name;
+        EXPECT_EQ(P::stored_tier(account), c.after) << c.name;
+        ASSERT_TRUE(P::import_progress(account, earning(c.proof))) << c.name;
+        EXPECT_EQ(P::stored_tier(account), c.after) << c.name << ": the renumbering runs once";
+    }
+    Variant renumbered = imported(3);
+    renumbered["v25_progress_schema"] = 25;
+    ASSERT_TRUE(P::import_progress(renumbered, earning(0)));
+    EXPECT_EQ(P::stored_tier(renumbered), 3) << "an account already renumbered";
+}
+
+TEST(PassportImport, AnInvalidPassportOrARecordThatIsNoDictionaryChangesNothing) {
+    const Variant before = imported(3);
+    Variant account = before;
+    EXPECT_FALSE(P::import_progress(account, with(complete(), "stage", 3.5)));
+    EXPECT_FALSE(P::import_progress(account, Variant::array()));
+    EXPECT_EQ(account, before) << "not even the renumbering";
+    Variant list = Variant::array({1});
+    EXPECT_FALSE(P::import_progress(list, complete()));
+    EXPECT_EQ(list, Variant::array({1}));
+}
+
+TEST(PassportImport, AnAccountInAnEraItMayNotEnterArrivesInTheFurthestOpenOne) {
+    Variant account = imported(1);
+    account["v25_progress_schema"] = 25;
+    account["era"] = 2;
+    account["position"] = Variant::array({5.0, 6.0, 7.0});
+    ASSERT_TRUE(P::import_progress(account, earning(0)));
+    EXPECT_EQ(account["era"], 3) << "position 1 of the order";
+    const glm::vec3 at = engine::to_vec3(account["position"]);
+    const glm::vec3 ground = QNV18Catalog::ground(nullptr, 3, -21.0, 15.0);
+    EXPECT_FLOAT_EQ(at.x, -21.0f);
+    EXPECT_NEAR(at.y, ground.y + 0.2f, 1e-5);
+    EXPECT_FLOAT_EQ(at.z, 15.0f);
+
+    account["era"] = 1;
+    ASSERT_TRUE(P::import_progress(account, earning(2)));
+    EXPECT_EQ(account["era"], 1) << "an era the new tier opens is kept";
+}
+
+TEST(EraAccess, AUnifiedSaveKeepsTheHigherImportedTier) {
+    Variant save{{"stage", 3}, {"v65_unified", true}, {"v20_progress", Variant{{"tier", 4}}}};
+    save["v8"] = Variant{{"quest_steps", Variant::array({0, 0, 0, 0, 0})}};
+    EXPECT_EQ(P::tier(P::passport(save)), 1);
+    EXPECT_EQ(P::solo_tier(save), 4);
+}
+
+namespace {
+
+class CurrentPassport : public testing_env::GameTreeTest {
+protected:
+    QNOnline* online = nullptr;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
+        online = tree.root()->add(std::make_unique<QNOnline>());
+        game->online = online;
+        game->state["stage"] = 2;
+    }
+};
+
+} // namespace
+
+TEST_F(CurrentPassport, IsTheSoloStateSetAsideWhileASessionRuns) {
+    EXPECT_EQ(P::current_passport(&tree)["stage"], 2) << "no session: the solo state";
+    online->saved_state = game->state;
+    online->in_session = true;
+    game->state["stage"] = 9;
+    EXPECT_EQ(P::current_passport(&tree)["stage"], 2) << "online the working copy is the server's profile";
+    online->in_session = false;
+    EXPECT_EQ(P::current_passport(&tree)["stage"], 9);
+    EXPECT_EQ(P::current_passport(nullptr), P::passport(Variant::object()));
+}
+
+TEST_F(CurrentPassport, EveryEraTextHasACatalogueRow) {
+    auto* loc = tree.autoload<Localization>();
+    ASSERT_NE(loc, nullptr);
+    loc->load_catalogue();
+    for (int era : {0, 3, 1, 5, 4, 2, 6}) {
+        for (const std::string& text : {P::requirement(era), P::locked_message(era)}) {
+            EXPECT_FALSE(engine::text_field(engine::field(loc->catalog, text), "en").empty()) << text;
+        }
+    }
 }

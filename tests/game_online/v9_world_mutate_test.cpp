@@ -346,11 +346,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          [](engine::SceneTree&) -> StandinHandoffs& { return QNV34Progress::handoffs; },
          {{"op", "apply"}, {"kind", "v34_contract_claim"}, {"data", {{"id", "c1"}}}}},
         {{},
-         "v61_skill",
-         {{"id", "herbalist"}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Skills::handoffs; },
-         {{"op", "learn"}, {"id", "herbalist"}}},
-        {{},
          "v61_equip_set",
          none,
          [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Gear::handoffs; },
@@ -490,6 +485,18 @@ TEST_F(GatesTest, AConsumableIsUsedFromTheAccount) {
     EXPECT_EQ(mutate("v68_use", Variant{{"id", "mana_potion"}}), "Item unavailable.");
 }
 
+TEST_F(GatesTest, ASkillIsLearnedOnTheAccountFromTheGameDataRows) {
+    account["points"] = 1;
+    for (const Variant& data : {Variant{{"id", 7}}, Variant::object(), Variant{{"id", "no_such_skill"}}}) {
+        EXPECT_EQ(mutate("v61_skill", data), "Skill unavailable or insufficient points.") << data;
+        EXPECT_EQ(account["points"], 1) << data;
+        EXPECT_FALSE(engine::field(account, "skills").is_array() && !account["skills"].empty()) << data;
+    }
+    EXPECT_EQ(mutate("v61_skill", Variant{{"id", "herbalist"}}), "");
+    EXPECT_EQ(account["skills"], Variant::array({"herbalist"}));
+    EXPECT_EQ(account["points"], 0);
+}
+
 // The kinds the ledger applies itself go to it whole; the shared world's go to its own half.
 TEST_F(GatesTest, LedgerKindsAreHandedOverWhole) {
     for (const char* kind : {"v65_select_spell", "v38_arena_gate", "v32_nexus", "travel", "equip", "food"}) {
@@ -547,7 +554,8 @@ TEST_F(GatesTest, EveryRefusalTextHasACatalogueRow) {
                                     std::string("Revino în Temporal Nexus pentru acest serviciu."),
                                     std::string("Revino în lume pentru această descoperire."),
                                     std::string("Revino în lume pentru această misiune."),
-                                    std::string("Invalid equipment action.")}) {
+                                    std::string("Invalid equipment action."),
+                                    std::string("Skill unavailable or insufficient points.")}) {
         EXPECT_FALSE(engine::text_field(engine::field(loc->catalog, text), "en").empty()) << text;
     }
 }
