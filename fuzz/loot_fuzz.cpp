@@ -26,7 +26,7 @@ constexpr size_t MAX_ACTIONS_PER_INPUT = 24;
 
 constexpr std::string_view ITEMS[] = {"wood",    "stone", "metal", "fiber",      "hide", "herb",
                                       "crystal", "food",  "arrow", "mana_flask", "",     "no_such_item"};
-constexpr std::string_view GEAR[] = {"axe", "crossbow", "knight", "gear_0_boots_Rare", "dragon_sword", "", "none"};
+constexpr std::string_view GEAR[] = {"axe", "crossbow", "knight", "gear_0_boots_rare", "dragon_sword", "", "none"};
 constexpr std::string_view RARITIES[] = {"Common", "Rare", "Epic", "Legendary", "Mythic", "", "Odd"};
 constexpr std::string_view IDS[] = {"bag_0", "bag_1", "chest_0", "", "c", "fridge"};
 
