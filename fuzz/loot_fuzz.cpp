@@ -1,7 +1,7 @@
-// Fuzzes the save's `drops`, `loot` and `storage` as the world root reads them. The input's bytes build the
-// three keys, field by field, from values of every kind (wrong types, missing keys, non-finite and huge
-// numbers, negative counts); then the drops and bags are rebuilt as an era load does, and the bytes left pick
-// pickups, bag takes and storage transfers. Nothing may crash or throw.
+// Fuzzes the save's `drops`, `loot`, `storage` and `bank` as the world root and the bank read them. The input's
+// bytes build the four keys, field by field, from values of every kind (wrong types, missing keys, non-finite
+// and huge numbers, negative counts); then the drops and bags are rebuilt as an era load does, and the bytes left
+// pick pickups, bag takes, storage and bank transfers and chests. Nothing may crash or throw.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +14,8 @@
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
+#include "game/items/progression.h"
+#include "game/items/v102_loot.h"
 #include "game/world/world.h"
 #include "game/world/zone_builders.h"
 
@@ -26,7 +28,7 @@ constexpr size_t MAX_ACTIONS_PER_INPUT = 24;
 
 constexpr std::string_view ITEMS[] = {"wood",    "stone", "metal", "fiber",      "hide", "herb",
                                       "crystal", "food",  "arrow", "mana_flask", "",     "no_such_item"};
-constexpr std::string_view GEAR[] = {"axe", "crossbow", "knight", "gear_0_boots_Rare", "dragon_sword", "", "none"};
+constexpr std::string_view GEAR[] = {"axe", "crossbow", "knight", "gear_0_boots_rare", "dragon_sword", "", "none"};
 constexpr std::string_view RARITIES[] = {"Common", "Rare", "Epic", "Legendary", "Mythic", "", "Odd"};
 constexpr std::string_view IDS[] = {"bag_0", "bag_1", "chest_0", "", "c", "fridge"};
 
@@ -220,6 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         game.state["storage"] = boxes;
     }
+    if (in.byte() % 4 == 0) {
+        game.state["bank"] = in.byte() % 2 == 0 ? value(in) : Variant{{"coins", count(in)}, {"items", counts(in)}};
+    }
+    game.state["coins"] = count(in);
     world.player->set_global_position(point(in));
     s.companion().set_global_position(point(in));
     zone_builders::world_refresh_drops(world, 0);
@@ -227,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t k = 0; k < MAX_ACTIONS_PER_INPUT && !in.empty(); ++k) {
         const std::string id(in.pick(IDS));
-        switch (in.byte() % 8) {
+        switch (in.byte() % 10) {
         case 0:
             world.pick_up_drops();
             break;
@@ -252,6 +258,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 6:
             world.player->set_global_position(point(in));
+            break;
+        case 7:
+            QNProgression::bank_transfer(game, in.byte() % 3 == 0 ? std::string("coins") : std::string(in.pick(ITEMS)),
+                                         engine::clamped_int(count(in), std::numeric_limits<int64_t>::min(),
+                                                             std::numeric_limits<int64_t>::max(), 0),
+                                         in.byte() % 2 == 0);
+            break;
+        case 8:
+            QNV102Loot::chest(world, id, point(in), std::string(in.pick(RARITIES)), "Cufăr");
             break;
         default:
             world.refresh_loot();

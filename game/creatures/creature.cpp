@@ -18,7 +18,7 @@
 #include "game/districts/v50_world_standin.h"
 #include "game/geometry/visual.h"
 #include "game/items/progression.h"
-#include "game/items/v102_loot_standin.h"
+#include "game/items/v102_loot.h"
 #include "game/player/player.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/scenery/detail_standin.h"

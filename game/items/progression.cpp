@@ -1,8 +1,12 @@
-// QNProgression — the era ladder, the item tier table and the acquisition gate, solo and online.
+// QNProgression — the era ladder, the item tier table and the acquisition gate, solo and online; loot weapons
+// and the era clean-up of bags, weapon grants and the solo bank.
 #include "game/items/progression.h"
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/scene_tree.h"
 #include "game/core/eras.h"
@@ -51,13 +55,6 @@ constexpr std::array<SpecialTier, 18> SPECIAL_TIERS{{
     {"nucleu_plasma", 4},
 }};
 
-// The era's place in the unlock order, -1 for an unknown era.
-int order_position(int64_t era) {
-    const auto& order = QNV20Progress::ORDER;
-    const auto at = std::find(order.begin(), order.end(), era);
-    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
-}
-
 // Online, the account's era passport decides.
 bool account_allows(const Game& game, int era) {
     const auto* world = game.get_tree() != nullptr ? game.get_tree()->autoload<V9World>() : nullptr;
@@ -77,19 +74,79 @@ int required_era(const Game& game, const std::string& id) {
     return static_cast<int>(engine::int_field(engine::field(engine::field(game.data, "weapons"), id), "required_era"));
 }
 
-// Solo, a firearm opens once any visited era stands at or after the firearm's own era in the unlock order.
-bool firearm_unlocked(const Game& game, const std::string& id) {
-    const int needed = order_position(required_era(game, id));
-    for (const auto& entry : engine::field(game.state, "visited")) {
-        if (order_position(engine::to_int(entry, -1)) >= std::max(needed, 0)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool is_firearm(const std::string& id) {
     return records::listed(QNV25Weapons::IDS, id);
+}
+
+// The Industrial era's loot weapons by rarity; any other rarity takes the Rare one.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> INDUSTRIAL_LOOT{{
+    {"Common", "v25_revolver"},
+    {"Rare", "v25_lever_rifle"},
+    {"Epic", "v25_crank_gun"},
+    {"Legendary", "v25_double_barrel"},
+}};
+constexpr std::string_view INDUSTRIAL_FALLBACK = "v25_lever_rifle";
+
+// The rarities whose bags carry a loot weapon.
+constexpr std::array<std::string_view, 3> ARMED_RARITIES{"Rare", "Epic", "Legendary"};
+
+// The weapon or armour row of an id in the game data, or null.
+const Variant* item_row(const Game& game, const std::string& id) {
+    for (const char* table : {"weapons", "armors"}) {
+        if (const Variant& row = engine::field(engine::field(game.data, table), id); row.is_object()) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// The era a loot row lies in: its own, read within the eras, or the current one when it names none.
+int64_t row_era(const Game& game, const Variant& row) {
+    const Variant& era = engine::field(row, "era");
+    return era.is_null() ? engine::int_field(game.state, "era") : engine::clamped_int(era, -1, eras::LAST + 1, -1);
+}
+
+// The bank's coins: it has no cap of its own, so they are read within the largest count and added saturating.
+int64_t banked_coins(const Variant& bank) {
+    return engine::clamped_int(engine::field(bank, "coins"), 0, std::numeric_limits<int64_t>::max(), 0);
+}
+
+bool move_coins(Game& game, Variant& bank, int64_t amount, bool deposit) {
+    const int64_t held = engine::clamped_int(engine::field(game.state, "coins"), 0, records::MAX_COINS, 0);
+    const int64_t banked = banked_coins(bank);
+    if (deposit) {
+        if (held < amount) {
+            return false;
+        }
+        game.state["coins"] = held - amount;
+        bank["coins"] = engine::saturating_add(banked, amount);
+        return true;
+    }
+    // The backpack is read within the coin cap: coins taken past it would be lost at the next load.
+    if (banked < amount || held > records::MAX_COINS - amount) {
+        return false;
+    }
+    bank["coins"] = banked - amount;
+    game.state["coins"] = held + amount;
+    return true;
+}
+
+bool move_item(Game& game, Variant& bank, const std::string& id, int64_t amount, bool deposit) {
+    if (!engine::has_field(engine::field(game.data, "items"), id)) {
+        return false;
+    }
+    Variant& items = records::object_at(bank, "items");
+    constexpr int64_t cap = records::MAX_ITEM_COUNT;
+    const int64_t banked = engine::clamped_int(engine::field(items, id), 0, cap, 0);
+    const int64_t held = engine::clamped_int(engine::field(engine::field(game.state, "inventory"), id), 0, cap, 0);
+    const int64_t source = deposit ? held : banked;
+    const int64_t target = deposit ? banked : held;
+    if (source < amount || target > cap - amount) {
+        return false;
+    }
+    items[id] = deposit ? banked + amount : banked - amount;
+    game.add_item(id, deposit ? -amount : amount);
+    return true;
 }
 
 } // namespace
@@ -124,10 +181,8 @@ int item_tier(const Game& game, const std::string& id) {
     if (const Variant& piece = engine::field(QNV15Equipment::catalog(), id); piece.is_object()) {
         return static_cast<int>(engine::int_field(piece, "tier"));
     }
-    for (const char* table : {"weapons", "armors"}) {
-        if (const Variant& row = engine::field(engine::field(game.data, table), id); row.is_object()) {
-            return static_cast<int>(engine::int_field(row, "tier"));
-        }
+    if (const Variant* row = item_row(game, id)) {
+        return static_cast<int>(engine::int_field(*row, "tier"));
     }
     for (const auto& special : SPECIAL_TIERS) {
         if (special.id == id) {
@@ -140,7 +195,8 @@ int item_tier(const Game& game, const std::string& id) {
 bool can_acquire(const Game& game, const std::string& id) {
     const bool is_online = game_context::connected(game);
     if (is_firearm(id)) {
-        return is_online ? account_allows(game, required_era(game, id)) : firearm_unlocked(game, id);
+        return is_online ? account_allows(game, required_era(game, id))
+                         : QNV25Weapons::unlocked(game, id, engine::field(game.state, "visited"));
     }
     if (is_online && (id == "ammo" || id == "cell")) {
         return account_allows(game, id == "ammo" ? INDUSTRIAL : FUTURE);
@@ -150,6 +206,92 @@ bool can_acquire(const Game& game, const std::string& id) {
         return true;
     }
     return item_tier(game, id) <= unlocked_tier(game.state);
+}
+
+std::string rarity_key(std::string_view rarity) {
+    std::string key(rarity);
+    for (char& c : key) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+std::string loot_weapon(int64_t era, std::string_view rarity) {
+    if (era == INDUSTRIAL) {
+        for (const auto& [name, weapon] : INDUSTRIAL_LOOT) {
+            if (name == rarity) {
+                return std::string(weapon);
+            }
+        }
+        return std::string(INDUSTRIAL_FALLBACK);
+    }
+    return "era" + std::to_string(tier(era)) + "_" + rarity_key(rarity);
+}
+
+std::string label(const Game& game, const std::string& id) {
+    std::string_view name = ERA_NAMES[0];
+    std::string rarity;
+    if (const Variant* row = item_row(game, id)) {
+        const auto row_tier = static_cast<size_t>(engine::clamped_int(engine::field(*row, "tier"), 0, 4, 0));
+        const int64_t era = engine::clamped_int(engine::field(*row, "required_era"), -1, eras::LAST + 1, 0);
+        name = era == INDUSTRIAL ? INDUSTRIAL_NAME : ERA_NAMES[row_tier];
+        rarity = engine::text_field(*row, "rarity");
+    }
+    std::string out(name);
+    out += " • ";
+    out += rarity.empty() ? "Common" : rarity;
+    return out;
+}
+
+void normalize_drop(const Game& game, Variant& row) {
+    if (!row.is_object()) {
+        return;
+    }
+    const int64_t era = row_era(game, row);
+    const int era_tier = tier(era);
+    Variant gear = Variant::array();
+    if (const Variant& stored = engine::field(row, "gear"); stored.is_array()) {
+        for (const Variant& id : stored) {
+            if (id.is_string() && item_tier(game, id.get<std::string>()) <= era_tier) {
+                gear.push_back(id);
+            }
+        }
+    }
+    // The weapon of the bag's rarity joins whatever its own tier.
+    if (const std::string rarity = engine::text_field(row, "rarity"); records::listed(ARMED_RARITIES, rarity)) {
+        const std::string weapon = loot_weapon(era, rarity);
+        if (!records::holds(gear, weapon)) {
+            gear.push_back(weapon);
+        }
+    }
+    row["gear"] = std::move(gear);
+    Variant& items = records::object_at(row, "items");
+    for (auto it = items.begin(); it != items.end();) {
+        it = item_tier(game, it.key()) > era_tier ? items.erase(it) : std::next(it);
+    }
+}
+
+std::string grant_weapon(Game& game, const std::string& id) {
+    const std::string granted = can_acquire(game, id) ? id : loot_weapon(engine::int_field(game.state, "era"), "Rare");
+    Variant& weapons = records::list_at(game.state, "weapons");
+    if (!records::holds(weapons, granted)) {
+        weapons.push_back(granted);
+    }
+    return granted;
+}
+
+bool bank_transfer(Game& game, const std::string& id, int64_t amount, bool deposit) {
+    ensure(game);
+    if (game_context::connected(game) || amount <= 0) {
+        return false;
+    }
+    Variant& bank = game.state["bank"];
+    if (!(id == "coins" ? move_coins(game, bank, amount, deposit) : move_item(game, bank, id, amount, deposit))) {
+        return false;
+    }
+    game.changed.emit();
+    game.save_game(false);
+    return true;
 }
 
 } // namespace QNProgression

@@ -1,5 +1,5 @@
-// Stand-in: QNV15Equipment — every "gear_<tier>_<slot>_<rarity>" of five tiers and five rarities, the save hook, the
-// armour's reduction and the shield piece's efficiency.
+// Stand-in: QNV15Equipment — every "gear_<tier>_<slot>_<rarity>" (rarity in lower case) of five tiers and five
+// rarities, the save hook, the armour's reduction and the shield piece's efficiency.
 #include "game/items/v15_equipment_standin.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
+#include "game/items/progression.h"
 
 using engine::Variant;
 
@@ -24,9 +25,7 @@ Variant build() {
     for (int tier = 0; tier < TIERS; ++tier) {
         for (const auto slot : SLOTS) {
             for (const auto rarity : RARITIES) {
-                const std::string id =
-                    "gear_" + std::to_string(tier) + "_" + std::string(slot) + "_" + std::string(rarity);
-                entries[id] = Variant{{"slot", slot}, {"tier", tier}, {"rarity", rarity}};
+                entries[item_id(tier, slot, rarity)] = Variant{{"slot", slot}, {"tier", tier}, {"rarity", rarity}};
             }
         }
     }
@@ -34,6 +33,10 @@ Variant build() {
 }
 
 } // namespace
+
+std::string item_id(int tier, std::string_view slot, std::string_view rarity) {
+    return "gear_" + std::to_string(tier) + "_" + std::string(slot) + "_" + QNProgression::rarity_key(rarity);
+}
 
 const Variant& init() {
     static const Variant entries = build();

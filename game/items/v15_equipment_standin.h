@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "engine/core/variant.h"
@@ -13,6 +14,8 @@ class Game;
 namespace QNV15Equipment {
 inline constexpr std::array<std::string_view, 7> SLOTS{"boots",  "pants",  "torso", "elbows",
                                                        "gloves", "helmet", "shield"};
+// The id of a catalogue piece: "gear_<tier>_<slot>_<rarity>" with the rarity in lower case ("gear_2_helmet_epic").
+std::string item_id(int tier, std::string_view slot, std::string_view rarity);
 // Gear id to its entry {"slot", "tier", "rarity"}; built once, never changed afterwards.
 const engine::Variant& init();
 inline const engine::Variant& catalog() {

@@ -1,11 +1,14 @@
-// Stand-in: QNV25Weapons — the Industrial firearms, as far as the ids of the firearm family and a model of one
-// barrel box.
+// Stand-in: QNV25Weapons — the Industrial firearms, as far as the ids of the firearm family, whether a solo player
+// has unlocked one, and a model of one barrel box.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "engine/core/variant.h"
 #include "game/geometry/visual.h"
+
+class Game;
 
 namespace QNV25Weapons {
 
@@ -14,6 +17,10 @@ inline constexpr std::array<std::string_view, 14> IDS{
     "v25_crank_gun",       "v25_compact_auto",     "v25_support_mg",         "v25_marksman",
     "v25_ion_repeater",    "v25_rail_accelerator", "v29_aeronaut_legendary", "v30_carnival_legendary",
     "v30_ocean_legendary", "v31_school_legendary"};
+
+// Solo: a firearm opens once one of the visited eras stands at or after the weapon row's `required_era` in the
+// campaign order.
+bool unlocked(const Game& game, std::string_view id, const engine::Variant& visited);
 
 // The weapon's meshes, grip at the origin and barrel along -z; here one box.
 inline void make(engine::Node* node, std::string_view /*id*/) {

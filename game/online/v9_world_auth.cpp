@@ -343,7 +343,7 @@ Variant V9World::new_account() const {
     Variant gear = Variant::object();
     Variant equipped = Variant::object();
     for (const std::string_view slot : QNV15Equipment::SLOTS) {
-        const std::string piece = "gear_0_" + std::string(slot) + "_Rare";
+        const std::string piece = QNV15Equipment::item_id(0, slot, "Rare");
         gear[piece] = 0;
         equipped[std::string(slot)] = piece;
     }

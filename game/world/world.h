@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,9 @@ class QNWorld : public engine::Node3D {
     void pick_up_drops();
     // The bag of a defeated creature, once per creature id.
     void enemy_loot(const QNCreature& creature);
+    // The uniform draws of the bags' equipment pieces: loot_rng's, unless loot_draw is set (tests set it).
+    engine::Rng loot_rng{std::random_device{}()};
+    std::function<double()> loot_draw;
     // Rebuilds the bag nodes of the current era and their "loot" interactables.
     void refresh_loot();
     // Takes the whole bag, for the player (no collector) or the companion; false when refused.

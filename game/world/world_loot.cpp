@@ -23,10 +23,10 @@
 #include "game/creatures/creature.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_colors.h"
-#include "game/items/progression_standin.h"
-#include "game/items/v102_loot_standin.h"
+#include "game/items/progression.h"
+#include "game/items/v102_loot.h"
 #include "game/items/v15_equipment_standin.h"
-#include "game/items/v16_progress_standin.h"
+#include "game/items/v16_progress.h"
 #include "game/items/v19_progress.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v8_boss_standin.h"
@@ -395,8 +395,10 @@ void QNWorld::enemy_loot(const QNCreature& creature) {
                 {"items", std::move(items)},
                 {"gear", std::move(gear)},
                 {"name", engine::text_field(creature.defn, "name", creature.kind)}};
-    QNV102Loot::upgrade_drop(bag);
-    QNV16Progress::gear_drop(creature, bag);
+    QNV102Loot::upgrade_drop(*game, bag);
+    const QNV16Progress::Uniform draw =
+        loot_draw ? loot_draw : QNV16Progress::Uniform([this] { return loot_rng.next_float(); });
+    QNV16Progress::gear_drop(*game, creature, bag, draw);
     if (engine::djb2(creature.id) % 3 == 0) {
         bag["items"]["mana_flask"] = 1;
     }
@@ -470,7 +472,7 @@ bool QNWorld::collect_loot(const std::string& id, const engine::Node3D* collecto
     }
     Variant bag = std::move(loot[*index]);
     loot.erase(*index);
-    QNProgression::normalize_drop(bag);
+    QNProgression::normalize_drop(*game, bag);
     take_items(*game, engine::field(bag, "items"));
     take_gear(*game, engine::field(bag, "gear"));
     mark_chest(*game, bag);

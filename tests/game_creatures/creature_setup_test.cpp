@@ -12,7 +12,6 @@
 #include "game/districts/ancient_standin.h"
 #include "game/districts/v151_egypt_standin.h"
 #include "game/districts/v50_world_standin.h"
-#include "game/items/v102_loot_standin.h"
 #include "game/quests/v18_content_standin.h"
 #include "tests/game_creatures/creature_fixture.h"
 
@@ -110,18 +109,15 @@ TEST_F(CreatureSetupTest, CostumesAndFittingsGoByKey) {
         QNV151Egypt::mummies = 0;
         QNV50World::drones = 0;
         QNV18Content::costumes.clear();
-        QNV102Loot::decorated.clear();
         const std::string id = std::string("dressed_") + c.key;
         ASSERT_NE(spawn(c.key, id, {x += 3.0f, 0.0f, 9.0f}), nullptr) << c.key;
         EXPECT_EQ(QNAncient::costumes, c.ancient) << c.key;
         EXPECT_EQ(QNV151Egypt::mummies, c.mummies) << c.key;
         EXPECT_EQ(QNV50World::drones, c.drones) << c.key;
         EXPECT_EQ(QNV18Content::costumes, c.expedition) << c.key;
-        EXPECT_EQ(QNV102Loot::decorated, std::vector<std::string>{id}) << "every variant is decorated once";
     }
     QNAncient::costumes.clear();
     QNV18Content::costumes.clear();
-    QNV102Loot::decorated.clear();
 }
 
 TEST_F(CreatureSetupTest, HomePatrolCooldownAndEventAggroComeFromTheSpawn) {

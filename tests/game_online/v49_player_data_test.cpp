@@ -228,8 +228,8 @@ TEST(PlayerDataCampaign, TheSoloStateBecomesACampaignRecord) {
                         {"v47_progress_schema", 1},
                         {"skills", Variant::array({"dash"})},
                         {"points", 4},
-                        {"v15_gear", {{"gear_1_boots_Rare", 2}}},
-                        {"v15_equipped", {{"boots", "gear_1_boots_Rare"}}},
+                        {"v15_gear", {{"gear_1_boots_rare", 2}}},
+                        {"v15_equipped", {{"boots", "gear_1_boots_rare"}}},
                         {"weapons", Variant::array({"sword", "bow"})},
                         {"weapon", "bow"},
                         {"inventory", {{"wood", 3}}},
@@ -332,8 +332,8 @@ TEST_F(CampaignLoginTest, LevelAndXpAreHeldToTheLevelsRange) {
 TEST_F(CampaignLoginTest, OnlyKnownGearWeaponsAndItemsAreTaken) {
     Variant account = world->new_account();
     account["weapons"] = Variant::array({"sword"});
-    const Variant source{{"gear", {{"gear_0_boots_Rare", 9}, {"made_up", 1}}},
-                         {"equipped", {{"boots", "gear_0_boots_Rare"}, {"helmet", "gear_0_boots_Rare"}}},
+    const Variant source{{"gear", {{"gear_0_boots_rare", 9}, {"made_up", 1}}},
+                         {"equipped", {{"boots", "gear_0_boots_rare"}, {"helmet", "gear_0_boots_rare"}}},
                          {"weapons", Variant::array({"bow", "no_such_gun", 5})},
                          {"weapon", "bow"},
                          {"inventory", {{"wood", 20000}, {"gold_bars", 5}, {"stone", -4}}}};
@@ -341,9 +341,9 @@ TEST_F(CampaignLoginTest, OnlyKnownGearWeaponsAndItemsAreTaken) {
     const int extras_before = QNV53Profile::campaign_extra_calls;
     V49PlayerData::of(*tree).bootstrap(account, "id", source);
     EXPECT_EQ(QNV53Profile::campaign_extra_calls, extras_before + 1) << "the campaign's extras follow";
-    EXPECT_EQ(account["gear"]["gear_0_boots_Rare"], V49PlayerData::MAX_GEAR_LEVEL);
+    EXPECT_EQ(account["gear"]["gear_0_boots_rare"], V49PlayerData::MAX_GEAR_LEVEL);
     EXPECT_FALSE(account["gear"].contains("made_up"));
-    EXPECT_EQ(account["equipped"]["boots"], "gear_0_boots_Rare");
+    EXPECT_EQ(account["equipped"]["boots"], "gear_0_boots_rare");
     EXPECT_FALSE(account["equipped"].contains("helmet")) << "boots are no helmet";
     EXPECT_EQ(account["weapons"], (Variant::array({"sword", "bow"})));
     EXPECT_EQ(account["weapon"], "bow");

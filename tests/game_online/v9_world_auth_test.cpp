@@ -58,7 +58,7 @@ TEST_F(AuthTest, AFirstLoginMakesTheAccountUnderTheTokenDigestOnTheNexusAndWrite
     EXPECT_EQ(account["last_message"], "Profil online pregătit.");
     EXPECT_EQ(account["inventory"]["wood"], 80);
     EXPECT_EQ(account["inventory"]["herb"], 0) << "every item of the game data starts at 0";
-    EXPECT_EQ(account["equipped"]["helmet"], "gear_0_helmet_Rare");
+    EXPECT_EQ(account["equipped"]["helmet"], "gear_0_helmet_rare");
     EXPECT_EQ(account["v32_map"], "nexus");
     EXPECT_EQ(account["era"], 0);
     EXPECT_EQ(account["v32_last_world"], (Variant{{"era", 0}, {"position", Variant::array({-21, 1, 15})}}));

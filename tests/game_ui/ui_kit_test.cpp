@@ -155,7 +155,7 @@ TEST_F(IconLookupTest, IconsAreFoundInOrderAndFallBackToTheQuestIcon) {
         const char* file;
     };
     for (const Case& c :
-         {Case{"helmet", "assets/ui/v16/helmet.svg"}, Case{"gear_2_helmet_Epic", "assets/ui/v16/helmet.svg"},
+         {Case{"helmet", "assets/ui/v16/helmet.svg"}, Case{"gear_2_helmet_epic", "assets/ui/v16/helmet.svg"},
           Case{"bag", "assets/ui/icons/bag.svg"}, Case{"coin", "assets/ui/icons/coin.png"},
           Case{"nothing", "assets/ui/icons/quest.svg"}}) {
         EXPECT_EQ(QNUI::icon_path(c.id), assets.path() / c.file) << c.id;

@@ -21,9 +21,6 @@
 #include "game/core/game.h"
 #include "game/creatures/creature.h"
 #include "game/geometry/visual.h"
-#include "game/items/progression_standin.h"
-#include "game/items/v102_loot_standin.h"
-#include "game/items/v16_progress_standin.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v8_boss_standin.h"
 #include "game/ui/ui.h"
@@ -54,14 +51,6 @@ protected:
         player->set_process(false);
         stand({0.0f, 1.0f, 0.0f});
     }
-    void TearDown() override {
-        QNV102Loot::rarity = "Common";
-        QNV102Loot::upgraded.clear();
-        QNV16Progress::gear_drops.clear();
-        QNV16Progress::received.clear();
-        QNProgression::normalized.clear();
-    }
-
     void stand(const glm::vec3& p) { player->set_global_position(p); }
     Variant& inventory() { return game->state["inventory"]; }
     int64_t held(const std::string& item) { return engine::int_field(game->state["inventory"], item); }
@@ -92,13 +81,27 @@ protected:
                        {"items", {{"wood", 3}}},
                        {"gear", Variant::array()}};
     }
-    QNCreature* creature(const std::string& id, const std::string& kind, bool boss = false) {
+    QNCreature* creature(const std::string& id, const std::string& kind, bool boss = false,
+                         const Variant& defn = Variant{{"name", "Fiară"}}) {
         QNCreature* body = boss ? world->zone->add_new<QNV8Boss>() : world->zone->add_new<QNCreature>();
         body->id = id;
         body->kind = kind;
-        body->defn = Variant{{"name", "Fiară"}};
+        body->defn = defn;
         body->set_global_position({4.0f, 2.0f, 1.0f});
         return body;
+    }
+    // The first id of the prefix that passes the test.
+    template <typename Test> static std::string first_id(const std::string& prefix, Test test) {
+        for (int n = 0;; ++n) {
+            std::string id = prefix + std::to_string(n);
+            if (test(engine::djb2(id))) {
+                return id;
+            }
+        }
+    }
+    // The ground under the creatures' spot, bare terrain in this world.
+    glm::vec3 ground_under_creature() {
+        return {4.0f, static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), 4.0, 1.0)), 1.0f};
     }
     engine::Node3D* add_companion(const glm::vec3& at) {
         auto* pet = world->zone->add_new<engine::Node3D>("Companion");
@@ -226,57 +229,95 @@ TEST_F(DropsTest, OnlineADropInReachStaysWhereItLies) {
 TEST_F(DropsTest, OneBagPerCreatureIdWithTheKindsContents) {
     struct Case {
         const char* kind;
-        bool boss;
         Variant items;
         Variant gear;
     };
     const std::vector<Case> cases = {
         {"raider",
-         false,
          {{"wood", 12}, {"stone", 6}, {"food", 2}, {"hide", 3}, {"metal", 3}},
          Variant::array({"axe", "leather"})},
-        {"scout", false, {{"arrow", 16}, {"fiber", 8}, {"food", 2}, {"metal", 4}}, Variant::array({"crossbow"})},
+        {"scout", {{"arrow", 16}, {"fiber", 8}, {"food", 2}, {"metal", 4}}, Variant::array({"crossbow"})},
         {"elite",
-         false,
          {{"cell", 18}, {"ammo", 16}, {"metal", 10}, {"crystal", 3}},
          Variant::array({"laser", "pistol", "tech"})},
-        {"drone", false, {{"metal", 8}, {"cell", 10}, {"crystal", 2}}, Variant::array()},
-        {"dragon", false, {{"crystal", 6}, {"hide", 8}, {"metal", 6}}, Variant::array()},
-        {"carnivore", false, {{"petal", 4}, {"herb", 4}, {"crystal", 2}}, Variant::array()},
-        {"snake", false, {{"venom", 2}, {"hide", 2}, {"herb", 1}}, Variant::array()},
-        {"raptor", false, {{"hide", 3}, {"food", 2}, {"herb", 2}}, Variant::array()},
-        {"raider",
-         true,
-         {{"wood", 12}, {"stone", 6}, {"food", 2}, {"hide", 3}, {"metal", 3}},
-         Variant::array({"dragon_sword"})},
+        {"drone", {{"metal", 8}, {"cell", 10}, {"crystal", 2}}, Variant::array()},
+        {"dragon", {{"crystal", 6}, {"hide", 8}, {"metal", 6}}, Variant::array()},
+        {"carnivore", {{"petal", 4}, {"herb", 4}, {"crystal", 2}}, Variant::array()},
+        {"snake", {{"venom", 2}, {"hide", 2}, {"herb", 1}}, Variant::array()},
+        {"raptor", {{"hide", 3}, {"food", 2}, {"herb", 2}}, Variant::array()},
     };
-    QNV102Loot::rarity = "Epic";
+    // The Future era cleans nothing out of a bag.
+    game->state["era"] = 2;
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + (c.boss ? " boss" : ""));
+        SCOPED_TRACE(c.kind);
         game->state["loot"] = Variant::array();
-        game->state["v8"]["bullion"] = 5;
-        // An id whose hash leaves a remainder by 3, so that no mana flask joins the bag.
-        std::string id;
-        do {
-            id = "enemy_" + std::to_string(n++);
-        } while (engine::djb2(id) % 3 == 0);
-        QNCreature* body = creature(id, c.kind, c.boss);
+        // A Common roll (no crystals, no loot weapon) and a remainder by 3 (no mana flask).
+        const std::string id =
+            first_id("enemy_" + std::to_string(n++) + "_", [](uint32_t h) { return h % 1000 >= 150 && h % 3 != 0; });
+        QNCreature* body = creature(id, c.kind);
         world->enemy_loot(*body);
         world->enemy_loot(*body); // the same creature again: its bag is still there
         const Variant& loot = game->state["loot"];
         ASSERT_EQ(loot.size(), 1u);
         EXPECT_EQ(loot[0]["items"], c.items);
         EXPECT_EQ(loot[0]["gear"], c.gear);
-        EXPECT_EQ(engine::text_field(loot[0], "rarity"), "Epic");
+        EXPECT_EQ(engine::text_field(loot[0], "rarity"), "Common");
         EXPECT_EQ(engine::text_field(loot[0], "name"), "Fiară");
-        EXPECT_EQ(engine::to_vec3(loot[0]["pos"]), glm::vec3(4.0f, 2.0f, 1.0f));
-        EXPECT_EQ(engine::int_field(game->state["v8"], "bullion"), c.boss ? 7 : 5);
-        EXPECT_EQ(QNV16Progress::gear_drops.back(), id);
-        EXPECT_EQ(QNV102Loot::upgraded.back(), "Epic");
+        EXPECT_EQ(engine::int_field(loot[0], "era", -1), 2);
+        EXPECT_EQ(engine::to_vec3(loot[0]["pos"]), ground_under_creature());
         EXPECT_EQ(shown("Loot_" + id).size(), 1u);
     }
-    EXPECT_EQ(QNV16Progress::gear_drops.size(), cases.size()) << "the second kill asks for nothing";
+}
+
+TEST_F(DropsTest, ABagGetsItsRarityThenItsCrystalsAndCleanUpThenAPieceThenTheFlask) {
+    game->state["era"] = 0;
+    // An elite soldier whose id rolls 59 (Legendary on the elite scale) and whose hash divides by 3.
+    const std::string id = first_id("soldier_", [](uint32_t h) { return h % 1000 == 59 && h % 3 == 0; });
+    QNCreature* body = creature(id, "soldier", false, Variant{{"name", "Soldat"}, {"damage", 9.0}, {"elite", true}});
+    std::vector<double> draws = {0.1, 0.5, 0.0}; // a piece, Rare, boots
+    world->loot_draw = [&draws] {
+        const double u = draws.empty() ? 0.99 : draws.front();
+        if (!draws.empty()) {
+            draws.erase(draws.begin());
+        }
+        return u;
+    };
+    world->enemy_loot(*body);
+    EXPECT_TRUE(draws.empty());
+    ASSERT_EQ(game->state["loot"].size(), 1u);
+    const Variant& bag = game->state["loot"][0];
+    EXPECT_EQ(bag["items"], (Variant{{"metal", 10}, {"crystal", 17}, {"mana_flask", 1}}))
+        << "the Legendary crystals are added and the Future's cells and the Present's ammunition are cleaned out";
+    EXPECT_EQ(bag["gear"], Variant::array({"era0_legendary", "gear_0_boots_rare"}))
+        << "the weapon of the rolled rarity, then the piece";
+    EXPECT_EQ(bag["rarity"], "Rare") << "the piece's rarity is the bag's";
+}
+
+TEST_F(DropsTest, ThePortalGuardiansBagIsLegendaryWithTheDragonSwordAndBullion) {
+    game->state["era"] = 1;
+    game->state["v8"]["bullion"] = 5;
+    const std::string id = first_id("guard_", [](uint32_t h) { return h % 1000 >= 150 && h % 3 != 0; });
+    world->enemy_loot(*creature(id, "raider", true));
+    ASSERT_EQ(game->state["loot"].size(), 1u);
+    const Variant& bag = game->state["loot"][0];
+    EXPECT_EQ(bag["rarity"], "Legendary");
+    EXPECT_EQ(bag["gear"], Variant::array({"dragon_sword", "era2_legendary"}));
+    EXPECT_EQ(bag["items"]["crystal"], 14);
+    EXPECT_EQ(engine::int_field(game->state["v8"], "bullion"), 7);
+}
+
+TEST_F(DropsTest, TheSpiderQueensBagAlwaysHoldsAMythicPiece) {
+    game->state["era"] = 1;
+    world->loot_draw = [] { return 0.99; };
+    world->enemy_loot(*creature("v16_spider_queen", "spider_queen", false,
+                                Variant{{"name", "Mama păianjenilor"}, {"damage", 22.0}, {"elite", true}}));
+    ASSERT_EQ(game->state["loot"].size(), 1u);
+    const Variant& bag = game->state["loot"][0];
+    EXPECT_EQ(bag["rarity"], "Mythic");
+    ASSERT_FALSE(bag["gear"].empty());
+    EXPECT_EQ(bag["gear"].back(), "gear_2_shield_mythic");
+    EXPECT_EQ(bag["items"]["crystal_green"], 6);
 }
 
 TEST_F(DropsTest, OneIdInThreeGetsAManaFlask) {
@@ -425,10 +466,12 @@ TEST_F(DropsTest, ThePlayerWithinReachOrTheCompanionNearTheBagWithThePlayerAroun
 
 TEST_F(DropsTest, TakingTheWholeBagGivesItsItemsAndGearOnce) {
     inventory()["wood"] = 9990;
+    game->state["era"] = 1;
     Variant row = bag("chest_7", {1.0f, 0.0f, 0.0f}, "Legendary");
+    row["era"] = 1;
     row["chest"] = true;
-    row["items"] = {{"wood", 30}, {"herb", 2}, {"bad", "x"}};
-    row["gear"] = Variant::array({"crossbow", "axe", "knight", "gear_0_boots_Rare", "no_such_gear", 7});
+    row["items"] = {{"wood", 30}, {"herb", 2}, {"bad", "x"}, {"cell", 4}};
+    row["gear"] = Variant::array({"crossbow", "axe", "knight", "laser", "gear_1_boots_rare", "no_such_gear", 7});
     game->state["loot"] = Variant::array({row});
     world->refresh_loot();
     EXPECT_TRUE(world->collect_loot("chest_7"));
@@ -437,9 +480,13 @@ TEST_F(DropsTest, TakingTheWholeBagGivesItsItemsAndGearOnce) {
     const Variant& weapons = game->state["weapons"];
     EXPECT_EQ(std::count(weapons.begin(), weapons.end(), Variant("axe")), 1) << "an owned weapon is not doubled";
     EXPECT_EQ(std::count(weapons.begin(), weapons.end(), Variant("crossbow")), 1);
+    EXPECT_EQ(std::count(weapons.begin(), weapons.end(), Variant("era2_legendary")), 1)
+        << "the bag is cleaned again as it is taken, which gives it the weapon of its rarity";
+    EXPECT_EQ(std::count(weapons.begin(), weapons.end(), Variant("laser")), 0) << "the Future's weapon stays behind";
+    EXPECT_EQ(held("cell"), 0);
     EXPECT_EQ(std::count(game->state["armors"].begin(), game->state["armors"].end(), Variant("knight")), 1);
-    EXPECT_EQ(QNV16Progress::received, std::vector<std::string>{"gear_0_boots_Rare"});
-    EXPECT_EQ(QNProgression::normalized, std::vector<std::string>{"chest_7"});
+    EXPECT_EQ(game->state["v15_gear"], (Variant{{"gear_1_boots_rare", 0}}));
+    EXPECT_EQ(engine::int_field(game->state["v16_stats"], "gear_drops"), 1);
     EXPECT_TRUE(engine::bool_field(game->state["flags"], "chest_7"));
     EXPECT_TRUE(game->state["loot"].empty());
     EXPECT_EQ(loot_entries(), 0u);
@@ -491,7 +538,6 @@ TEST_F(DropsTest, TakingAChestEntryByEntryRemovesItAtTheLastAndSetsItsFlag) {
     EXPECT_TRUE(game->state["loot"].empty());
     EXPECT_EQ(loot_entries(), 0u);
     EXPECT_TRUE(notices.empty()) << "a single take says nothing";
-    EXPECT_TRUE(QNProgression::normalized.empty()) << "and does not normalise the bag";
 }
 
 TEST_F(DropsTest, ASingleTakeFromTooFarIsRefused) {
