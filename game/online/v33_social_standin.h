@@ -1,4 +1,5 @@
-// Stand-in: V33Social — the social service, as far as the liquid rules ask: a peer's account in the ledger.
+// Stand-in: V33Social — the social service, as far as the liquid rules ask: a peer's account in the ledger; and
+// the client's copy of the shared enemies, which a test fills.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 class V33Social : public engine::Node {
     BEHAVIOUR_CLASS(V33Social, engine::Node)
+    // Client: network id to shared enemy row ({"hp", "max_hp", "era", "map", "pos": [x, y, z], ...}).
+    engine::Variant enemy_states = engine::Variant::object();
     // Server: the parties a test sets, keyed by leader; the vehicle owners, passengers and positions as one value
     // a request backs up and puts back.
     std::map<int, std::vector<int>> parties;

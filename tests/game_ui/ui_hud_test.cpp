@@ -17,6 +17,7 @@
 #include "game/core/localization.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v22_magic_standin.h"
 #include "game/creatures/v62_spell_selector_standin.h"
