@@ -170,8 +170,12 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
         {"on a ladder", "tnt", [this] { player->set_meta("v16_climbing", true); }, false, false, unrouted, ""},
         {"swimming", "tnt", [this] { player->swimming = true; }, false, false, unrouted, ""},
         {"holding TNT", "tnt", [this] { player->attack_timer = 0.1f; }, false, false, tnt_routed, ""},
-        {"holding the staff", "staff", [this] { player->attack_timer = 0.1f; }, false, false,
-         [this] { return !player->attack_buffer && player->red_magic->casts.empty(); }, ""},
+        {"holding the staff", "staff",
+         [this] {
+             game->state["learned_spells"] = 7;
+             player->attack_timer = 0.1f;
+         },
+         false, false, [this] { return !player->attack_buffer && player->red_magic->casts.empty(); }, ""},
         {"holding the red staff", "red_staff", [this] { player->attack_timer = 0.1f; }, true, false,
          [this] { return player->red_magic->casts.size() == 1 && player->magic->cooldowns.empty(); }, ""},
         {"the end of a swing", "sword",
