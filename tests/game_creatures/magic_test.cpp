@@ -568,6 +568,18 @@ TEST_F(MagicTest, TheStaffAttackCastsAndTheTimersRunOnlyWhilePlayRuns) {
     EXPECT_EQ(magic().cooldowns["shield"], 0.0);
     EXPECT_FALSE(bubble->is_visible());
 
+    // A bolt hangs while paused and flies on afterwards.
+    player->attack_timer = 0.0f;
+    ASSERT_TRUE(magic().cast("ice"));
+    const engine::NodeRef<QNSpellBolt> bolt = in_zone<QNSpellBolt>().at(0);
+    const glm::vec3 released = bolt->global_position();
+    game->paused = true;
+    steps(10);
+    EXPECT_EQ(bolt->global_position(), released);
+    game->paused = false;
+    steps(1);
+    EXPECT_NE(bolt->global_position(), released);
+
     magic().shield_time = 3.0;
     magic().aegis_time = 3.0;
     magic().cooldowns["fire"] = 0.5;
