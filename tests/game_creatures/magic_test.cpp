@@ -207,11 +207,15 @@ TEST_F(MagicTest, EachSpellPaysItsCostStartsItsCooldownAndTakesEffect) {
              EXPECT_EQ(player->velocity, glm::vec3(0.0f));
          }},
     };
+    int changes = 0;
+    const auto watch = game->changed.connect([&changes] { ++changes; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ready();
         c.setup();
+        changes = 0;
         ASSERT_TRUE(magic().cast(c.id));
+        EXPECT_EQ(changes, 1);
         EXPECT_NEAR(mana(), 100.0 - c.cost, 1e-9);
         EXPECT_EQ(magic().cooldowns[c.id], c.cooldown);
         EXPECT_EQ(practice(c.id), 1);
@@ -224,6 +228,7 @@ TEST_F(MagicTest, EachSpellPaysItsCostStartsItsCooldownAndTakesEffect) {
         }
         steps(1);
     }
+    game->changed.disconnect(watch);
 }
 
 // The wave spares what stands beyond its radius or behind a wall; the shield lets a quarter through.
@@ -378,7 +383,11 @@ TEST_F(MagicTest, RefusalsChangeNothingAndOnlyTwoOfThemSpeak) {
         const float timer = player->attack_timer;
         const glm::vec3 at = player->global_position();
         const Variant practised = engine::field(game->state, "spell_practice");
+        int changes = 0;
+        const auto watch = game->changed.connect([&changes] { ++changes; });
         EXPECT_FALSE(magic().cast(c.id));
+        game->changed.disconnect(watch);
+        EXPECT_EQ(changes, 0);
         EXPECT_EQ(mana(), mana_before);
         EXPECT_EQ(magic().cooldowns, cooldowns);
         EXPECT_EQ(magic().shield_time, shield);
