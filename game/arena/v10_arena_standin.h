@@ -1,6 +1,6 @@
 // Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule,
-// the interact action and the spawn points read it, and the pose and action intake of the server, which takes every
-// pose and only keeps what it was given.
+// the interact action, the spawn points and the staff's spell requests read it, and the pose and action intake of the
+// server, which takes every pose and only keeps what it was given.
 #pragma once
 
 #include <map>
@@ -36,6 +36,14 @@ class V10Arena : public engine::Node {
     int pickups = 0;
     void request_join(const std::string& kind = "castle") { join_requests.push_back(kind); }
     void pickup_nearby() { ++pickups; }
+
+    // The classic spells asked of the match's server, with their targets; only kept here.
+    struct SpellRequest {
+        std::string id;
+        glm::vec3 target{0.0f};
+    };
+    std::vector<SpellRequest> spell_requests;
+    void request_spell(const std::string& id, const glm::vec3& target) { spell_requests.push_back({id, target}); }
 
     // Server: an arena peer's pushed pose, checked and then kept as its roster position; each peer's last action
     // bits and yaw (every pose brings them, so only the last is kept), until the peer leaves.

@@ -17,7 +17,7 @@
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v78_saves.h"
-#include "game/creatures/magic_standin.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/temple_magic_standin.h"
 #include "game/creatures/v11_magic_standin.h"
 #include "game/creatures/v22_spells_standin.h"

@@ -10,7 +10,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/creatures/creature.h"
-#include "game/creatures/magic_nodes_standin.h"
+#include "game/creatures/magic.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
 #include "game/player/player.h"
@@ -134,7 +134,7 @@ void QNProjectile::strike(const engine::RayHit& contact) {
     engine::CollisionObject3D* body = contact.collider.get();
     if (hostile) {
         if (auto* player = dynamic_cast<QNPlayer*>(body)) {
-            const QNMagic::Caster* magic = player->magic.get();
+            const QNMagic* magic = player->magic.get();
             if (magic != nullptr && magic->aegis_time > 0.0) {
                 reflect_from(*player, contact.position);
                 return;

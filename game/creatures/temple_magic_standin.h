@@ -1,7 +1,13 @@
-// Stand-in: QNTempleMagic — the spells learned in the ancient temples, only their ids, names and mana costs.
+// Stand-in: QNTempleMagic — the spells learned in the ancient temples, only their ids, names and mana costs, and
+// a cast that is only recorded.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/variant.h"
+
+class QNMagic;
 
 namespace QNTempleMagic {
 inline const engine::Variant SPELLS{
@@ -9,4 +15,12 @@ inline const engine::Variant SPELLS{
     {"bronze", {{"name", "Străjerii de bronz"}, {"cost", 27.0}}},
     {"ra", {{"name", "Sigiliul lui Ra"}, {"cost", 21.0}}},
 };
+
+// The casts asked for, in order; whether one took effect is the test's answer.
+inline std::vector<std::string> casts;
+inline bool cast_result = true;
+inline bool cast(QNMagic& /*magic*/, const std::string& id) {
+    casts.push_back(id);
+    return cast_result;
+}
 } // namespace QNTempleMagic

@@ -12,6 +12,8 @@
 
 class V33Social : public engine::Node {
     BEHAVIOUR_CLASS(V33Social, engine::Node)
+    // Client: network id to shared enemy row ({"hp", "max_hp", "era", "map", "pos": [x, y, z], ...}).
+    engine::Variant enemy_states = engine::Variant::object();
     // Server: the parties a test sets, keyed by leader; the vehicle owners, passengers and positions as one value
     // a request backs up and puts back.
     std::map<int, std::vector<int>> parties;
@@ -28,8 +30,6 @@ class V33Social : public engine::Node {
         return {};
     }
     engine::Variant vehicles = engine::Variant::object();
-    // Client: the shared enemies of the last present-era state, network id to {pos, hp, max_hp, era, map, ...}.
-    engine::Variant enemy_states = engine::Variant::object();
     engine::Variant vehicle_backup() const { return vehicles; }
     void restore_vehicles(const engine::Variant& saved) { vehicles = saved; }
 

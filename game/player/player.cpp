@@ -16,6 +16,7 @@
 #include "game/courses/v25_sky_standin.h"
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -65,7 +66,9 @@ void QNPlayer::_enter_tree() {
     view->make_current();
     camera = view;
     refresh_cosmetics();
-    magic = add_new<QNMagic::Caster>();
+    auto* staff = add_new<QNMagic>();
+    staff->player = this;
+    magic = staff;
     red_magic = add_new<QNV11Magic::Caster>();
     update_camera(1.0);
     // Whoever adds the body places it afterwards: the first step's placement snaps to where it really stands.

@@ -25,9 +25,7 @@ class Game;
 class QNCreature;
 class QNWorld;
 class QNV8Combat;
-namespace QNMagic {
-class Caster;
-}
+class QNMagic;
 namespace QNV11Magic {
 class Caster;
 }
@@ -138,7 +136,7 @@ class QNPlayer : public engine::CharacterBody3D {
     AvatarModel model;
     engine::NodeRef<engine::Camera3D> camera;
     engine::NodeRef<QNV8Combat> legendary;
-    engine::NodeRef<QNMagic::Caster> magic;
+    engine::NodeRef<QNMagic> magic;
     engine::NodeRef<QNV11Magic::Caster> red_magic;
 
     // Where the liquid sample comes from; the surface service by default (tests put a pool anywhere).

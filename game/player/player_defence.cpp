@@ -15,6 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/core/v73_platform.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/items/v15_equipment_standin.h"
@@ -245,7 +246,7 @@ void QNPlayer::take_damage(double amount, std::optional<glm::vec3> source, bool 
 
 // The staff's aegis, the red staff's shield and the staff's shield, multiplied together.
 void QNPlayer::spell_shields(double& amount) {
-    const QNMagic::Caster* staff = magic.get();
+    const QNMagic* staff = magic.get();
     const QNV11Magic::Caster* red = red_magic.get();
     if (staff != nullptr && staff->aegis_time > 0.0) {
         amount *= 0.60;
@@ -336,7 +337,7 @@ void QNPlayer::revive() {
     attack_timer = 0.0f;
     attack_buffer = false;
     hit_pending = false;
-    if (QNMagic::Caster* staff = magic.get()) {
+    if (QNMagic* staff = magic.get()) {
         staff->clear_effects();
     }
     if (QNV11Magic::Caster* red = red_magic.get()) {

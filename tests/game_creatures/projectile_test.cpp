@@ -13,7 +13,7 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/creatures/creature.h"
-#include "game/creatures/magic_nodes_standin.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/projectile.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"

@@ -9,6 +9,7 @@
 #include "engine/scene3d/camera_3d.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/projectile.h"
 #include "game/creatures/v22_forms_standin.h"
@@ -169,10 +170,14 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
         {"on a ladder", "tnt", [this] { player->set_meta("v16_climbing", true); }, false, false, unrouted, ""},
         {"swimming", "tnt", [this] { player->swimming = true; }, false, false, unrouted, ""},
         {"holding TNT", "tnt", [this] { player->attack_timer = 0.1f; }, false, false, tnt_routed, ""},
-        {"holding the staff", "staff", [this] { player->attack_timer = 0.1f; }, true, false,
-         [this] { return player->magic->casts.size() == 1 && player->red_magic->casts.empty(); }, ""},
+        {"holding the staff", "staff",
+         [this] {
+             game->state["learned_spells"] = 7;
+             player->attack_timer = 0.1f;
+         },
+         false, false, [this] { return !player->attack_buffer && player->red_magic->casts.empty(); }, ""},
         {"holding the red staff", "red_staff", [this] { player->attack_timer = 0.1f; }, true, false,
-         [this] { return player->red_magic->casts.size() == 1 && player->magic->casts.empty(); }, ""},
+         [this] { return player->red_magic->casts.size() == 1 && player->magic->cooldowns.empty(); }, ""},
         {"the end of a swing", "sword",
          [this] {
              player->attack_timer = 0.1f;

@@ -9,6 +9,7 @@
 #include "engine/scene3d/label_3d.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/courses/v23_obby_standin.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/raids/v52_flood_content_standin.h"

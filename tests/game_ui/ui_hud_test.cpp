@@ -17,6 +17,7 @@
 #include "game/core/localization.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
+#include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v22_magic_standin.h"
 #include "game/creatures/v62_spell_selector_standin.h"
@@ -48,6 +49,8 @@ protected:
         player = world->player.get();
         ASSERT_NE(player, nullptr);
         player->set_physics_process(false);
+        // The staff's cooldowns and spring flag stay as each case sets them.
+        player->magic->set_physics_process(false);
         player->set_global_position({0.0f, 1.0f, 0.0f});
         ui = tree.root()->add_new<QNUI>();
         game->paused = false;

@@ -1,0 +1,102 @@
+// The staff as the client plays it (see tutorial_run.h): with two lessons learned the player takes the staff, casts
+// fire and ice at the tutorial raptor, and refills the spent mana at a spring.
+#include <cmath>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "game/creatures/creature.h"
+#include "game/creatures/magic.h"
+#include "game/creatures/spell_bolt.h"
+#include "game/player/player.h"
+#include "tests/support/tutorial_run.h"
+
+namespace {
+
+using MagicRun = testing_env::TutorialRun;
+
+TEST_F(MagicRun, TheStaffCastsFireAndIceAtTheTutorialRaptorAndASpringRefillsTheMana) {
+    QNCreature* raptor = reach_second_stage();
+    ASSERT_NE(raptor, nullptr);
+    QNPlayer* player = world()->player.get();
+    ASSERT_NE(player, nullptr);
+    const auto mana = [this] { return engine::float_field(game->state, "mana"); };
+    game->state["learned_spells"] = 2;
+    game->state["mana"] = 100.0;
+    game->state["weapon"] = "staff";
+    game->state["spell"] = "fire";
+    player->refresh_cosmetics();
+    raptor->hp = 500.0;
+
+    // The player looks straight at the raptor from 6 m; the raptor is held still by a long stagger.
+    const auto face_raptor = [&] {
+        raptor->stagger = 5.0;
+        player->velocity = glm::vec3(0.0f);
+        player->yaw = 0.0f;
+        player->pitch = 0.04f;
+        player->set_global_position(raptor->global_position() - QNPlayer::heading_forward(0.0f) * 6.0f +
+                                    glm::vec3(0.0f, 0.5f, 0.0f));
+        frames(10);
+        const glm::vec3 toward = raptor->global_position() - player->global_position();
+        player->yaw = std::atan2(-toward.x, -toward.z);
+        frames(10);
+    };
+    const auto bolt = [this]() -> QNSpellBolt* {
+        QNSpellBolt* found = nullptr;
+        for (const auto& child : world()->zone->get_children()) {
+            if (auto* b = dynamic_cast<QNSpellBolt*>(child.get()); b != nullptr && !b->is_queued_for_deletion()) {
+                found = b;
+            }
+        }
+        return found;
+    };
+
+    face_raptor();
+    double hp = raptor->hp;
+    ASSERT_TRUE(player->attack()) << "the fire spell";
+    EXPECT_EQ(mana(), 89.0);
+    const engine::NodeRef<QNSpellBolt> fire = bolt();
+    ASSERT_NE(fire.get(), nullptr);
+    const glm::vec3 from = fire->global_position();
+    frame();
+    ASSERT_NE(fire.get(), nullptr);
+    EXPECT_NEAR(glm::distance(fire->global_position(), from), 32.0f / 60.0f, 1e-3f) << "32 m/s";
+    bool marked = false;
+    for (int i = 0; i < 60 && raptor->hp == hp; ++i) {
+        frame();
+        marked = marked || player->hit_marker > 0.0f;
+    }
+    EXPECT_NEAR(hp - raptor->hp, 38.0, 1e-6);
+    EXPECT_TRUE(marked || player->hit_marker > 0.0f) << "the hit marker";
+    keep_frame("magic_run_fire");
+
+    face_raptor();
+    game->state["spell"] = "ice";
+    hp = raptor->hp;
+    ASSERT_TRUE(player->attack()) << "the ice spell";
+    EXPECT_EQ(mana(), 75.0);
+    for (int i = 0; i < 60 && raptor->hp == hp; ++i) {
+        frame();
+    }
+    EXPECT_NEAR(hp - raptor->hp, 24.0, 1e-6);
+    EXPECT_GT(raptor->frozen_time, 3.5);
+
+    // A third lesson is not learned.
+    said.clear();
+    game->state["spell"] = "lightning";
+    frames(60);
+    EXPECT_FALSE(player->attack());
+    EXPECT_EQ(said.empty() ? "" : said.back(), "Învață această vrajă la Universitatea Astrală (−30, 31).");
+    EXPECT_EQ(mana(), 75.0);
+
+    // A spring at the player's feet: a second there brings 28 mana.
+    game->state["mana"] = 40.0;
+    world()->mana_springs.push_back(player->global_position());
+    frames(60);
+    EXPECT_TRUE(player->magic->near_spring);
+    EXPECT_NEAR(mana(), 40.0 + 28.0, 1.0) << "a second's worth, to within a step";
+    keep_frame("magic_run_spring");
+}
+
+} // namespace
