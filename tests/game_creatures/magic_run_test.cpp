@@ -1,14 +1,18 @@
 // The staff as the client plays it (see tutorial_run.h): with two lessons learned the player takes the staff, casts
-// fire and ice at the tutorial raptor, and refills the spent mana at a spring.
+// fire and ice at the tutorial raptor it aims at, and refills the spent mana at a spring.
 #include <cmath>
 #include <string>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/ui/canvas.h"
+#include "engine/ui/gui.h"
+
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/spell_bolt.h"
+#include "game/creatures/v50_aim.h"
 #include "game/player/player.h"
 #include "tests/support/tutorial_run.h"
 
@@ -52,7 +56,22 @@ TEST_F(MagicRun, TheStaffCastsFireAndIceAtTheTutorialRaptorAndASpringRefillsTheM
         return found;
     };
 
+    // Aiming the staff locks the raptor, and the reticle frames it with its two brackets.
     face_raptor();
+    player->set_block(true);
+    ASSERT_TRUE(player->aiming);
+    player->aim_point(38.0f);
+    const glm::vec3 locked = QNV50Aim::locked(*player);
+    ASSERT_TRUE(std::isfinite(locked.x)) << "the raptor is locked";
+    EXPECT_LT(glm::distance(locked, raptor->global_position()), 1.5f);
+    engine::Canvas canvas;
+    engine::Gui::of(*tree).record(canvas);
+    int brackets = 0;
+    for (const engine::CanvasCommand& c : canvas.commands()) {
+        brackets += c.kind == engine::CanvasCommand::Kind::Line && c.color == engine::Color::hex("7af0bc") ? 1 : 0;
+    }
+    EXPECT_EQ(brackets, 2);
+
     double hp = raptor->hp;
     ASSERT_TRUE(player->attack()) << "the fire spell";
     EXPECT_EQ(mana(), 89.0);
@@ -71,6 +90,8 @@ TEST_F(MagicRun, TheStaffCastsFireAndIceAtTheTutorialRaptorAndASpringRefillsTheM
     EXPECT_TRUE(marked || player->hit_marker > 0.0f) << "the hit marker";
     keep_frame("magic_run_fire");
 
+    // The ice goes off unaimed, the camera straight behind the player.
+    player->set_block(false);
     face_raptor();
     game->state["spell"] = "ice";
     hp = raptor->hp;
