@@ -10,6 +10,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/flight.h"
 #include "game/creatures/magic.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
@@ -105,25 +106,11 @@ void QNProjectile::_physics_process(double delta) {
     }
     spin(delta);
     const double travel = std::clamp(speed * delta, 0.0, std::max(0.0, remaining));
-    const glm::vec3 from = global_position();
-    const glm::vec3 to = from + direction * static_cast<float>(travel);
-    if (!visual_only) {
-        if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
-            engine::RayQuery probe;
-            probe.from = from;
-            probe.to = to;
-            probe.collision_mask = hostile ? HOSTILE_MASK : FRIENDLY_MASK;
-            if (const engine::CollisionObject3D* owner = owner_rid.get()) {
-                probe.exclude.push_back(owner);
-            }
-            const engine::RayHit contact = space->intersect_ray(probe);
-            if (contact) {
-                strike(contact);
-                return;
-            }
-        }
+    const uint32_t mask = visual_only ? 0 : hostile ? HOSTILE_MASK : FRIENDLY_MASK;
+    if (const engine::RayHit contact = QNFlight::step(*this, direction, travel, mask, owner_rid.get())) {
+        strike(contact);
+        return;
     }
-    set_global_position(to);
     remaining -= travel;
     if (remaining <= 0.0) {
         finish();

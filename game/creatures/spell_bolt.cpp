@@ -7,6 +7,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/creatures/creature.h"
+#include "game/creatures/flight.h"
 #include "game/creatures/magic.h"
 #include "game/geometry/visual.h"
 #include "game/player/player.h"
@@ -61,22 +62,10 @@ void QNSpellBolt::_physics_process(double delta) {
         return;
     }
     const double travel = std::clamp(SPEED * delta, 0.0, std::max(0.0, remaining));
-    const glm::vec3 from = global_position();
-    const glm::vec3 to = from + direction * static_cast<float>(travel);
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
-        engine::RayQuery probe;
-        probe.from = from;
-        probe.to = to;
-        probe.collision_mask = PROBE_MASK;
-        if (const engine::CollisionObject3D* owner = owner_rid.get()) {
-            probe.exclude.push_back(owner);
-        }
-        if (const engine::RayHit contact = space->intersect_ray(probe)) {
-            strike(contact);
-            return;
-        }
+    if (const engine::RayHit contact = QNFlight::step(*this, direction, travel, PROBE_MASK, owner_rid.get())) {
+        strike(contact);
+        return;
     }
-    set_global_position(to);
     remaining -= travel;
     if (remaining <= 0.0) {
         finish();

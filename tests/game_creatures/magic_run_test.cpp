@@ -14,6 +14,7 @@
 #include "game/creatures/spell_bolt.h"
 #include "game/creatures/v50_aim.h"
 #include "game/player/player.h"
+#include "tests/game_ui/reticle_colors.h"
 #include "tests/support/tutorial_run.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(MagicRun, TheStaffCastsFireAndIceAtTheTutorialRaptorAndASpringRefillsTheM
     engine::Gui::of(*tree).record(canvas);
     int brackets = 0;
     for (const engine::CanvasCommand& c : canvas.commands()) {
-        brackets += c.kind == engine::CanvasCommand::Kind::Line && c.color == engine::Color::hex("7af0bc") ? 1 : 0;
+        brackets += c.kind == engine::CanvasCommand::Kind::Line && c.color == reticle_colors::BRACKETS ? 1 : 0;
     }
     EXPECT_EQ(brackets, 2);
 

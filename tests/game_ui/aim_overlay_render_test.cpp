@@ -10,6 +10,7 @@
 #include "game/player/player.h"
 #include "game/ui/aim_overlay.h"
 #include "game/world/world.h"
+#include "tests/game_ui/reticle_colors.h"
 #include "tests/support/render_world.h"
 
 namespace {
@@ -17,10 +18,7 @@ namespace {
 using engine::Color;
 using render_test::color_near;
 
-const Color AIMING = Color::hex("e9fff8");
-const Color RESTING = Color::hex("fff1ce");
-const Color BRACKETS = Color::hex("7af0bc");
-const Color HIT = Color::hex("ffd477");
+using namespace reticle_colors;
 
 class AimOverlayRender : public render_test::ZoneRender {
 protected:

@@ -15,16 +15,14 @@
 #include "game/creatures/v50_aim.h"
 #include "game/ui/aim_overlay.h"
 #include "tests/game_player/player_fixture.h"
+#include "tests/game_ui/reticle_colors.h"
 
 namespace {
 
 using engine::CanvasCommand;
 using engine::Color;
 
-const Color AIMING = Color::hex("e9fff8");
-const Color RESTING = Color::hex("fff1ce");
-const Color BRACKETS = Color::hex("7af0bc");
-const Color HIT = Color::hex("ffd477");
+using namespace reticle_colors;
 
 class AimOverlay : public testing_env::PlayerTest {
 protected:
