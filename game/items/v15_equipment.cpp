@@ -64,7 +64,9 @@ void add_astral(Variant& entries) {
     }
 }
 
-Variant build() {
+} // namespace
+
+Variant build_catalog() {
     Variant entries = Variant::object();
     for (int tier = 0; tier < TIERS; ++tier) {
         for (size_t slot = 0; slot < SLOTS.size(); ++slot) {
@@ -87,6 +89,8 @@ Variant build() {
     QNV83SiegeRules::add_catalog(entries);
     return entries;
 }
+
+namespace {
 
 int64_t level_of(int64_t level) {
     return std::clamp<int64_t>(level, 0, MAX_UPGRADE);
@@ -135,7 +139,7 @@ std::string item_id(int tier, std::string_view slot, std::string_view rarity) {
 }
 
 const Variant& init() {
-    static const Variant entries = build();
+    static const Variant entries = build_catalog();
     return entries;
 }
 

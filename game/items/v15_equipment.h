@@ -52,6 +52,8 @@ inline constexpr Keys ACCOUNT{"gear", "equipped"};
 std::string item_id(int tier, std::string_view slot, std::string_view rarity = "Common");
 // Piece id to its row {"id", "slot", "tier", "rarity", "name", ...}: built on the first call, never changed after.
 const engine::Variant& init();
+// A new copy of the catalogue, every set in its order; init keeps the first one.
+engine::Variant build_catalog();
 inline const engine::Variant& catalog() {
     return init();
 }
