@@ -407,3 +407,34 @@ TEST_F(SoloEquipmentTest, ANeonPieceIsBoughtOnceForItsPrice) {
 }
 
 } // namespace
+
+namespace {
+
+// Online each operation only sends its request; the server applies it. In an arena match nothing is sent.
+TEST_F(SoloEquipmentTest, OnlineTheOperationsSendTheirRequestAndChangeNothingHere) {
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    auto* world = tree.autoload<V9World>();
+    struct Case {
+        const char* kind;
+        bool (*operation)(Game&, const std::string&);
+    };
+    for (const Case& c : std::vector<Case>{{"craft_gear", &E::craft}, {"upgrade", &E::upgrade}, {"equip", &E::equip}}) {
+        SCOPED_TRACE(c.kind);
+        world->pending = Variant();
+        const Variant before = game->state;
+        EXPECT_TRUE(c.operation(*game, "gear_4_gloves_epic"));
+        EXPECT_EQ(engine::text_field(world->pending, "kind"), c.kind);
+        EXPECT_EQ(world->pending["data"], (Variant{{"id", "gear_4_gloves_epic"}}));
+        EXPECT_EQ(game->state, before);
+    }
+    world->pending = Variant();
+    EXPECT_TRUE(QNV22Gear::buy(*game, "gear_v22_boots_epic"));
+    EXPECT_EQ(engine::text_field(world->pending, "kind"), "v22_gear");
+
+    world->pending = Variant();
+    tree.autoload<V10Arena>()->local_active = true;
+    EXPECT_FALSE(E::craft(*game, "gear_0_gloves_rare"));
+    EXPECT_TRUE(world->pending.is_null());
+}
+
+} // namespace
