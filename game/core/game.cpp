@@ -18,7 +18,7 @@
 #include "game/items/economy_standin.h"
 #include "game/items/progression.h"
 #include "game/items/v151_progress_standin.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/items/v16_progress_standin.h"
 #include "game/items/v38_items_standin.h"
 #include "game/items/v47_progress.h"

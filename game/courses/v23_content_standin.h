@@ -1,9 +1,24 @@
-// Stand-in: QNV23Content — the lava obstacle course, as far as the map build asks: an empty course node.
+// Stand-in: QNV23Content — the lava obstacle course, as far as the map build asks: an empty course node; and the
+// course's two prize rows of the equipment catalogue.
 #pragma once
+
+#include "engine/core/variant.h"
 
 class QNWorld;
 
 namespace QNV23Content {
+inline void add_catalog(engine::Variant& catalog) {
+    catalog["gear_v23_torso_mythic"] = engine::Variant{{"id", "gear_v23_torso_mythic"},
+                                                       {"slot", "torso"},
+                                                       {"tier", 1},
+                                                       {"rarity", "Mythic"},
+                                                       {"name", "Piele de Magmă • OBBY"}};
+    catalog["gear_v23_torso_legendary"] = engine::Variant{{"id", "gear_v23_torso_legendary"},
+                                                          {"slot", "torso"},
+                                                          {"tier", 2},
+                                                          {"rarity", "Legendary"},
+                                                          {"name", "Mantia Zeului Lavei • OBBY"}};
+}
 // Adds the empty node "LavaCourse" to the zone.
 void build(QNWorld& w);
 } // namespace QNV23Content

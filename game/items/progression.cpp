@@ -13,7 +13,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/online/v9_world.h"

@@ -10,7 +10,7 @@
 #include "game/core/records.h"
 #include "game/creatures/creature.h"
 #include "game/items/progression.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 
 using engine::Variant;
 

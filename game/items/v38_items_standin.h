@@ -1,5 +1,6 @@
 // Stand-in: QNV38Items — the rift item tables installed into the game data at start (none yet), the rift sword and its
-// weapon tint; the item visuals (aura and tint of held rift items) only count their calls.
+// weapon tint, the rift armour's catalogue row; the item visuals (aura and tint of held rift items) only count their
+// calls.
 #pragma once
 
 #include <string>
@@ -17,6 +18,14 @@ inline std::string name_of(const std::string& id, const std::string& /*kind*/) {
     return id;
 }
 inline void install(engine::Variant&) {}
+// The rift armour's row of the equipment catalogue.
+inline void catalog(engine::Variant& catalog) {
+    catalog["gear_v38_temporal_torso"] = engine::Variant{{"id", "gear_v38_temporal_torso"},
+                                                         {"slot", "torso"},
+                                                         {"tier", 3},
+                                                         {"rarity", "Epic"},
+                                                         {"name", "Temporal Armor • Riftbound"}};
+}
 
 // Every mesh under the figure's weapon socket takes the rift's cyan glow.
 inline void tint_weapon(AvatarModel& m) {

@@ -13,7 +13,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/core/v26_maps.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v53_profile_standin.h"

@@ -25,7 +25,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/creatures/v22_progress_standin.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v38_economy_standin.h"
 #include "game/items/v47_market_standin.h"

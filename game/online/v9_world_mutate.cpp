@@ -22,6 +22,8 @@
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/v22_progress_standin.h"
 #include "game/districts/v33_content_standin.h"
+#include "game/items/v15_equipment.h"
+#include "game/items/v22_gear.h"
 #include "game/items/v38_economy_standin.h"
 #include "game/items/v61_gear_standin.h"
 #include "game/items/v61_skills.h"
@@ -366,11 +368,17 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         }
         return QNV823Loadout::apply(account, engine::text_field(data, "product"), engine::bool_field(data, "equip"));
     }
+    if (one_of(kind, {"equip", "upgrade", "craft_gear"})) {
+        return QNV15Equipment::apply(account, kind, data);
+    }
+    if (kind == "v22_gear") {
+        return QNV22Gear::apply(account, data);
+    }
     if (shared_world(kind)) {
         return V9WorldKinds::apply_shared(peer, account, kind, data);
     }
-    if (one_of(kind, {"v25_weapon", "v25_supply", "v22_buy_form", "v22_form", "v22_learn", "v22_gear", "v22_mana",
-                      "v22_brew", "raid_enter", "travel", "equip", "upgrade", "craft_gear", "summit", "food"})) {
+    if (one_of(kind, {"v25_weapon", "v25_supply", "v22_buy_form", "v22_form", "v22_learn", "v22_mana", "v22_brew",
+                      "raid_enter", "travel", "summit", "food"})) {
         return V9WorldKinds::apply_ledger(peer, account_id, account, kind, data);
     }
     return UNKNOWN_KIND;

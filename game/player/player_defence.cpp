@@ -18,7 +18,7 @@
 #include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/v8_combat_standin.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/items/v61_skills.h"
 #include "game/player/player.h"
 #include "game/raids/v52_flood_standin.h"

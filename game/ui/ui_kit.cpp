@@ -18,7 +18,7 @@
 #include "game/core/localization.h"
 #include "game/core/v73_platform.h"
 #include "game/items/economy_visuals.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/player/player.h"
 #include "game/ui/item_preview_standin.h"
 #include "game/world/v47_rifts.h"

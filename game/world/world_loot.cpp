@@ -25,7 +25,7 @@
 #include "game/items/economy_colors.h"
 #include "game/items/progression.h"
 #include "game/items/v102_loot.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/items/v16_progress.h"
 #include "game/items/v19_progress.h"
 #include "game/online/v9_world.h"

@@ -9,7 +9,7 @@
 
 #include "engine/scene3d/label_3d.h"
 #include "game/creatures/creature.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/creatures/creature.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
 #include "tests/support/tutorial_run.h"
 
 namespace {

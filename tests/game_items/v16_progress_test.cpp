@@ -162,14 +162,15 @@ TEST_F(ReceiveTest, AnIdThatIsNoPieceIsRefusedAndCountsNothing) {
         EXPECT_FALSE(P::receive(*game, id)) << id;
     }
     EXPECT_EQ(received(), 0);
-    EXPECT_TRUE(game->state["v15_gear"].empty());
+    EXPECT_EQ(game->state["v15_gear"].size(), 7u) << "only the seven starting pieces";
 }
 
 TEST_F(ReceiveTest, BrokenSaveKeysAreRepairedAndCountsStayBounded) {
     game->state.erase("v15_gear");
     game->state["v16_stats"] = "broken";
     EXPECT_TRUE(P::receive(*game, "gear_1_pants_common"));
-    EXPECT_EQ(game->state["v15_gear"], (Variant{{"gear_1_pants_common", 0}}));
+    EXPECT_EQ(game->state["v15_gear"]["gear_1_pants_common"], 0);
+    EXPECT_EQ(game->state["v15_gear"].size(), 8u) << "the seven starting pieces and the received one";
     EXPECT_EQ(received(), 1);
 
     game->state["coins"] = records::MAX_COINS - 10;

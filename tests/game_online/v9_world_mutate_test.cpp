@@ -43,6 +43,8 @@ const std::string LAVA = "Terminează sau părăsește OBBY înainte de această
 const std::string UNKNOWN = "Acțiune online necunoscută.";
 // A kind that went past every gate to its hand-off, whose stand-in answers "".
 const std::string PASSES;
+// A gear kind without its piece id went past every gate to its own rule, which refuses it.
+const std::string GEAR_RULE = "Echipament necunoscut.";
 
 struct GateCase {
     const char* name;
@@ -116,7 +118,7 @@ protected:
 TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
     const Variant loadout{{"product", "knight"}, {"equip", true}};
     run({
-        {"colosseum equip", {"colosseum"}, "equip", PASSES},
+        {"colosseum equip", {"colosseum"}, "equip", GEAR_RULE},
         {"colosseum spell", {"colosseum"}, "v65_select_spell", PASSES},
         {"colosseum food", {"colosseum"}, "food", PASSES},
         {"colosseum mana", {"colosseum"}, "v22_mana", PASSES},
@@ -132,16 +134,16 @@ TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
         {"downed loadout", {"downed"}, "v823_loadout", DOWNED, loadout},
         {"rift travel", {"rift"}, "travel", RIFT},
         {"rift school", {"rift"}, "v31_school_enter", RIFT},
-        {"rift equip", {"rift"}, "equip", PASSES},
+        {"rift equip", {"rift"}, "equip", GEAR_RULE},
         {"trade quest claim", {"trade"}, "v36_quest_claim", QUEST_TRADE},
         {"trade quest accept", {"trade"}, "v36_quest_accept", QUEST_TRADE},
         {"trade equip", {"trade"}, "equip", TRADE},
         {"trade loadout", {"trade"}, "v823_loadout", TRADE, loadout},
-        {"battle equip", {"battle"}, "equip", PASSES},
+        {"battle equip", {"battle"}, "equip", GEAR_RULE},
         {"battle food", {"battle"}, "food", BATTLE},
         {"battle loadout", {"battle"}, "v823_loadout", BATTLE, loadout},
-        {"flood equip", {"flood"}, "equip", PASSES},
-        {"flood upgrade", {"flood"}, "upgrade", PASSES},
+        {"flood equip", {"flood"}, "equip", GEAR_RULE},
+        {"flood upgrade", {"flood"}, "upgrade", GEAR_RULE},
         {"flood loadout", {"flood"}, "v823_loadout", FLOOD, loadout},
         {"flood exit", {"flood"}, "v52_exit", PASSES},
         {"prison loadout", {"prison"}, "v823_loadout", PRISON, loadout},
@@ -499,7 +501,7 @@ TEST_F(GatesTest, ASkillIsLearnedOnTheAccountFromTheGameDataRows) {
 
 // The kinds the ledger applies itself go to it whole; the shared world's go to its own half.
 TEST_F(GatesTest, LedgerKindsAreHandedOverWhole) {
-    for (const char* kind : {"v65_select_spell", "v38_arena_gate", "v32_nexus", "travel", "equip", "food"}) {
+    for (const char* kind : {"v65_select_spell", "v38_arena_gate", "v32_nexus", "travel", "summit", "food"}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(mutate(kind, Variant{{"to", 2}}), "");
         EXPECT_EQ(V9WorldKinds::handoffs.calls.back(), (Variant{{"op", "ledger"},

@@ -485,7 +485,8 @@ TEST_F(DropsTest, TakingTheWholeBagGivesItsItemsAndGearOnce) {
     EXPECT_EQ(std::count(weapons.begin(), weapons.end(), Variant("laser")), 0) << "the Future's weapon stays behind";
     EXPECT_EQ(held("cell"), 0);
     EXPECT_EQ(std::count(game->state["armors"].begin(), game->state["armors"].end(), Variant("knight")), 1);
-    EXPECT_EQ(game->state["v15_gear"], (Variant{{"gear_1_boots_rare", 0}}));
+    EXPECT_EQ(game->state["v15_gear"]["gear_1_boots_rare"], 0);
+    EXPECT_EQ(game->state["v15_gear"].size(), 8u) << "the seven starting pieces and the dropped one";
     EXPECT_EQ(engine::int_field(game->state["v16_stats"], "gear_drops"), 1);
     EXPECT_TRUE(engine::bool_field(game->state["flags"], "chest_7"));
     EXPECT_TRUE(game->state["loot"].empty());
