@@ -43,6 +43,9 @@ const std::string LAVA = "Terminează sau părăsește OBBY înainte de această
 const std::string UNKNOWN = "Acțiune online necunoscută.";
 // A kind that went past every gate to its hand-off, whose stand-in answers "".
 const std::string PASSES;
+// The gear kinds that went past every gate reach their rules, which answer for the empty account.
+const std::string SET_REACHED = "Invalid armor set.";
+const std::string LOADOUT_REACHED = "Weapon unavailable.";
 
 struct GateCase {
     const char* name;
@@ -114,18 +117,18 @@ protected:
 } // namespace
 
 TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
-    const Variant loadout{{"product", "knight"}, {"equip", true}};
+    const Variant loadout{{"product", "sword"}, {"equip", true}};
     run({
         {"colosseum equip", {"colosseum"}, "equip", PASSES},
         {"colosseum spell", {"colosseum"}, "v65_select_spell", PASSES},
         {"colosseum food", {"colosseum"}, "food", PASSES},
         {"colosseum mana", {"colosseum"}, "v22_mana", PASSES},
-        {"colosseum gear set", {"colosseum"}, "v61_equip_set", PASSES},
-        {"colosseum loadout", {"colosseum"}, "v823_loadout", PASSES, loadout},
+        {"colosseum gear set", {"colosseum"}, "v61_equip_set", SET_REACHED},
+        {"colosseum loadout", {"colosseum"}, "v823_loadout", LOADOUT_REACHED, loadout},
         {"colosseum travel", {"colosseum"}, "travel", COLOSSEUM_ONLY},
         {"colosseum cosmetic", {"colosseum"}, "v46_cosmetic", COLOSSEUM_ONLY},
         {"colosseum fallen", {"colosseum", "dead"}, "equip", "Așteaptă revenirea din Colosseum."},
-        {"siege loadout", {"siege"}, "v823_loadout", PASSES, loadout},
+        {"siege loadout", {"siege"}, "v823_loadout", LOADOUT_REACHED, loadout},
         {"siege travel", {"siege"}, "travel", SIEGE_ONLY},
         {"siege fallen", {"siege", "dead"}, "food", "Așteaptă revenirea din Castle Siege."},
         {"downed equip", {"downed"}, "equip", DOWNED},
@@ -346,16 +349,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          [](engine::SceneTree&) -> StandinHandoffs& { return QNV34Progress::handoffs; },
          {{"op", "apply"}, {"kind", "v34_contract_claim"}, {"data", {{"id", "c1"}}}}},
         {{},
-         "v61_equip_set",
-         none,
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Gear::handoffs; },
-         {{"op", "equip_set"}, {"level", 0}}},
-        {{},
-         "v61_equip_set",
-         {{"level", 1e300}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Gear::handoffs; },
-         {{"op", "equip_set"}, {"level", 1'000'000}}},
-        {{},
          "v48_passenger",
          {{"driver", 3}},
          node_handoffs<V33Social>,
@@ -456,11 +449,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          {{"op", "mutate"}, {"peer", PEER}, {"kind", "v25_sky_enter"}}},
         {{}, "v24_ready", none, node_handoffs<V23Obby>, {{"op", "mutate"}, {"peer", PEER}, {"kind", "v24_ready"}}},
         {{}, "raid_contract", {{"id", "r1"}}, node_handoffs<V18Raid>, {{"op", "contract_accept"}, {"id", "r1"}}},
-        {{},
-         "v823_loadout",
-         {{"product", "knight"}, {"equip", false}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV823Loadout::handoffs; },
-         {{"op", "apply"}, {"key", "knight"}, {"enable", false}}},
     };
     for (const HandoffCase& c : cases) {
         SCOPED_TRACE(c.kind + " " + engine::to_json(c.data));
