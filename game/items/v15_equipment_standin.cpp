@@ -10,6 +10,7 @@
 #include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/items/progression.h"
+#include "game/items/v61_gear.h"
 
 using engine::Variant;
 
@@ -20,6 +21,26 @@ namespace {
 constexpr std::array<std::string_view, 5> RARITIES{"Common", "Rare", "Epic", "Mythic", "Legendary"};
 constexpr int TIERS = 5;
 
+// The astral sets' rows, as the full catalogue holds them.
+void add_astral_rows(Variant& entries) {
+    constexpr std::array<std::string_view, 7> LABELS{"Încălțăminte", "Pantaloni", "Haină / armură", "Cotiere", "Mănuși",
+                                                     "Coif",         "Scut"};
+    for (size_t set = 0; set < QNV61Gear::LEVELS.size(); ++set) {
+        const int64_t level = QNV61Gear::LEVELS[set];
+        for (size_t slot = 0; slot < SLOTS.size(); ++slot) {
+            const std::string id = QNV61Gear::gear_id(level, SLOTS[slot]);
+            entries[id] = Variant{{"id", id},
+                                  {"slot", SLOTS[slot]},
+                                  {"tier", 4},
+                                  {"rarity", "Mythic"},
+                                  {"name", std::string(QNV61Gear::NAMES[set]) + " • " + std::string(LABELS[slot]) +
+                                               " • Lv." + std::to_string(level)},
+                                  {"required_level", level},
+                                  {"v61", true}};
+        }
+    }
+}
+
 Variant build() {
     Variant entries = Variant::object();
     for (int tier = 0; tier < TIERS; ++tier) {
@@ -29,6 +50,7 @@ Variant build() {
             }
         }
     }
+    add_astral_rows(entries);
     return entries;
 }
 
