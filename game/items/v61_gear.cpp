@@ -258,6 +258,10 @@ Variant event_drop(const DropContext& ctx, const std::string& event_id, const Va
     return Variant{{"winner", winner}, {"item", item}, {"tier", level}, {"participants", participants}};
 }
 
+Variant event_drop(V9World& world, const std::string& event_id, const Variant& evidence, int64_t now) {
+    return event_drop(drop_context(world), event_id, evidence, now);
+}
+
 void record_hit(Variant& encounter, const std::string& owner, int64_t now) {
     if (owner.empty()) {
         return;

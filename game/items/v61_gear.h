@@ -60,6 +60,9 @@ DropContext drop_context(V9World& world);
 // {} when nothing was drawn, else {winner, item ("" when nothing was won), tier, participants}.
 engine::Variant event_drop(const DropContext& ctx, const std::string& event_id, const engine::Variant& evidence,
                            int64_t now);
+// The server's entry for the raid finish and the co-op events: the draw on the running server's ledger; the
+// caller saves the ledger with its other rewards.
+engine::Variant event_drop(V9World& world, const std::string& event_id, const engine::Variant& evidence, int64_t now);
 // Notes an owner's hit in the encounter's `v61_activity` {first, last}.
 void record_hit(engine::Variant& encounter, const std::string& owner, int64_t now);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/variant.h"
+#include "game/core/localization.h"
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v61_gear.h"
 #include "tests/game_online/mutate_host.h"
@@ -66,4 +67,14 @@ TEST_F(GearKindsTest, TheLoadoutKindTakesATextProductAndABooleanEquip) {
     EXPECT_TRUE(engine::bool_field(account, "v15_gear_mode"));
     EXPECT_EQ(mutate("v823_loadout", Variant{{"product", "astral_set_50"}, {"equip", false}}), "");
     EXPECT_EQ(engine::text_field(account["equipped"], "helmet"), "gear_0_helmet_rare");
+}
+
+TEST_F(GearKindsTest, TheGearRefusalsHaveCatalogueRows) {
+    auto* loc = tree->autoload<Localization>();
+    ASSERT_NE(loc, nullptr);
+    loc->load_catalogue();
+    for (const char* text : {"Invalid armor set.", "You do not own the complete armor set.", "Armor unavailable.",
+                             "Weapon unavailable.", "Standard weapon unavailable."}) {
+        EXPECT_FALSE(engine::text_field(engine::field(loc->catalog, text), "ro").empty()) << text;
+    }
 }
