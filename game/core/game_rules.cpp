@@ -15,7 +15,7 @@
 #include "game/items/v19_progress.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/items/v47_progress.h"
-#include "game/items/v61_gear_standin.h"
+#include "game/items/v61_gear.h"
 #include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/online.h"

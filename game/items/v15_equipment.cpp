@@ -14,7 +14,7 @@
 #include "game/items/progression.h"
 #include "game/items/v22_gear.h"
 #include "game/items/v38_items_standin.h"
-#include "game/items/v61_gear_standin.h"
+#include "game/items/v61_gear.h"
 #include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/v9_world.h"

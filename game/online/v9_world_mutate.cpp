@@ -25,10 +25,10 @@
 #include "game/items/v15_equipment.h"
 #include "game/items/v22_gear.h"
 #include "game/items/v38_economy_standin.h"
-#include "game/items/v61_gear_standin.h"
+#include "game/items/v61_gear.h"
 #include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"
-#include "game/items/v823_loadout_standin.h"
+#include "game/items/v823_loadout.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -246,7 +246,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         return QNV61Skills::learn(account, engine::text_field(data, "id"), game != nullptr ? game->data : no_data);
     }
     if (kind == "v61_equip_set") {
-        return QNV61Gear::equip_set(account, data_int(data, "level", 0));
+        return QNV61Gear::equip_set(account, engine::field(data, "level"));
     }
     if (!engine::field(account, "inventory").is_object()) {
         account["inventory"] = Variant::object();

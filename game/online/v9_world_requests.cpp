@@ -91,7 +91,22 @@ bool refreshes_course_rosters(std::string_view kind) {
 }
 
 bool changes_appearance(std::string_view kind) {
-    return one_of(kind, {"equip", "upgrade", "craft_gear", "v22_form", "v22_gear", "v46_cosmetic", "v61_equip_set"});
+    return one_of(kind, {"equip", "upgrade", "craft_gear", "v22_form", "v22_gear", "v46_cosmetic", "v61_equip_set",
+                         "v823_loadout"});
+}
+
+// A held weapon the network add-on lists is told to every client when the player's row holds another.
+void show_weapon(V7Network& network, int peer, const std::string& weapon) {
+    const auto at = std::find(network.WEAPONS.begin(), network.WEAPONS.end(), weapon);
+    if (at == network.WEAPONS.end()) {
+        return;
+    }
+    const int index = static_cast<int>(at - network.WEAPONS.begin());
+    const auto row = network.players.find(peer);
+    if (row != network.players.end() && engine::int_field(row->second, "weapon", -1) == index) {
+        return;
+    }
+    network._accept_weapon(peer, index);
 }
 
 bool changes_world(std::string_view kind) {
@@ -576,6 +591,9 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
     }
     if (changes_appearance(kind)) {
         network->publish_owned_appearance(peer);
+    }
+    if (kind == "v823_loadout") {
+        show_weapon(*network, peer, engine::text_field(account, "weapon"));
     }
     if (kind == "v26_mount" || kind == "v26_dismount") {
         network->_broadcast("_show_mount", Variant::array({peer, engine::text_field(account, "v26_mount_id")}));

@@ -15,7 +15,7 @@
 #include "game/items/economy_visuals.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/items/v38_items_standin.h"
-#include "game/items/v61_gear_standin.h"
+#include "game/items/v61_gear.h"
 #include "game/player/avatar.h"
 #include "game/player/v16_combat.h"
 #include "game/player/v61_gear_visuals_standin.h"

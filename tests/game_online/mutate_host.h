@@ -13,8 +13,6 @@
 #include "game/courses/v51_activities_standin.h"
 #include "game/districts/v33_content_standin.h"
 #include "game/items/v38_economy_standin.h"
-#include "game/items/v61_gear_standin.h"
-#include "game/items/v823_loadout_standin.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -45,8 +43,8 @@ protected:
         trade = tree->add_autoload(std::make_unique<V34Trade>());
         for (StandinHandoffs* handoffs :
              {&V9WorldKinds::handoffs, &QNV24Return::handoffs, &QNV27Arena::handoffs, &QNV32QuestObjects::handoffs,
-              &QNV34Progress::handoffs, &QNV39Nexus::handoffs, &QNV51Activities::handoffs, &QNV61Gear::handoffs,
-              &QNV823Loadout::handoffs, &QNV29Quests::handoffs, &QNV30Quests::handoffs, &QNV37Future::handoffs}) {
+              &QNV34Progress::handoffs, &QNV39Nexus::handoffs, &QNV51Activities::handoffs, &QNV29Quests::handoffs,
+              &QNV30Quests::handoffs, &QNV37Future::handoffs}) {
             *handoffs = {};
         }
         QNV34Progress::at_board = false;

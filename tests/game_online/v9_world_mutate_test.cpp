@@ -45,6 +45,9 @@ const std::string UNKNOWN = "Acțiune online necunoscută.";
 const std::string PASSES;
 // A gear kind without its piece id went past every gate to its own rule, which refuses it.
 const std::string GEAR_RULE = "Echipament necunoscut.";
+// The gear kinds that went past every gate reach their rules, which answer for the empty account.
+const std::string SET_REACHED = "Invalid armor set.";
+const std::string LOADOUT_REACHED = "Weapon unavailable.";
 
 struct GateCase {
     const char* name;
@@ -116,18 +119,18 @@ protected:
 } // namespace
 
 TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
-    const Variant loadout{{"product", "knight"}, {"equip", true}};
+    const Variant loadout{{"product", "sword"}, {"equip", true}};
     run({
         {"colosseum equip", {"colosseum"}, "equip", GEAR_RULE},
         {"colosseum spell", {"colosseum"}, "v65_select_spell", PASSES},
         {"colosseum food", {"colosseum"}, "food", PASSES},
         {"colosseum mana", {"colosseum"}, "v22_mana", PASSES},
-        {"colosseum gear set", {"colosseum"}, "v61_equip_set", PASSES},
-        {"colosseum loadout", {"colosseum"}, "v823_loadout", PASSES, loadout},
+        {"colosseum gear set", {"colosseum"}, "v61_equip_set", SET_REACHED},
+        {"colosseum loadout", {"colosseum"}, "v823_loadout", LOADOUT_REACHED, loadout},
         {"colosseum travel", {"colosseum"}, "travel", COLOSSEUM_ONLY},
         {"colosseum cosmetic", {"colosseum"}, "v46_cosmetic", COLOSSEUM_ONLY},
         {"colosseum fallen", {"colosseum", "dead"}, "equip", "Așteaptă revenirea din Colosseum."},
-        {"siege loadout", {"siege"}, "v823_loadout", PASSES, loadout},
+        {"siege loadout", {"siege"}, "v823_loadout", LOADOUT_REACHED, loadout},
         {"siege travel", {"siege"}, "travel", SIEGE_ONLY},
         {"siege fallen", {"siege", "dead"}, "food", "Așteaptă revenirea din Castle Siege."},
         {"downed equip", {"downed"}, "equip", DOWNED},
@@ -142,6 +145,11 @@ TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
         {"battle equip", {"battle"}, "equip", GEAR_RULE},
         {"battle food", {"battle"}, "food", BATTLE},
         {"battle loadout", {"battle"}, "v823_loadout", BATTLE, loadout},
+        {"battle gear set", {"battle"}, "v61_equip_set", SET_REACHED},
+        {"siege gear set", {"siege"}, "v61_equip_set", SET_REACHED},
+        {"trade gear set", {"trade"}, "v61_equip_set", TRADE},
+        {"downed gear set", {"downed"}, "v61_equip_set", DOWNED},
+        {"flood gear set", {"flood"}, "v61_equip_set", FLOOD},
         {"flood equip", {"flood"}, "equip", GEAR_RULE},
         {"flood upgrade", {"flood"}, "upgrade", GEAR_RULE},
         {"flood loadout", {"flood"}, "v823_loadout", FLOOD, loadout},
@@ -348,16 +356,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          [](engine::SceneTree&) -> StandinHandoffs& { return QNV34Progress::handoffs; },
          {{"op", "apply"}, {"kind", "v34_contract_claim"}, {"data", {{"id", "c1"}}}}},
         {{},
-         "v61_equip_set",
-         none,
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Gear::handoffs; },
-         {{"op", "equip_set"}, {"level", 0}}},
-        {{},
-         "v61_equip_set",
-         {{"level", 1e300}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV61Gear::handoffs; },
-         {{"op", "equip_set"}, {"level", 1'000'000}}},
-        {{},
          "v48_passenger",
          {{"driver", 3}},
          node_handoffs<V33Social>,
@@ -458,11 +456,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          {{"op", "mutate"}, {"peer", PEER}, {"kind", "v25_sky_enter"}}},
         {{}, "v24_ready", none, node_handoffs<V23Obby>, {{"op", "mutate"}, {"peer", PEER}, {"kind", "v24_ready"}}},
         {{}, "raid_contract", {{"id", "r1"}}, node_handoffs<V18Raid>, {{"op", "contract_accept"}, {"id", "r1"}}},
-        {{},
-         "v823_loadout",
-         {{"product", "knight"}, {"equip", false}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV823Loadout::handoffs; },
-         {{"op", "apply"}, {"key", "knight"}, {"enable", false}}},
     };
     for (const HandoffCase& c : cases) {
         SCOPED_TRACE(c.kind + " " + engine::to_json(c.data));
