@@ -18,7 +18,7 @@ using testing_env::MutateTest;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-class GearKindsTest : public MutateTest {
+class AstralGearKindsTest : public MutateTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MutateTest::SetUp());
@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(GearKindsTest, TheSetKindTakesOnlyAnIntegerLevel) {
+TEST_F(AstralGearKindsTest, TheSetKindTakesOnlyAnIntegerLevel) {
     for (const Variant& data : {Variant::object(), Variant{{"level", "50"}}, Variant{{"level", 50.0}},
                                 Variant{{"level", 55}}, Variant{{"level", true}}, Variant{{"level", 1e300}},
                                 Variant{{"level", NaN}}, Variant{{"level", Variant::array({50})}}}) {
@@ -53,7 +53,7 @@ TEST_F(GearKindsTest, TheSetKindTakesOnlyAnIntegerLevel) {
     EXPECT_EQ(engine::text_field(account["equipped"], "torso"), "gear_v61_50_torso");
 }
 
-TEST_F(GearKindsTest, TheLoadoutKindTakesATextProductAndABooleanEquip) {
+TEST_F(AstralGearKindsTest, TheLoadoutKindTakesATextProductAndABooleanEquip) {
     for (const Variant& data :
          {Variant::object(), Variant{{"equip", true}}, Variant{{"product", "astral_set_50"}},
           Variant{{"product", 7}, {"equip", true}}, Variant{{"product", "astral_set_50"}, {"equip", "true"}},
@@ -69,7 +69,7 @@ TEST_F(GearKindsTest, TheLoadoutKindTakesATextProductAndABooleanEquip) {
     EXPECT_EQ(engine::text_field(account["equipped"], "helmet"), "gear_0_helmet_rare");
 }
 
-TEST_F(GearKindsTest, TheGearRefusalsHaveCatalogueRows) {
+TEST_F(AstralGearKindsTest, TheGearRefusalsHaveCatalogueRows) {
     auto* loc = tree->autoload<Localization>();
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue();
