@@ -29,7 +29,6 @@ namespace QNV15Equipment {
 
 namespace {
 
-constexpr std::array<int, 5> ASTRAL_LEVELS{50, 60, 70, 80, 90};
 // The mentors' Legendary slots by tier: mentor 0, mentor 1.
 constexpr std::array<std::array<std::string_view, 2>, 5> LEGEND_SLOTS{{
     {"boots", "gloves"},
@@ -48,15 +47,15 @@ std::string base_name(size_t slot, int tier, std::string_view rarity) {
 
 // The astral sets: one seven-piece set per level, protected by the astral formula.
 void add_astral(Variant& entries) {
-    for (size_t set = 0; set < ASTRAL_LEVELS.size(); ++set) {
-        const int level = ASTRAL_LEVELS[set];
+    for (size_t set = 0; set < QNV61Gear::LEVELS.size(); ++set) {
+        const int64_t level = QNV61Gear::LEVELS[set];
         for (size_t slot = 0; slot < SLOTS.size(); ++slot) {
-            const std::string id = "gear_v61_" + std::to_string(level) + "_" + std::string(SLOTS[slot]);
+            const std::string id = QNV61Gear::gear_id(level, SLOTS[slot]);
             entries[id] = Variant{{"id", id},
                                   {"slot", SLOTS[slot]},
                                   {"tier", 4},
                                   {"rarity", "Mythic"},
-                                  {"name", std::string(ASTRAL_NAMES[set]) + " • " + std::string(LABELS[slot]) +
+                                  {"name", std::string(QNV61Gear::NAMES[set]) + " • " + std::string(LABELS[slot]) +
                                                " • Lv." + std::to_string(level)},
                                   {"required_level", level},
                                   {"v61", true}};
@@ -94,12 +93,6 @@ namespace {
 
 int64_t level_of(int64_t level) {
     return std::clamp<int64_t>(level, 0, MAX_UPGRADE);
-}
-
-// The astral formula: the slot's weight x (0.60 + 0.0035 per level above 50 + 0.008 per upgrade).
-double astral_share(double weight, const Variant& entry, int64_t level) {
-    const auto required = static_cast<double>(engine::int_field(entry, "required_level", 50));
-    return weight * (0.60 + 0.0035 * (required - 50.0) + 0.008 * static_cast<double>(level_of(level)));
 }
 
 bool local_arena(const Game& game) {
@@ -171,10 +164,10 @@ double protection(std::string_view id, int64_t level) {
     if (slot < 0) {
         return 0.0;
     }
-    const double weight = WEIGHTS[static_cast<size_t>(slot)];
     if (engine::bool_field(entry, "v61")) {
-        return astral_share(weight, entry, level);
+        return QNV61Gear::protection(entry, level);
     }
+    const double weight = WEIGHTS[static_cast<size_t>(slot)];
     const auto tier = static_cast<double>(engine::clamped_int(engine::field(entry, "tier"), 0, TIERS - 1, 0));
     const int rarity = std::max(0, rarity_index(engine::text_field(entry, "rarity")));
     const double points =

@@ -31,8 +31,6 @@ inline constexpr int64_t MAX_UPGRADE = 3;
 inline constexpr double MAX_REDUCTION = 0.78;
 inline constexpr double MAX_PVP_MAP_REDUCTION = 0.55;
 inline constexpr double MAX_SHIELD_EFFICIENCY = 0.35;
-inline constexpr std::array<std::string_view, 5> ASTRAL_NAMES{
-    "Astral Vanguard", "Prismatic Sovereign", "Inferno Warden", "Celestial Sentinel", "Eternal Ascendant"};
 
 inline constexpr const char* UNKNOWN_PIECE = "Echipament necunoscut.";
 inline constexpr const char* NOT_OWNED = "Nu deții echipamentul.";

@@ -28,9 +28,6 @@ constexpr std::string_view BLADE_PREFIX = "v61_astral_blade_";
 constexpr std::array<std::string_view, 2> GEAR_PREFIXES{"gear_v61_", "gear_v83_"};
 // Ids are client data: the level read from one stays inside this, so it converts to int safely.
 constexpr int64_t MAX_REQUIRED = 1000;
-constexpr int64_t MAX_UPGRADE = 3;
-// The protection weight of each slot in slot order; the shield protects only by blocking.
-constexpr std::array<double, 7> WEIGHTS{0.12, 0.18, 0.34, 0.08, 0.10, 0.18, 0.0};
 constexpr int64_t DRAW_RANGE = 10000;
 constexpr size_t DRAW_BYTES = 8;
 
@@ -156,9 +153,9 @@ double protection(const Variant& entry, int64_t upgrade) {
     if (slot == QNV15Equipment::SLOTS.end()) {
         return 0.0;
     }
-    const double weight = WEIGHTS[static_cast<size_t>(slot - QNV15Equipment::SLOTS.begin())];
+    const double weight = QNV15Equipment::WEIGHTS[static_cast<size_t>(slot - QNV15Equipment::SLOTS.begin())];
     const int64_t level = engine::clamped_int(engine::field(entry, "required_level"), 0, MAX_REQUIRED, 0);
-    const int64_t steps = std::clamp<int64_t>(upgrade, 0, MAX_UPGRADE);
+    const int64_t steps = std::clamp<int64_t>(upgrade, 0, QNV15Equipment::MAX_UPGRADE);
     return weight * (armor_percent(level) + 0.008 * static_cast<double>(steps));
 }
 
