@@ -13,21 +13,12 @@
 #include "game/items/v15_equipment.h"
 #include "game/items/v61_gear.h"
 #include "game/items/v68_consumables.h"
+#include "tests/game_items/astral_sets.h"
 
 using engine::Variant;
 namespace G = QNV61Gear;
 
 namespace {
-
-Variant full_set(int64_t level, const char* skipped_slot = "") {
-    Variant gear = Variant::object();
-    for (const std::string_view slot : QNV15Equipment::SLOTS) {
-        if (slot != skipped_slot) {
-            gear[G::gear_id(level, slot)] = 0;
-        }
-    }
-    return gear;
-}
 
 const Variant STARTER_WORN{{"torso", "gear_0_torso_rare"}, {"helmet", "gear_0_helmet_rare"}};
 
@@ -103,9 +94,9 @@ TEST(AstralCatalogue, EveryLevelHasItsSevenRows) {
 }
 
 TEST(AstralSet, RefusalsChangeNothing) {
-    const Variant owner{{"level", 70}, {"gear", full_set(50)}, {"equipped", STARTER_WORN}};
+    const Variant owner{{"level", 70}, {"gear", astral_sets::owned(50)}, {"equipped", STARTER_WORN}};
     Variant short_one = owner;
-    short_one["gear"] = full_set(50, "gloves");
+    short_one["gear"] = astral_sets::owned(50, "gloves");
     Variant novice = owner;
     novice["level"] = 45;
     const struct {
@@ -133,9 +124,9 @@ TEST(AstralSet, RefusalsChangeNothing) {
 }
 
 TEST(AstralSet, TheSevenPiecesAreWornOnAnAccountAndInTheSoloState) {
-    Variant account{{"level", 50}, {"gear", full_set(50)}, {"equipped", STARTER_WORN}};
+    Variant account{{"level", 50}, {"gear", astral_sets::owned(50)}, {"equipped", STARTER_WORN}};
     EXPECT_EQ(G::equip_set(account, 50), "");
-    Variant solo{{"level", 55}, {"v15_gear", full_set(50)}, {"v15_equipped", Variant::object()}};
+    Variant solo{{"level", 55}, {"v15_gear", astral_sets::owned(50)}, {"v15_equipped", Variant::object()}};
     EXPECT_EQ(G::equip_set(solo, 50), "");
     for (const std::string_view slot : QNV15Equipment::SLOTS) {
         EXPECT_EQ(engine::text_field(account["equipped"], slot), G::gear_id(50, slot));
@@ -297,7 +288,7 @@ TEST_F(EventDropTest, TheChanceDecidesAndAnOwnerOfEverythingStillGetsAReceipt) {
     // Owning all eight: a receipt without an item, the last drop as it was.
     accounts = Variant::object();
     Variant rows = evidence(11, 90);
-    accounts["p10"]["gear"] = full_set(90);
+    accounts["p10"]["gear"] = astral_sets::owned(90);
     accounts["p10"]["weapons"] = Variant::array({"sword", "v61_astral_blade_90"});
     accounts["p10"]["v61_last_drop"] = Variant{{"id", "gear_v61_80_boots"}, {"event", "old"}};
     config = Variant{{"v61_event_drop_chance", 1.0}};

@@ -12,22 +12,13 @@
 #include "game/items/v61_gear.h"
 #include "game/items/v68_consumables.h"
 #include "game/items/v823_loadout.h"
+#include "tests/game_items/astral_sets.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
 namespace L = QNV823Loadout;
 
 namespace {
-
-Variant astral_gear(int64_t level, const char* skipped_slot = "") {
-    Variant gear = Variant::object();
-    for (const std::string_view slot : QNV15Equipment::SLOTS) {
-        if (slot != skipped_slot) {
-            gear[QNV61Gear::gear_id(level, slot)] = 1;
-        }
-    }
-    return gear;
-}
 
 Variant starters(const char* rarity) {
     Variant worn = Variant::object();
@@ -70,11 +61,11 @@ TEST(LoadoutGroups, EveryGroupIsOfAKindAndItsArmourIsInTheCatalogue) {
 }
 
 TEST(LoadoutApply, RefusalsComeBeforeAnyChange) {
-    Variant weak = account_owning(astral_gear(60));
+    Variant weak = account_owning(astral_sets::owned(60));
     weak["level"] = 59;
-    Variant blade_owner = account_owning(astral_gear(60));
+    Variant blade_owner = account_owning(astral_sets::owned(60));
     blade_owner["weapons"].push_back("v61_astral_blade_70");
-    Variant swordless = account_owning(astral_gear(60));
+    Variant swordless = account_owning(astral_sets::owned(60));
     swordless["weapon"] = "axe";
     swordless["weapons"] = Variant::array({"axe"});
     const struct {
@@ -84,15 +75,15 @@ TEST(LoadoutApply, RefusalsComeBeforeAnyChange) {
         bool enable;
         std::string refusal;
     } cases[] = {
-        {"a set with its gloves missing", account_owning(astral_gear(60, "gloves")), "astral_set_60", true,
+        {"a set with its gloves missing", account_owning(astral_sets::owned(60, "gloves")), "astral_set_60", true,
          "Armor unavailable."},
-        {"a solo set with its shield missing", solo_owning(astral_gear(60, "shield")), "astral_set_60", true,
+        {"a solo set with its shield missing", solo_owning(astral_sets::owned(60, "shield")), "astral_set_60", true,
          "Armor unavailable."},
         {"a set above the level", weak, "astral_set_60", true, QNV68Consumables::level_message(60)},
         {"a blade not owned", account_owning(Variant::object()), "astral_blade_50", true, "Weapon unavailable."},
         {"a blade above the level", blade_owner, "astral_blade_70", true, QNV68Consumables::level_message(70)},
         {"the held weapon off without a sword", swordless, "axe", false, "Standard weapon unavailable."},
-        {"an unknown group", account_owning(astral_gear(60)), "knight", true, "Invalid equipment action."},
+        {"an unknown group", account_owning(astral_sets::owned(60)), "knight", true, "Invalid equipment action."},
     };
     for (const auto& c : cases) {
         Variant record = c.record;
@@ -102,7 +93,8 @@ TEST(LoadoutApply, RefusalsComeBeforeAnyChange) {
 }
 
 TEST(LoadoutApply, ASetOnAnAccountIsWornInGearModeAndOffBringsBackTheRarePieces) {
-    Variant gear = astral_gear(60);
+    Variant gear = astral_sets::owned(60);
+    gear["gear_v61_60_boots"] = 1;
     gear["gear_0_torso_rare"] = 2;
     Variant account = account_owning(gear);
     ASSERT_EQ(L::apply(account, "astral_set_60", true), "");
@@ -127,7 +119,7 @@ TEST(LoadoutApply, ASetOnAnAccountIsWornInGearModeAndOffBringsBackTheRarePieces)
 }
 
 TEST(LoadoutApply, ASoloHelmetOverTheLegacyOutfitShowsOnlyThatSlotAndASetOffGivesCommonPieces) {
-    Variant solo = solo_owning(astral_gear(50));
+    Variant solo = solo_owning(astral_sets::owned(50));
     EXPECT_EQ(L::active_count(solo, *L::group("astral_helmet_50")), 0);
     ASSERT_EQ(L::apply(solo, "astral_helmet_50", true), "");
     EXPECT_EQ(solo["v24_custom_slots"], Variant::array({"helmet"}));
@@ -177,7 +169,7 @@ protected:
 
 TEST_F(SoloLoadout, TheSoloEntryAppliesSaysItsRefusalsAndStopsInAnArenaMatch) {
     game->state["level"] = 60;
-    game->state["v15_gear"] = astral_gear(60, "boots");
+    game->state["v15_gear"] = astral_sets::owned(60, "boots");
     EXPECT_FALSE(L::request(*game, "astral_set_60", true));
     EXPECT_EQ(notices, std::vector<std::string>{"Armor unavailable."});
     EXPECT_EQ(changes, 0);
