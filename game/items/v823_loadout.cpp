@@ -12,8 +12,6 @@
 #include "game/items/v61_gear.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/v9_world.h"
-#include "game/player/player.h"
-#include "game/world/world.h"
 
 using engine::Variant;
 
@@ -184,11 +182,7 @@ bool request(Game& game, const std::string& key, bool enable) {
         game.say(refusal);
         return false;
     }
-    if (auto* world = dynamic_cast<QNWorld*>(game.world.get()); world != nullptr && world->player) {
-        world->player->refresh_cosmetics();
-    }
-    game.changed.emit();
-    game.save_game(false);
+    QNV15Equipment::refresh(game);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/items/v61_gear.h"
 #include "game/items/v68_consumables.h"
 #include "game/items/v823_loadout.h"
+#include "game/online/v9_world.h"
 #include "tests/game_items/astral_sets.h"
 #include "tests/support/game_tree.h"
 
@@ -185,4 +186,17 @@ TEST_F(SoloLoadout, TheSoloEntryAppliesSaysItsRefusalsAndStopsInAnArenaMatch) {
     EXPECT_TRUE(engine::bool_field(game->state, "v15_gear_mode"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(notices.size(), 1u);
+}
+
+// Online the entry only sends the group and the switch; the server applies them.
+TEST_F(SoloLoadout, OnlineTheEntrySendsItsRequestAndChangesNothingHere) {
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    auto* world = tree.autoload<V9World>();
+    world->pending = Variant();
+    const Variant before = game->state;
+    EXPECT_TRUE(L::request(*game, "astral_set_60", false));
+    EXPECT_EQ(engine::text_field(world->pending, "kind"), "v823_loadout");
+    EXPECT_EQ(world->pending["data"], (Variant{{"product", "astral_set_60"}, {"equip", false}}));
+    EXPECT_EQ(game->state, before);
+    EXPECT_EQ(changes, 0);
 }
