@@ -45,24 +45,6 @@ std::string base_name(size_t slot, int tier, std::string_view rarity) {
     return rarity == "Legendary" ? name + " • Moștenire" : name;
 }
 
-// The astral sets: one seven-piece set per level, protected by the astral formula.
-void add_astral(Variant& entries) {
-    for (size_t set = 0; set < QNV61Gear::LEVELS.size(); ++set) {
-        const int64_t level = QNV61Gear::LEVELS[set];
-        for (size_t slot = 0; slot < SLOTS.size(); ++slot) {
-            const std::string id = QNV61Gear::gear_id(level, SLOTS[slot]);
-            entries[id] = Variant{{"id", id},
-                                  {"slot", SLOTS[slot]},
-                                  {"tier", 4},
-                                  {"rarity", "Mythic"},
-                                  {"name", std::string(QNV61Gear::NAMES[set]) + " • " + std::string(LABELS[slot]) +
-                                               " • Lv." + std::to_string(level)},
-                                  {"required_level", level},
-                                  {"v61", true}};
-        }
-    }
-}
-
 } // namespace
 
 Variant build_catalog() {
@@ -84,7 +66,7 @@ Variant build_catalog() {
     QNV25SkyContent::add_catalog(entries);
     QNV38Items::catalog(entries);
     QNV52Items::catalog(entries);
-    add_astral(entries);
+    QNV61Gear::add_catalog(entries);
     QNV83SiegeRules::add_catalog(entries);
     return entries;
 }

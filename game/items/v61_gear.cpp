@@ -147,6 +147,25 @@ double armor_percent(int64_t level) {
     return 0.60 + 0.0035 * static_cast<double>(level - LEVELS.front());
 }
 
+// One seven-piece set per level, every piece tier 4 Mythic and protected by the astral formula.
+void add_catalog(Variant& catalog) {
+    const auto& slots = QNV15Equipment::SLOTS;
+    for (size_t set = 0; set < LEVELS.size(); ++set) {
+        const int64_t level = LEVELS[set];
+        for (size_t slot = 0; slot < slots.size(); ++slot) {
+            const std::string id = gear_id(level, slots[slot]);
+            catalog[id] = Variant{{"id", id},
+                                  {"slot", slots[slot]},
+                                  {"tier", 4},
+                                  {"rarity", "Mythic"},
+                                  {"name", std::string(NAMES[set]) + " • " + std::string(QNV15Equipment::LABELS[slot]) +
+                                               " • Lv." + std::to_string(level)},
+                                  {"required_level", level},
+                                  {"v61", true}};
+        }
+    }
+}
+
 double protection(const Variant& entry, int64_t upgrade) {
     const auto slot =
         std::find(QNV15Equipment::SLOTS.begin(), QNV15Equipment::SLOTS.end(), engine::text_field(entry, "slot"));

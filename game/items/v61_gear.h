@@ -30,6 +30,8 @@ std::string weapon_id(int64_t level);
 // The astral level fitting a player level: rounded down to a multiple of 10, kept in 50..90.
 int64_t tier_for(int64_t level);
 double armor_percent(int64_t level);
+// Adds the 35 astral set rows to the equipment catalogue as it is built.
+void add_catalog(engine::Variant& catalog);
 // The slot's weight times the astral share of the entry's required level, upgrade clamped to 0..3.
 double protection(const engine::Variant& entry, int64_t upgrade);
 
