@@ -81,7 +81,11 @@ TEST_P(TowerClimb, TheBodyWalksFromTheTerrainUpTheRampAndEveryStoreyToTheRoof) {
     stand({0.0f, GROUND, 12.0f});
     ASSERT_NEAR(feet(), GROUND, 0.03f);
 
-    // Up the ramp, through the doorway and to the foot of the first flight.
+    // Half way up the ramp its slab carries the body, clear of the ground: the line from 4.08 at z = 10 to the
+    // floor's edge at base + 0.13, the slab's top 0.07 above it.
+    ASSERT_TRUE(walk({{0.0f, 8.15f}}));
+    EXPECT_NEAR(feet(), (GROUND + 0.08f + base + 0.13f) / 2.0f + 0.07f, 0.03f) << "not on the ramp " << where();
+    // On through the doorway to the foot of the first flight.
     ASSERT_TRUE(walk({{0.0f, 4.8f}, {2.15f, 4.6f}}));
     EXPECT_NEAR(feet(), base + 0.13f, 0.03f) << "not on the ground floor " << where();
     for (int k = 0; k < 3; ++k) {
