@@ -1,7 +1,7 @@
 // The player's own body, stepped at 60 Hz, climbs a home shell from outside its door to its roof by the
-// stairs alone, and a watch tower from the terrain in front of it up the ramp, through the doorway and up every
-// storey to its roof, in the generic stack and in the Medieval masonry. It must end standing on the surface at
-// its height, not merely somewhere higher.
+// stairs alone (bare, and furnished as the furniture catalogue builds it), and a watch tower from the terrain in front
+// of it up the ramp, through the doorway and up every storey to its roof, in the generic stack and in the Medieval
+// masonry. It must end standing on the surface at its height, not merely somewhere higher.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +10,7 @@
 
 #include "game/scenery/architecture.h"
 #include "game/scenery/v101_world.h"
+#include "game/world/furnishing.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "tests/support/body_walk.h"
@@ -22,12 +23,21 @@ using ShellWalk = testing_env::BodyWalkTest;
 // Home shells: each flight runs on x = 4.35 from the front of the well (z = 3.18) up to the back landing of the
 // floor above; the way round to the next flight's foot is over the hall (x = 1.6) to the front landing.
 
-class ShellClimb : public ShellWalk, public ::testing::WithParamInterface<const char*> {};
+struct ShellCase {
+    const char* id;
+    bool furnished; // built by the furniture catalogue, its household set inside
+};
+
+class ShellClimb : public ShellWalk, public ::testing::WithParamInterface<ShellCase> {};
 
 TEST_P(ShellClimb, TheBodyWalksInAndUpEveryFlightOntoTheRoof) {
-    const std::string id = GetParam();
+    const std::string id = GetParam().id;
     auto* home = zone->add_new<engine::Node3D>("Home");
-    QNArchitecture::make(home, id, true);
+    if (GetParam().furnished) {
+        QNFurnishing::make(home, id, true);
+    } else {
+        QNArchitecture::make(home, id, true);
+    }
     const int floors = QNArchitecture::floors_of(id);
     steps(1);
     stand({0.0f, 0.0f, 9.0f});
@@ -53,8 +63,13 @@ TEST_P(ShellClimb, TheBodyWalksInAndUpEveryFlightOntoTheRoof) {
     EXPECT_NEAR(feet(), 3.2f * static_cast<float>(floors) + 0.28f, 0.03f) << "not on the roof " << where();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, ShellClimb, ::testing::Values("villa", "castle", "bunkerhome"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Ids, ShellClimb,
+                         ::testing::Values(ShellCase{"villa", false}, ShellCase{"castle", false},
+                                           ShellCase{"bunkerhome", false}, ShellCase{"villa", true},
+                                           ShellCase{"castle", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.id) + (info.param.furnished ? "_furnished" : "");
+                         });
 
 // ---------------------------------------------------------------------------------------------------------
 // The watch tower on ground at 4.0 (a slab stands in for the terrain's collision; the terrain's lattice is laid
