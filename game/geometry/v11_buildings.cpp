@@ -21,7 +21,7 @@
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/scenery/v11_caves_standin.h"
-#include "game/scenery/v56_medieval_standin.h"
+#include "game/scenery/v56_medieval.h"
 #include "game/world/terrain.h"
 #include "game/world/waters.h"
 #include "game/world/world.h"

@@ -15,7 +15,7 @@
 #include "game/geometry/visual.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v9_world.h"
-#include "game/scenery/architecture_standin.h"
+#include "game/scenery/architecture.h"
 #include "game/ui/ui.h"
 #include "game/world/v17_access.h"
 #include "game/world/v18_catalog.h"

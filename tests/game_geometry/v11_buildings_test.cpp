@@ -18,7 +18,6 @@
 #include "game/core/singletons.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
-#include "game/scenery/v56_medieval_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
@@ -154,19 +153,35 @@ TEST_F(BuildingKit, TheGroundStoreyHasDoorwaysAndUpperStoreysWindows) {
     EXPECT_TRUE(blocked(3.2f + 1.0f));
 }
 
-TEST_F(BuildingKit, TheMedievalWorldMapHandsTheStackToItsOwnBuilder) {
+TEST_F(BuildingKit, OnlyTheMedievalWorldMapBuildsTheStackInMasonry) {
+    struct Case {
+        const char* name;
+        int era;
+        const char* map; // the solo record's map
+        bool masonry;
+    };
+    const std::vector<Case> cases = {{"prehistoric world", 0, "world", false},
+                                     {"medieval world", 1, "world", true},
+                                     {"future world", 2, "world", false},
+                                     {"medieval nexus", 1, "nexus", false}};
     testing_env::UserDir user_dir;
     engine::SceneTree game_tree;
     singletons::add_all(game_tree);
     Game* game = game_tree.autoload<Game>();
     ASSERT_NE(game, nullptr);
-    for (const int era : {0, 1}) {
-        game->state["era"] = era;
-        QNV56Medieval::levels_calls.clear();
+    for (const Case& c : cases) {
+        game->state["era"] = c.era;
+        game->state["v32_map"] = c.map;
         auto* building = game_tree.root()->add_new<engine::Node3D>("Building");
         QNV11Buildings::levels(building, 2, 6.5f, Color::hex("7c8d91"));
-        EXPECT_EQ(QNV56Medieval::levels_calls.size(), era == 1 ? 1u : 0u) << era;
-        EXPECT_EQ(all_under<engine::MeshInstance3D>(building).empty(), era == 1) << era;
+        EXPECT_EQ(engine::to_bool(building->get_meta("v56_medieval")), c.masonry) << c.name;
+        // Masonry has no glazing anywhere; the generic stack glazes every storey.
+        const auto meshes = all_under<engine::MeshInstance3D>(building);
+        const bool glazed = std::any_of(meshes.begin(), meshes.end(), [](const engine::MeshInstance3D* m) {
+            return kit_nodes::style(*m) == QNV14Materials::style_of("glass");
+        });
+        EXPECT_EQ(glazed, !c.masonry) << c.name;
+        EXPECT_EQ(engine::to_int(building->get_meta("v11_floors"), -1), 2) << c.name;
         building->queue_free();
     }
 }

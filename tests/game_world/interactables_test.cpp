@@ -63,7 +63,7 @@
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/scenery/v101_world_standin.h"
+#include "game/scenery/v101_world.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/scenery/v32_nexus_standin.h"
 #include "game/scenery/v39_hud_standin.h"
