@@ -21,14 +21,8 @@ using engine::Variant;
 namespace {
 
 using render_test::Probe;
+using render_test::Scene;
 using render_test::Shows;
-
-struct Scene {
-    const char* name;
-    glm::vec3 eye;
-    glm::vec3 target;
-    std::vector<Probe> probes;
-};
 
 class ModulesRender : public render_test::ZoneRender, public ::testing::WithParamInterface<Scene> {
 protected:

@@ -35,6 +35,14 @@ struct Probe {
     const char* what;
 };
 
+// One view of a piece of scenery: the camera's eye and target, and the points to probe.
+struct Scene {
+    const char* name;
+    glm::vec3 eye;
+    glm::vec3 target;
+    std::vector<Probe> probes;
+};
+
 inline bool reddish(const engine::Color& c) {
     return c.r > c.g + 0.08f && c.r > c.b + 0.08f;
 }
