@@ -21,7 +21,7 @@
 #include "game/items/v102_loot.h"
 #include "game/player/player.h"
 #include "game/quests/v18_content_standin.h"
-#include "game/scenery/detail_standin.h"
+#include "game/scenery/detail.h"
 #include "game/world/world.h"
 
 namespace {
@@ -185,8 +185,7 @@ void QNCreature::build_model() {
         model = QNV16Wildlife::create(this, kind);
         return;
     }
-    model = kind == "carnivore" || kind == "snake" ? QNHazards::create(this, kind)
-                                                   : QNDetail::animal(this, kind == "medicbot" ? "robot" : kind);
+    model = QNDetail::animal(this, kind);
     QNHazards::texture_animal(model.rig.get(), kind);
 }
 

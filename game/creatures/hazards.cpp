@@ -13,7 +13,7 @@
 #include "game/creatures/wildlife.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
-#include "game/scenery/detail_standin.h"
+#include "game/scenery/detail.h"
 
 namespace QNHazards {
 

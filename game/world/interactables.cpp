@@ -64,7 +64,7 @@
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/scenery/detail_standin.h"
+#include "game/scenery/detail.h"
 #include "game/scenery/v101_world.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/scenery/v32_nexus_standin.h"
@@ -147,20 +147,20 @@ void crystals(engine::Node3D* node) {
 }
 
 void plant(engine::Node3D* node, const std::string& item) {
-    std::vector<QNDetail::LeafTransform> leaves;
+    std::vector<engine::Transform3D> leaves;
     for (int i = 0; i < 8; ++i) {
         const float fi = static_cast<float>(i);
         const glm::vec3 tip{0.36f * std::sin(2.4f * fi), 0.38f + 0.16f * static_cast<float>(i % 3),
                             0.36f * std::cos(2.4f * fi)};
         QNVisual::segment(node, {0.0f, 0.04f, 0.0f}, tip, 0.035f, Color::hex("6b7841"));
         for (const float side : {-0.6f, 0.6f}) {
-            leaves.push_back({tip, {-0.25f, 2.4f * fi + side, 0.0f}, {0.85f, 1.0f, 0.8f}});
+            leaves.push_back(QNDetail::card(tip, {-0.25f, 2.4f * fi + side, 0.0f}, {0.85f, 1.0f, 0.8f}));
         }
         if (item == "food") {
             QNVisual::ball(node, tip - glm::vec3(0.0f, 0.08f, 0.0f), glm::vec3(0.12f), Color::hex("cf4433"));
         }
     }
-    QNDetail::foliage(node, leaves, Color::hex("6b7841"));
+    QNDetail::foliage(node, leaves);
 }
 
 engine::Node3D* new_entry_node(QNWorld& world, const std::string& name, const glm::vec3& pos) {

@@ -10,7 +10,7 @@
 #include "game/core/records.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
-#include "game/scenery/detail_standin.h"
+#include "game/scenery/detail.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"
 #include "game/world/v16_building.h"

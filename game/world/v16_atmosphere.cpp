@@ -14,7 +14,7 @@
 #include "game/core/game_context.h"
 #include "game/geometry/surface_shaders.h"
 #include "game/geometry/v151_performance.h"
-#include "game/scenery/detail_standin.h"
+#include "game/scenery/detail.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/waters.h"

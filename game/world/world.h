@@ -59,7 +59,9 @@ struct NodeEntry {
 
 // A local NPC placed by a scenery builder: its node, its figure (empty while a lazily built one waits for the
 // population to give it one), the centre of its wander and the offset of its wander and gait (the builders
-// use twice its index). A seated figure never moves.
+// use twice its index). A seated figure never moves. The body, the armour look (empty: the explorer's), the
+// shield and the weapon in the hand (empty: none) are what a figure built later is given; the talk entry is
+// the interactable on the row's node (QNDetail::talk_entry).
 struct LocalNpcRecord {
     engine::NodeRef<engine::Node3D> node;
     glm::vec3 home{0.0f};
@@ -67,6 +69,10 @@ struct LocalNpcRecord {
     AvatarModel model{};
     double phase = 0.0;
     bool v56_lazy = false;
+    bool female = false;
+    std::string outfit{};
+    bool armed = false;
+    std::string weapon{};
 };
 using LocalEntry = LocalNpcRecord;
 

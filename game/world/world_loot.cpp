@@ -30,7 +30,7 @@
 #include "game/items/v19_progress.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v8_boss_standin.h"
-#include "game/scenery/detail_standin.h"
+#include "game/scenery/detail.h"
 #include "game/ui/item_preview_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

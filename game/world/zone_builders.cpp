@@ -9,6 +9,7 @@
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
+#include "game/scenery/detail.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_atmosphere.h"
 #include "game/world/v21_building.h"
@@ -125,8 +126,12 @@ bool v25_industrial_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
 
-bool detail_populate(QNWorld& w, int /*era*/, int64_t ticket) {
-    return w.ticket_alive(ticket);
+bool detail_populate(QNWorld& w, int era, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNDetail::populate(w, era);
+    return true;
 }
 engine::Node* expansion_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNExpansion");

@@ -10,7 +10,7 @@
 #include "engine/scene3d/multimesh.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
-#include "game/scenery/detail_standin.h"
+#include "game/scenery/detail.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_atmosphere.h"
@@ -148,7 +148,6 @@ protected:
         QNV151Performance::set_current(tree, 3);
         set_time(BREEZE);
     }
-    void TearDown() override { QNDetail::leaves.reset(); }
 
     // Makes the node once the zone holds what setup gathers.
     void make() {
@@ -357,8 +356,9 @@ TEST_F(AtmosphereTest, TheCloudsFollowThePlayerInTheColourOfTheHour) {
 }
 
 TEST_F(AtmosphereTest, TheWindReachesTheWaterAndTheTreeLeaves) {
-    auto leaves_material = std::make_shared<engine::ShaderMaterial>();
-    QNDetail::leaves = leaves_material;
+    QNDetail::foliage(world->zone.get(), {QNDetail::card(open, glm::vec3(0.0f), glm::vec3(1.0f))});
+    const std::shared_ptr<engine::ShaderMaterial> leaves_material = QNDetail::leaves_material();
+    ASSERT_NE(leaves_material, nullptr) << "the first foliage batch makes the shared leaf material";
     make();
     for (const double t : {BREEZE, CALM}) {
         set_time(t);

@@ -477,8 +477,8 @@ TEST_F(InteractablesTest, EachResourceItemHasItsModelAndLabelHeight) {
         float label_height;
     };
     const std::vector<Case> cases = {
-        {"wood", 3, 3.2f},    {"stone", 4, 2.2f},  {"metal", 4, 2.2f}, {"gold_ore", 4, 2.2f},
-        {"crystal", 6, 2.2f}, {"plant", 25, 2.2f}, {"food", 33, 2.2f},
+        {"wood", 17, 3.2f},   {"stone", 4, 2.2f},  {"metal", 4, 2.2f}, {"gold_ore", 4, 2.2f},
+        {"crystal", 6, 2.2f}, {"plant", 10, 2.2f}, {"food", 18, 2.2f},
     };
     for (const Case& c : cases) {
         world->resource(std::string("r_") + c.item, c.item, {0.0f, 0.0f, 20.0f}, 1, 1);
@@ -497,8 +497,9 @@ TEST_F(InteractablesTest, StreamedWoodGrowsThePopulationsTreeSeededByItsId) {
     ASSERT_EQ(QNPopulationVisual::trees.size(), 1u);
     EXPECT_EQ(QNPopulationVisual::trees[0].first, streamed);
     EXPECT_EQ(QNPopulationVisual::trees[0].second, engine::djb2("v81_oak_3"));
-    // The placed tree is drawn by the era's detail models: a trunk and a crown more than the streamed one.
-    EXPECT_EQ(placed->get_child_count(), streamed->get_child_count() + 2);
+    // The placed tree is drawn by the era's detail models: a trunk, nine branches, five roots and one leaf batch
+    // more than the streamed one.
+    EXPECT_EQ(placed->get_child_count(), streamed->get_child_count() + 16);
     QNPopulationVisual::trees.clear();
 }
 

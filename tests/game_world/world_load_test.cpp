@@ -295,13 +295,13 @@ TEST_F(WorldLoad, ATicketThatDiesDuringAnyStepEndsTheLoadThere) {
 }
 
 TEST_F(WorldLoad, ATicketThatDiesWhileTheLoadWaitsForThePhysicsStepEndsItThere) {
-    // No local stands in the zone, so the ground check slices nothing: the load itself must look again.
+    // With the era's people gone the ground check slices nothing: the load itself must look again.
     save_at(0, {-21.0f, 1.0f, 15.0f});
     int frames_at_spawn_check = 0;
     const auto result = load(0, open_ticket(), [&] {
         // The first frame ends the spawn check's step; the second is the wait for the physics step.
         if (!world->step_labels.empty() && world->step_labels.back() == SAFE_SPAWN && ++frames_at_spawn_check == 2) {
-            ASSERT_TRUE(world->locals.empty());
+            world->locals.clear();
             kill_ticket();
         }
     });
@@ -537,9 +537,25 @@ TEST_F(WorldLoad, TheStoryBringsTheBreachAndTheTutorialBackInTheirEras) {
     }
 }
 
+TEST_F(WorldLoad, TheSmallErasGetTheirPeopleAndCreaturesAfterTheirScenery) {
+    struct Case {
+        int era;
+        size_t people;
+        const char* creature;
+    };
+    for (const Case& c : {Case{0, 2, "j_wolf1"}, Case{1, 2, "v_raider1"}, Case{2, 1, "f_drone1"}}) {
+        SCOPED_TRACE(c.era);
+        save_at(c.era, {-21.0f, 1.0f, 15.0f});
+        ASSERT_EQ(load(c.era, 0), true);
+        EXPECT_EQ(world->locals.size(), c.people);
+        EXPECT_TRUE(engine::has_field(world->spawn_registry, c.creature));
+    }
+}
+
 TEST_F(WorldLoad, StandingLocalsGoToClearGroundAndKeepItAsHome) {
     save_at(0, {-21.0f, 1.0f, 15.0f});
     ASSERT_EQ(load(0, 0), true);
+    world->locals.clear(); // the era's own people stand where the load put them
     const auto local = [&](glm::vec3 at, bool seated) {
         auto* node = world->zone->add_new<engine::Node3D>("Local");
         node->set_position(at);
