@@ -1,7 +1,8 @@
-// Stand-in: QNDetail — the era's detail models, as far as the resources, the piece builder and the atmosphere
-// ask: a plain trunk and crown for a tree, one small leaf shape per transform for foliage, a scenery piece as one
-// plain box of its size with one box collider where the piece is solid, no shared tree-leaf material, and a flat
-// diamond for the shared leaf card; an animal body is the visual kit's creature of the kind.
+// Stand-in: QNDetail — the era's detail models, as far as the resources, the piece builder, the atmosphere and
+// the era scenery ask: a plain trunk and crown for a tree, one small leaf shape per transform for foliage, a
+// scenery piece as one plain box of its size with one box collider where the piece is solid, no shared tree-leaf
+// material, and a flat diamond for the shared leaf card; an animal body is the visual kit's creature of the kind;
+// the village forest only takes its slices, one per candidate tree, and plants nothing.
 #pragma once
 
 #include <array>
@@ -13,6 +14,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/random.h"
+#include "engine/core/task.h"
 #include "engine/image/color.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh.h"
@@ -20,6 +23,8 @@
 #include "engine/scene3d/surface_builder.h"
 #include "game/creatures/v16_wildlife.h"
 #include "game/geometry/visual.h"
+#include "game/world/v47_rifts.h"
+#include "game/world/world.h"
 
 namespace QNDetail {
 
@@ -112,6 +117,18 @@ inline AnimalModel animal(engine::Node* parent, const std::string& kind) {
     model.jaw = body.jaw;
     model.kind = kind;
     return model;
+}
+
+// The village forest of eras 0 and 1: a loading slice per candidate tree, false once the ticket dies; no tree
+// is planted and nothing is drawn from the generator here.
+inline constexpr int FOREST_CANDIDATES = 63;
+inline engine::Task<bool> forest(QNWorld& w, engine::Rng& /*rng*/, int /*era*/, int64_t ticket = 0) {
+    for (int candidate = 0; candidate < FOREST_CANDIDATES; ++candidate) {
+        if (!co_await V47Rifts::slice(w.get_tree(), ticket, "Building era scenery…")) {
+            co_return false;
+        }
+    }
+    co_return true;
 }
 
 } // namespace QNDetail
