@@ -75,7 +75,8 @@ void rock_bodies(engine::Node3D& parent, const std::shared_ptr<engine::Mesh>& me
 engine::Task<bool> build_village(QNWorld& w, int era, int64_t ticket) {
     engine::Rng rng(SEED + static_cast<uint64_t>(era) * SEED_STEP);
     if (era == eras::PREHISTORIC || era == eras::MEDIEVAL) {
-        if (!co_await QNDetail::forest(w, rng, era, ticket)) {
+        const bool planted = co_await QNDetail::forest(w, rng, era, ticket);
+        if (!planted) {
             co_return false;
         }
         QNBridges::village(w);
@@ -100,28 +101,33 @@ engine::Task<bool> build_village(QNWorld& w, int era, int64_t ticket) {
 } // namespace
 
 engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
-    if (!co_await QNTerrain::build(w, era, ticket)) {
+    const bool ground = co_await QNTerrain::build(w, era, ticket);
+    if (!ground) {
         co_return false;
     }
-    if (!co_await w._load_step(ticket, STEP)) {
+    const bool stepped = co_await w._load_step(ticket, STEP);
+    if (!stepped) {
         co_return false;
     }
-    switch (era) {
-    case eras::ANCIENT:
-        if (!co_await QNAncient::build(w, ticket) || !co_await w._load_step(ticket, STEP)) {
+    if (era == eras::ANCIENT) {
+        const bool districts = co_await QNAncient::build(w, ticket);
+        if (!districts) {
+            co_return false;
+        }
+        const bool between = co_await w._load_step(ticket, STEP);
+        if (!between) {
             co_return false;
         }
         co_return co_await QNTemples::build(w, ticket);
-    case eras::PRESENT:
-        co_return co_await QNPresent::build(w, ticket);
-    case eras::PREHISTORIC:
-    case eras::MEDIEVAL:
-    case eras::FUTURE:
-        co_return co_await build_village(w, era, ticket);
-    default:
-        // The industrial town comes from its packaged scene.
-        co_return true;
     }
+    if (era == eras::PRESENT) {
+        co_return co_await QNPresent::build(w, ticket);
+    }
+    if (era == eras::PREHISTORIC || era == eras::MEDIEVAL || era == eras::FUTURE) {
+        co_return co_await build_village(w, era, ticket);
+    }
+    // The industrial town comes from its packaged scene.
+    co_return true;
 }
 
 engine::MultiMeshInstance3D* batch(engine::Node3D* parent, const std::string& kind,

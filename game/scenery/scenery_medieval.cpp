@@ -67,7 +67,7 @@ constexpr std::array<Solid, 11> HOUSE_SOLIDS = {{
 }};
 
 // The outside stair along the +x side, from the front to the back, and the railing behind its landing.
-constexpr glm::vec3 STAIR_FOOT{4.12f, 0.12f, 3.20f};
+constexpr glm::vec3 STAIR_FOOT{4.12f, 0.0f, 3.20f};
 constexpr glm::vec3 STAIR_TOP{4.12f, 3.49f, -2.12f};
 constexpr float STAIR_WIDTH = 1.8f;
 constexpr glm::vec3 RAIL_FROM{2.03f, 3.55f, -3.32f};
