@@ -3,6 +3,8 @@
 // the gap where the stair lands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,10 @@ struct Edge {
     glm::vec2 beyond;
     bool guarded;
 };
+
+void PrintTo(const Edge& e, std::ostream* out) {
+    *out << e.name;
+}
 
 class RoofEdge : public HouseWalk, public ::testing::WithParamInterface<Edge> {};
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,6 +256,10 @@ const EraContent ERA_CONTENTS[] = {
      {{"MERIDIAN / TEMPORAL RESEARCH", 32}}},
 };
 
+void PrintTo(const EraContent& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SmallEra : public SceneryBuild, public ::testing::WithParamInterface<EraContent> {};
 
 TEST_P(SmallEra, HoldsItsResourcesStationsRiftsCreaturesAndSigns) {
@@ -408,6 +413,10 @@ struct OtherEra {
     size_t scenery_steps;
 };
 
+void PrintTo(const OtherEra& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OtherEras : public SceneryBuild, public ::testing::WithParamInterface<OtherEra> {};
 
 TEST_P(OtherEras, GetTheTerrainAndOnlyWhatTheirDistrictBuildersBuild) {
@@ -505,7 +514,7 @@ TEST_F(Batch, TheNodeStandsAtTheMeanOriginAndKeepsEachInstanceWhereItWasAsked) {
 
 TEST_F(Batch, RocksGetOneBodyEachSharingOneShapeAndMarkTheGridUnderThem) {
     const std::vector<engine::Transform3D> rocks = {
-        placed({40, 0.5f, 40}, {5, 2, 5}, 0.7f), placed({60, 0.4f, 40}, {2, 1, 3}), placed({50, 0.2f, 70}, {1, 1, 1})};
+        placed({40, 0.5f, 40}, {6, 2, 6}, 0.7f), placed({60, 0.4f, 40}, {2, 1, 3}), placed({50, 0.2f, 70}, {1, 1, 1})};
     auto* node = QNScenery::batch(parent, "rock", rocks, engine::Color::hex("77746c"));
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(parent->get_child_count(), 1u + 3u + 1u);
@@ -526,7 +535,8 @@ TEST_F(Batch, RocksGetOneBodyEachSharingOneShapeAndMarkTheGridUnderThem) {
         }
         EXPECT_EQ(shape->get_shape(), shared);
     }
-    // 0.85 × 5 = 4.25 m across, widened by the grid's margin: cells 37 … 43 along x for the first rock.
+    // 0.85 × 6 = 5.1 m across (the full 6 m would take cells 36 and 44 too), widened by the grid's margin: cells 37 …
+    // 43 along x for the first rock.
     struct Cell {
         int x, z;
         bool solid;

@@ -2,6 +2,7 @@
 // against the same view of its bare terrain: the chamber and camp of era 0, the houses, well, square and
 // castle of era 1, the hall, ramp and floor grid of era 2. Frames are kept as artefacts for review.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ const EraView VIEWS[] = {
       {{-30.0f, 0.02f, 24.0f}, Shows::DRAWN, "a floor tile"}},
      {{{-0.7f, 3.0f, -9.0f}, Shows::DRAWN, "the hall's west wall"}}},
 };
+
+void PrintTo(const EraView& v, std::ostream* out) {
+    *out << v.name;
+}
 
 class SceneryRender : public render_test::WorldRender, public ::testing::WithParamInterface<EraView> {
 protected:
