@@ -1,6 +1,7 @@
 // The three small eras' scenery: the whole build (terrain included) under a live loading ticket, its frames and
-// the longest of them (the forest yields every 8 ms), the part after the terrain; and whole GL frames at
-// 1280×720 on the software rasteriser looking over each village from the spawn, with their draw calls.
+// the longest of them (the forest yields every 8 ms); what the scenery lays over the terrain on its own; and
+// whole GL frames at 1280×720 on the software rasteriser looking over each village from the spawn, with their
+// draw calls.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/camera_3d.h"
 #include "game/scenery/scenery.h"
+#include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"
 
@@ -57,7 +59,7 @@ int64_t live_ticket(engine::SceneTree& tree) {
 void BM_SceneryBuild(benchmark::State& state) {
     static WorldSite site("scenery");
     const int era = static_cast<int>(state.range(0));
-    double total_ms = 0.0, scenery_ms = 0.0, longest_ms = 0.0;
+    double total_ms = 0.0, longest_ms = 0.0;
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -66,25 +68,17 @@ void BM_SceneryBuild(benchmark::State& state) {
         state.ResumeTiming();
         std::optional<bool> result;
         const auto start = Clock::now();
-        std::optional<Clock::time_point> scenery_start;
         engine::spawn(site.tree, site.world, run(QNScenery::build(*site.world, era, ticket), result));
         longest_ms = 0.0;
         frames = 0;
         while (!result && frames < 5000) {
             const auto frame_start = Clock::now();
             site.tree.step(1.0 / 60.0);
-            const auto frame_end = Clock::now();
             longest_ms =
-                std::max(longest_ms, std::chrono::duration<double, std::milli>(frame_end - frame_start).count());
+                std::max(longest_ms, std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count());
             ++frames;
-            if (!scenery_start && !site.world->step_labels.empty() &&
-                site.world->step_labels.back() == QNScenery::STEP) {
-                scenery_start = frame_end;
-            }
         }
-        const auto end = Clock::now();
-        total_ms = std::chrono::duration<double, std::milli>(end - start).count();
-        scenery_ms = scenery_start ? std::chrono::duration<double, std::milli>(end - *scenery_start).count() : 0.0;
+        total_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (result != true) {
             state.SkipWithError("the build did not complete");
             return;
@@ -92,12 +86,39 @@ void BM_SceneryBuild(benchmark::State& state) {
     }
     site.tree.autoload<V47Rifts>()->transition_in_progress = false;
     state.counters["build_ms"] = total_ms;
-    state.counters["after_terrain_ms"] = scenery_ms;
     state.counters["frames"] = frames;
     state.counters["longest_slice_ms"] = longest_ms;
     state.counters["zone_children"] = static_cast<double>(site.world->zone->get_child_count());
 }
 BENCHMARK(BM_SceneryBuild)->ArgName("era")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the scenery itself lays over a built terrain, which runs within one frame: the tufts (eras 0 and 1) and
+// the era's content, the callers' stand-ins (forest, caves, harbour, clusters) left out.
+void BM_SceneryContent(benchmark::State& state) {
+    static WorldSite site("scenery-content");
+    const int era = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_zone(site.tree, *site.world, *site.game, era);
+        std::optional<bool> result;
+        engine::spawn(site.tree, site.world, run(QNTerrain::build(*site.world, era, 0), result));
+        for (int frame = 0; frame < 5000 && !result; ++frame) {
+            site.tree.step(1.0 / 60.0);
+        }
+        state.ResumeTiming();
+        engine::Rng rng(QNScenery::SEED + static_cast<uint64_t>(era) * QNScenery::SEED_STEP);
+        if (era == 0) {
+            QNScenery::tufts(*site.world, rng);
+            QNScenery::prehistoric(*site.world);
+        } else if (era == 1) {
+            QNScenery::tufts(*site.world, rng);
+            QNScenery::medieval(*site.world);
+        } else {
+            QNScenery::future_era(*site.world, rng);
+        }
+    }
+}
+BENCHMARK(BM_SceneryContent)->ArgName("era")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The village from the spawn, eye high, looking towards the square.
 void BM_SceneryFrame(benchmark::State& state) {
