@@ -373,6 +373,23 @@ TEST_F(SceneryBuild, TheFutureTowersRiseFromTwelveToTwentyEightMetresOnTheirElli
     }
 }
 
+// The door steps and the hall's entrance: the -z end rises by the angle, over a collider of the box's own size.
+TEST_F(SceneryBuild, ARampRisesTowardsMinusZOverItsOwnCollider) {
+    fresh_zone(2);
+    engine::Node3D* ramp =
+        QNScenery::ramp(*world, {3.0f, 1.0f, 2.0f}, {2.0f, 0.2f, 4.0f}, 30.0f, engine::Color::white());
+    ASSERT_NE(ramp, nullptr);
+    const engine::Transform3D& t = ramp->global_transform();
+    EXPECT_NEAR(t.xform({0.0f, 0.0f, -2.0f}).y - t.xform({0.0f, 0.0f, 2.0f}).y, 2.0f, 1e-4f) << "4 m × sin 30°";
+    const auto* body = ramp->find_child_of_type<engine::StaticBody3D>();
+    ASSERT_NE(body, nullptr);
+    const auto* shape = body->find_child_of_type<engine::CollisionShape3D>();
+    const auto box = std::dynamic_pointer_cast<engine::BoxShape3D>(shape->get_shape());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->get_size(), glm::vec3(2.0f, 0.2f, 4.0f));
+    EXPECT_LT(glm::distance(body->global_transform().xform({0.0f, 0.0f, -2.0f}), t.xform({0.0f, 0.0f, -2.0f})), 1e-4f);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Grass tufts.
 
