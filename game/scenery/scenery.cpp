@@ -56,7 +56,7 @@ std::vector<glm::vec3> hull_points(const engine::Mesh* mesh) {
 }
 
 // One static body per rock under its full transform, all sharing one convex shape, and their cells marked.
-void rock_bodies(engine::Node3D& parent, const std::shared_ptr<engine::Mesh>& mesh,
+void rock_bodies(engine::Node& parent, const std::shared_ptr<engine::Mesh>& mesh,
                  const std::vector<engine::Transform3D>& transforms) {
     auto shape = std::make_shared<engine::ConvexPolygonShape3D>(hull_points(mesh.get()));
     QNWorld* world = world_above(&parent);
@@ -130,7 +130,7 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
     co_return true;
 }
 
-engine::MultiMeshInstance3D* batch(engine::Node3D* parent, const std::string& kind,
+engine::MultiMeshInstance3D* batch(engine::Node* parent, const std::string& kind,
                                    const std::vector<engine::Transform3D>& transforms, const engine::Color& color) {
     std::shared_ptr<engine::Mesh> mesh = QNVisual::shape(kind);
     if (parent == nullptr || transforms.empty() || mesh == nullptr) {

@@ -52,7 +52,7 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket = 0);
 // sharing one convex shape under its full transform, added before the batch node, and the world above the
 // parent (when there is one) marks its navigation grid under each rock. The batch node is always the parent's
 // last child after the call. An empty list adds nothing and gives null.
-engine::MultiMeshInstance3D* batch(engine::Node3D* parent, const std::string& kind,
+engine::MultiMeshInstance3D* batch(engine::Node* parent, const std::string& kind,
                                    const std::vector<engine::Transform3D>& transforms, const engine::Color& color);
 
 // The grass tufts of eras 0 and 1, drawn from the generator (x, then z, per candidate); visual only.
