@@ -373,6 +373,66 @@ TEST_F(SceneryBuild, TheFutureTowersRiseFromTwelveToTwentyEightMetresOnTheirElli
     }
 }
 
+// The blocking walls of the rift chamber, its tunnel and the research hall mark the grid; their floors, roofs
+// and entrances leave the way in open.
+struct GridCell {
+    const char* what;
+    int era;
+    int x, z;
+    bool solid;
+};
+
+const GridCell CHAMBER_AND_HALL[] = {
+    {"the tunnel", 0, 15, -8, false},
+    {"a tunnel wall", 0, 15, -11, true},
+    {"the chamber", 1, 29, -8, false},
+    {"the rift's place", 1, 31, -8, false},
+    {"a chamber side wall", 1, 29, -12, true},
+    {"the chamber's back wall", 1, 35, -8, true},
+    {"the hall's floor", 2, 10, -9, false},
+    {"the hall's entrance", 2, 10, -2, false},
+    {"a front piece", 2, 3, -2, true},
+    {"a side wall", 2, -1, -9, true},
+    {"a rack", 2, 2, -12, true},
+};
+
+TEST_F(SceneryBuild, TheChamberAndTheHallBlockTheGridOnlyWithTheirWalls) {
+    for (const int era : {0, 1, 2}) {
+        ASSERT_EQ(build(era), true);
+        for (const GridCell& c : CHAMBER_AND_HALL) {
+            if (c.era == era || (c.era == 0 && era == 1)) {
+                EXPECT_EQ(world->nav.is_point_solid(c.x, c.z), c.solid) << c.what << " in era " << era;
+            }
+        }
+        // From outside, a way leads in to the rift (era 0) or to the hall's floor (era 2). In era 1 the house at
+        // (10, -10) stands across the tunnel's mouth: the body squeezes past it (chamber_walk_test.cpp), the
+        // grid's margins leave no route.
+        if (era == 1) {
+            continue;
+        }
+        const glm::vec3 from = era == 2 ? glm::vec3(10, 0, 8) : glm::vec3(-2, 0, -8);
+        const glm::vec3 to = era == 2 ? glm::vec3(10, 0, -9) : glm::vec3(30, 0, -8);
+        const std::vector<glm::vec3> way = world->route(from, to);
+        ASSERT_FALSE(way.empty()) << era;
+        EXPECT_LT(glm::distance(way.back(), to), 0.5f) << era << " " << text_of(way.back());
+    }
+}
+
+TEST_F(SceneryBuild, TheEraLoadLaysTheVillageThroughItsSceneryEntry) {
+    game->state["era"] = 1;
+    game->state["position"] = engine::from_vec3({-21.0f, 1.0f, 15.0f});
+    game->state["stage"] = 6;
+    const int64_t ticket = open_ticket();
+    const auto loaded = drive(world->load_era(1, ticket), [this] { clock->sleep_usec(16000); });
+    ASSERT_EQ(loaded, true);
+    EXPECT_EQ(named("V31MedievalHouse").size(), 4u);
+    EXPECT_EQ(named("V31MedievalCastle").size(), 1u);
+    ASSERT_TRUE(world->npc);
+    EXPECT_EQ(world->npc->get_parent(), world->zone.get());
+    EXPECT_EQ(entries("npc").size(), 1u);
+    EXPECT_GE(steps(STEP), 1u);
+}
+
 // The door steps and the hall's entrance: the -z end rises by the angle, over a collider of the box's own size.
 TEST_F(SceneryBuild, ARampRisesTowardsMinusZOverItsOwnCollider) {
     fresh_zone(2);
