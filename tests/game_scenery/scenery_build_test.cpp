@@ -405,7 +405,7 @@ TEST_F(SceneryBuild, TheChamberAndTheHallBlockTheGridOnlyWithTheirWalls) {
             }
         }
         // From outside, a way leads in to the rift (era 0) or to the hall's floor (era 2). In era 1 the house at
-        // (10, -10) stands across the tunnel's mouth: the body squeezes past it (chamber_walk_test.cpp), the
+        // (10, -10) stands across the tunnel's mouth: the body squeezes past it (village_walk_test.cpp), the
         // grid's margins leave no route.
         if (era == 1) {
             continue;
