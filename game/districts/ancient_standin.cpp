@@ -13,6 +13,10 @@
 
 namespace QNAncient {
 
+engine::Task<bool> build(QNWorld& world, int64_t ticket) {
+    co_return world.ticket_alive(ticket);
+}
+
 namespace {
 
 double surface(QNWorld& world, const glm::vec3& point) {

@@ -1,14 +1,16 @@
 // Stand-in: QNAncient — the ancient districts, as far as the terrain and the landmarks ask: no pads, temples or
 // reserved areas; building roots on the ground, plain local NPCs and plain columns; creature costumes only
-// recorded ("<region>:<guard>").
+// recorded ("<region>:<guard>"); the era's districts build nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "engine/core/task.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
 
@@ -40,6 +42,8 @@ engine::Node3D* root(QNWorld& world, const std::string& title, const glm::vec3& 
 // told apart here.
 NodeEntry& npc(QNWorld& world, const std::string& title, const glm::vec3& point, const std::string& region,
                const std::string& role = "", bool female = false);
+// Builds the ancient districts into the world's zone; nothing here, false once the ticket is dead.
+engine::Task<bool> build(QNWorld& world, int64_t ticket);
 // A plain solid cylinder of the height standing on the foot point.
 engine::MeshInstance3D* column(engine::Node* node, const glm::vec3& foot, double height = 5.0);
 } // namespace QNAncient

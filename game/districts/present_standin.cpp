@@ -17,6 +17,10 @@
 
 namespace QNPresent {
 
+engine::Task<bool> build(QNWorld& world, int64_t ticket) {
+    co_return world.ticket_alive(ticket);
+}
+
 glm::vec3 ground(QNWorld& world, const glm::vec3& point) {
     engine::SceneTree* tree = world.get_tree();
     const double surface =

@@ -1,12 +1,15 @@
 // Stand-in: QNPresent — the present-day era, as far as the terrain, the supply nodes and the civic landmarks ask:
-// its ground is flat at 0, nothing is reserved, NPCs are plain locals and a road is a flat strip.
+// its ground is flat at 0, nothing is reserved, NPCs are plain locals, a road is a flat strip and the city
+// builds nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "engine/core/task.h"
 #include "engine/scene3d/node3d.h"
 
 class QNWorld;
@@ -24,6 +27,8 @@ inline double terrain_height(double /*x*/, double /*z*/) {
 inline bool reserved(const glm::vec3& /*position*/) {
     return false;
 }
+// Builds the present-era city into the world's zone; nothing here, false once the ticket is dead.
+engine::Task<bool> build(QNWorld& world, int64_t ticket);
 // The point at the world's terrain surface + GROUND_LIFT.
 glm::vec3 ground(QNWorld& world, const glm::vec3& point);
 // A local NPC on the ground under the point with the city's greeting; a role other than "local" becomes its

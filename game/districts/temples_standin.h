@@ -1,10 +1,14 @@
 // Stand-in: QNTemples — the ancient temples, as far as the interact action asks: the temples used and the statues
-// claimed are only recorded.
+// claimed are only recorded, and the temples build nothing.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/core/task.h"
+
+class QNWorld;
 
 namespace QNTemples {
 // What was asked, in order.
@@ -15,4 +19,6 @@ inline void interact(int64_t index) {
 inline void claim(const std::string& id) {
     calls.push_back("statue:" + id);
 }
+// Builds the six temples into the world's zone; nothing here, false once the ticket is dead.
+engine::Task<bool> build(QNWorld& world, int64_t ticket);
 } // namespace QNTemples

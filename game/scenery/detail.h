@@ -28,9 +28,6 @@
 
 namespace QNDetail {
 
-// The loading label of the forest's slices.
-inline constexpr const char* SCENERY_LABEL = "Building era scenery…";
-
 // The leaf card: 0.36 m wide, 0.72 m long along +z from its stem at the origin; v runs from stem 0 to tip 1.
 inline constexpr float LEAF_LENGTH = 0.72f;
 // The wind strength the leaf material starts with, before the atmosphere sets it.

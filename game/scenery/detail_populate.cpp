@@ -16,7 +16,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/scenery/detail.h"
-#include "game/scenery/scenery_standin.h"
+#include "game/scenery/scenery.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -227,7 +227,7 @@ engine::Task<bool> forest(QNWorld& world, engine::Rng& rng, int era, int64_t tic
     std::vector<engine::Transform3D> logs;
     std::vector<engine::Transform3D> leaves;
     for (int i = 0; i < FOREST_CANDIDATES; ++i) {
-        if (!co_await V47Rifts::slice(world.get_tree(), ticket, SCENERY_LABEL)) {
+        if (!co_await V47Rifts::slice(world.get_tree(), ticket, QNScenery::STEP)) {
             co_return false;
         }
         const float x = draw(rng, -37.0, 37.0);

@@ -1,6 +1,6 @@
 // Stand-in: QNV11Caves — the cave sites, as far as the terrain, grounding and placement ask: no cave mountains,
-// no mouth cuts, no cave interiors and no reserved zones; the rewards claimed and the points restored are only
-// recorded.
+// no mouth cuts, no cave interiors and no reserved zones; the rewards claimed, the points restored and the caves
+// built are only recorded.
 #pragma once
 
 #include <string>
@@ -10,6 +10,8 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/variant.h"
+
+class QNWorld;
 
 namespace QNV11Caves {
 // The height with the cave mountains of the era raised; unchanged here.
@@ -41,5 +43,14 @@ inline glm::vec3 restore_position(const glm::vec3& point) {
 inline std::vector<std::string> claims;
 inline void claim(const engine::Variant& entry) {
     claims.push_back(engine::text_field(entry, "id"));
+}
+// The caves built, as (index, era), in order.
+struct CaveBuild {
+    int index;
+    int era;
+};
+inline std::vector<CaveBuild> built;
+inline void build(QNWorld& /*w*/, int index, int era) {
+    built.push_back({index, era});
 }
 } // namespace QNV11Caves

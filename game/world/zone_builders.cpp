@@ -10,7 +10,7 @@
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/scenery/detail.h"
-#include "game/world/terrain.h"
+#include "game/scenery/scenery.h"
 #include "game/world/v16_atmosphere.h"
 #include "game/world/v21_building.h"
 #include "game/world/v24_decor.h"
@@ -73,8 +73,7 @@ void v29_building_migrate(engine::Variant& structures) {
     QNV29Building::migrate(structures);
 }
 engine::Task<bool> scenery_build(QNWorld& w, int era, int64_t ticket) {
-    // The era's ground comes first: without it the era has nothing to stand on.
-    co_return co_await QNTerrain::build(w, era, ticket);
+    co_return co_await QNScenery::build(w, era, ticket);
 }
 bool world_add_structure(QNWorld& w, const engine::Variant& row, int64_t ticket) {
     if (!w.ticket_alive(ticket)) {

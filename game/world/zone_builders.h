@@ -33,7 +33,7 @@ void v151_performance_set_current(engine::Node& controller, int profile);
 void v151_performance_apply(engine::Node& controller);
 
 // The open world, in load order: the save's structures brought up to date, the era's scenery over its terrain
-// (the terrain is built for real), the player's structures, the player's position out of a cave, the drops
+// (terrain and scenery are built for real), the player's structures, the player's position out of a cave, the drops
 // and loot.
 void v29_building_migrate(engine::Variant& structures);
 engine::Task<bool> scenery_build(QNWorld& w, int era, int64_t ticket);
