@@ -351,8 +351,13 @@ TEST_F(SceneryBuild, TheMedievalHousesAndCastleStandUnderTheirOwnRoots) {
     ASSERT_NE(keep, nullptr);
     EXPECT_EQ(keep->global_position(), glm::vec3(-4.0f, 0.10f, -43.0f));
     EXPECT_EQ(engine::int_field(Variant{{"f", keep->get_meta("v48_home_floors")}}, "f"), 3);
-    // The two watch towers beside the castle gate, on the terrain.
-    const auto towers = named("V101WatchTower");
+    // The two watch towers beside the castle gate, on the terrain, grouped with the castle.
+    std::vector<engine::Node*> towers;
+    for (const auto& child : castles[0]->get_children()) {
+        if (child->name == "V101WatchTower") {
+            towers.push_back(child.get());
+        }
+    }
     ASSERT_EQ(towers.size(), 2u);
     const glm::vec2 tower_at[] = {{-17.0f, -29.0f}, {9.0f, -29.0f}};
     for (size_t i = 0; i < towers.size(); ++i) {
