@@ -377,12 +377,19 @@ TEST_F(SendingTest, TwentyPosesASecondAndAStopGoesOutAtOnce) {
     run(1.0);
     EXPECT_EQ(poses() - before, 20);
 
+    // Right after a send, the next frames are inside the interval: only a change of motion sends.
+    const int64_t sent = poses();
+    while (poses() == sent) {
+        frame();
+    }
     player->velocity = {3, 0, 0};
     frame();
-    const int64_t moving = poses();
+    EXPECT_EQ(poses(), sent + 2) << "starting to move goes out at once";
     player->velocity = {0, 0, 0};
     frame();
-    EXPECT_EQ(poses(), moving + 1) << "the stopping pose does not wait for the interval";
+    EXPECT_EQ(poses(), sent + 3) << "and so does stopping";
+    frame();
+    EXPECT_EQ(poses(), sent + 3) << "then the interval holds again";
 }
 
 TEST_F(SendingTest, TheLookGoesOutAtMostEveryIntervalAndOnlyWhenChanged) {
