@@ -162,6 +162,8 @@ class QNOnline : public engine::Node {
     void _spell_approved(int id, int index, const glm::vec3& target);
     void _mana_changed(int id, double value);
     void _rejected(const std::string& message);
+    // The frame's remote work after sending: the repair pass, then each record placed, shown and animated.
+    void update_remotes(Game& game, double delta);
 
 protected:
     void _enter_tree() override;
@@ -179,7 +181,6 @@ private:
     // online_remotes.cpp
     void connect_remote_signals(V7Network& network);
     void send_local(Game& game, const QNPlayer& player, double delta);
-    void update_remotes(Game& game, double delta);
     void update_remote(Game& game, RemoteRecord& row, double delta, double now);
     void animate_remote(Game& game, RemoteRecord& row, double step, const engine::Variant& player_row, float moving);
     void ride_mount(RemoteRecord& row, const std::string& mount, double step, const glm::vec3& at);
