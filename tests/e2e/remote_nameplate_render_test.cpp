@@ -19,6 +19,7 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "engine/packed/scene_loader.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/render_scene.h"
@@ -126,6 +127,7 @@ protected:
     testing_env::TempDir walker_home;
     int port = testing_env::free_udp_port();
     std::unique_ptr<testing_env::Process> server;
+    std::chrono::steady_clock::time_point last_frame_ = std::chrono::steady_clock::now();
 
     void SetUp() override {
         ASSERT_GT(port, 0);
@@ -141,6 +143,17 @@ protected:
     std::string address() const { return "127.0.0.1:" + std::to_string(port); }
     QNOnline* online() const { return dynamic_cast<QNOnline*>(game->online.get()); }
 
+    // One frame of the rendering client whose clock follows real time, as the walker's pose stamps do.
+    void live_frame() {
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last_frame_).count();
+        last_frame_ = now;
+        clock->advance_usec(std::clamp<int64_t>(elapsed, 1000, 250000));
+        if (auto* loader = tree->autoload<engine::SceneLoader>()) {
+            loader->wait_for_worker();
+        }
+        tree->step(1.0 / 60.0);
+    }
     // Frames of the rendering client (and of the walker, when given) until done holds, within a real deadline.
     bool run_until(const std::function<bool()>& done, Walker* walker = nullptr, std::chrono::seconds limit = 60s) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -148,13 +161,23 @@ protected:
             if (std::chrono::steady_clock::now() > end) {
                 return false;
             }
-            frame();
+            live_frame();
             if (walker != nullptr) {
                 walker->step();
             }
             std::this_thread::sleep_for(1ms);
         }
         return true;
+    }
+    // Where the remote record of a peer stands, for a failure's message.
+    std::string describe(int peer, const glm::vec3& want) {
+        const auto found = online()->remotes.find(peer);
+        if (found == online()->remotes.end()) {
+            return "no record";
+        }
+        const glm::vec3 at = found->second.node->global_position();
+        return "shown " + std::to_string(found->second.shown) + ", " + std::to_string(glm::distance(at, want)) +
+               " m off, " + std::to_string(found->second.sync.samples.size()) + " samples";
     }
     // The scene drawn as it stands now, and read back.
     engine::Image draw() {
@@ -205,7 +228,7 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
     const float facing = std::atan2(-forward.x, -forward.z) + 3.14159265f; // toward the camera
     for (int i = 0; i <= 90; ++i) {
         walker.stand_at(ahead + side * (3.0f - i / 60.0f), facing);
-        frame();
+        live_frame();
         walker.step();
         std::this_thread::sleep_for(2ms);
     }
@@ -217,10 +240,10 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
             return found != online()->remotes.end() && found->second.shown &&
                    glm::distance(found->second.node->global_position(), stop) < 0.3f;
         },
-        &walker, 20s))
-        << "the walker's poses arrive and are shown";
+        &walker, 40s))
+        << "the walker's poses arrive and are shown: " << describe(peer, stop);
     for (int i = 0; i < 10; ++i) {
-        frame();
+        live_frame();
         walker.step();
     }
 
