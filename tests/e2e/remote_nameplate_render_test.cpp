@@ -216,7 +216,7 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
     ASSERT_TRUE(run_until([&] { return online()->remotes.contains(peer); }, &walker))
         << "the rendering client draws the other player";
 
-    // The walker crosses the view 6 m in front of the rendering player, to its right, facing the camera.
+    // The walker crosses the view 4 m in front of the rendering player, to its right, facing the camera.
     engine::Camera3D* view = player->camera.get();
     ASSERT_NE(view, nullptr);
     const engine::Transform3D eye = view->global_transform();
@@ -224,15 +224,15 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
     forward.y = 0.0f;
     forward = glm::normalize(forward);
     const glm::vec3 side = glm::normalize(glm::cross(forward, glm::vec3(0, 1, 0)));
-    const glm::vec3 ahead = player->global_position() + forward * 6.0f;
+    const glm::vec3 ahead = player->global_position() + forward * 4.0f;
     const float facing = std::atan2(-forward.x, -forward.z) + 3.14159265f; // toward the camera
     for (int i = 0; i <= 90; ++i) {
-        walker.stand_at(ahead + side * (3.0f - i / 60.0f), facing);
+        walker.stand_at(ahead + side * (2.5f - i / 60.0f), facing);
         live_frame();
         walker.step();
         std::this_thread::sleep_for(2ms);
     }
-    const glm::vec3 stop = ahead + side * 1.5f;
+    const glm::vec3 stop = ahead + side * 1.0f;
     ASSERT_TRUE(run_until(
         [&] {
             walker.stand_at(stop, facing);
