@@ -99,6 +99,7 @@ void QNOnline::connect_network(V7Network& network) {
     network_connected_ = true;
     network.session_started.connect(life(), [this](bool host) { _session_started(host); });
     network.session_ended.connect(life(), [this](const std::string& reason) { _session_ended(reason); });
+    connect_remote_signals(network);
 }
 
 // ------------------------------------------------------------------------------------------------ begin
@@ -338,6 +339,13 @@ void QNOnline::frame_work(Game& game, double delta) {
     if (in_session && (ledger == nullptr || !ledger->profile_ready)) {
         game.paused = true;
     }
+    if (network == nullptr || !network->active()) {
+        return;
+    }
+    if (in_session && ledger != nullptr && ledger->profile_ready) {
+        send_local(game, *player, delta);
+    }
+    update_remotes(game, delta);
 }
 
 // ------------------------------------------------------------------------------------------ reward return

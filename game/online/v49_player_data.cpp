@@ -16,7 +16,7 @@
 #include "game/items/v15_equipment.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v33_social_standin.h"
-#include "game/online/v53_profile_standin.h"
+#include "game/online/v53_profile.h"
 #include "game/online/v64_sessions.h"
 #include "game/server_ops/v45_production.h"
 
@@ -293,5 +293,5 @@ void V49PlayerData::bootstrap(Variant& account, const std::string& /*account_id*
     account["bullion"] = engine::clamped_int(engine::field(source, "bullion"), 0, MAX_BULLION, 0);
     account["gender"] = engine::text_field(source, "gender") == "female" ? "female" : "male";
     account["v49_campaign_imported"] = true;
-    QNV53Profile::campaign_extra(account, source);
+    QNV53Profile::campaign_extra(account, source, data, production != nullptr && production->production);
 }

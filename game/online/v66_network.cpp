@@ -514,13 +514,14 @@ void V66Network::apply_row(const Variant& row) {
     if (!other || online == nullptr || !online->in_session || game->world.get() == nullptr) {
         return;
     }
-    online->_join(peer);
-    const Variant& now_row = net->players.at(peer);
+    const Variant now_row = net->players.at(peer);
+    online->_join(peer, engine::to_vec3(engine::field(now_row, "position")));
     if (engine::field(now_row, "appearance") != appearance_before) {
-        online->_appearance(peer);
+        online->_appearance(peer, engine::field(now_row, "appearance"));
     }
     if (engine::field(now_row, "weapon") != weapon_before) {
-        online->_weapon(peer);
+        online->_weapon(peer,
+                        static_cast<int>(engine::clamped_int(engine::field(now_row, "weapon"), -1, INT32_MAX, -1)));
     }
-    online->_action(peer);
+    online->_action(peer, static_cast<int>(engine::clamped_int(engine::field(now_row, "action"), 0, 255, 0)));
 }

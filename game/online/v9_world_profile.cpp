@@ -26,6 +26,7 @@
 #include "game/online/online.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v49_player_data.h"
+#include "game/online/v53_profile.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
@@ -562,6 +563,11 @@ void V9World::_profile(const Variant& value) {
     }
     if (game != nullptr) {
         copy_into_state(*game, value, joining, battle_was_active && !V49Battle::has_state(value));
+        const auto* arena = game_context::service<V10Arena>(tree);
+        if (auto* online = dynamic_cast<QNOnline*>(game->online.get());
+            online != nullptr && online->in_session && (arena == nullptr || !arena->local_active)) {
+            QNV53Profile::remember_confirmed(*online, value);
+        }
     }
     profile_received.emit();
     // A solo run on a personal host that the server let out goes back to the campaign once this frame is over.

@@ -1,5 +1,5 @@
-// Stand-in: QNV26Mounts — the era's horses and camels, as far as the interact action asks it and a mounted
-// player's step is the mount's.
+// Stand-in: QNV26Mounts — the era's horses and camels, as far as the interact action asks it, a mounted
+// player's step is the mount's and a remote rider sits on its mount (the pose only counted).
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -12,6 +12,7 @@
 #include "game/online/handoffs_standin.h"
 
 class QNPlayer;
+struct AvatarModel;
 
 class QNV26Mounts : public engine::Node {
     BEHAVIOUR_CLASS(QNV26Mounts, engine::Node)
@@ -37,6 +38,9 @@ class QNV26Mounts : public engine::Node {
     std::map<std::string, glm::dvec3> positions;
     // The rider's height above the mount's root.
     static double seat_height(const std::string& id) { return id.find("camel") != std::string::npos ? 1.80 : 1.30; }
+    // A rider's pose on its mount (free arms: it may still fight); only counted.
+    static inline int rider_poses = 0;
+    static void rider_pose(AvatarModel& /*m*/, bool /*free_arms*/) { ++rider_poses; }
 
     // Server: the request kinds handed over.
     StandinHandoffs handoffs;

@@ -1,6 +1,6 @@
 // The real dedicated server and a headless game client with a world root on loopback: the client's online
 // session sets the solo state aside, plays the server's copy on the Nexus once its scene is reported ready, and
-// gives the solo state back unchanged when the player leaves.
+// gives the solo state back when the player leaves, with only the progress this personal server confirmed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +26,7 @@ namespace {
 
 using OnlineSession = testing_env::LocalServerTest;
 
-TEST_F(OnlineSession, TheSoloStateComesBackAsItWasAfterPlayingOnline) {
+TEST_F(OnlineSession, TheSoloStateComesBackWithOnlyTheConfirmedProgressAfterPlayingOnline) {
     Game* game = client.autoload<Game>();
     game->started = true;
     game->state["coins"] = 77;
@@ -90,17 +90,22 @@ TEST_F(OnlineSession, TheSoloStateComesBackAsItWasAfterPlayingOnline) {
         << "the profile pushed on completion carries the slot's phase";
 
     // What the session changes in the working copy.
+    const Variant confirmed = ledger->profile;
     game->state["inventory"]["wood"] = 555;
     game->state["position"] = Variant::array({1.0, 2.0, 3.0});
     game->state["era"] = 3;
 
+    // A server other than production is a personal host: the progress it confirmed comes back with the solo
+    // save, and nothing else of the working copy.
+    ASSERT_EQ(engine::text_field(confirmed, "v53_campaign_mode"), "personal");
     network->leave_game();
     EXPECT_FALSE(online->in_session);
-    EXPECT_EQ(engine::canonical_json(game->state), engine::canonical_json(solo));
-    EXPECT_EQ(game->state["inventory"]["wood"], 14);
+    EXPECT_EQ(game->state["inventory"], confirmed["inventory"]);
+    EXPECT_EQ(game->state["coins"], confirmed["coins"]);
     EXPECT_EQ(game->state["era"], 2);
     EXPECT_EQ(game->state["position"], Variant::array({12.0, 3.0, -40.0}));
-    EXPECT_EQ(game->state["coins"], 77);
+    EXPECT_EQ(game->state["v32_map"], solo["v32_map"]);
+    EXPECT_EQ(game->state["quests"], solo["quests"]);
     EXPECT_TRUE(server->running()) << server->err();
 }
 

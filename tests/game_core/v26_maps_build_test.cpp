@@ -535,13 +535,16 @@ TEST_F(MapBuild, ThePlayerStandsWhereTheLocalRecordPutsIt) {
 TEST_F(MapBuild, TheOnlineNodeRestoresTheRemotePlayersAtTheEndOfTheFrame) {
     auto* online = tree.root()->add_new<QNOnline>();
     ASSERT_EQ(game->online.get(), online);
+    // A record left from the zone before: the restore drops it, and no peer rebuilds it.
+    online->remotes[42].peer = 42;
     // A builder that never waits: the build ends before any frame runs.
     ASSERT_EQ(build("battle"), true);
-    EXPECT_EQ(online->remote_restores, 0);
+    EXPECT_TRUE(online->remotes.contains(42)) << "not during the build";
     tree.step(1.0 / 60.0);
-    EXPECT_EQ(online->remote_restores, 1);
+    EXPECT_FALSE(online->remotes.contains(42));
+    online->remotes[42].peer = 42;
     tree.step(1.0 / 60.0);
-    EXPECT_EQ(online->remote_restores, 1);
+    EXPECT_TRUE(online->remotes.contains(42)) << "restored once";
 }
 
 } // namespace

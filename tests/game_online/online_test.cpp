@@ -371,11 +371,12 @@ TEST_F(OnlineTest, AHostedSessionNeverRetries) {
     EXPECT_TRUE(said_text(QNOnline::RESTORING));
     game->state["coins"] = 4242;
     travels.clear();
+    const Variant confirmed = online->saved_state["coins"];
 
     server_ends(LOST);
     EXPECT_FALSE(online->in_session);
     EXPECT_EQ(network->connection_status, QNOnline::DISCONNECTED);
-    EXPECT_EQ(game->state["coins"], 77);
+    EXPECT_EQ(game->state["coins"], confirmed) << "a personal host's confirmed coins come back, not the working copy's";
     EXPECT_EQ(travels, std::vector<int>{2});
     EXPECT_TRUE(game->started) << "play goes on in solo";
     run(10.0);
@@ -521,7 +522,7 @@ TEST_F(ReconnectionTest, ThreeOutagesInOneSessionGetSixAttemptsEach) {
         EXPECT_EQ(engine::int_field(game->state, "coins"), coins) << "the server's copy is played again";
         EXPECT_EQ(menus(), 0);
     }
-    EXPECT_EQ(online->saved_state["coins"], 77);
+    EXPECT_EQ(online->saved_state["coins"], coins) << "a server other than production confirms its progress";
 }
 
 // --------------------------------------------------------------------------------------------- rewards
@@ -537,7 +538,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(begin_hosting());
         game->set_meta("v24_solo", true);
         game->set_meta("v24_solo_claims", Variant::object());
+        // A personal host's confirmed profile is copied into the set-aside solo state as it arrives.
+        confirmed_coins = engine::int_field(online->saved_state, "coins");
+        confirmed_ammo = count(online->saved_state, "ammo");
     }
+    int64_t confirmed_coins = 0;
+    int64_t confirmed_ammo = 0;
     void claim(const Variant& claims, const Variant& gear = Variant::object()) {
         ledger->profile["raid_claims"] = claims;
         ledger->profile["gear"] = gear;
@@ -614,26 +620,27 @@ TEST_F(RewardReturnTest, TheLavaCourseClaimsReachTheSoloStateOnceAndEndTheSessio
     EXPECT_FALSE(online->in_session);
     EXPECT_FALSE(network->active());
     EXPECT_FALSE(engine::to_bool(game->get_meta("v24_solo")));
-    EXPECT_EQ(game->state["coins"], 77 + 250) << "the finish adds no coins";
+    EXPECT_EQ(game->state["coins"], confirmed_coins + 250) << "the finish adds no coins";
     EXPECT_TRUE(owns(game->state, "gear_v23_torso_mythic"));
     EXPECT_TRUE(owns(game->state, "gear_v23_torso_legendary"));
     EXPECT_TRUE(holds_weapon(game->state, "lava_blaster"));
-    EXPECT_EQ(count(game->state, "ammo"), 90);
+    EXPECT_EQ(count(game->state, "ammo"), confirmed_ammo + 80);
     EXPECT_EQ(menus(), 0);
 
     // The solo save holds the rewards.
     game->state = Variant::object();
     ASSERT_TRUE(game->load_game());
-    EXPECT_EQ(game->state["coins"], 77 + 250);
+    EXPECT_EQ(game->state["coins"], confirmed_coins + 250);
 
     // A later run whose profile still holds the same claims credits nothing.
     ASSERT_NO_FATAL_FAILURE(begin_hosting());
     game->set_meta("v24_solo", true);
     claim(Variant{{"obby:4:finish", true}, {"obby:4:boss", true}});
+    const Variant again = online->saved_state;
     online->v24_return_campaign();
     EXPECT_FALSE(online->in_session);
-    EXPECT_EQ(game->state["coins"], 77 + 250);
-    EXPECT_EQ(count(game->state, "ammo"), 90);
+    EXPECT_EQ(game->state["coins"], again["coins"]) << "nothing credited over the confirmed coins";
+    EXPECT_EQ(count(game->state, "ammo"), count(again, "ammo"));
 }
 
 TEST_F(RewardReturnTest, ClaimsHeldWhenTheRunStartedCreditNothing) {
@@ -641,7 +648,7 @@ TEST_F(RewardReturnTest, ClaimsHeldWhenTheRunStartedCreditNothing) {
     claim(Variant{{"school:1", true}});
     online->v24_return_campaign();
     EXPECT_FALSE(online->in_session);
-    EXPECT_EQ(game->state["coins"], 77);
+    EXPECT_EQ(game->state["coins"], confirmed_coins);
 }
 
 TEST_F(RewardReturnTest, WithAnotherPlayerOnThePersonalHostNothingHappens) {
@@ -670,7 +677,7 @@ TEST_F(RewardReturnTest, AProfileWithANewExitSerialReturnsAtTheEndOfTheFrame) {
     EXPECT_EQ(game->get_meta("v24_exit_seen"), 4);
     frame();
     EXPECT_FALSE(online->in_session);
-    EXPECT_EQ(game->state["coins"], 77 + 240);
+    EXPECT_EQ(game->state["coins"], confirmed_coins + 240);
 }
 
 } // namespace

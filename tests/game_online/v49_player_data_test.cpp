@@ -10,7 +10,6 @@
 #include "game/core/records.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v49_player_data.h"
-#include "game/online/v53_profile_standin.h"
 #include "tests/game_online/auth_host.h"
 #include "tests/game_online/request_host.h"
 
@@ -338,9 +337,8 @@ TEST_F(CampaignLoginTest, OnlyKnownGearWeaponsAndItemsAreTaken) {
                          {"weapon", "bow"},
                          {"inventory", {{"wood", 20000}, {"gold_bars", 5}, {"stone", -4}}}};
     account["equipped"].erase("helmet");
-    const int extras_before = QNV53Profile::campaign_extra_calls;
     V49PlayerData::of(*tree).bootstrap(account, "id", source);
-    EXPECT_EQ(QNV53Profile::campaign_extra_calls, extras_before + 1) << "the campaign's extras follow";
+    EXPECT_EQ(account["v53_campaign_linked"], true) << "the campaign's extras follow";
     EXPECT_EQ(account["gear"]["gear_0_boots_rare"], V49PlayerData::MAX_GEAR_LEVEL);
     EXPECT_FALSE(account["gear"].contains("made_up"));
     EXPECT_EQ(account["equipped"]["boots"], "gear_0_boots_rare");
@@ -371,10 +369,8 @@ TEST_F(CampaignLoginTest, ABadOrUnwelcomeCampaignLeavesTheAccountAsItWas) {
         production->production = c.production;
         const Variant fresh = world->new_account();
         Variant account = fresh;
-        const int extras_before = QNV53Profile::campaign_extra_calls;
         V49PlayerData::of(*tree).bootstrap(account, "id", c.source);
-        EXPECT_EQ(account, fresh);
-        EXPECT_EQ(QNV53Profile::campaign_extra_calls, extras_before) << "nor are its extras imported";
+        EXPECT_EQ(account, fresh) << "nor are its extras imported";
     }
     production->production = false;
 }

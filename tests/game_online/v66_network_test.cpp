@@ -491,17 +491,23 @@ TEST_F(ClientRowsTest, PublicPartsMergeOnlyByGenerationAndSerial) {
 
 TEST_F(ClientRowsTest, TheRemoteIsRefreshedOnlyWhileTheSessionIsOnline) {
     QNOnline* online = this->online();
+    const auto complete = [](Variant pub) {
+        pub["join_phase"] = V64Sessions::JOIN_COMPLETE;
+        return pub;
+    };
     online->in_session = false;
-    recovery->_snapshot(Variant::array({row(OTHER, at(5, 6), full(0, 1, 1))}));
-    EXPECT_TRUE(online->joins.empty());
+    recovery->_snapshot(Variant::array({row(OTHER, at(5, 6), complete(full(0, 1, 1)))}));
+    EXPECT_TRUE(online->remotes.empty());
     online->in_session = true;
-    recovery->_snapshot(Variant::array({row(OTHER, at(5, 6), full(0, 2, 2))}));
-    EXPECT_EQ(online->joins, std::vector<int>{OTHER});
-    EXPECT_EQ(online->weapons, std::vector<int>{OTHER}) << "the weapon changed in the merge";
-    EXPECT_EQ(online->actions, std::vector<int>{OTHER});
-    recovery->_snapshot(Variant::array({row(OTHER, at(5, 6), full(0, 3, 2), 4)}));
-    EXPECT_EQ(online->weapons.size(), 1u) << "an unchanged weapon is not refreshed";
-    EXPECT_EQ(online->joins.size(), 2u);
+    recovery->_snapshot(Variant::array({row(OTHER, at(5, 6), complete(full(0, 2, 2)))}));
+    ASSERT_TRUE(online->remotes.contains(OTHER));
+    const QNOnline::RemoteRecord& remote = online->remotes.at(OTHER);
+    ASSERT_GT(client->network->WEAPONS.size(), 3u);
+    EXPECT_EQ(remote.weapon, client->network->WEAPONS[2]) << "the weapon of the merged row";
+    EXPECT_TRUE(remote.block) << "the row's action bits";
+    EXPECT_EQ(remote.node->global_position(), glm::vec3(5, 0, 6));
+    recovery->_snapshot(Variant::array({row(OTHER, at(5, 6), complete(full(0, 3, 3)), 4)}));
+    EXPECT_EQ(online->remotes.at(OTHER).weapon, client->network->WEAPONS[3]) << "a changed weapon is shown";
 }
 
 TEST_F(ClientRowsTest, ASnapshotDuringArenaReplicationChangesNothing) {
