@@ -140,6 +140,18 @@ uint32_t MeshArrays::joint_count() const {
     return count;
 }
 
+std::vector<glm::vec3> MeshArrays::corners() const {
+    if (!indexed()) {
+        return positions;
+    }
+    std::vector<glm::vec3> out;
+    out.reserve(indices.size());
+    for (const uint32_t i : indices) {
+        out.push_back(positions.at(i));
+    }
+    return out;
+}
+
 AABB MeshArrays::aabb() const {
     if (positions.empty()) {
         return {};

@@ -39,6 +39,9 @@ struct MeshArrays {
     // One more than the highest joint a vertex names, 0 for a surface without skin.
     uint32_t joint_count() const;
     size_t triangle_count() const { return (indexed() ? indices.size() : positions.size()) / 3; }
+    // The triangle corners in drawing order (the positions themselves when not indexed), as trimesh colliders
+    // take them.
+    std::vector<glm::vec3> corners() const;
     // "" when the arrays are consistent, else what is wrong.
     std::string check() const;
     AABB aabb() const;

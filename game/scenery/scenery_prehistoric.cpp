@@ -66,28 +66,14 @@ constexpr std::array<CavePiece, 3> MOUTH_ROCKS = {{
     {{8.0f, 5.0f, -8.0f}, {4.0f, 1.7f, 8.2f}, false},
 }};
 
-// The triangle corners of a mesh's first surface, in drawing order.
-std::vector<glm::vec3> triangles(const engine::Mesh* mesh) {
-    if (mesh == nullptr || mesh->surface_count() == 0) {
-        return {};
-    }
-    const engine::MeshArrays& arrays = mesh->surface(0).arrays;
-    if (!arrays.indexed()) {
-        return arrays.positions;
-    }
-    std::vector<glm::vec3> out;
-    out.reserve(arrays.indices.size());
-    for (const uint32_t i : arrays.indices) {
-        out.push_back(arrays.positions.at(i));
-    }
-    return out;
-}
-
 void mouth_rock(engine::Node3D& zone, const CavePiece& piece) {
     engine::MeshInstance3D* rock = QNVisual::mesh(&zone, "rock", piece.centre, piece.size, CAVE_ROCK);
+    if (rock->mesh == nullptr || rock->mesh->surface_count() == 0) {
+        return;
+    }
     auto* body = rock->add_new<engine::StaticBody3D>("RockCollision");
     body->add_new<engine::CollisionShape3D>(
-        "Shape", std::make_shared<engine::ConcavePolygonShape3D>(triangles(rock->mesh.get())));
+        "Shape", std::make_shared<engine::ConcavePolygonShape3D>(rock->mesh->surface(0).arrays.corners()));
 }
 
 // Six flattened boulders over the roof and a row of five glowing crystals along each side wall, the rows

@@ -65,19 +65,6 @@ void add_walls(engine::Node& zone, int era) {
     QNVisual::collider(&zone, {324.0f, WALL_CENTRE_Y, 316.0f}, {16.0f, WALL_HEIGHT, WALL_THICKNESS});
 }
 
-// The triangle corners of a surface, in drawing order.
-std::vector<glm::vec3> corners(const engine::MeshArrays& arrays) {
-    if (!arrays.indexed()) {
-        return arrays.positions;
-    }
-    std::vector<glm::vec3> out;
-    out.reserve(arrays.indices.size());
-    for (const uint32_t i : arrays.indices) {
-        out.push_back(arrays.positions.at(i));
-    }
-    return out;
-}
-
 engine::StaticBody3D* trimesh_body(engine::Node& parent, std::string name, std::vector<glm::vec3> faces) {
     auto* body = parent.add_new<engine::StaticBody3D>(std::move(name));
     body->add_new<engine::CollisionShape3D>("Shape", std::make_shared<engine::ConcavePolygonShape3D>(std::move(faces)));
@@ -96,7 +83,7 @@ void add_boulders(QNWorld& w, engine::Node& zone, int era) {
         rock->material_override = material;
         rock->set_rotation({0.0f, glm::pi<float>() * std::sin(0.3f * p.x + p.y), 0.0f});
         if (rock->mesh != nullptr && rock->mesh->surface_count() > 0) {
-            trimesh_body(*rock, "BoulderCollision", corners(rock->mesh->surface(0).arrays));
+            trimesh_body(*rock, "BoulderCollision", rock->mesh->surface(0).arrays.corners());
         }
         w.obstacles.push_back({.pos = ground, .size = BOULDER_FOOTPRINT, .body = {}});
         w.mark_nav(ground, BOULDER_FOOTPRINT);

@@ -205,6 +205,17 @@ TEST(SurfaceBuilder, DeindexThenIndexGivesBackTheSharedVertices) {
     EXPECT_EQ(b.index_count(), sphere->surface(0).arrays.indices.size());
 }
 
+// The corners a trimesh collider takes: indexed surfaces unrolled in drawing order, plain ones as they are.
+TEST(MeshArrays, CornersFollowTheIndicesOrTheVertices) {
+    MeshArrays quad;
+    quad.positions = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    EXPECT_EQ(quad.corners(),
+              (std::vector<glm::vec3>{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 0}, {1, 0, 1}, {0, 0, 1}}));
+    quad.indices.clear();
+    EXPECT_EQ(quad.corners(), quad.positions);
+}
+
 TEST(MergeMeshes, PartsKeepTheirPlacesAndFacesInOneIndexedSurface) {
     const auto box = Mesh::box();
     MeshArrays tri;
