@@ -189,6 +189,11 @@ protected:
 };
 
 TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Both clients pace their poses and frames by the wall clock; a sanitized software-drawn frame takes several
+    // times the frame this run is paced for, so the run is checked in the plain build only.
+    GTEST_SKIP() << "paced by the wall clock";
+#endif
     if (!window) {
         return;
     }
