@@ -28,12 +28,6 @@ Variant user(const std::string& text) {
     return Variant{{"user", text}};
 }
 
-bool lists(const Variant& list, const std::string& id) {
-    return list.is_array() && std::any_of(list.begin(), list.end(), [&id](const Variant& v) {
-               return v.is_string() && v.get<std::string>() == id;
-           });
-}
-
 } // namespace
 
 engine::Color accent(int64_t level) {
@@ -123,7 +117,7 @@ void campaign_extra(Variant& a, const Variant& source, const Variant& data, bool
     if (const Variant& known = engine::field(data, "skills"); known.is_array()) {
         for (const Variant& skill : known) {
             const std::string id = engine::text_field(skill, "id");
-            if (!id.empty() && lists(wanted, id)) {
+            if (!id.empty() && records::holds(wanted, id)) {
                 skills.push_back(id);
             }
         }
@@ -132,7 +126,7 @@ void campaign_extra(Variant& a, const Variant& source, const Variant& data, bool
     Variant levels = Variant::object();
     if (const Variant& given = engine::field(source, "gear_levels"); given.is_object()) {
         for (const auto& [id, level] : given.items()) {
-            if (lists(engine::field(a, "weapons"), id)) {
+            if (records::holds(engine::field(a, "weapons"), id)) {
                 levels[id] = engine::clamped_int(level, 0, MAX_GEAR_LEVEL, 0);
             }
         }

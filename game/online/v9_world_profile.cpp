@@ -15,6 +15,7 @@
 #include "game/colosseum/v83_colosseum_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/records.h"
 #include "game/core/v65_profile.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/courses/v25_sky_standin.h"
@@ -168,12 +169,6 @@ void copy_or(Variant& state, const Variant& value, std::string_view key, const V
     state[std::string(key)] = engine::has_field(value, key) ? engine::field(value, key) : fallback;
 }
 
-bool contains_text(const Variant& list, const std::string& text) {
-    return list.is_array() && std::any_of(list.begin(), list.end(), [&text](const Variant& entry) {
-               return entry.is_string() && entry.get<std::string>() == text;
-           });
-}
-
 // Only progress follows a player into a V10Arena match; its equipment there is temporary.
 void copy_match_progress(Variant& state, const Variant& value) {
     copy_or(state, value, "level", 1);
@@ -247,7 +242,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     s["v15_equipped"] = engine::field(value, "equipped");
     s["v15_gear_mode"] = true;
     const std::string weapon = engine::text_field(value, "weapon", "sword");
-    s["weapon"] = contains_text(engine::field(value, "weapons"), weapon) ? weapon : "sword";
+    s["weapon"] = records::holds(engine::field(value, "weapons"), weapon) ? weapon : "sword";
     for (const char* key : {"v83_colosseum", "v83_siege", "v49_battle", "v43_mission"}) {
         copy_key(s, value, key);
     }
