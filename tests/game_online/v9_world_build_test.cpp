@@ -174,7 +174,11 @@ TEST_F(SharedWorldTest, EveryBadBuildIsRefusedAndChangesNothing) {
         {"too far", [](Variant&, SharedWorldTest& t) { t.stand(t.spot + glm::dvec3(9.5, 0.0, 0.0)); }, PLACE_REFUSED},
         {"standing in another era", [](Variant&, SharedWorldTest& t) { t.stand(t.spot, ERA + 1); }, PLACE_REFUSED},
         {"on an occupied place", [](Variant&, SharedWorldTest& t) { t.place("taken", "wall"); }, PLACE_REFUSED},
-        {"high in the air", [](Variant& d, SharedWorldTest&) { d["pos"][1] = d["pos"][1].get<double>() + 30.0; },
+        {"high in the air, the player beside it",
+         [](Variant& d, SharedWorldTest& t) {
+             d["pos"][1] = d["pos"][1].get<double>() + 60.0;
+             t.stand(t.spot + glm::dvec3(0.0, 60.0, 0.0));
+         },
          PLACE_REFUSED},
         {"not affordable", [](Variant&, SharedWorldTest& t) { t.account["inventory"]["wood"] = 7; }, SERVER_SHORT},
     };
