@@ -86,6 +86,26 @@ class V9World : public engine::Node {
     std::string _mutate(int peer, const std::string& account_id, engine::Variant& account, const std::string& kind,
                         const engine::Variant& data);
 
+    // --- Shared world's kinds (v9_world_build.cpp)
+    // Server: "build", "remove", "door", "repair", "storage" and "gather" after the gates; "" or the refusal.
+    std::string apply_shared(int peer, const std::string& account_id, engine::Variant& account, const std::string& kind,
+                             const engine::Variant& data);
+    // The peer stands in the row's era within radius metres of its `pos`.
+    bool near(int peer, const engine::Variant& row, double radius = 7.0) const;
+    // Every cost entry is covered: "coins" by `coins`, any other key by the inventory count.
+    static bool affordable(const engine::Variant& account, const engine::Variant& cost);
+    static void pay(engine::Variant& account, const engine::Variant& cost);
+
+    // --- World snapshot (v9_world_snapshot.cpp)
+    // The largest snapshot taken off the wire: 240 buildings with full storage fit well inside.
+    static constexpr size_t SNAPSHOT_MAX_BYTES = size_t{4} << 20;
+    // Server: peer 1 takes the snapshot directly, a connected peer by the remote call.
+    void send_snapshot(int peer);
+    // Client: a snapshot of the same seed with a lower revision is ignored; any other replaces the tables.
+    void _snapshot(int64_t new_seed, const engine::Variant& buildings, const engine::Variant& resources,
+                   const engine::Variant& loot, int64_t new_revision = 0);
+    void connect_snapshot();
+
     // --- Login, accounts and disconnects (v9_world_auth.cpp)
     static constexpr const char* RESUME_FILE = "v42_resume.cfg";
     static constexpr const char* RESUME_SECTION = "sessions";
@@ -300,7 +320,7 @@ class V9World : public engine::Node {
     // A committed successful request's effects on other players and services, by kind.
     void committed_effects(int peer, const std::string& account_id, const std::string& kind,
                            const engine::Variant& rooms_before);
-    // Stand-in until the shared-world snapshot is built: the peers a world snapshot went to, in order.
+    // Server: the latest SENT_KEPT peers a world snapshot went to, oldest first.
     std::vector<int> world_snapshots_sent;
     // Server: the latest SENT_KEPT answers, to any peer, connected or not, oldest first.
     struct Reply {
@@ -362,6 +382,13 @@ protected:
     void _exit_tree() override;
 
 private:
+    std::string apply_build(int peer, const std::string& account_id, engine::Variant& account,
+                            const engine::Variant& data);
+    std::string apply_building_kind(int peer, const std::string& account_id, engine::Variant& account,
+                                    const std::string& kind, const engine::Variant& data);
+    std::string remove_building(const std::string& uid, const std::string& account_id, engine::Variant& account);
+    std::string move_storage(engine::Variant& row, engine::Variant& account, const engine::Variant& data);
+    std::string apply_gather(int peer, engine::Variant& account, const engine::Variant& data);
     bool is_server() const;
     bool is_production() const;
     int64_t now_ms() const;

@@ -209,6 +209,7 @@ void V9World::connect_login() {
     }
     login_connected = true;
     connect_requests();
+    connect_snapshot();
     V49PlayerData::of(*tree).attach(*network);
     network->session_started.connect(life(), [this](bool host) { _session(host); });
     engine::net::CallConfig config;

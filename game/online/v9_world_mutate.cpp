@@ -375,7 +375,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         return QNV22Gear::apply(account, data);
     }
     if (shared_world(kind)) {
-        return V9WorldKinds::apply_shared(peer, account, kind, data);
+        return apply_shared(peer, account_id, account, kind, data);
     }
     if (one_of(kind, {"v25_weapon", "v25_supply", "v22_buy_form", "v22_form", "v22_learn", "v22_mana", "v22_brew",
                       "raid_enter", "travel", "summit", "food"})) {

@@ -578,7 +578,7 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
     }
     if (changes_world(kind)) {
         for (const auto& [other, other_id] : peer_accounts) {
-            world_snapshots_sent.push_back(other);
+            send_snapshot(other);
         }
     }
     if (network == nullptr) {

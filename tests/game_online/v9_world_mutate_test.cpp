@@ -166,7 +166,7 @@ TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
         {"sky mount", {"sky_run"}, "v26_mount", SKY},
         {"escape form", {"escape_map"}, "v22_form", ESCAPE},
         {"nexus gather", {"nexus"}, "gather", WORLD_ONLY},
-        {"world gather", {}, "gather", PASSES},
+        {"world gather", {}, "gather", "Apropie-te de o rezervă online marcată."},
         {"mounted raid", {"mounted"}, "raid_enter", MOUNTED},
         {"lava build", {"lava_run"}, "build", LAVA},
         {"surprise away", {"nexus"}, "v30_surprise", "Revino în lume pentru această descoperire."},
@@ -492,7 +492,7 @@ TEST_F(GatesTest, ASkillIsLearnedOnTheAccountFromTheGameDataRows) {
     EXPECT_EQ(account["points"], 0);
 }
 
-// The kinds the ledger applies itself go to it whole; the shared world's go to its own half.
+// The kinds the ledger applies itself go to it whole; the shared world's reach their own rules.
 TEST_F(GatesTest, LedgerKindsAreHandedOverWhole) {
     for (const char* kind : {"v65_select_spell", "v38_arena_gate", "v32_nexus", "travel", "summit", "food"}) {
         SCOPED_TRACE(kind);
@@ -503,12 +503,18 @@ TEST_F(GatesTest, LedgerKindsAreHandedOverWhole) {
                                                                 {"kind", kind},
                                                                 {"data", {{"to", 2}}}}));
     }
-    for (const char* kind : {"build", "remove", "door", "repair", "storage", "gather"}) {
+    const size_t handed = V9WorldKinds::handoffs.calls.size();
+    for (const auto& [kind, refusal] :
+         std::vector<std::pair<std::string, std::string>>{{"build", "Construcție invalidă sau limită atinsă."},
+                                                          {"remove", "Construcția nu mai există."},
+                                                          {"door", "Construcția nu mai există."},
+                                                          {"repair", "Construcția nu mai există."},
+                                                          {"storage", "Construcția nu mai există."},
+                                                          {"gather", "Apropie-te de o rezervă online marcată."}}) {
         SCOPED_TRACE(kind);
-        EXPECT_EQ(mutate(kind, Variant{{"uid", "s1"}}), "");
-        EXPECT_EQ(V9WorldKinds::handoffs.calls.back(),
-                  (Variant{{"op", "shared"}, {"peer", PEER}, {"kind", kind}, {"data", {{"uid", "s1"}}}}));
+        EXPECT_EQ(mutate(kind, Variant{{"uid", "s1"}}), refusal);
     }
+    EXPECT_EQ(V9WorldKinds::handoffs.calls.size(), handed) << "the shared world's kinds are applied here";
     V9WorldKinds::handoffs.answer = "Nu se poate.";
     EXPECT_EQ(mutate("travel"), "Nu se poate.");
 }
