@@ -26,6 +26,12 @@ class V10Arena : public engine::Node {
         const auto count = static_cast<int>(spawns.size());
         return spawns[static_cast<size_t>(((slot % count) + count) % count)];
     }
+    // Server: the scheduled match's arena kind ("red" for the red rift, else "castle"), its phase and the portal
+    // point of its map, as a test lays them.
+    std::string arena_kind = "castle";
+    std::string phase = "idle";
+    glm::vec3 portal{0.0f, 0.0f, 0.0f};
+    glm::vec3 map_portal() const { return portal; }
     // Server: the peers on the roster of an open, running or finished match.
     std::set<int> roster;
 

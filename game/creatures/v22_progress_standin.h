@@ -1,5 +1,5 @@
-// Stand-in: QNV22Progress — shape-shift and spell progress: its save keys and the form table by id.
-// Only membership in the form table is read yet; a mana flask is only counted.
+// Stand-in: QNV22Progress — shape-shift and spell progress: its save keys and the form table by id with
+// each form's bullion price; a mana flask is only counted.
 #pragma once
 
 #include "engine/core/variant.h"
@@ -8,8 +8,11 @@ class Game;
 
 namespace QNV22Progress {
 inline const engine::Variant FORMS{
-    {"chrono_fox", {{"name", "Chrono Fox"}}}, {"dragon", {{"name", "Dragon"}}}, {"bear", {{"name", "Urs"}}},
-    {"tiger", {{"name", "Tigru"}}},           {"trex", {{"name", "T-Rex"}}},
+    {"chrono_fox", {{"name", "Chrono Fox"}, {"price", 8}}},
+    {"dragon", {{"name", "Dragon"}, {"price", 20}}},
+    {"bear", {{"name", "Urs"}, {"price", 5}}},
+    {"tiger", {{"name", "Tigru"}, {"price", 10}}},
+    {"trex", {{"name", "T-Rex"}, {"price", 15}}},
 };
 // Adds the form and spell keys with neutral defaults.
 void ensure(Game& game);

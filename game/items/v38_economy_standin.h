@@ -1,4 +1,5 @@
-// Stand-in: V38Economy — the online economy, as far as a login asks it to add its account keys: none yet.
+// Stand-in: V38Economy — the online economy, as far as a login asks it to add its account keys (none yet), and
+// the activities and era visits it is told of, only recorded.
 #pragma once
 
 #include "engine/core/variant.h"
@@ -12,5 +13,11 @@ inline void ensure(engine::Variant& /*account*/) {}
 inline std::vector<std::string> activities;
 inline void activity(engine::Variant& /*account*/, const std::string& kind, const std::string& source) {
     activities.push_back(kind + "/" + source);
+}
+
+// Recorded era visits of accounts, in order.
+inline std::vector<int64_t> era_visits;
+inline void era(engine::Variant& /*account*/, int64_t era) {
+    era_visits.push_back(era);
 }
 } // namespace V38Economy

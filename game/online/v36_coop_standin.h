@@ -32,6 +32,9 @@ class V36Coop : public engine::Node {
     std::set<int> event_peers;
     bool is_downed(int peer) const { return downed_peers.contains(peer); }
     bool event_member(int peer) const { return event_peers.contains(peer); }
+    // Server: a peer is free on foot unless downed or listed by a test (in a vehicle, on a mount, in a match).
+    std::set<int> busy_peers;
+    bool usable(int peer) const { return !is_downed(peer) && !busy_peers.contains(peer); }
     StandinHandoffs handoffs;
     std::string transaction(engine::Variant& /*account*/, const std::string& kind) {
         return handoffs.take({{"op", "transaction"}, {"kind", kind}});

@@ -90,7 +90,9 @@ class V9World : public engine::Node {
     // Server: "build", "remove", "door", "repair", "storage" and "gather" after the gates; "" or the refusal.
     std::string apply_shared(int peer, const std::string& account_id, engine::Variant& account, const std::string& kind,
                              const engine::Variant& data);
-    // The peer stands in the row's era within radius metres of its `pos`.
+    // The peer stands in the era within radius metres of the point, by its row of the player table.
+    bool near(int peer, int64_t era, const glm::dvec3& target, double radius) const;
+    // The same for the row's era and `pos`.
     bool near(int peer, const engine::Variant& row, double radius = 7.0) const;
     // Every cost entry is covered: "coins" by `coins`, any other key by the inventory count.
     static bool affordable(const engine::Variant& account, const engine::Variant& cost);

@@ -10,6 +10,8 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
+#include "game/items/v15_equipment.h"
 #include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/v9_world.h"
@@ -23,7 +25,7 @@ using engine::Variant;
 namespace {
 
 constexpr size_t MAX_BUILDINGS = 240;
-constexpr int64_t COUNT_CAP = 9999;
+constexpr int64_t COUNT_CAP = records::MAX_ITEM_COUNT;
 constexpr int64_t ROOF_MAX_SIDE = 12;
 constexpr int64_t ROOF_MAX_AREA = 72;
 constexpr int64_t STORAGE_MAX_MOVE = 1000;
@@ -58,13 +60,6 @@ bool has_door(std::string_view id) {
 // A count of any record, read within 0..COUNT_CAP.
 int64_t count_of(const Variant& record, std::string_view key) {
     return engine::clamped_int(engine::field(record, key), 0, COUNT_CAP, 0);
-}
-int64_t held(const Variant& account, const std::string& key) {
-    return key == "coins" ? engine::clamped_int(engine::field(account, "coins"), 0, INT64_MAX, 0)
-                          : count_of(engine::field(account, "inventory"), key);
-}
-int64_t cost_amount(const Variant& amount) {
-    return engine::clamped_int(amount, 0, INT64_MAX, 0);
 }
 Variant& inventory(Variant& account) {
     if (!engine::field(account, "inventory").is_object()) {
@@ -107,45 +102,29 @@ std::string building_uid(const Variant& data) {
 
 } // namespace
 
-bool V9World::near(int peer, const Variant& row, double radius) const {
+bool V9World::near(int peer, int64_t era, const glm::dvec3& target, double radius) const {
     const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
     if (network == nullptr) {
         return false;
     }
     const auto found = network->players.find(peer);
-    if (found == network->players.end() ||
-        engine::int_field(found->second, "era", -1) != engine::int_field(row, "era", -2)) {
+    if (found == network->players.end() || engine::int_field(found->second, "era", -1) != era) {
         return false;
     }
     const glm::dvec3 at(engine::to_vec3(engine::field(found->second, "position")));
-    const glm::dvec3 target(QNV18Catalog::vector(engine::field(row, "pos")));
     return glm::distance(at, target) <= radius;
 }
 
+bool V9World::near(int peer, const Variant& row, double radius) const {
+    return near(peer, engine::int_field(row, "era", -2), QNV18Catalog::vector(engine::field(row, "pos")), radius);
+}
+
 bool V9World::affordable(const Variant& account, const Variant& cost) {
-    if (!cost.is_object()) {
-        return false;
-    }
-    for (const auto& [key, amount] : cost.items()) {
-        if (held(account, key) < cost_amount(amount)) {
-            return false;
-        }
-    }
-    return true;
+    return cost.is_object() && QNV15Equipment::afford(account, cost);
 }
 
 void V9World::pay(Variant& account, const Variant& cost) {
-    if (!cost.is_object()) {
-        return;
-    }
-    for (const auto& [key, amount] : cost.items()) {
-        const int64_t left = held(account, key) - std::min(held(account, key), cost_amount(amount));
-        if (key == "coins") {
-            account["coins"] = left;
-        } else {
-            inventory(account)[key] = left;
-        }
-    }
+    QNV15Equipment::pay(account, cost);
 }
 
 std::string V9World::apply_shared(int peer, const std::string& account_id, Variant& account, const std::string& kind,

@@ -35,7 +35,7 @@
 #include "game/online/v37_social_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v9_world.h"
-#include "game/online/v9_world_kinds_standin.h"
+#include "game/online/v9_world_ledger_kinds.h"
 #include "game/quests/v29_quests_standin.h"
 #include "game/quests/v30_quests_standin.h"
 #include "game/quests/v32_quest_objects_standin.h"
@@ -173,7 +173,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
     }
 
     if (kind == "v65_select_spell") {
-        return V9WorldKinds::apply_ledger(peer, account_id, account, kind, data);
+        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
     }
     if (kind == "v68_use") {
         return QNV68Consumables::use(account, engine::text_field(data, "id"), peer);
@@ -221,7 +221,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         return QNV39Nexus::apply(peer, account, kind, data);
     }
     if (kind == "v38_arena_gate") {
-        return V9WorldKinds::apply_ledger(peer, account_id, account, kind, data);
+        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
     }
     if (kind == "v35_shop") {
         const glm::dvec3 merchant(QNV18Catalog::ground(tree, MERCHANT_ERA, MERCHANT_X, MERCHANT_Z));
@@ -264,7 +264,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         return "Ieși din vehicul înainte de această acțiune.";
     }
     if (kind == "v32_nexus") {
-        return V9WorldKinds::apply_ledger(peer, account_id, account, kind, data);
+        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
     }
     if (one_of(kind, {"v32_quest", "v32_trade", "v32_storage"})) {
         if (map != "nexus") {
@@ -379,7 +379,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
     }
     if (one_of(kind, {"v25_weapon", "v25_supply", "v22_buy_form", "v22_form", "v22_learn", "v22_mana", "v22_brew",
                       "raid_enter", "travel", "summit", "food"})) {
-        return V9WorldKinds::apply_ledger(peer, account_id, account, kind, data);
+        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
     }
     return UNKNOWN_KIND;
 }

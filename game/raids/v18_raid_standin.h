@@ -1,10 +1,15 @@
 // Stand-in: V18Raid — the raid sites, as far as the interact action asks: the rules panels asked for are only
-// recorded; so are the action bits the server hands it and the peers' combat rows.
+// recorded; so are the action bits the server hands it and the peers' combat rows. Its site ids are the real
+// ones; each site's era and boss home are whatever a test lays.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
@@ -27,6 +32,40 @@ class V18Raid : public engine::Node {
     // A login: the peers sent the raid state, in order.
     std::vector<int> states_sent;
     void send_state(int peer) { states_sent.push_back(peer); }
+
+    // The raid site ids offered, in order.
+    static constexpr std::array<std::string_view, 18> SELECTED{"karnak",
+                                                               "dracula",
+                                                               "bastion",
+                                                               "storm",
+                                                               "obby",
+                                                               "sky_hades",
+                                                               "sky_poseidon",
+                                                               "sky_zeus",
+                                                               "iron_foreman",
+                                                               "steam_captain",
+                                                               "tesla",
+                                                               "escape",
+                                                               "industrial_smuggler",
+                                                               "present_infiltrator",
+                                                               "school",
+                                                               "v31_ancient_arena",
+                                                               "v31_industrial_arena",
+                                                               "v31_present_arena"};
+    // Server: a site's record {"title", "era"} and its boss's home; era 0 at the origin unless a test lays one.
+    std::map<std::string, engine::Variant> sites;
+    std::map<std::string, glm::dvec3> homes;
+    engine::Variant site(const std::string& id) const {
+        const auto found = sites.find(id);
+        return found != sites.end() ? found->second : engine::Variant{{"title", id}, {"era", 0}};
+    }
+    glm::dvec3 boss_home(const std::string& id) const {
+        const auto found = homes.find(id);
+        return found != homes.end() ? found->second : glm::dvec3(0.0);
+    }
+    // Server: how often the raid table was prepared.
+    int ensured = 0;
+    void ensure() { ++ensured; }
 
     // Server: the raid contracts handed over.
     StandinHandoffs handoffs;

@@ -30,4 +30,12 @@ inline std::string exit(int peer, engine::Variant& account, bool abandon) {
     }
     return answer;
 }
+// Server: the raid entries handed over; an accepted one leaves the account holding a ticket for the raid.
+inline std::string enter(int peer, engine::Variant& account, const std::string& id) {
+    std::string answer = handoffs.take({{"op", "enter"}, {"peer", peer}, {"id", id}});
+    if (answer.empty()) {
+        account["v24_return"] = engine::Variant{{"id", id}};
+    }
+    return answer;
+}
 } // namespace QNV24Return

@@ -48,6 +48,12 @@ const std::string GEAR_RULE = "Echipament necunoscut.";
 // The gear kinds that went past every gate reach their rules, which answer for the empty account.
 const std::string SET_REACHED = "Invalid armor set.";
 const std::string LOADOUT_REACHED = "Weapon unavailable.";
+// The ledger's own kinds that went past every gate reach their rules, which refuse them for the bare account.
+const std::string SPELL_REACHED = "Learn this spell first.";
+const std::string FOOD_REACHED = "Nu ai hrană sau viața este completă.";
+const std::string MANA_REACHED = "Nu ai flacoane sau mana este completă.";
+const std::string TRAVEL_REACHED = "Epocă necunoscută.";
+const std::string ARENA_GATE_REACHED = "Revino pe jos în Nexus înainte de Arena.";
 
 struct GateCase {
     const char* name;
@@ -122,9 +128,9 @@ TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
     const Variant loadout{{"product", "sword"}, {"equip", true}};
     run({
         {"colosseum equip", {"colosseum"}, "equip", GEAR_RULE},
-        {"colosseum spell", {"colosseum"}, "v65_select_spell", PASSES},
-        {"colosseum food", {"colosseum"}, "food", PASSES},
-        {"colosseum mana", {"colosseum"}, "v22_mana", PASSES},
+        {"colosseum spell", {"colosseum"}, "v65_select_spell", SPELL_REACHED},
+        {"colosseum food", {"colosseum"}, "food", FOOD_REACHED},
+        {"colosseum mana", {"colosseum"}, "v22_mana", MANA_REACHED},
         {"colosseum gear set", {"colosseum"}, "v61_equip_set", SET_REACHED},
         {"colosseum loadout", {"colosseum"}, "v823_loadout", LOADOUT_REACHED, loadout},
         {"colosseum travel", {"colosseum"}, "travel", COLOSSEUM_ONLY},
@@ -190,7 +196,7 @@ TEST_F(GatesTest, TheEarlierOfTwoApplyingGatesWins) {
         {"downed before rift", {"downed", "rift"}, "travel", DOWNED},
         {"rift before trade", {"rift", "trade"}, "travel", RIFT},
         {"quest trade before battle", {"trade", "battle"}, "v36_quest_claim", QUEST_TRADE},
-        {"finished battle detaches before its lock", {"battle_over"}, "travel", PASSES},
+        {"finished battle detaches before its lock", {"battle_over"}, "travel", TRAVEL_REACHED},
         {"finished battle keeps its lock for food", {"battle_over"}, "food", BATTLE},
         {"battle before trade", {"battle", "trade"}, "travel", BATTLE},
         {"trade before consumables", {"trade"}, "v68_use", TRADE},
@@ -201,7 +207,7 @@ TEST_F(GatesTest, TheEarlierOfTwoApplyingGatesWins) {
         {"rooms before mission lock", {"mission"}, "v44_solo", PASSES},
         {"mission before hub", {"mission"}, "v39_activity", MISSION},
         {"hub before vehicle", {"vehicle"}, "v39_hub", PASSES},
-        {"arena gate before vehicle", {"vehicle"}, "v38_arena_gate", PASSES},
+        {"arena gate before vehicle", {"vehicle"}, "v38_arena_gate", ARENA_GATE_REACHED},
         {"social before vehicle lock", {"vehicle"}, "v33_dismount", PASSES},
         {"vehicle before nexus travel", {"vehicle", "sky_run"}, "v32_nexus", VEHICLE},
         {"vehicle before sky", {"vehicle", "sky_run"}, "travel", VEHICLE},
@@ -229,7 +235,6 @@ TEST_F(GatesTest, ARefusedGatherInAMissionStillLeavesTheAccountNormalised) {
     put("mission");
     EXPECT_EQ(mutate("gather"), MISSION);
     EXPECT_TRUE(account.contains("v34_contracts"));
-    EXPECT_TRUE(V9WorldKinds::handoffs.calls.empty());
 }
 
 TEST_F(GatesTest, LeavingTheArenaWhileOnTheSkyCourseAbandonsTheTicket) {
@@ -242,7 +247,7 @@ TEST_F(GatesTest, LeavingTheArenaWhileOnTheSkyCourseAbandonsTheTicket) {
 
 TEST_F(GatesTest, AFinishedBattleIsDetachedBeforeTravel) {
     put("battle_over");
-    EXPECT_EQ(mutate("travel"), "");
+    EXPECT_EQ(mutate("travel", Variant{{"era", 0}}), "");
     EXPECT_TRUE(account["v49_battle"].empty());
 }
 
@@ -492,18 +497,8 @@ TEST_F(GatesTest, ASkillIsLearnedOnTheAccountFromTheGameDataRows) {
     EXPECT_EQ(account["points"], 0);
 }
 
-// The kinds the ledger applies itself go to it whole; the shared world's reach their own rules.
-TEST_F(GatesTest, LedgerKindsAreHandedOverWhole) {
-    for (const char* kind : {"v65_select_spell", "v38_arena_gate", "v32_nexus", "travel", "summit", "food"}) {
-        SCOPED_TRACE(kind);
-        EXPECT_EQ(mutate(kind, Variant{{"to", 2}}), "");
-        EXPECT_EQ(V9WorldKinds::handoffs.calls.back(), (Variant{{"op", "ledger"},
-                                                                {"peer", PEER},
-                                                                {"account", testing_env::ALICE},
-                                                                {"kind", kind},
-                                                                {"data", {{"to", 2}}}}));
-    }
-    const size_t handed = V9WorldKinds::handoffs.calls.size();
+// The shared world's kinds reach their own rules: a bare request gets each one's first refusal.
+TEST_F(GatesTest, SharedWorldKindsReachTheirOwnRules) {
     for (const auto& [kind, refusal] :
          std::vector<std::pair<std::string, std::string>>{{"build", "Construcție invalidă sau limită atinsă."},
                                                           {"remove", "Construcția nu mai există."},
@@ -514,9 +509,6 @@ TEST_F(GatesTest, LedgerKindsAreHandedOverWhole) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(mutate(kind, Variant{{"uid", "s1"}}), refusal);
     }
-    EXPECT_EQ(V9WorldKinds::handoffs.calls.size(), handed) << "the shared world's kinds are applied here";
-    V9WorldKinds::handoffs.answer = "Nu se poate.";
-    EXPECT_EQ(mutate("travel"), "Nu se poate.");
 }
 
 TEST_F(GatesTest, TheCosmeticIsTheDataIdOrNone) {

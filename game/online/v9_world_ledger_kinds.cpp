@@ -1,0 +1,394 @@
+// The kinds the world ledger applies to an account itself. Every check runs before the first change, so a
+// refused kind leaves the account as the gates left it.
+#include "game/online/v9_world_ledger_kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include <glm/geometric.hpp>
+
+#include "addons/network/v7_network.h"
+#include "engine/core/scene_tree.h"
+#include "game/arena/v10_arena_standin.h"
+#include "game/core/game.h"
+#include "game/core/records.h"
+#include "game/core/v26_maps.h"
+#include "game/core/v32_profile.h"
+#include "game/courses/v25_sky_content_standin.h"
+#include "game/creatures/academy_standin.h"
+#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v22_progress_standin.h"
+#include "game/creatures/v22_spells_standin.h"
+#include "game/items/v15_equipment.h"
+#include "game/items/v20_progress.h"
+#include "game/items/v25_weapons_standin.h"
+#include "game/items/v38_economy_standin.h"
+#include "game/items/v61_skills.h"
+#include "game/online/v36_coop_standin.h"
+#include "game/online/v9_world.h"
+#include "game/raids/v18_raid_standin.h"
+#include "game/raids/v24_return_standin.h"
+#include "game/world/v18_catalog.h"
+
+using engine::Variant;
+
+namespace V9WorldKinds {
+
+namespace {
+
+constexpr int64_t MAX_ERA = 5;
+constexpr double FULL = 100.0;
+constexpr double MANA_GAIN = 60.0;
+constexpr double FOOD_HEALING = 35.0;
+constexpr int64_t FLASKS_BREWED = 2;
+constexpr double RAID_ARRIVAL_Z = 10.0;
+constexpr double ARENA_ARRIVAL_X = 1.0;
+
+template <typename T> T& service(engine::SceneTree& tree) {
+    return tree.service<T>([] { return std::make_unique<T>(); });
+}
+
+// Everything one kind reads beyond the account and its data.
+struct Context {
+    V9World& world;
+    engine::SceneTree& tree;
+    V7Network* network;
+    int peer;
+    const std::string& account_id;
+    const Variant& game_data;
+
+    Variant* player_row() const {
+        if (network == nullptr) {
+            return nullptr;
+        }
+        const auto row = network->players.find(peer);
+        return row != network->players.end() && row->second.is_object() ? &row->second : nullptr;
+    }
+};
+
+const Variant& no_data() {
+    static const Variant empty = Variant::object();
+    return empty;
+}
+
+// The data's id, or "" when it is absent or no text.
+std::string data_id(const Variant& data) {
+    const Variant& id = engine::field(data, "id");
+    return id.is_string() ? id.get<std::string>() : std::string();
+}
+
+int64_t count(const Variant& account, std::string_view item) {
+    return engine::clamped_int(engine::field(engine::field(account, "inventory"), item), 0, records::MAX_ITEM_COUNT, 0);
+}
+// Adds to an item's count, which stops at the inventory's limit.
+void add_item(Variant& account, std::string_view item, int64_t amount) {
+    engine::add_clamped(records::object_at(account, "inventory"), item, amount, 0, records::MAX_ITEM_COUNT);
+}
+void take_item(Variant& account, std::string_view item) {
+    engine::add_clamped(records::object_at(account, "inventory"), item, -1, 0, records::MAX_ITEM_COUNT);
+}
+
+Variant position_of(const glm::dvec3& p) {
+    return Variant::array({p.x, p.y, p.z});
+}
+
+template <size_t N> bool listed(const std::array<std::string_view, N>& ids, std::string_view id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+const Variant& first_row(const Variant& rows, std::string_view id) {
+    if (rows.is_array()) {
+        for (const Variant& row : rows) {
+            if (engine::text_field(row, "id") == id) {
+                return row;
+            }
+        }
+    }
+    static const Variant none;
+    return none;
+}
+
+std::string era_weapon(const Context& c, Variant& account, const std::string& id) {
+    if (!listed(QNV25Weapons::IDS, id) || records::holds(engine::field(account, "weapons"), id)) {
+        return "Armă necunoscută sau deja deținută.";
+    }
+    const Variant& weapon = engine::field(engine::field(c.game_data, "weapons"), id);
+    if (!QNV20Progress::allows(account, engine::int_field(weapon, "required_era", -1))) {
+        return "Descoperă epoca acestei arme în campanie.";
+    }
+    const Variant& recipe = first_row(engine::field(c.game_data, "equipment_recipes"), id);
+    if (!recipe.is_object()) {
+        return "Această armă este recompensa unei misiuni.";
+    }
+    if (!QNV15Equipment::pay(account, engine::field(recipe, "cost"))) {
+        return "Materiale insuficiente pe server.";
+    }
+    records::list_at(account, "weapons").push_back(id);
+    return "";
+}
+
+std::string ammunition(const Context& c, Variant& account, const std::string& id) {
+    if (id != "ammo" && id != "cell") {
+        return "Muniție necunoscută.";
+    }
+    if (!QNV20Progress::allows(account, id == "ammo" ? 5 : 2)) {
+        return "Descoperă epoca acestei muniții în campanie.";
+    }
+    const Variant& recipe = first_row(engine::field(c.game_data, "equipment_recipes"), id);
+    if (!recipe.is_object() || !QNV15Equipment::pay(account, engine::field(recipe, "cost"))) {
+        return "Materiale insuficiente pe server.";
+    }
+    add_item(account, id, engine::clamped_int(engine::field(recipe, "amount"), 0, records::MAX_ITEM_COUNT, 0));
+    return "";
+}
+
+std::string buy_form(Variant& account, const std::string& id) {
+    if (id.empty() || !QNV22Progress::FORMS.contains(id) || records::holds(engine::field(account, "v22_forms"), id)) {
+        return "Transformare necunoscută sau deja cumpărată.";
+    }
+    const int64_t price = engine::clamped_int(engine::field(QNV22Progress::FORMS[id], "price"), 0, 1'000'000, 0);
+    const int64_t bullion = engine::clamped_int(engine::field(account, "bullion"), 0, 1'000'000'000, 0);
+    if (bullion < price) {
+        return "Ai nevoie de " + std::to_string(price) + " lingouri. Arena Furtunilor oferă lingouri.";
+    }
+    account["bullion"] = bullion - price;
+    records::list_at(account, "v22_forms").push_back(id);
+    return "";
+}
+
+std::string wear_form(Variant& account, const Variant& data) {
+    const Variant& id = engine::field(data, "id");
+    const std::string form = id.is_string() ? id.get<std::string>() : std::string();
+    if (!id.is_null() && !id.is_string()) {
+        return "Nu deții această transformare.";
+    }
+    if (!form.empty() && !records::holds(engine::field(account, "v22_forms"), form)) {
+        return "Nu deții această transformare.";
+    }
+    account["v22_form"] = form;
+    return "";
+}
+
+std::string select_spell(Variant& account, const Variant& data) {
+    const std::string id = data_id(data);
+    if (engine::bool_field(data, "red")) {
+        if (id.empty() || !QNV11Magic::SPELLS.contains(id) ||
+            !records::holds(engine::field(account, "weapons"), "red_staff")) {
+            return "Spell unavailable.";
+        }
+        account["v11_spell"] = id;
+        return "";
+    }
+    const auto at = std::find(QNAcademy::ORDER.begin(), QNAcademy::ORDER.end(), id);
+    const int64_t learned =
+        engine::clamped_int(engine::field(account, "learned_spells"), 0, QNAcademy::ORDER.size(), 0);
+    const bool taught = !id.empty() && at != QNAcademy::ORDER.end() && at - QNAcademy::ORDER.begin() < learned;
+    if (!taught && (id.empty() || !records::holds(engine::field(account, "v22_spells"), id))) {
+        return "Learn this spell first.";
+    }
+    account["spell"] = id;
+    return "";
+}
+
+std::string drink_mana(const Context& c, Variant& account) {
+    Variant* row = c.player_row();
+    const double mana = row != nullptr ? engine::float_field(*row, "mana", FULL) : FULL;
+    if (row == nullptr || count(account, "mana_flask") <= 0 || !(mana < FULL)) {
+        return "Nu ai flacoane sau mana este completă.";
+    }
+    take_item(account, "mana_flask");
+    const double after = std::min(FULL, std::max(mana, 0.0) + MANA_GAIN);
+    (*row)["mana"] = after;
+    account["mana"] = after;
+    return "";
+}
+
+std::string brew(Variant& account) {
+    if (!QNV15Equipment::pay(account, Variant{{"herb", 2}, {"crystal", 1}})) {
+        return "Preparare: 2 plante și 1 cristal.";
+    }
+    add_item(account, "mana_flask", FLASKS_BREWED);
+    return "";
+}
+
+std::string eat(Variant& account) {
+    const double hp = engine::float_field(account, "hp", FULL);
+    if (count(account, "food") <= 0 || !(hp < FULL)) {
+        return "Nu ai hrană sau viața este completă.";
+    }
+    take_item(account, "food");
+    account["hp"] = std::min(FULL, std::max(hp, 0.0) + QNV61Skills::healing(account, FOOD_HEALING));
+    return "";
+}
+
+// The data's era when it is a whole number of 0..5, else -1.
+int64_t data_era(const Variant& data) {
+    const Variant& era = engine::field(data, "era");
+    if (!engine::is_number(era)) {
+        return -1;
+    }
+    const double value = engine::to_float(era, -1.0);
+    if (value != std::floor(value) || value < 0.0 || value > static_cast<double>(MAX_ERA)) {
+        return -1;
+    }
+    return static_cast<int64_t>(value);
+}
+
+std::string travel(const Context& c, Variant& account, const Variant& data) {
+    const int64_t era = data_era(data);
+    if (era < 0) {
+        return "Epocă necunoscută.";
+    }
+    if (!QNV32Profile::allowed(account, era)) {
+        return QNV20Progress::locked_message(era);
+    }
+    const glm::dvec3 ground(QNV18Catalog::ground(&c.tree, era, QNV20Progress::ARRIVAL_X, QNV20Progress::ARRIVAL_Z));
+    account["v32_map"] = "world";
+    QNV32Profile::discover(account, era);
+    V38Economy::era(account, era);
+    account["era"] = era;
+    account["position"] = position_of(ground + glm::dvec3(0.0, QNV20Progress::ARRIVAL_LIFT, 0.0));
+    return "";
+}
+
+std::string to_nexus(const Context& c, Variant& account) {
+    if (QNV24Return::holds_ticket(account)) {
+        QNV24Return::exit(c.peer, account, true);
+    }
+    QNV32Profile::nexus(account, 0);
+    if (c.network != nullptr) {
+        const int slot = static_cast<int>(c.world.peer_accounts.size()) - 1;
+        account["position"] = engine::from_vec3(c.network->spawn_point(slot, c.peer));
+    }
+    return "";
+}
+
+std::string enter_raid(const Context& c, Variant& account, const std::string& id) {
+    if (!listed(V18Raid::SELECTED, id)) {
+        return "Arenă necunoscută.";
+    }
+    if (id == "obby" || listed(QNV25SkyContent::BOSSES, id)) {
+        return "Folosește intrarea OBBY; bossul necesită cele 12 checkpointuri.";
+    }
+    auto& raid = service<V18Raid>(c.tree);
+    const int64_t era = engine::clamped_int(engine::field(raid.site(id), "era"), 0, MAX_ERA, 0);
+    if (!QNV20Progress::allows(account, era)) {
+        return QNV20Progress::locked_message(era);
+    }
+    raid.ensure();
+    if (std::string refused = QNV24Return::enter(c.peer, account, id); !refused.empty()) {
+        return refused;
+    }
+    account["era"] = era;
+    account["position"] = position_of(raid.boss_home(id) + glm::dvec3(0.0, 0.0, RAID_ARRIVAL_Z));
+    return "";
+}
+
+std::string arena_gate(const Context& c, Variant& account) {
+    const bool in_nexus = QNV26Maps::for_account(account) == "nexus";
+    if (!service<V36Coop>(c.tree).usable(c.peer) || !in_nexus || service<V36Coop>(c.tree).event_member(c.peer)) {
+        return "Revino pe jos în Nexus înainte de Arena.";
+    }
+    const auto& arena = service<V10Arena>(c.tree);
+    const int64_t era = arena.arena_kind == "red" ? 3 : 1;
+    if (!QNV32Profile::allowed(account, era)) {
+        return QNV20Progress::locked_message(era);
+    }
+    if (arena.phase != "open" && arena.phase != "running") {
+        return "Arena este în pauză.";
+    }
+    const glm::dvec3 portal(arena.map_portal());
+    account["v32_map"] = "world";
+    account["era"] = era;
+    account["position"] = position_of(portal + glm::dvec3(ARENA_ARRIVAL_X, 0.0, 0.0));
+    return "";
+}
+
+std::string summit(const Context& c, Variant& account) {
+    const Variant& claims = engine::field(account, "raid_claims");
+    if (engine::has_field(claims, "summit") || !c.world.near(c.peer, SUMMIT_ERA, {SUMMIT_X, SUMMIT_Y, SUMMIT_Z}, SUMMIT_REACH_M)) {
+        return "Apropie-te de armura din vârf. Premiul se acordă o singură dată per profil online.";
+    }
+    Variant& marks = records::object_at(account, "raid_claims");
+    marks["summit"] = true;
+    const std::string prize = QNV15Equipment::item_id(1, "torso", "Legendary");
+    Variant& gear = records::object_at(account, "gear");
+    if (!gear.contains(prize)) {
+        gear[prize] = 0;
+    }
+    return "";
+}
+
+} // namespace
+
+std::string learn_spell(Variant& account, const Variant& data, const Variant& spells) {
+    const std::string id = data_id(data);
+    if (id.empty() || !spells.contains(id) || engine::bool_field(spells[id], "not_sold") ||
+        records::holds(engine::field(account, "v22_spells"), id)) {
+        return "Vrajă necunoscută sau deja deblocată.";
+    }
+    const int64_t price = engine::clamped_int(engine::field(spells[id], "unlock"), 0, records::MAX_ITEM_COUNT, 0);
+    if (!QNV15Equipment::pay(account, Variant{{"crystal", price}})) {
+        return "Cristale insuficiente pe server.";
+    }
+    records::list_at(account, "v22_spells").push_back(id);
+    return "";
+}
+
+std::string apply_ledger(V9World& world, int peer, const std::string& account_id, Variant& account,
+                         const std::string& kind, const Variant& data) {
+    engine::SceneTree* tree = world.get_tree();
+    if (tree == nullptr) {
+        return "Acțiune online necunoscută.";
+    }
+    const auto* game = tree->autoload<Game>();
+    const Context c{world, *tree,      tree->autoload<V7Network>(),
+                    peer,  account_id, game != nullptr ? game->data : no_data()};
+    if (kind == "v25_weapon") {
+        return era_weapon(c, account, data_id(data));
+    }
+    if (kind == "v25_supply") {
+        return ammunition(c, account, data_id(data));
+    }
+    if (kind == "v22_buy_form") {
+        return buy_form(account, data_id(data));
+    }
+    if (kind == "v22_form") {
+        return wear_form(account, data);
+    }
+    if (kind == "v22_learn") {
+        return learn_spell(account, data, QNV22Spells::SPELLS);
+    }
+    if (kind == "v65_select_spell") {
+        return select_spell(account, data);
+    }
+    if (kind == "v22_mana") {
+        return drink_mana(c, account);
+    }
+    if (kind == "v22_brew") {
+        return brew(account);
+    }
+    if (kind == "food") {
+        return eat(account);
+    }
+    if (kind == "travel") {
+        return travel(c, account, data);
+    }
+    if (kind == "v32_nexus") {
+        return to_nexus(c, account);
+    }
+    if (kind == "raid_enter") {
+        return enter_raid(c, account, data_id(data));
+    }
+    if (kind == "v38_arena_gate") {
+        return arena_gate(c, account);
+    }
+    if (kind == "summit") {
+        return summit(c, account);
+    }
+    return "Acțiune online necunoscută.";
+}
+
+} // namespace V9WorldKinds
