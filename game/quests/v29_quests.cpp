@@ -142,6 +142,49 @@ std::string apply_step(Variant& s, const Family& family, const std::vector<Quest
     return "";
 }
 
+namespace {
+
+const Quest* tracked(const Variant& s, std::string_view prefix, const std::vector<Quest>& table) {
+    const std::string id = engine::text_field(engine::field(s, "flags"), std::string(prefix) + "tracking");
+    const Quest* quest = find(table, id);
+    if (quest == nullptr || engine::int_field(s, "era", -1) != quest->era ||
+        progress(s, *quest, prefix) > static_cast<int64_t>(quest->steps.size())) {
+        return nullptr;
+    }
+    return quest;
+}
+
+} // namespace
+
+std::optional<glm::dvec3> family_target(const Variant& s, std::string_view prefix, const std::vector<Quest>& table) {
+    const Quest* quest = tracked(s, prefix, table);
+    if (quest == nullptr) {
+        return std::nullopt;
+    }
+    return point(*quest, progress(s, *quest, prefix));
+}
+
+std::string family_line(const Variant& s, std::string_view prefix, const std::vector<Quest>& table) {
+    const Quest* quest = tracked(s, prefix, table);
+    if (quest == nullptr) {
+        return "";
+    }
+    const int64_t at = progress(s, *quest, prefix);
+    if (at == 0) {
+        return quest->title + " • Acceptă misiunea";
+    }
+    return quest->title + " • Etapa " + std::to_string(at) + "/" + std::to_string(quest->steps.size()) + " • " +
+           quest->steps[static_cast<size_t>(at - 1)].text;
+}
+
+std::optional<glm::dvec3> target(const Variant& s) {
+    return family_target(s, FAMILY.prefix, quests());
+}
+
+std::string line(const Variant& s) {
+    return family_line(s, FAMILY.prefix, quests());
+}
+
 std::string apply(Variant& s, const std::string& id, int64_t step, const glm::dvec3& p, const Where& where) {
     return apply_step(s, FAMILY, quests(), id, step, p, where);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,14 @@ struct Family {
 // The step rule both families share; the closing reward is paid by pay.
 std::string apply_step(engine::Variant& s, const Family& family, const std::vector<Quest>& table, const std::string& id,
                        int64_t step, const glm::dvec3& p, const Where& where);
+
+// The tracked quest of a family in a record (`flags`[prefix + "tracking"]): the point of its next step, none
+// for an unknown id, another era or a finished quest; and its objective line, "" without a target.
+std::optional<glm::dvec3> family_target(const engine::Variant& s, std::string_view prefix,
+                                        const std::vector<Quest>& table);
+std::string family_line(const engine::Variant& s, std::string_view prefix, const std::vector<Quest>& table);
+std::optional<glm::dvec3> target(const engine::Variant& s);
+std::string line(const engine::Variant& s);
 
 // Applies step of quest id for a player at p to the solo state or an account: "" or the refusal, which
 // leaves s as it was.

@@ -63,6 +63,14 @@ const std::vector<Surprise>& surprises() {
     return table;
 }
 
+std::optional<glm::dvec3> target(const Variant& s) {
+    return QNV29Quests::family_target(s, FAMILY.prefix, quests());
+}
+
+std::string line(const Variant& s) {
+    return QNV29Quests::family_line(s, FAMILY.prefix, quests());
+}
+
 std::string apply(Variant& s, const std::string& id, int64_t step, const glm::dvec3& p,
                   const QNV29Quests::Where& where) {
     return QNV29Quests::apply_step(s, FAMILY, quests(), id, step, p, where);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ struct Surprise {
     int64_t crystal = 0;
 };
 const std::vector<Surprise>& surprises();
+
+// The tracked city quest's next point and objective line (the HUD and the waypoint take them before the castle
+// family's).
+std::optional<glm::dvec3> target(const engine::Variant& s);
+std::string line(const engine::Variant& s);
 
 std::string apply(engine::Variant& s, const std::string& id, int64_t step, const glm::dvec3& p,
                   const QNV29Quests::Where& where = {});

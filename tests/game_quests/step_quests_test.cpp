@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,44 @@ TEST_P(StepQuestsTest, TitanicTakesEightAcceptedActions) {
 
 INSTANTIATE_TEST_SUITE_P(SoloAndAccount, StepQuestsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Solo" : "Account"; });
+
+struct TrackCase {
+    std::string name;
+    Variant record;
+    std::string castle_line;
+    std::optional<glm::dvec3> castle_target;
+    std::string city_line;
+    std::optional<glm::dvec3> city_target;
+};
+
+TEST(TrackingTest, TheTrackedQuestGivesItsLineAndNextPoint) {
+    const auto tracking = [](int64_t era, Variant flags) { return Variant{{"era", era}, {"flags", flags}}; };
+    const std::vector<TrackCase> cases{
+        {"air at progress 3", tracking(5, {{"v29_tracking", "air"}, {"v29_air_step", 3}}),
+         "FALIA AVIATORILOR • 1920 • Etapa 3/5 • Activează radioul din hangar", glm::dvec3(-253.0, 1.52, -234.0), "",
+         std::nullopt},
+        {"not accepted", tracking(5, {{"v29_tracking", "air"}}), "FALIA AVIATORILOR • 1920 • Acceptă misiunea",
+         glm::dvec3(-190.0, 1.52, -169.0), "", std::nullopt},
+        {"closing step at the guide", tracking(5, {{"v29_tracking", "air"}, {"v29_air_step", 5}}),
+         "FALIA AVIATORILOR • 1920 • Etapa 5/5 • Revino la comandant • cadou Legendary",
+         glm::dvec3(-190.0, 1.52, -169.0), "", std::nullopt},
+        {"finished", tracking(5, {{"v29_tracking", "air"}, {"v29_air_step", 6}}), "", std::nullopt, "", std::nullopt},
+        {"another era", tracking(1, {{"v29_tracking", "air"}, {"v29_air_step", 3}}), "", std::nullopt, "",
+         std::nullopt},
+        {"unknown id", tracking(5, {{"v29_tracking", "zeppelin"}}), "", std::nullopt, "", std::nullopt},
+        {"both families", tracking(5, {{"v29_tracking", "museum"}, {"v30_tracking", "works"}, {"v30_works_step", 2}}),
+         "LUVRU • CRONICA REGĂSITĂ • Acceptă misiunea", glm::dvec3(233.0, 1.52, -115.0),
+         "INDUSTRIALĂ • CARTIERUL SUB PRESIUNE • Etapa 2/4 • Ridică piesa de la atelier",
+         glm::dvec3(-55.0, 1.52, -60.0)},
+        {"no flags", Variant{{"era", 5}}, "", std::nullopt, "", std::nullopt},
+    };
+    for (const TrackCase& c : cases) {
+        EXPECT_EQ(QNV29Quests::line(c.record), c.castle_line) << c.name;
+        EXPECT_EQ(QNV29Quests::target(c.record), c.castle_target) << c.name;
+        EXPECT_EQ(QNV30Quests::line(c.record), c.city_line) << c.name;
+        EXPECT_EQ(QNV30Quests::target(c.record), c.city_target) << c.name;
+    }
+}
 
 struct SurpriseCase {
     std::string name;
