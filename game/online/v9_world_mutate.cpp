@@ -12,6 +12,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
 #include "game/courses/v23_obby_standin.h"
@@ -36,8 +37,8 @@
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v9_world.h"
 #include "game/online/v9_world_ledger_kinds.h"
-#include "game/quests/v29_quests_standin.h"
-#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v29_quests.h"
+#include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
 #include "game/quests/v34_progress_standin.h"
 #include "game/quests/v37_future_standin.h"
@@ -50,6 +51,7 @@
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/v18_catalog.h"
+#include "game/world/world.h"
 
 using engine::Variant;
 
@@ -100,6 +102,17 @@ int64_t data_int(const Variant& data, std::string_view key, int64_t fallback) {
 }
 
 const std::string UNKNOWN_KIND = "Acțiune online necunoscută.";
+
+// A personal host's own quest steps are checked in its loaded world; every other player's against the
+// manifest, as on a dedicated server.
+QNV29Quests::Where quest_check(engine::SceneTree& tree, const V7Network* network, int peer) {
+    QNV29Quests::Where where;
+    const Game* game = game_context::service<Game>(&tree);
+    if (network != nullptr && !network->dedicated && game != nullptr && peer == network->multiplayer.get_unique_id()) {
+        where.check.world = dynamic_cast<const QNWorld*>(game->world.get());
+    }
+    return where;
+}
 
 template <typename T> T& service(engine::SceneTree& tree) {
     return tree.service<T>([] { return std::make_unique<T>(); });
@@ -338,8 +351,9 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         }
         const std::string id = engine::text_field(data, "id");
         const int64_t step = data_int(data, "step", -1);
-        return kind == "v30_quest" ? QNV30Quests::apply(account, id, step, position)
-                                   : QNV29Quests::apply(account, id, step, position);
+        const QNV29Quests::Where where = quest_check(*tree, network, peer);
+        return kind == "v30_quest" ? QNV30Quests::apply(account, id, step, position, where)
+                                   : QNV29Quests::apply(account, id, step, position, where);
     }
     if (kind == "v26_mount" || kind == "v26_dismount") {
         return service<QNV26Mounts>(*tree).mutate(peer, account, kind, data);

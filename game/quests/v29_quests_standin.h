@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/online/handoffs_standin.h"
 #include <glm/vec3.hpp>
 
 namespace QNV29Quests {
@@ -25,12 +24,5 @@ inline std::optional<glm::vec3> current_target() {
 inline std::string tracked_description;
 inline std::string description() {
     return tracked_description;
-}
-
-// Server: the inventors' quests handed over.
-inline StandinHandoffs handoffs;
-inline std::string apply(engine::Variant& /*account*/, const std::string& id, int64_t step,
-                         const glm::dvec3& position) {
-    return handoffs.take({{"op", "apply"}, {"id", id}, {"step", step}, {"position", StandinHandoffs::at(position)}});
 }
 } // namespace QNV29Quests

@@ -17,8 +17,6 @@
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/quests/v29_quests_standin.h"
-#include "game/quests/v30_quests_standin.h"
 #include "game/quests/v32_quest_objects_standin.h"
 #include "game/quests/v34_progress_standin.h"
 #include "game/quests/v37_future_standin.h"
@@ -41,9 +39,8 @@ protected:
         coop = tree->add_autoload(std::make_unique<V36Coop>());
         trade = tree->add_autoload(std::make_unique<V34Trade>());
         for (StandinHandoffs* handoffs :
-             {&QNV24Return::handoffs, &QNV27Arena::handoffs, &QNV32QuestObjects::handoffs,
-              &QNV34Progress::handoffs, &QNV39Nexus::handoffs, &QNV51Activities::handoffs, &QNV29Quests::handoffs,
-              &QNV30Quests::handoffs, &QNV37Future::handoffs}) {
+             {&QNV24Return::handoffs, &QNV27Arena::handoffs, &QNV32QuestObjects::handoffs, &QNV34Progress::handoffs,
+              &QNV39Nexus::handoffs, &QNV51Activities::handoffs, &QNV37Future::handoffs}) {
             *handoffs = {};
         }
         QNV34Progress::at_board = false;
