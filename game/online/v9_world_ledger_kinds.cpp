@@ -308,7 +308,8 @@ std::string arena_gate(const Context& c, Variant& account) {
 
 std::string summit(const Context& c, Variant& account) {
     const Variant& claims = engine::field(account, "raid_claims");
-    if (engine::has_field(claims, "summit") || !c.world.near(c.peer, SUMMIT_ERA, {SUMMIT_X, SUMMIT_Y, SUMMIT_Z}, SUMMIT_REACH_M)) {
+    if (engine::has_field(claims, "summit") ||
+        !c.world.near(c.peer, SUMMIT_ERA, {SUMMIT_X, SUMMIT_Y, SUMMIT_Z}, SUMMIT_REACH_M)) {
         return "Apropie-te de armura din vârf. Premiul se acordă o singură dată per profil online.";
     }
     Variant& marks = records::object_at(account, "raid_claims");
