@@ -23,6 +23,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/render_scene.h"
+#include "engine/ui/canvas_layer.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/online/online.h"
@@ -102,8 +103,11 @@ public:
         return engine::text_field(V64Sessions::of(*tree_).local_session, "phase") == V64Sessions::JOIN_COMPLETE &&
                tree_->autoload<V9World>()->profile_ready;
     }
+    // Holds the player there: joining gives the world a new player, whose own physics would carry it off
+    // between the test's moves (the hub has no floor yet).
     void stand_at(const glm::vec3& at, float yaw) {
         QNPlayer* player = world_->player.get();
+        player->set_physics_process(false);
         player->set_global_position(at);
         if (engine::Node3D* rig = player->model.rig.get()) {
             rig->set_rotation({0.0f, yaw, 0.0f});
@@ -189,11 +193,6 @@ protected:
 };
 
 TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Both clients pace their poses and frames by the wall clock; a sanitized software-drawn frame takes several
-    // times the frame this run is paced for, so the run is checked in the plain build only.
-    GTEST_SKIP() << "paced by the wall clock";
-#endif
     if (!window) {
         return;
     }
@@ -268,7 +267,11 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
     const glm::vec2 plate_at = view->unproject_position(plate->global_position(), viewport);
     const glm::vec2 figure_at = view->unproject_position(remote.node->global_position() + glm::vec3(0, 1, 0), viewport);
     ASSERT_TRUE(plate_at.x > 0 && plate_at.x < WIDTH && plate_at.y > 0 && plate_at.y < HEIGHT) << "in view";
-    // Drawn again without a frame between, so only what is hidden changes.
+    // Drawn again without a frame between, so only what is hidden changes; without the interface, whose
+    // notices may lie over the plate while the session settles.
+    auto* ui = dynamic_cast<engine::CanvasLayer*>(game->ui.get());
+    ASSERT_NE(ui, nullptr);
+    ui->visible = false;
     const engine::Image with = draw();
     plate->hide();
     const engine::Image without_plate = draw();
@@ -276,6 +279,7 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
     remote.model.rig->hide();
     const engine::Image without_figure = draw();
     remote.model.rig->show();
+    ui->visible = true;
     EXPECT_GT(changed_near(with, without_plate, plate_at, 40), 20) << "the plate is drawn there";
     EXPECT_GT(changed_near(with, without_figure, figure_at, 50), 200) << "the figure is drawn there";
     EXPECT_TRUE(server->running()) << server->err();
