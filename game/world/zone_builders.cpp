@@ -186,9 +186,6 @@ bool v30_city_build(QNWorld& w, int /*era*/, int64_t ticket) {
 bool v31_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-bool v32_quest_objects_upgrade(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
-}
 bool v33_roads_build(QNWorld& w, int /*era*/, int64_t ticket) {
     return w.ticket_alive(ticket);
 }

@@ -73,7 +73,6 @@ engine::Node* weather_node(QNWorld& w);
 bool v29_content_build(QNWorld& w, int era, int64_t ticket);
 bool v30_city_build(QNWorld& w, int era, int64_t ticket);
 bool v31_world_build(QNWorld& w, int era, int64_t ticket);
-bool v32_quest_objects_upgrade(QNWorld& w, int64_t ticket);
 bool v33_roads_build(QNWorld& w, int era, int64_t ticket);
 engine::Task<bool> v50_world_build(QNWorld& w, int era, int64_t ticket);
 bool v57_world_build(QNWorld& w, int era, int64_t ticket);
