@@ -27,6 +27,8 @@
 #include "engine/core/variant.h"
 #include "game/arena/v10_arena_standin.h"
 
+class QNWorld;
+
 class V9World : public engine::Node {
     BEHAVIOUR_CLASS(V9World, engine::Node)
 
@@ -249,14 +251,22 @@ class V9World : public engine::Node {
     // Battle server, every frame: a new batch of the deferred peers when the last is done, then one drain.
     void dispatch_deferred_profiles();
 
+    // --- The shown shared world (v9_world_refresh.cpp, v9_world_supplies.cpp)
     // Client: supply-node id to the node shown for it; emptied by every era load.
     std::map<std::string, engine::NodeRef<engine::Node>> supply_nodes;
-    int supply_builds = 0;
+    // Reserves are placed within SUPPLY_SHOW_M of the player and taken away beyond SUPPLY_DROP_M, measured flat;
+    // the gap keeps a node at the edge from coming and going.
+    static constexpr double SUPPLY_SHOW_M = 85.0;
+    static constexpr double SUPPLY_DROP_M = 105.0;
+    inline static const std::string SUPPLY_TEXT = "REZERVĂ ONLINE • ";
+    // How often refresh_world ran, whether or not it had a world to change.
     int world_refreshes = 0;
-    // Adds the era's supply nodes near the player; only counted here.
-    void build_supplies(engine::Node& /*world*/) { ++supply_builds; }
-    // Brings the world's structures and supply nodes in line with the ledger; only counted here.
-    void refresh_world() { ++world_refreshes; }
+    // Client: the save state takes the building rows; on the open world map the structure entries of the current
+    // era follow the rows (door leaves included), the reserves show whether they can be gathered, and the upper
+    // floors and the navigation grid are made again. Nothing during a rift transition or without a zone.
+    void refresh_world();
+    // Client, when an era is built online: the era's reserves near the player as "resource" interactables.
+    void build_supplies(QNWorld& world);
 
     // --- Requests (v9_world_requests.cpp)
     inline static const std::string CONFIRMED = "Confirmat și salvat pe server.";
@@ -374,9 +384,10 @@ class V9World : public engine::Node {
     // A battle-arena player's checkpoint: a durable ticket whose follow-up sends the profile. False when the
     // peer is not in a match.
     bool checkpoint_in_battle(int peer, const std::string& account_id);
-    // Client: the online reserves near the player, every SUPPLY_PERIOD_S; only counted here.
+    // Client, every SUPPLY_PERIOD_S on the open world map: reserves that came within reach are placed, those
+    // gone far are taken away, and the others show whether they can be gathered.
     int supply_streams = 0;
-    void stream_supplies() { ++supply_streams; }
+    void stream_supplies();
 
 protected:
     void _ready() override;
@@ -391,6 +402,10 @@ private:
     std::string remove_building(const std::string& uid, const std::string& account_id, engine::Variant& account);
     std::string move_storage(engine::Variant& row, engine::Variant& account, const engine::Variant& data);
     std::string apply_gather(int peer, engine::Variant& account, const engine::Variant& data);
+    // The reserve interactables of the zone show whether their reserve can be gathered now.
+    void show_reserves(QNWorld& world) const;
+    // Places one reserve row as a marked "resource" interactable and remembers its node.
+    void place_reserve(QNWorld& world, const engine::Variant& reserve);
     bool is_server() const;
     bool is_production() const;
     int64_t now_ms() const;

@@ -71,4 +71,32 @@ TEST_F(SnapshotTest, TheHostsOwnPlayerTakesTheSnapshotDirectly) {
     EXPECT_EQ(world->world_snapshots_sent.back(), 1);
 }
 
+TEST_F(SnapshotTest, APureClientHoldsTheSnapshotsWorldUntilItLeaves) {
+    ASSERT_FALSE(world->prepared());
+    const Variant rows{{"v18_b_2", Variant{{"uid", "v18_b_2"}, {"id", "wall"}}}};
+    const Variant reserves{{"v18_supply_0_1_1", 1700000300}};
+    const Variant loot{{"bag_1", true}};
+    world->_snapshot(5, rows, reserves, loot, 3);
+    EXPECT_TRUE(world->prepared());
+    EXPECT_EQ(world->seed, 5);
+    EXPECT_EQ(world->revision, 3);
+    EXPECT_EQ(world->structures, rows);
+    EXPECT_EQ(world->gathered, reserves);
+    EXPECT_EQ(world->claimed, loot);
+
+    world->supply_nodes["v18_supply_0_1_1"] = nullptr;
+    world->clear_client_state();
+    EXPECT_FALSE(world->prepared());
+    EXPECT_EQ(world->revision, 0);
+    EXPECT_EQ(world->structures, Variant::object());
+    EXPECT_EQ(world->gathered, Variant::object());
+    EXPECT_EQ(world->claimed, Variant::object());
+    EXPECT_TRUE(world->supply_nodes.empty());
+
+    // The next session's first snapshot is taken whatever its revision.
+    world->_snapshot(5, rows, Variant::object(), Variant::object(), 1);
+    EXPECT_EQ(world->revision, 1);
+    EXPECT_EQ(world->structures, rows);
+}
+
 } // namespace
