@@ -3,8 +3,12 @@
 // era, first shown and then standing.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
+#include "addons/network/v7_network.h"
 #include "bench/world_site.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
@@ -69,7 +73,7 @@ void BM_SnapshotTo100Peers(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotTo100Peers)->Unit(benchmark::kMillisecond);
 
-// A client's game on the world root's own zone, treated as the open world of era 0.
+// A personal host's own client on the world root's own zone, treated as the open world of era 0.
 struct ClientSite : WorldSite {
     V9World* ledger = nullptr;
     const Variant rows = full_world(true);
@@ -81,7 +85,13 @@ struct ClientSite : WorldSite {
         world->reset_nav(true);
         world->player->set_physics_process(false);
         ledger = tree.autoload<V9World>();
+        auto* network = tree.autoload<V7Network>();
+        for (int attempt = 0; attempt < 20 && !network->active(); ++attempt) {
+            ::setenv("VMN_SERVER_PORT", std::to_string(32000 + attempt * 83 + ::getpid() % 83).c_str(), 1);
+            network->host_game(false);
+        }
     }
+    bool online() { return tree.autoload<V7Network>()->active(); }
     void take(const Variant& table) {
         ledger->_snapshot(12345, table, Variant::object(), Variant::object(), ++revision);
     }
@@ -94,6 +104,10 @@ ClientSite& client_site() {
 
 void BM_ClientRefreshFirstShown(benchmark::State& state) {
     ClientSite& s = client_site();
+    if (!s.online()) {
+        state.SkipWithError("no port to host on");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         s.take(Variant::object());
@@ -107,6 +121,10 @@ BENCHMARK(BM_ClientRefreshFirstShown)->Unit(benchmark::kMillisecond);
 
 void BM_ClientRefreshStanding(benchmark::State& state) {
     ClientSite& s = client_site();
+    if (!s.online()) {
+        state.SkipWithError("no port to host on");
+        return;
+    }
     s.take(s.rows);
     for (auto _ : state) {
         s.take(s.rows);

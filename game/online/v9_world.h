@@ -263,7 +263,7 @@ class V9World : public engine::Node {
     int world_refreshes = 0;
     // Client: the save state takes the building rows; on the open world map the structure entries of the current
     // era follow the rows (door leaves included), the reserves show whether they can be gathered, and the upper
-    // floors and the navigation grid are made again. Nothing during a rift transition or without a zone.
+    // floors and the navigation grid are made again. Nothing solo, during a rift transition or without a zone.
     void refresh_world();
     // Client, when an era is built online: the era's reserves near the player as "resource" interactables.
     void build_supplies(QNWorld& world);

@@ -187,6 +187,22 @@ TEST_F(RefreshTest, OnlyRowsOfTheCurrentEraStandAndOnlyOnTheWorldMapButTheSaveTa
     }
 }
 
+using SoloRefreshTest = testing_env::PlayingWorldTest;
+
+TEST_F(SoloRefreshTest, SoloPlayKeepsItsOwnBuildingsAfterATransition) {
+    game->state["era"] = 0;
+    world->map_key = "world";
+    const Variant solo{
+        {"uid", "build_1_1"}, {"id", "wall"}, {"era", 0},        {"pos", Variant::array({5.0, 0.0, 5.0})},
+        {"rotation", 0},      {"hp", 300.0},  {"max_hp", 300.0}, {"v29_height", true}};
+    game->state["structures"] = Variant::array({solo});
+    world->add_structure(solo);
+    ASSERT_EQ(world->structures.size(), 1u);
+    tree.autoload<V9World>()->refresh_world(); // as the rift service asks once a transition is over
+    EXPECT_EQ(world->structures.size(), 1u);
+    EXPECT_EQ(game->state["structures"], Variant::array({solo}));
+}
+
 // ------------------------------------------------------------------------------------------- reserves
 
 class SuppliesTest : public RefreshTest {
@@ -272,7 +288,7 @@ TEST_F(SuppliesTest, TheStreamAddsWithin85MetresAndTakesAwayBeyond105) {
         ledger->stream_supplies();
         EXPECT_EQ(ledger->supply_nodes.contains(id()), c.shown_after);
         EXPECT_EQ(entry() != nullptr, c.shown_after);
-        if (c.shown_before && c.shown_after) {
+        if (c.shown_before && c.shown_after && entry() != nullptr) {
             EXPECT_EQ(entry()->node.get(), before) << "the node that stood stays";
         }
         if (c.shown_before && !c.shown_after) {
