@@ -154,6 +154,20 @@ TEST_F(RefreshTest, ARowLeavingTheTableTakesItsBuildingItsInteractionsAndItsCell
     EXPECT_FALSE(home->is_visible());
 }
 
+TEST_F(RefreshTest, AnUpperFloorOpensOverTheStairThatArrivesAndClosesWhenItGoes) {
+    Variant floor = row("v18_owner_1", "floor_upper", 0.0, 0.0);
+    floor["rotation"] = 1;
+    const Variant rows{{"v18_owner_1", floor}, {"v18_owner_2", row("v18_owner_2", "stairs_upper", 0.0, 0.0)}};
+    take(rows);
+    ASSERT_NE(shown("v18_owner_1"), nullptr);
+    const engine::Node3D* node = shown("v18_owner_1")->node.get();
+    EXPECT_NE(engine::to_text(node->get_meta("v21_holes")), "[]") << "the floor was built before the stair came";
+
+    take(Variant{{"v18_owner_1", floor}});
+    ASSERT_NE(shown("v18_owner_1"), nullptr);
+    EXPECT_EQ(engine::to_text(shown("v18_owner_1")->node->get_meta("v21_holes")), "[]");
+}
+
 struct PlaceCase {
     const char* name;
     const char* map;
