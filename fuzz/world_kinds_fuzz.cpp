@@ -13,6 +13,7 @@
 #include "fuzz/hosting_server.h"
 #include "fuzz/user_folder.h"
 #include "game/online/v9_world.h"
+#include "game/world/terrain_state.h"
 #include "game/world/v18_catalog.h"
 
 using engine::Variant;
@@ -23,6 +24,8 @@ namespace {
 const std::string ALICE(64, 'a');
 constexpr int PEER = 7;
 constexpr int PLACED = 236;
+// The first placed rows stand within reach of the player; the rest farther off, out of the way of new builds.
+constexpr int NEAR = 8;
 
 const char* const KINDS[] = {"build", "remove", "door", "repair", "storage", "gather"};
 const char* const IDS[] = {"wall", "door", "chest", "fridge", "roof_full", "lodge", "moon", ""};
@@ -35,6 +38,19 @@ const char* const ITEMS[] = {"wood", "stone", "metal", "food", "unobtainium", ""
 
 struct Server : fuzz_support::HostingServer {
     Variant account;
+    // Ground of the era where a wall may stand, so that builds around it can succeed.
+    glm::dvec3 spot{0.0};
+    Server() {
+        for (int i = 0; i < 400; ++i) {
+            const glm::dvec3 p(QNV18Catalog::ground(tree.get(), 1, 40.0 + 7.0 * (i % 20), -60.0 + 7.0 * (i / 20)));
+            const Variant row{{"id", "wall"}, {"era", 1}, {"pos", Variant::array({p.x, p.y, p.z})}, {"rotation", 0}};
+            if (QNV18Catalog::place_ok(QNTerrainState::of(*tree), row, Variant::object())) {
+                spot = p;
+                return;
+            }
+        }
+        fail("no free ground", "era 1");
+    }
     void reset() {
         account = Variant{{"era", 1},
                           {"seq", 3},
@@ -46,14 +62,19 @@ struct Server : fuzz_support::HostingServer {
             world->structures[uid] = Variant{{"uid", uid},
                                              {"id", IDS[i % 4]},
                                              {"era", 1},
-                                             {"pos", Variant::array({2.0 * (i % 20), 0.0, 2.0 * (i / 20)})},
+                                             {"pos", placed_at(i)},
                                              {"owner", i % 2 == 0 ? ALICE : "legacy"},
                                              {"cost", {{"wood", 9000}}},
                                              {"storage", {{"wood", 9999}}},
                                              {"hp", 10.0}};
         }
         world->gathered = Variant::object();
-        network->players[PEER] = Variant{{"position", Variant::array({0.0, 0.0, 0.0})}, {"era", 1}};
+        network->players[PEER] = Variant{{"position", Variant::array({spot.x, spot.y, spot.z})}, {"era", 1}};
+    }
+    Variant placed_at(int i) const {
+        const glm::dvec3 p = i < NEAR ? spot + glm::dvec3(3.0 * (i - NEAR / 2), 0.0, -5.0)
+                                      : spot + glm::dvec3(60.0 + 2.0 * (i % 20), 0.0, 2.0 * (i / 20));
+        return Variant::array({p.x, p.y, p.z});
     }
 };
 
@@ -65,17 +86,23 @@ Server& server() {
 Variant coordinate(Bytes& in) {
     return static_cast<double>(static_cast<int16_t>(in.word() & 0xffff)) / 64.0;
 }
+// A point up to 8 m from the spot on each axis, in steps of a quarter metre.
+Variant near_spot(Bytes& in, const glm::dvec3& spot) {
+    const auto offset = [&] { return static_cast<double>(in.byte() % 65) / 4.0 - 8.0; };
+    return Variant::array({spot.x + offset(), spot.y + offset() / 8.0, spot.z + offset()});
+}
 Variant field(Bytes& in, Variant good) {
     return in.byte() % 4 == 0 ? fuzz_support::malformed(in, coordinate) : good;
 }
 
-Variant data_for(Bytes& in) {
+Variant data_for(Bytes& in, const glm::dvec3& spot) {
     const Variant reserves = QNV18Catalog::resources(1);
     const std::string reserve = reserves.empty() ? "" : reserves.begin().key();
     return Variant{
         {"id", field(in, in.byte() % 3 == 0 ? Variant(reserve) : Variant(in.pick(IDS)))},
         {"uid", field(in, "u" + std::to_string(in.byte() % (PLACED + 2)) + (in.byte() % 4 == 0 ? "_door" : ""))},
-        {"pos", field(in, Variant::array({coordinate(in), coordinate(in), coordinate(in)}))},
+        {"pos", field(in, in.byte() % 2 == 0 ? near_spot(in, spot)
+                                             : Variant::array({coordinate(in), coordinate(in), coordinate(in)}))},
         {"rotation", field(in, in.byte() % 5)},
         {"era", field(in, 1)},
         {"width", field(in, in.byte() % 14)},
@@ -111,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in(data, size);
     for (int step = 0; step < 12 && !in.empty(); ++step) {
         const std::string kind = in.pick(KINDS);
-        const Variant payload = data_for(in);
+        const Variant payload = data_for(in, s.spot);
         s.clock->advance_usec(static_cast<int64_t>(in.byte()) * 5'000'000);
         try {
             s.world->apply_shared(PEER, ALICE, s.account, kind, payload);

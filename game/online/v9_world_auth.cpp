@@ -629,6 +629,8 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         production->auth(peer);
     }
     _send_profile(peer);
+    // A player who joins sees the buildings and reserves already there.
+    send_snapshot(peer);
     V49PlayerData::of(*tree).send_existing(peer);
     if (auto* raid = tree->autoload<V18Raid>()) {
         raid->send_state(peer);

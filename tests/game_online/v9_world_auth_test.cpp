@@ -65,6 +65,7 @@ TEST_F(AuthTest, AFirstLoginMakesTheAccountUnderTheTokenDigestOnTheNexusAndWrite
     EXPECT_EQ(account["display_name"], "Ana");
     EXPECT_TRUE(is_hex64(account["v42_resume_secret"]));
     EXPECT_EQ(world->profiles_sent, std::vector<int>{2});
+    EXPECT_EQ(world->world_snapshots_sent, std::vector<int>{2}) << "the world the player joins";
 
     const Variant on_file = on_disk(main_file());
     ASSERT_TRUE(on_file.is_object());
@@ -210,6 +211,7 @@ TEST_F(AuthTest, AFailedWriteUndoesTheLoginAndStopsTheSession) {
         EXPECT_FALSE(bound(peer));
         EXPECT_FALSE(network->players.contains(peer)) << "the session ends";
         EXPECT_TRUE(world->profiles_sent.empty());
+        EXPECT_TRUE(world->world_snapshots_sent.empty());
     }
 }
 
@@ -478,6 +480,7 @@ TEST_F(PersonalHost, APersonalHostSignsItsOwnPlayerInUnderItsLocalOwner) {
     ASSERT_TRUE(world->peer_accounts.contains(1));
     EXPECT_EQ(world->peer_accounts[1], QNV43Identity::local_owner(V9World::token()));
     EXPECT_EQ(world->profiles_sent, std::vector<int>{1});
+    EXPECT_EQ(world->world_snapshots_sent, std::vector<int>{1});
 }
 
 // The client's side: the resume secret of a server, kept per address, port and token.
@@ -575,4 +578,16 @@ TEST_F(LoopbackLogin, AClientOffersTheSecretItKeptForThisServerAndTakesItsPlaceB
     EXPECT_FALSE(server_network->players.contains(STALE));
     client_network->leave_game();
 }
+
+TEST_F(LoopbackLogin, AClientThatSignsInIsSentTheWorldAlreadyStanding) {
+    ledger->structures["v18_standing"] = Variant{{"uid", "v18_standing"}, {"id", "wall"}, {"era", 0}};
+    ASSERT_NE(ledger->seed, 0);
+    V9World* mine = client.autoload<V9World>();
+    ASSERT_EQ(client_network->join_game("127.0.0.1:" + std::to_string(server_network->listen_port)), V7Network::OK);
+    ASSERT_TRUE(step_until([&] { return mine->seed != 0; }));
+    EXPECT_EQ(mine->seed, ledger->seed);
+    EXPECT_EQ(mine->structures, ledger->structures);
+    client_network->leave_game();
+}
+
 } // namespace

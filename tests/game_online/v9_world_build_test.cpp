@@ -1,5 +1,6 @@
 // The shared world's kinds on the server: what each accepts, what it refuses and that a refusal changes nothing.
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "game/online/v9_world.h"
 #include "game/world/terrain_state.h"
+#include "game/world/v16_building.h"
 #include "game/world/v18_catalog.h"
 #include "tests/game_online/mutate_host.h"
 
@@ -95,6 +97,89 @@ public:
         return world->structures[uid];
     }
 };
+
+// A house of 12 x 6 foundation cells centred on the spot, walled all round at the floor's surface; the full roof
+// over it stands 2.6 m above that surface.
+struct House {
+    static constexpr int WIDTH = 12;
+    static constexpr int LENGTH = 6;
+    static constexpr double CELL = 3.0;
+    glm::dvec3 centre{0.0};
+
+    double level() const { return centre.y + QNV16Building::top("foundation"); }
+    glm::dvec3 cell(int i, int j) const {
+        return centre + glm::dvec3((i - (WIDTH - 1) / 2.0) * CELL, 0.0, (j - (LENGTH - 1) / 2.0) * CELL);
+    }
+    // Walls along the north and south edges face z; those along the west and east edges are turned.
+    std::vector<Variant> rows() const {
+        std::vector<Variant> out;
+        const auto add = [&](const std::string& id, const glm::dvec3& p, int rotation) {
+            out.push_back(Variant{{"uid", id + "_" + std::to_string(out.size())},
+                                  {"id", id},
+                                  {"era", ERA},
+                                  {"pos", Variant::array({p.x, p.y, p.z})},
+                                  {"rotation", rotation}});
+        };
+        for (int i = 0; i < WIDTH; ++i) {
+            for (int j = 0; j < LENGTH; ++j) {
+                add("foundation", cell(i, j), 0);
+            }
+        }
+        const double half = CELL / 2.0;
+        for (int i = 0; i < WIDTH; ++i) {
+            const glm::dvec3 c = cell(i, 0);
+            add("wall", {c.x, level(), c.z - half}, 0);
+            add("wall", {c.x, level(), cell(i, LENGTH - 1).z + half}, 0);
+        }
+        for (int j = 0; j < LENGTH; ++j) {
+            const glm::dvec3 c = cell(0, j);
+            add("wall", {c.x - half, level(), c.z}, 1);
+            add("wall", {cell(WIDTH - 1, j).x + half, level(), c.z}, 1);
+        }
+        return out;
+    }
+    Variant roof_data() const {
+        return Variant{
+            {"id", "roof_full"}, {"era", ERA},     {"pos", Variant::array({centre.x, level() + 2.6, centre.z})},
+            {"rotation", 0},     {"width", WIDTH}, {"length", LENGTH}};
+    }
+};
+
+TEST_F(SharedWorldTest, AFullRoofOnAWalledHouseIsAcceptedAndCostsItsCells) {
+    const House house{spot};
+    const auto raise = [&](const std::function<bool(const Variant&)>& keep) {
+        world->structures = Variant::object();
+        for (const Variant& row : house.rows()) {
+            if (keep(row)) {
+                world->structures[row["uid"].get<std::string>()] = row;
+            }
+        }
+    };
+    // The two walls that meet at the first cell's corner.
+    const auto corner = [&](const Variant& row) {
+        const glm::dvec3 p(QNV18Catalog::vector(row["pos"]));
+        const glm::dvec3 c = house.cell(0, 0);
+        return row["id"] == "wall" && std::hypot(p.x - c.x, p.z - c.z) < 2.0;
+    };
+
+    // Without the walls at one corner nothing carries that corner of the roof.
+    raise([&](const Variant& row) { return !corner(row); });
+    const Variant before = possessions();
+    EXPECT_EQ(mutate("build", house.roof_data()), PLACE_REFUSED);
+    EXPECT_EQ(possessions(), before);
+
+    raise([](const Variant&) { return true; });
+    const size_t standing = world->structures.size();
+    ASSERT_EQ(mutate("build", house.roof_data()), "");
+    ASSERT_EQ(world->structures.size(), standing + 1);
+    const Variant& roof = world->structures["v18_" + ALICE.substr(0, 16) + "_5"];
+    EXPECT_EQ(roof["id"], "roof_full");
+    EXPECT_EQ(roof["width"], 12);
+    EXPECT_EQ(roof["length"], 6);
+    EXPECT_EQ(roof["cost"], (Variant{{"wood", 288}, {"stone", 72}}));
+    EXPECT_EQ(held("wood"), 500 - 288);
+    EXPECT_EQ(held("stone"), 500 - 72);
+}
 
 struct BuildCase {
     const char* name;
