@@ -183,6 +183,8 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     engine::SceneTree* tree = game.get_tree();
     auto* network = game_context::service<V7Network>(tree);
     Variant& s = game.state;
+    // The route loaded now, read before the copies below rewrite the map and instance keys it is made of.
+    const std::string loaded_route = engine::text_field(V64Sessions::route_for(s), "key");
     if (joining) {
         // A menu open while the session came up keeps the game paused; nothing else may.
         const auto* ui = dynamic_cast<const QNUI*>(game.ui.get());
@@ -253,7 +255,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
     const bool live_world = world != nullptr && !world->is_queued_for_deletion();
     const bool travel = engine::int_field(s, "era") != engine::int_field(value, "era") || !live_world ||
-                        engine::text_field(V64Sessions::route_for(s), "key") != engine::text_field(desired, "key");
+                        loaded_route != engine::text_field(desired, "key");
     s["v39_checkpoint"] = -1;
     if (travel) {
         copy_key(s, value, "era");

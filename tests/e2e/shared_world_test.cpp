@@ -111,20 +111,9 @@ protected:
         return engine::write_atomic(server_dir.path() / V9World::LEDGER_FILE, engine::to_json(ledger));
     }
 
-    // The session starts on the Nexus of era 0, and the profile naming era 0's world does not send the client
-    // there (its map is taken into the state before the route is compared), so the device loads the route its
-    // session names, as the profile should have it do; then its join completes.
+    // The session starts on the Nexus of era 0; the profile naming era 0's world sends the client there, and
+    // its join completes in that world.
     void enter_world(OnlineDevice& device) {
-        ASSERT_TRUE(run_until([&] {
-            return engine::text_field(V64Sessions::of(device.tree()).local_session, "map") == "world";
-        })) << server->err();
-        device.in_home([&] {
-            const engine::SceneTree::Scope current(device.tree());
-            Game& game = *device.tree().autoload<Game>();
-            game.state["era"] = engine::field(device.ledger().profile, "era");
-            game.state["position"] = engine::field(device.ledger().profile, "position");
-            game.travel_requested.emit(static_cast<int>(ERA));
-        });
         ASSERT_TRUE(run_until([&] { return device.join_complete(); })) << server->err();
         ASSERT_EQ(device.world()->map_key, "world");
     }
