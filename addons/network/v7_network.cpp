@@ -126,6 +126,14 @@ bool host_is_ipv6(const std::string& host) {
     return host.find(':') != std::string::npos;
 }
 
+// The era, map and instance of an era change (`_show_era`: peer, era, map, instance) into a player row.
+void take_era(Variant& row, const Variant& args) {
+    row["era"] = read_int(arg(args, 1), 0, 1000).value_or(0);
+    row["map"] = read_text(arg(args, 2), 256).value_or("world");
+    const Variant& instance = arg(args, 3);
+    row["instance"] = instance.is_string() || instance.is_number() ? instance : Variant("");
+}
+
 // Moves a row to a pose: the pose fields, then the velocity since the previous pose and the moving hold.
 void take_pose(Variant& row, const glm::dvec3& position, double yaw, int action, int64_t stamp, int64_t serial,
                int64_t now) {
@@ -456,6 +464,13 @@ bool V7Network::_broadcast(const std::string& method, Variant args) {
             Variant& row = players[static_cast<int>(*peer)];
             row["position"] = vec(*position);
             row["last_pose_ms"] = now_ms();
+        }
+    }
+    // The server's own rows follow an era change too: its checks of where a player stands read them.
+    if (method == "_show_era" && dedicated) {
+        const auto peer = read_int(arg(args, 0), 1, INT32_MAX);
+        if (peer && welcomed(static_cast<int>(*peer))) {
+            take_era(players[static_cast<int>(*peer)], args);
         }
     }
     multiplayer.call(0, SINGLETON, method, args);
@@ -828,10 +843,7 @@ void V7Network::apply(const std::string& method, const Variant& args) {
             player_warped.emit(peer, glm::vec3(*position));
         }
     } else if (method == "_show_era") {
-        row["era"] = read_int(arg(args, 1), 0, 1000).value_or(0);
-        row["map"] = read_text(arg(args, 2), 256).value_or("world");
-        const Variant& instance = arg(args, 3);
-        row["instance"] = instance.is_string() || instance.is_number() ? instance : Variant("");
+        take_era(row, args);
     } else if (method == "_show_mount") {
         row["mount"] = read_text(arg(args, 1), 256).value_or("");
     } else if (method == "_show_weapon") {

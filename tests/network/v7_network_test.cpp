@@ -664,7 +664,7 @@ TEST(V7NetworkNotices, ADenialAndARejectionReachOnlyThatPeer) {
     EXPECT_EQ(V7Network::MAINTENANCE_REASON.rfind("SERVER MAINTENANCE", 0), 0u);
 }
 
-TEST(V7NetworkBroadcast, AWarpMovesTheServersRowAndEveryClientsAndUnknownMethodsAreRefused) {
+TEST(V7NetworkBroadcast, AWarpOrAnEraChangeMovesTheServersRowAndEveryClientsAndUnknownMethodsAreRefused) {
     Side server;
     Side client;
     ASSERT_TRUE(host(server, true));
@@ -673,6 +673,9 @@ TEST(V7NetworkBroadcast, AWarpMovesTheServersRowAndEveryClientsAndUnknownMethods
     ASSERT_TRUE(server.net->_broadcast("_warp_player", Variant::array({me, Variant::array({7.0, 8.0, 9.0})})));
     EXPECT_EQ(server.position_of(me), glm::vec3(7, 8, 9));
     ASSERT_TRUE(until({&server, &client}, [&] { return client.position_of(me) == glm::vec3(7, 8, 9); }));
+    ASSERT_TRUE(server.net->_broadcast("_show_era", Variant::array({me, 3, "world", ""})));
+    EXPECT_EQ(engine::int_field(server.row(me), "era"), 3) << "the dedicated server's checks read its own row";
+    ASSERT_TRUE(until({&server, &client}, [&] { return engine::int_field(client.row(me), "era") == 3; }));
     EXPECT_FALSE(server.net->_broadcast("_no_such_effect", Variant::array({me})));
     EXPECT_FALSE(client.net->_broadcast("_mana", Variant::array({me, 10.0}))) << "only the server broadcasts";
 }
