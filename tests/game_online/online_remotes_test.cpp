@@ -16,6 +16,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/core/v26_maps.h"
+#include "game/core/v32_profile.h"
 #include "game/creatures/tnt_standin.h"
 #include "game/items/v38_items_standin.h"
 #include "game/online/online.h"
@@ -70,7 +71,9 @@ protected:
         }
         ASSERT_TRUE(network->active());
         own = network->multiplayer.get_unique_id();
-        // The host signs its own player in and sends it its profile: the player plays in the Nexus.
+        // The host signs its own player in and sends it its profile: the player plays in the Nexus, which the
+        // idle world root stands for, as a session's begin names it.
+        QNV32Profile::nexus(game->state, 0, QNV32Profile::context(*game));
         online->in_session = true;
         for (int i = 0; i < 120 && !ledger->profile_ready; ++i) {
             frame();
