@@ -5,23 +5,16 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
-#include "game/core/game.h"
-#include "game/core/singletons.h"
-#include "game/online/online.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v66_network.h"
 #include "game/online/v9_world.h"
-#include "game/ui/ui.h"
-#include "game/world/world.h"
 #include "tests/e2e/local_server.h"
-#include "tests/support/game_tree.h"
+#include "tests/e2e/online_device.h"
 #include "tests/support/test_env.h"
 
 using namespace std::chrono_literals;
@@ -29,60 +22,18 @@ using engine::Variant;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60.0;
-
-// A headless client installed on a device of its own. The per-user folder (the device credential, the resume
-// secrets, the settings) is read from the environment, so it is this device's folder whenever its tree runs:
-// two devices in one test process sign in as two accounts, and two trees on one device as one.
-class Device {
+// A headless client on a device of its own (tests/e2e/online_device.h), which can also join the network
+// without the game and keep its connection without running the game.
+class Device : public testing_env::OnlineDevice {
 public:
-    // Runs work with this device's folder as the per-user folder.
-    template <typename F> void in_home(F&& work) {
-        testing_env::ScopedEnv env("QUARNEL_USER_DIR", home_.string());
-        work();
-    }
-    explicit Device(const std::filesystem::path& home) : home_(home) {
-        in_home([&] {
-            tree_ = std::make_unique<engine::SceneTree>();
-            singletons::add_all(*tree_);
-        });
-    }
-    ~Device() {
-        in_home([&] { tree_.reset(); });
-    }
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
+    using OnlineDevice::OnlineDevice;
 
-    engine::SceneTree& tree() { return *tree_; }
-    V7Network& network() { return *tree_->autoload<V7Network>(); }
-    int id() { return network().multiplayer.get_unique_id(); }
-    std::string session_id() { return engine::text_field(V64Sessions::of(*tree_).local_session, "session_id"); }
-    // Whether the server's slot for this client has completed its join, as the last profile says.
-    bool join_complete() {
-        return engine::text_field(V64Sessions::of(*tree_).local_session, "phase") == V64Sessions::JOIN_COMPLETE;
-    }
-
-    // A player starting the online session from the game, as the menu does: a world root, the screens and the
-    // online session. Outside a frame the game's services find the tree made last, so this one is made current.
-    void play_online(const std::string& address) {
-        in_home([&] {
-            const engine::SceneTree::Scope current(*tree_);
-            Game* game = tree_->autoload<Game>();
-            game->started = true;
-            QNWorld* world = testing_env::add_idle_world(*tree_);
-            world->player->set_physics_process(false);
-            tree_->root()->add_new<QNUI>();
-            tree_->root()->add_new<QNOnline>()->begin(address);
-        });
-    }
+    std::string session_id() { return engine::text_field(V64Sessions::of(tree()).local_session, "session_id"); }
     void join(const std::string& address) {
         in_home([&] {
-            const engine::SceneTree::Scope current(*tree_);
+            const engine::SceneTree::Scope current(tree());
             ASSERT_EQ(network().join_game(address), V7Network::OK);
         });
-    }
-    void step() {
-        in_home([&] { tree_->step(FRAME); });
     }
     // Keeps the connection alive without running the game: no heartbeat, ping, pose or request is sent.
     void keep_silent() { network().multiplayer.poll(); }
@@ -93,10 +44,6 @@ public:
         return row != network().players.end() && engine::text_field(row->second, "join_phase") == "JOIN_COMPLETE" &&
                engine::field(row->second, "data_ready") == Variant(true);
     }
-
-private:
-    std::filesystem::path home_;
-    std::unique_ptr<engine::SceneTree> tree_;
 };
 
 class OnlinePresence : public testing_env::LocalServerTest {
@@ -105,20 +52,9 @@ protected:
 
     std::string address() const { return "127.0.0.1:" + std::to_string(port); }
 
-    // Steps every device until done() holds; false when the deadline passed first.
     static bool run_until(const std::vector<Device*>& devices, const std::function<bool()>& done,
                           std::chrono::seconds deadline = DEADLINE) {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            for (Device* device : devices) {
-                device->step();
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return testing_env::run_devices_until({devices.begin(), devices.end()}, done, deadline);
     }
 };
 
