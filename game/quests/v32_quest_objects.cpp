@@ -19,8 +19,6 @@
 
 using engine::Variant;
 
-namespace QNV32QuestObjects {
-
 namespace {
 
 // Lower case for the step texts: ASCII and the capitals of the Romanian letters.
@@ -101,7 +99,8 @@ std::string check_manifest(const std::filesystem::path& path, const std::string&
     std::ostringstream text;
     text << in.rdbuf();
     Variant manifest;
-    if (!engine::parse_json(text.str(), manifest, MANIFEST_LIMITS) || !validated(manifest, object_key)) {
+    if (!engine::parse_json(text.str(), manifest, QNV32QuestObjects::MANIFEST_LIMITS) ||
+        !QNV32QuestObjects::validated(manifest, object_key)) {
         return "MISSING OBJECT • " + object_key;
     }
     return "";
@@ -109,11 +108,11 @@ std::string check_manifest(const std::filesystem::path& path, const std::string&
 
 } // namespace
 
-std::string key(int64_t version, std::string_view id, int64_t step) {
+std::string QNV32QuestObjects::key(int64_t version, std::string_view id, int64_t step) {
     return "v" + std::to_string(version) + ":" + std::string(id) + ":" + std::to_string(step);
 }
 
-std::string kind(std::string_view text) {
+std::string QNV32QuestObjects::kind(std::string_view text) {
     const std::string low = lower(text);
     for (const KindRule& rule : KIND_RULES) {
         if (has_any(low, rule.parts)) {
@@ -123,7 +122,8 @@ std::string kind(std::string_view text) {
     return "cristal";
 }
 
-void record(Variant& s, int64_t version, const std::string& id, int64_t step, std::string_view title, bool complete) {
+void QNV32QuestObjects::record(Variant& s, int64_t version, const std::string& id, int64_t step, std::string_view title,
+                               bool complete) {
     if (!s.is_object()) {
         return;
     }
@@ -140,7 +140,7 @@ void record(Variant& s, int64_t version, const std::string& id, int64_t step, st
     }
 }
 
-void add_capped(Variant& record, std::string_view key, int64_t amount, int64_t cap) {
+void QNV32QuestObjects::add_capped(Variant& record, std::string_view key, int64_t amount, int64_t cap) {
     const int64_t have = engine::clamped_int(engine::field(record, key), 0, INT64_MAX, 0);
     if (amount <= 0 || have >= cap) {
         return;
@@ -148,27 +148,25 @@ void add_capped(Variant& record, std::string_view key, int64_t amount, int64_t c
     record[std::string(key)] = std::min(engine::saturating_add(have, amount), cap);
 }
 
-void add_stack(Variant& s, std::string_view item, int64_t amount) {
+void QNV32QuestObjects::add_stack(Variant& s, std::string_view item, int64_t amount) {
     if (amount > 0) {
         add_capped(records::object_at(s, "inventory"), item, amount, records::MAX_ITEM_COUNT);
     }
 }
 
-std::filesystem::path manifest_path() {
+std::filesystem::path QNV32QuestObjects::manifest_path() {
     return engine::asset_path("data/v32_quest_manifest.json");
 }
 
-bool validated(const Variant& manifest, std::string_view object_key) {
+bool QNV32QuestObjects::validated(const Variant& manifest, std::string_view object_key) {
     const Variant& value = engine::field(engine::field(manifest, "validated"), object_key);
     return value.is_boolean() && value.get<bool>();
 }
 
-std::string validate_step(int64_t version, std::string_view id, int64_t step, const Check& check) {
+std::string QNV32QuestObjects::validate_step(int64_t version, std::string_view id, int64_t step, const Check& check) {
     const std::string object_key = key(version, id, std::max<int64_t>(0, step));
     if (check.world != nullptr && check.world->map_key == "world") {
         return check_world(*check.world, object_key);
     }
     return check_manifest(check.manifest, object_key);
 }
-
-} // namespace QNV32QuestObjects

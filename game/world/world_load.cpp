@@ -25,6 +25,7 @@
 #include "game/online/online.h"
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world.h"
+#include "game/quests/v32_quest_objects.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
 #include "game/vehicles/v46_elevator_standin.h"
@@ -475,7 +476,11 @@ std::vector<QNWorld::Stage> QNWorld::landmark_stages(int era, int64_t ticket) {
         {[this, era, ticket] { return v29_content_build(*this, era, ticket); }, LANDMARKS},
         {[this, era, ticket] { return v30_city_build(*this, era, ticket); }, SETTLEMENTS},
         {[this, era, ticket] { return v31_world_build(*this, era, ticket); }, BUILDING_CONTENT},
-        {[this, ticket] { return v32_quest_objects_upgrade(*this, ticket); }, ERA_CONTENT},
+        {[this, ticket] {
+             QNV32QuestObjects::upgrade(*this);
+             return ticket_alive(ticket);
+         },
+         ERA_CONTENT},
         {[this, era, ticket] { return v33_roads_build(*this, era, ticket); }, ""},
     };
 }

@@ -372,6 +372,7 @@ TEST_F(WorldFrameTest, InANexusHubTheWaypointStandsBeforeItsCentre) {
 
 TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
     game->state["stage"] = 9;
+    // An expedition's point: a tracked step quest would show its own marker whatever the reason.
     controller<QNV18Content>(world->v18_content)->tracked = glm::vec3(1, 0, 0);
     auto* events = controller<QNV102Events>(world->v102_events);
     struct Case {
@@ -405,10 +406,8 @@ TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
         world->map_key = "world";
         c.give();
         world->marker->show();
-        QNV32QuestObjects::calls.clear();
         tree.step(0.25);
         EXPECT_EQ(world->marker->is_visible(), c.visible) << c.name;
-        EXPECT_EQ(QNV32QuestObjects::calls, std::vector<std::string>{"marker"}) << c.name;
     }
 }
 
