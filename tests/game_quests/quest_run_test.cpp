@@ -66,6 +66,9 @@ TEST_F(QuestRun, AcceptingTheAirQuestAtTheCommanderShowsItsFirstStepAndMovesTheW
 
     const NodeEntry* commander = entry("V29Quest_air_0");
     ASSERT_NE(commander, nullptr) << "the era load placed the air quest's guide";
+    EXPECT_EQ(engine::to_text(commander->node->get_meta("quest_object_id")), "v29:air:0");
+    EXPECT_NE(entry("QuestObject_v29_air_1"), nullptr) << "the depot's marker became its quest object";
+    EXPECT_EQ(entry("V29Quest_air_1"), nullptr);
     const QNV29Quests::Quest& air = *QNV29Quests::find(QNV29Quests::quests(), "air");
     QNWorld* w = world();
     w->player->set_global_position(QNV18Catalog::ground(tree.get(), 5, air.guide.x + 1.5, air.guide.z) +
