@@ -4,6 +4,7 @@
 
 #include "engine/ui/box_container.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/geometry/visual.h"
 #include "game/online/v9_world.h"
 #include "game/quests/step_quests_client.h"
@@ -60,7 +61,7 @@ void open_chest(const Surprise& chest) {
         return;
     }
     if (step_quests_client::online()) {
-        if (auto* ledger = engine::SceneTree::current()->autoload<V9World>()) {
+        if (auto* ledger = game_context::service<V9World>(*game)) {
             ledger->request("v30_surprise", Variant{{"id", chest.id}});
         }
         return;
