@@ -13,6 +13,8 @@
 #include "engine/core/variant.h"
 #include "game/quests/v32_quest_objects.h"
 
+class QNWorld;
+
 namespace QNV29Quests {
 
 struct Step {
@@ -82,5 +84,21 @@ std::string line(const engine::Variant& s);
 // leaves s as it was.
 std::string apply(engine::Variant& s, const std::string& id, int64_t step, const glm::dvec3& p,
                   const Where& where = {});
+
+// ---- The client (v29_quests_client.cpp) ----
+// The record the menus, the HUD and tracking read: the online profile while connected with one ready, else the
+// solo state.
+const engine::Variant& state();
+// The tracked quest's next point and HUD line in that record.
+std::optional<glm::vec3> current_target();
+std::string description();
+// A menu button's action: online the "v29_quest" request; solo the rule on the solo state, then a notice.
+void advance(const std::string& id, int64_t step);
+// Makes quest id the tracked one (online only in the local profile copy: the server tracks at every step).
+void track(const std::string& id);
+// The quest modal from a marker of step at (-1: the guide).
+void menu(const std::string& id, int64_t at = -1);
+// The guide post and the objective posts of quest id, each with its interaction entry.
+void markers(QNWorld& w, const std::string& id);
 
 } // namespace QNV29Quests

@@ -76,13 +76,21 @@ std::string apply(Variant& s, const std::string& id, int64_t step, const glm::dv
     return QNV29Quests::apply_step(s, FAMILY, quests(), id, step, p, where);
 }
 
-std::string surprise_apply(Variant& s, const std::string& id, const glm::dvec3& p) {
-    const Surprise* chest = nullptr;
+const Surprise* find_surprise(std::string_view id) {
     for (const Surprise& row : surprises()) {
         if (row.id == id) {
-            chest = &row;
+            return &row;
         }
     }
+    return nullptr;
+}
+
+bool opened(const Variant& s, std::string_view id) {
+    return records::holds(engine::field(engine::field(s, "flags"), "v30_titanic_surprises"), id);
+}
+
+std::string surprise_apply(Variant& s, const std::string& id, const glm::dvec3& p) {
+    const Surprise* chest = find_surprise(id);
     if (chest == nullptr || !s.is_object() || engine::int_field(s, "era", -1) != SURPRISE_ERA) {
         return "Revino pe Titanic.";
     }
@@ -90,8 +98,7 @@ std::string surprise_apply(Variant& s, const std::string& id, const glm::dvec3& 
         !(glm::distance(p, chest->chest) <= CHEST_REACH_M)) {
         return "Apropie-te de cufăr.";
     }
-    const Variant& opened = engine::field(engine::field(s, "flags"), "v30_titanic_surprises");
-    if (records::holds(opened, id)) {
+    if (opened(s, id)) {
         return "Ai descoperit deja această surpriză.";
     }
     QNV32QuestObjects::add_capped(s, "coins", chest->coins, records::MAX_COINS);

@@ -14,9 +14,7 @@
 #include "game/player/avatar.h"
 #include "game/player/player.h"
 #include "game/quests/v29_quests.h"
-#include "game/quests/v29_quests_standin.h"
 #include "game/quests/v30_quests.h"
-#include "game/quests/v30_quests_standin.h"
 #include "game/quests/v32_quest_objects.h"
 #include "game/world/world.h"
 

@@ -9,6 +9,9 @@
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
+#include "game/geometry/visual.h"
+#include "game/quests/v29_quests.h"
+#include "game/quests/v30_quests.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/scenery.h"
 #include "game/world/v16_atmosphere.h"
@@ -26,6 +29,22 @@ namespace {
 // order and the zone's contents can be seen. Null without a zone.
 engine::Node* controller(QNWorld& w, const std::string& name) {
     return w.zone ? w.zone->add_new<engine::Node>(name) : nullptr;
+}
+
+// The liner's surprise chests, each with its "v30_surprise" entry.
+void chests(QNWorld& w) {
+    engine::Node3D* zone = w.zone.get();
+    if (zone == nullptr) {
+        return;
+    }
+    for (const QNV30Quests::Surprise& chest : QNV30Quests::surprises()) {
+        auto* node = zone->add_new<engine::Node3D>("V30Surprise_" + chest.id);
+        node->set_position(glm::vec3(chest.chest));
+        QNVisual::box(node, {0.0f, 0.3f, 0.0f}, {0.9f, 0.6f, 0.6f}, engine::Color::hex("6b4a2b"));
+        QNVisual::box(node, {0.0f, 0.62f, 0.0f}, {0.95f, 0.08f, 0.65f}, engine::Color::hex("d9b45a"), 0.4f);
+        w.interactables.push_back({engine::NodeRef<engine::Node3D>(node),
+                                   engine::Variant{{"type", "v30_surprise"}, {"id", chest.id}, {"text", chest.title}}});
+    }
 }
 
 } // namespace
@@ -177,10 +196,25 @@ engine::Node* weather_node(QNWorld& w) {
     return w.zone ? w.zone->add_new<QNWeather>() : nullptr;
 }
 
-bool v29_content_build(QNWorld& w, int /*era*/, int64_t ticket) {
+// Stand-in: of the landmark builders only the step quests' markers (the castle's until its own builder).
+bool v29_content_build(QNWorld& w, int era, int64_t ticket) {
+    if (era == 1) {
+        QNV29Quests::markers(w, "castle");
+    } else if (era == 5) {
+        QNV29Quests::markers(w, "air");
+        QNV29Quests::markers(w, "museum");
+    }
     return w.ticket_alive(ticket);
 }
-bool v30_city_build(QNWorld& w, int /*era*/, int64_t ticket) {
+// Stand-in: of the district and liner builders only the city quests' markers and the liner's chests.
+bool v30_city_build(QNWorld& w, int era, int64_t ticket) {
+    if (era == 4) {
+        QNV30Quests::markers(w, "present_grid");
+    } else if (era == 5) {
+        QNV30Quests::markers(w, "titanic");
+        QNV30Quests::markers(w, "works");
+        chests(w);
+    }
     return w.ticket_alive(ticket);
 }
 bool v31_world_build(QNWorld& w, int /*era*/, int64_t ticket) {

@@ -10,8 +10,6 @@
 #include "addons/network/v7_network.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v29_quests.h"
-#include "game/quests/v29_quests_standin.h"
-#include "game/quests/v30_quests_standin.h"
 #include "game/quests/v32_quest_objects.h"
 #include "tests/support/game_tree.h"
 
@@ -188,19 +186,32 @@ TEST(QuestMarkerTest, TheWaypointSnapsToACoarserGridFartherAway) {
 
 class QuestMarkerWorldTest : public QuestAuditTest {
 protected:
-    void TearDown() override {
-        QNV30Quests::tracked_target.reset();
-        QNV29Quests::tracked_target.reset();
+    // The works quest at its second step (-55, 1.52, -60) and the air quest at its third (-253, 1.52, -234),
+    // each tracked or not, in the record the client reads.
+    static void track(Variant& s, bool city, bool castle) {
+        s["era"] = 5;
+        Variant& flags = s["flags"];
+        flags = Variant::object();
+        if (city) {
+            flags["v30_tracking"] = "works";
+            flags["v30_works_step"] = 2;
+        }
+        if (castle) {
+            flags["v29_tracking"] = "air";
+            flags["v29_air_step"] = 3;
+        }
     }
 };
 
 TEST_F(QuestMarkerWorldTest, TheTrackedStepQuestMovesTheWaypointOnlineToo) {
     game->state["stage"] = 9; // after the story the world's own waypoint has no reason to show
-    world->player->set_global_position({0, 0, 0});
+    // 39.7 m from the works quest's point, and 79 m from the air quest's.
+    const glm::vec3 near_city(-85.0f, 0.52f, -86.0f);
+    const glm::vec3 near_air(-314.0f, -0.48f, -284.0f);
     struct Case {
         std::string name;
-        std::optional<glm::vec3> city;
-        std::optional<glm::vec3> castle;
+        bool city;
+        bool castle;
         bool started;
         bool online;
         std::string map;
@@ -208,21 +219,22 @@ TEST_F(QuestMarkerWorldTest, TheTrackedStepQuestMovesTheWaypointOnlineToo) {
         glm::vec3 at;
     };
     const std::vector<Case> cases{
-        {"a city quest", glm::vec3(30, 1, 26), std::nullopt, true, false, "world", true, {30, 4, 26}},
-        {"a castle quest", std::nullopt, glm::vec3(61, 2, 50), true, false, "world", true, {72, 12, 48}},
-        {"the city quest wins", glm::vec3(30, 1, 26), glm::vec3(61, 2, 50), true, false, "world", true, {30, 4, 26}},
-        {"before the game starts", glm::vec3(30, 1, 26), std::nullopt, false, false, "world", false, {30, 4, 26}},
-        {"online", glm::vec3(30, 1, 26), std::nullopt, true, true, "world", true, {30, 4, 26}},
-        {"off the world map", glm::vec3(30, 1, 26), std::nullopt, true, false, "battle", false, {7, 7, 7}},
-        {"nothing tracked", std::nullopt, std::nullopt, true, false, "world", false, {7, 7, 7}},
+        {"a city quest", true, false, true, false, "world", true, {-55, 4.52f, -60}},
+        {"a castle quest", false, true, true, false, "world", true, {-264, 11.52f, -240}},
+        {"the city quest wins", true, true, true, false, "world", true, {-55, 4.52f, -60}},
+        {"before the game starts", true, false, false, false, "world", false, {-55, 4.52f, -60}},
+        {"online", true, false, true, true, "world", true, {-55, 4.52f, -60}},
+        {"off the world map", true, false, true, false, "battle", false, {7, 7, 7}},
+        {"nothing tracked", false, false, true, false, "world", false, {7, 7, 7}},
     };
     for (const Case& c : cases) {
-        QNV30Quests::tracked_target = c.city;
-        QNV29Quests::tracked_target = c.castle;
+        track(game->state, c.city, c.castle);
+        world->player->set_global_position(c.city || !c.castle ? near_city : near_air);
         game->started = c.started;
         world->map_key = c.map;
         if (c.online) {
             ASSERT_NO_FATAL_FAILURE(go_online());
+            tree.autoload<V9World>()->profile = game->state;
         }
         world->marker->set_global_position({7, 7, 7});
         tree.step(0.25);

@@ -21,8 +21,8 @@
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v15_quests_standin.h"
 #include "game/quests/v18_content_standin.h"
-#include "game/quests/v29_quests_standin.h"
-#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v29_quests.h"
+#include "game/quests/v30_quests.h"
 #include "game/quests/v43_mission_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
@@ -69,8 +69,6 @@ public:
         QNV26London::step_text.clear();
         QNV15Quests::chains.clear();
         QNV18Content::tracked_line.clear();
-        QNV29Quests::tracked_description.clear();
-        QNV30Quests::tracked_description.clear();
         QNV39HUD::hub_objective.clear();
         QNV43Mission::mission_objective.clear();
         for (engine::NodeRef<engine::Node>* slot :
@@ -84,6 +82,21 @@ public:
         game->state["adventure"] = Variant::object();
         game->state["v15_tracking"] = -1;
         game->state.erase("v8");
+        game->state["flags"] = Variant::object();
+    }
+    // The air quest at its third step, and the works quest at its second: both of the industrial era.
+    static constexpr const char* AIR_LINE = "FALIA AVIATORILOR • 1920 • Etapa 3/5 • Activează radioul din hangar";
+    static constexpr const char* WORKS_LINE =
+        "INDUSTRIALĂ • CARTIERUL SUB PRESIUNE • Etapa 2/4 • Ridică piesa de la atelier";
+    static void track_air(Variant& s) {
+        s["era"] = 5;
+        s["flags"]["v29_tracking"] = "air";
+        s["flags"]["v29_air_step"] = 3;
+    }
+    static void track_works(Variant& s) {
+        s["era"] = 5;
+        s["flags"]["v30_tracking"] = "works";
+        s["flags"]["v30_works_step"] = 2;
     }
     template <typename T> T* controller(engine::NodeRef<engine::Node>& slot) {
         auto* node = world->zone->add_new<T>();
@@ -135,9 +148,8 @@ std::vector<ObjectiveTest::Source> ObjectiveTest::sources() {
          "Vorbește cu mentorul"},
         {"expedition", [](ObjectiveTest&) { QNV18Content::tracked_line = "Expediția • tabăra de sus"; },
          "Expediția • tabăra de sus"},
-        {"step quest", [](ObjectiveTest&) { QNV29Quests::tracked_description = "Inventatorul • pasul 2"; },
-         "Inventatorul • pasul 2"},
-        {"city quest", [](ObjectiveTest&) { QNV30Quests::tracked_description = "Orașul • piața"; }, "Orașul • piața"},
+        {"step quest", [](ObjectiveTest& t) { track_air(t.game->state); }, AIR_LINE},
+        {"city quest", [](ObjectiveTest& t) { track_works(t.game->state); }, WORKS_LINE},
         {"world event",
          [](ObjectiveTest& t) {
              auto* events = t.controller<QNV102Events>(t.world->v102_events);
@@ -200,21 +212,41 @@ TEST_F(ObjectiveTest, TheLastSourceThatAppliesWins) {
 
 TEST_F(ObjectiveTest, StepQuestsWinOverTheExpeditionAndCityQuestsOverBoth) {
     struct Case {
-        std::string step;
+        bool step;
         std::string expedition;
-        std::string city;
+        bool city;
         std::string shown;
     };
-    for (const Case& c : std::vector<Case>{{"Pas", "Expediție", "", "Pas"},
-                                           {"", "Expediție", "", "Expediție"},
-                                           {"Pas", "Expediție", "Oraș", "Oraș"},
-                                           {"", "", "Oraș", "Oraș"}}) {
+    for (const Case& c : std::vector<Case>{{true, "Expediție", false, AIR_LINE},
+                                           {false, "Expediție", false, "Expediție"},
+                                           {true, "Expediție", true, WORKS_LINE},
+                                           {false, "", true, WORKS_LINE}}) {
         SCOPED_TRACE(c.shown);
-        QNV29Quests::tracked_description = c.step;
+        reset();
+        game->state["era"] = 5;
+        if (c.step) {
+            track_air(game->state);
+        }
         QNV18Content::tracked_line = c.expedition;
-        QNV30Quests::tracked_description = c.city;
+        if (c.city) {
+            track_works(game->state);
+        }
         EXPECT_EQ(ui->resolve_objective(), c.shown);
     }
+}
+
+// Online the line follows the profile the server sent, once it has arrived; the solo save tracks nothing here.
+TEST_F(ObjectiveTest, OnlineTheStepQuestLineReadsTheArrivedProfile) {
+    game->state["era"] = 5;
+    ASSERT_NO_FATAL_FAILURE(go_online(false));
+    auto* ledger = tree.autoload<V9World>();
+    ledger->profile = Variant{{"era", 5}, {"flags", Variant::object()}};
+    track_air(ledger->profile);
+    EXPECT_EQ(ui->resolve_objective(), stage_text(9));
+    ledger->profile_ready = true;
+    EXPECT_EQ(ui->resolve_objective(), AIR_LINE);
+    ledger->profile["flags"]["v29_air_step"] = 6;
+    EXPECT_EQ(ui->resolve_objective(), stage_text(9)) << "a finished quest has no line";
 }
 
 TEST_F(ObjectiveTest, EraBoundSourcesApplyOnlyInTheirEra) {
@@ -324,9 +356,9 @@ TEST_F(ObjectiveTest, EachSpecialMapShowsItsOwnObjective) {
 }
 
 TEST_F(ObjectiveTest, RefreshWritesTheObjectiveIntoThePanel) {
-    QNV30Quests::tracked_description = "Orașul • piața";
+    track_works(game->state);
     ui->refresh_objective();
-    EXPECT_EQ(Localization::get()->source_text(ui->objective.get()), "Orașul • piața");
+    EXPECT_EQ(Localization::get()->source_text(ui->objective.get()), WORKS_LINE);
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 #include "game/online/online.h"
 #include "game/player/v28_movement_standin.h"
 #include "game/quests/v102_events_standin.h"
-#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v30_quests.h"
 #include "game/ui/ui.h"
 #include "game/ui/v27_storage_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
@@ -55,10 +55,7 @@ protected:
         ui = tree.root()->add_new<QNUI>();
         game->paused = false;
     }
-    void TearDown() override {
-        QNV30Quests::tracked_target.reset();
-        QNV27Arena::running = false;
-    }
+    void TearDown() override { QNV27Arena::running = false; }
 
     // The text a widget was given, before translation.
     static std::string source(const engine::Node* node) { return Localization::get()->source_text(node); }
@@ -340,6 +337,12 @@ TEST_F(HudTest, TheDirectionArrowSaysAheadOnlyWithinTheConeAndTheCompassNamesThe
     };
     player->yaw = 0.4f;
     const double pi = std::numbers::pi;
+    // The works quest's second step is the one objective; the player stands 20 m from it.
+    game->state["era"] = 5;
+    game->state["flags"]["v30_tracking"] = "works";
+    game->state["flags"]["v30_works_step"] = 2;
+    const glm::vec3 goal = QNV30Quests::current_target().value_or(glm::vec3(0.0f));
+    ASSERT_EQ(goal, glm::vec3(-55.0f, 1.52f, -60.0f));
     for (const Case& c : std::vector<Case>{{pi, {"←", "→"}},
                                            {-pi + 0.001, {"→"}},
                                            {pi - 0.001, {"←"}},
@@ -350,7 +353,7 @@ TEST_F(HudTest, TheDirectionArrowSaysAheadOnlyWithinTheConeAndTheCompassNamesThe
                                            {-1.0, {"→"}}}) {
         SCOPED_TRACE(c.relative);
         const double heading = player->yaw + c.relative;
-        QNV30Quests::tracked_target = glm::vec3(-20.0 * std::sin(heading), 0.0, -20.0 * std::cos(heading));
+        player->set_global_position(goal + glm::vec3(20.0 * std::sin(heading), 1.0, 20.0 * std::cos(heading)));
         frame();
         const std::string text = source(ui->direction.get());
         bool matched = false;

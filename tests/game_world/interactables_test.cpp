@@ -52,8 +52,8 @@
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v15_quests_standin.h"
 #include "game/quests/v18_content_standin.h"
-#include "game/quests/v29_quests_standin.h"
-#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v29_quests.h"
+#include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
 #include "game/quests/v34_progress_standin.h"
 #include "game/quests/v37_future_standin.h"
@@ -567,6 +567,12 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     };
     const auto opened = [this] { return ui->opened.empty() ? "" : ui->opened.back(); };
     const auto said = [this] { return notices.empty() ? "" : notices.back(); };
+    // The menu a quest entry opened; closed again for the next case.
+    const auto modal = [this] {
+        const std::string menu = ui->current_menu;
+        ui->clear_modal();
+        return menu;
+    };
     const std::vector<Case> cases = {
         {"shop", Variant::object(), opened, "shop"},
         {"v7_professor", Variant::object(), opened, "university"},
@@ -593,9 +599,9 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v34_board", Variant::object(), [] { return take(QNV34Progress::calls); }, "menu"},
         {"v32_nexus_quest", Variant::object(), [] { return take(QNV32QuestObjects::calls); }, "nexus_menu"},
         {"v32_nexus_object", Variant::object(), [] { return take(QNV32QuestObjects::calls); }, "nexus_menu"},
-        {"v30_surprise", Variant{{"id", "s1"}}, [] { return take(QNV30Quests::calls); }, "surprise:s1"},
-        {"v30_quest", Variant{{"id", "q1"}, {"step", 2}}, [] { return take(QNV30Quests::calls); }, "menu:q1:2"},
-        {"v29_quest", Variant{{"id", "q2"}}, [] { return take(QNV29Quests::calls); }, "menu:q2:-1"},
+        {"v30_surprise", Variant{{"id", "cabin_secret"}}, modal, "v30_surprise"},
+        {"v30_quest", Variant{{"id", "works"}, {"step", 2}}, modal, "v30_quest"},
+        {"v29_quest", Variant{{"id", "air"}}, modal, "v29_quest"},
         {"v18_quest", Variant{{"id", "karnak"}}, [content] { return take(content->calls); }, "dialogue:karnak"},
         {"v18_seal", Variant{{"index", 1}},
          [content, said] { return take(QNV18Content::seals_asked) + "|" + take(content->calls) + "|" + said(); },

@@ -20,8 +20,8 @@
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v15_quests_standin.h"
 #include "game/quests/v18_content_standin.h"
-#include "game/quests/v29_quests_standin.h"
-#include "game/quests/v30_quests_standin.h"
+#include "game/quests/v29_quests.h"
+#include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
 #include "game/scenery/v39_nexus_standin.h"
 #include "game/scenery/v57_population_standin.h"
@@ -51,8 +51,6 @@ protected:
     }
     void TearDown() override {
         QNV57Population::ambient_ids.clear();
-        QNV30Quests::tracked_target.reset();
-        QNV29Quests::tracked_target.reset();
         QNV26London::delivery_point.reset();
         QNV39Nexus::hub_centre.reset();
         QNV32QuestObjects::calls.clear();
@@ -315,8 +313,11 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
     adventure->stage = 1;
     adventure->objectives.emplace_back(goal);
     events->running = true;
-    QNV30Quests::tracked_target = glm::vec3(1, 0, 0);
-    QNV29Quests::tracked_target = glm::vec3(2, 0, 0);
+    // The works quest at its second step, the air quest at its third.
+    game->state["flags"]["v30_tracking"] = "works";
+    game->state["flags"]["v30_works_step"] = 2;
+    game->state["flags"]["v29_tracking"] = "air";
+    game->state["flags"]["v29_air_step"] = 3;
     QNV26London::delivery_point = glm::vec3(3, 0, 0);
     content->tracked = glm::vec3(4, 0, 0);
     mentors->tracked = glm::vec3(5, 0, 0);
@@ -330,8 +331,8 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
         std::function<void()> silence;
     };
     const std::vector<Case> cases = {
-        {"city quest", {1, 0, 0}, [] { QNV30Quests::tracked_target.reset(); }},
-        {"inventors", {2, 0, 0}, [] { QNV29Quests::tracked_target.reset(); }},
+        {"city quest", {-55, 1.52f, -60}, [this] { game->state["flags"].erase("v30_tracking"); }},
+        {"inventors", {-253, 1.52f, -234}, [this] { game->state["flags"].erase("v29_tracking"); }},
         {"London", {3, 0, 0}, [this] { game->state["era"] = 4; }},
         {"expedition", {4, 0, 0}, [&] { content->tracked.reset(); }},
         {"mentor", {5, 0, 0}, [&] { mentors->tracked.reset(); }},
