@@ -51,7 +51,7 @@ const std::string NO_RESERVE = "Apropie-te de o rezervă online marcată.";
 const std::string RESERVE_TAKEN = "Rezerva a fost deja colectată; se reface în 5 minute.";
 
 bool is_home(std::string_view id) {
-    return std::find(QNFurnishing::HOMES.begin(), QNFurnishing::HOMES.end(), id) != QNFurnishing::HOMES.end();
+    return records::listed(QNFurnishing::HOMES, id);
 }
 bool has_door(std::string_view id) {
     return id == "door" || id == "glass_door" || id == "gate" || is_home(id);

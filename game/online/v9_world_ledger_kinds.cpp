@@ -94,10 +94,6 @@ Variant position_of(const glm::dvec3& p) {
     return Variant::array({p.x, p.y, p.z});
 }
 
-template <size_t N> bool listed(const std::array<std::string_view, N>& ids, std::string_view id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 const Variant& first_row(const Variant& rows, std::string_view id) {
     if (rows.is_array()) {
         for (const Variant& row : rows) {
@@ -111,7 +107,7 @@ const Variant& first_row(const Variant& rows, std::string_view id) {
 }
 
 std::string era_weapon(const Context& c, Variant& account, const std::string& id) {
-    if (!listed(QNV25Weapons::IDS, id) || records::holds(engine::field(account, "weapons"), id)) {
+    if (!records::listed(QNV25Weapons::IDS, id) || records::holds(engine::field(account, "weapons"), id)) {
         return "Armă necunoscută sau deja deținută.";
     }
     const Variant& weapon = engine::field(engine::field(c.game_data, "weapons"), id);
@@ -266,10 +262,10 @@ std::string to_nexus(const Context& c, Variant& account) {
 }
 
 std::string enter_raid(const Context& c, Variant& account, const std::string& id) {
-    if (!listed(V18Raid::SELECTED, id)) {
+    if (!records::listed(V18Raid::SELECTED, id)) {
         return "Arenă necunoscută.";
     }
-    if (id == "obby" || listed(QNV25SkyContent::BOSSES, id)) {
+    if (id == "obby" || records::listed(QNV25SkyContent::BOSSES, id)) {
         return "Folosește intrarea OBBY; bossul necesită cele 12 checkpointuri.";
     }
     auto& raid = service<V18Raid>(c.tree);

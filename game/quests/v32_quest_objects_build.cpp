@@ -11,6 +11,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/records.h"
 #include "game/geometry/visual.h"
 #include "game/player/avatar.h"
 #include "game/player/player.h"
@@ -43,7 +44,7 @@ const Solid PLINTH{{}, {0.0f, 0.2f, 0.0f}, {0.7f, 0.4f, 0.7f}, "7d858c"};
 
 const Solid& solid_of(std::string_view kind) {
     for (const Solid& solid : SOLIDS) {
-        if (std::find(solid.kinds.begin(), solid.kinds.end(), kind) != solid.kinds.end()) {
+        if (records::listed(solid.kinds, kind)) {
             return solid;
         }
     }
@@ -275,7 +276,7 @@ void QNV32QuestObjects::upgrade(QNWorld& w) {
             } else {
                 replace_marker(w, *node, object_key);
             }
-        } else if (std::find(QUEST_TYPES.begin(), QUEST_TYPES.end(), type) != QUEST_TYPES.end()) {
+        } else if (records::listed(QUEST_TYPES, type)) {
             node->set_meta("quest_object_id", legacy_key(entry.data));
             node->set_meta("interaction", type);
         }
