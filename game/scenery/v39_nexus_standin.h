@@ -1,4 +1,5 @@
-// Stand-in: QNV39Nexus — the Nexus hub's era divisions: their table, spawn points and access.
+// Stand-in: QNV39Nexus — what of the divisions' rules is not built yet: access, the request kinds and the hub
+// state a request backs up.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "engine/core/variant.h"
 #include "game/online/handoffs_standin.h"
+#include "game/scenery/v39_nexus.h"
 
 namespace QNV39Nexus {
 // The hub's shared state as a request backs it up and puts it back; the commits of group activities, counted.
@@ -25,14 +27,6 @@ inline void commit() {
 }
 // Server: each peer's position corrections in the hub, dropped when the peer leaves.
 inline std::map<int, engine::Variant> corrections;
-// The half-size of the Nexus map.
-inline constexpr double MAP_LIMIT = 219.0;
-// The division row of an era {"era", "name", "sector", "center", "color"}, or an empty object.
-engine::Variant spec(int64_t era);
-// A point 15 m inside the era's division, on a line of ten slots; the plaza spawn for an era without one.
-glm::vec3 spawn(int64_t era, int64_t slot);
-// The spawn of the account's hub checkpoint division when it may enter that era, else the plaza spawn.
-glm::vec3 restore_spawn(const engine::Variant& account, int64_t slot = 0);
 // Whether the account may stand at the position; no division refuses anyone here.
 inline bool access(const engine::Variant& /*account*/, const glm::vec3& /*position*/) {
     return true;
