@@ -8,7 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/core/v32_profile.h"
-#include "game/scenery/v32_nexus_standin.h"
+#include "game/scenery/v32_nexus.h"
 
 using engine::Variant;
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/variant.h"
-#include "game/scenery/v32_nexus_standin.h"
+#include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_nexus.h"
 
 using engine::Variant;
