@@ -71,6 +71,9 @@ glm::vec3 spawn(int64_t era, int64_t slot = 0);
 // Takes the radius explicitly while the world's waypoint still asks the one-argument form for a centre.
 int64_t hub_at(const glm::dvec3& point, double radius);
 
+// Whether the point is closer than 7 m to any division's quartermaster, centre + (13, 0, 6).
+bool merchant(const glm::dvec3& point);
+
 // One fence section: its centre point on the circle, its angle from the gate direction (radians, turning
 // towards side), and whether it is left out to open the gate.
 struct FenceSection {
@@ -90,6 +93,8 @@ bool access(const engine::Variant& account, const glm::dvec3& point);
 bool pose_valid(const engine::Variant& account, const std::optional<glm::dvec3>& last, const glm::dvec3& point);
 // Server: a peer off the Nexus map always passes; one on it must give a valid pose from its player row.
 bool position_valid(engine::SceneTree& tree, int peer, const glm::dvec3& point);
+// Server: the connected players on the Nexus map standing in the era's division.
+int64_t count(engine::SceneTree& tree, int64_t era);
 
 // The multipliers of a division event for its participant count (clamped to 1..10).
 struct Scaling {

@@ -133,4 +133,20 @@ bool position_valid(engine::SceneTree& tree, int peer, const glm::dvec3& point) 
     return pose_valid(account != nullptr ? *account : Variant::object(), row_position(tree, peer), point);
 }
 
+int64_t count(engine::SceneTree& tree, int64_t era) {
+    const auto* network = tree.autoload<V7Network>();
+    if (network == nullptr || division(era) == nullptr) {
+        return 0;
+    }
+    const QNV26Maps::Session session = QNV26Maps::session(tree);
+    int64_t players = 0;
+    for (const auto& [peer, row] : network->players) {
+        if (QNV26Maps::peer_key(session, peer) == "nexus" &&
+            hub_at(row_position(tree, peer).value_or(glm::dvec3(NAN)), RADIUS) == era) {
+            ++players;
+        }
+    }
+    return players;
+}
+
 } // namespace QNV39Nexus

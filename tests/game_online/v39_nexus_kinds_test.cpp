@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "addons/network/v7_network.h"
+#include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/v32_profile.h"
 #include "game/items/v20_progress.h"
@@ -238,6 +239,67 @@ TEST_F(NexusKindsTest, AnApprovedPartyTravelsIntoTheEraAndIsStaged) {
     EXPECT_NEAR(first.x, -21.0f, 1e-3);
     EXPECT_NEAR(second.x - first.x, 1.8f, 1e-3);
     EXPECT_NEAR(first.z, 15.0f, 1e-3);
+}
+
+TEST_F(NexusKindsTest, TheArenaTakesAnIdentifiedPlayerWhileItsEntryIsOpen) {
+    auto* arena = tree->autoload<V10Arena>();
+    ASSERT_NE(arena, nullptr);
+    stand(ANA, centre(0) + glm::dvec3(0, 0, 10));
+    const Variant solo{{"era", 0}, {"mode", "Arena"}, {"solo", true}};
+    const std::string closed = "Arena este în pauză sau intrarea s-a închis.";
+    const std::string not_ready = "Un coleg nu este pregătit pentru arena acestei epoci.";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"idle", [&] { arena->phase = "idle"; }, closed},
+        {"running a minute and more",
+         [&] {
+             arena->phase = "running";
+             arena->running_seconds = 61.0;
+         },
+         closed},
+        {"a full roster",
+         [&] {
+             for (int p = 100; p < 110; ++p) {
+                 arena->roster.insert(p);
+             }
+         },
+         "Nu sunt suficiente locuri în Arena."},
+        {"not identified to the arena", [&] { arena->identified_peers.clear(); }, not_ready},
+        {"its era not opened by the passport", [&] { account(ANA).erase("v20_progress"); }, not_ready},
+    };
+    for (const Case& c : cases) {
+        arena->phase = "open";
+        arena->running_seconds = 0.0;
+        arena->roster.clear();
+        arena->identified_peers = {ANA};
+        account(ANA)["v20_progress"] = Variant{{"tier", 2}};
+        QNV32Profile::ensure(account(ANA));
+        c.arrange();
+        const Variant before = account(ANA);
+        EXPECT_EQ(apply(ANA, "v39_activity", solo), c.result) << c.name;
+        EXPECT_EQ(account(ANA), before) << c.name;
+    }
+
+    arena->phase = "running";
+    arena->running_seconds = 30.0;
+    arena->roster.clear();
+    arena->identified_peers = {ANA};
+    arena->portal = glm::vec3(40.0f, 1.0f, 50.0f);
+    account(ANA)["v20_progress"] = Variant{{"tier", 2}};
+    ASSERT_EQ(apply(ANA, "v39_activity", solo), "");
+    EXPECT_EQ(account(ANA)["v32_map"], "world");
+    EXPECT_EQ(account(ANA)["era"], 1) << "the castle arena's era";
+    EXPECT_EQ(account(ANA)["v39_checkpoint"], 0);
+    EXPECT_EQ(account(ANA)["position"], engine::from_vec3(glm::vec3(40.0f - 2.2f, 1.0f, 51.5f)));
+    EXPECT_TRUE(QNV39Nexus::staged_arena);
+    EXPECT_EQ(QNV39Nexus::staged, (std::vector<int>{ANA}));
+    QNV39Nexus::commit(*tree);
+    EXPECT_EQ(arena->joined_matches, (std::vector<int>{ANA}));
+    EXPECT_FALSE(QNV39Nexus::staged_arena);
 }
 
 TEST_F(NexusKindsTest, AFailedJoinPutsTheCoopTablesBack) {

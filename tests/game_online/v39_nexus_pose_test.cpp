@@ -75,4 +75,15 @@ TEST_F(NexusPoseTest, UnlockingTheEraLetsThePeerIn) {
     EXPECT_TRUE(rules->accept_pose(PEER, in));
 }
 
+TEST_F(NexusPoseTest, ADivisionCountsTheNexusPlayersStandingInIt) {
+    stand(QNV39Nexus::spawn(0, 2));
+    EXPECT_EQ(QNV39Nexus::count(tree, 0), 1);
+    EXPECT_EQ(QNV39Nexus::count(tree, 4), 0);
+    account()["v32_map"] = "world";
+    EXPECT_EQ(QNV39Nexus::count(tree, 0), 0) << "the same point on an era's map";
+    account()["v32_map"] = "nexus";
+    stand(glm::dvec3(QNV39Nexus::approach(0, 1)));
+    EXPECT_EQ(QNV39Nexus::count(tree, 0), 0) << "before the gate";
+}
+
 } // namespace
