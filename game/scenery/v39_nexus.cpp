@@ -24,6 +24,8 @@ constexpr float APPROACH_SPACING = 1.4f;
 // A section is left out when its centre lies this far along the gate axis and this close beside it.
 constexpr double FENCE_OPEN_ALONG = 33.0;
 constexpr double FENCE_OPEN_SIDE = 5.0;
+constexpr glm::dvec3 QUARTERMASTER{13.0, 0.0, 6.0};
+constexpr double MERCHANT_REACH = 7.0;
 
 int64_t wrap(int64_t value, int64_t count) {
     return ((value % count) + count) % count;
@@ -96,6 +98,12 @@ int64_t hub_at(const glm::dvec3& point, double radius) {
         }
     }
     return CENTRAL;
+}
+
+bool merchant(const glm::dvec3& point) {
+    return std::any_of(HUBS.begin(), HUBS.end(), [&point](const Division& hub) {
+        return glm::distance(point, glm::dvec3(hub.center) + QUARTERMASTER) < MERCHANT_REACH;
+    });
 }
 
 FenceSection fence_section(int64_t era, int index) {

@@ -20,7 +20,7 @@
 #include "game/player/player.h"
 #include "game/quests/v29_quests.h"
 #include "game/scenery/v32_nexus.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/scenery/v44_house.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -78,21 +78,6 @@ Color floor_colour(int64_t era) {
 
 glm::dvec3 wide(const glm::vec3& p) {
     return glm::dvec3(p);
-}
-
-// Connected players on the Nexus map standing in the era's division, by their rows' positions.
-int64_t in_division(const QNV26Maps::Session& session, int64_t era) {
-    int64_t n = 0;
-    if (session.players == nullptr) {
-        return n;
-    }
-    for (const auto& [peer, row] : *session.players) {
-        const Variant& at = engine::field(row, "position");
-        if (engine::text_field(row, "map") == "nexus" && at.is_array()) {
-            n += QNV39Nexus::hub_at(glm::dvec3(engine::to_vec3(at)), QNV39Nexus::RADIUS) == era;
-        }
-    }
-    return n;
 }
 
 QNV39World* current() {
@@ -357,7 +342,7 @@ void QNV39World::update_locks_and_boards() {
     for (const Board& board : boards) {
         if (engine::Label3D* sign = board.sign.get()) {
             const std::string text = "Players Online: " + std::to_string(connected) +
-                                     "\nÎn hub: " + std::to_string(in_division(session, board.era)) +
+                                     "\nÎn hub: " + std::to_string(QNV39Nexus::count(*tree, board.era)) +
                                      " • instanță: " + std::to_string(on_hub) + "\nPARTY / QUICK MATCH / REWARDS";
             if (localization != nullptr) {
                 localization->set_text(sign, text);
@@ -386,7 +371,7 @@ void QNV39World::check(double delta) {
         player->set_global_position(p);
         player->velocity = glm::vec3(0.0f);
     }
-    if (!QNV39Nexus::access(state, p)) {
+    if (!QNV39Nexus::access(state, wide(p)) || !QNV39Nexus::crossing_valid(wide(last_free), wide(p))) {
         player->set_global_position(last_free);
         player->velocity = glm::vec3(0.0f);
         if (deny_clock <= 0.0 && game != nullptr) {

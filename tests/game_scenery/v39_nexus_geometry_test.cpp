@@ -82,6 +82,25 @@ TEST(NexusGeometry, FenceLeavesOutOnlyTheFourSectionsAtTheGate) {
     }
 }
 
+TEST(NexusGeometry, EveryDivisionsQuartermasterServesWithinSevenMetres) {
+    const glm::dvec3 stall = glm::dvec3(QNV39Nexus::division(5)->center) + glm::dvec3(13.0, 0.0, 6.0);
+    struct Case {
+        const char* name;
+        glm::dvec3 point;
+        bool near;
+    };
+    const Case cases[] = {
+        {"at the stall", stall, true},
+        {"6.9 m away", stall + glm::dvec3(6.9, 0.0, 0.0), true},
+        {"7 m above", stall + glm::dvec3(0.0, 7.0, 0.0), false},
+        {"at the division's centre", glm::dvec3(QNV39Nexus::division(5)->center), false},
+        {"on the plaza", {0.0, 0.3, 22.0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QNV39Nexus::merchant(c.point), c.near) << c.name;
+    }
+}
+
 TEST(NexusGeometry, ScalingRowsClampTheCount) {
     struct Row {
         int64_t count;

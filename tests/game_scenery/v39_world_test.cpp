@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/task.h"
+#include "game/items/v20_progress.h"
 #include "game/player/player.h"
+#include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/scenery/v39_world.h"
 #include "game/scenery/v44_house.h"
@@ -133,6 +135,7 @@ TEST_F(NexusDivisions, LocksStandOnlyBeforeErasTheStateHasNotOpened) {
 TEST_F(NexusDivisions, ThePlayerIsClampedIntoTheMapSquare) {
     ASSERT_EQ(build(), true);
     tree.step(1.0 / 60.0);
+    node()->last_free = {215.0f, 0.32f, -215.0f};
     player->set_position({250.0f, 0.32f, -300.0f});
     player->velocity = {5.0f, 0.0f, 5.0f};
     node()->check(0.0);
@@ -144,6 +147,7 @@ TEST_F(NexusDivisions, ThePlayerIsClampedIntoTheMapSquare) {
 TEST_F(NexusDivisions, OfflineEnteringADivisionSetsTheCheckpointOnce) {
     ASSERT_EQ(build(), true);
     tree.step(1.0 / 60.0);
+    game->state["discovered_rifts"] = Variant::array({0, 4});
     const QNV39Nexus::Division* present = QNV39Nexus::division(4);
     node()->last_free = QNV39Nexus::rift(4) - QNV39Nexus::direction(4) * 2.0f;
     player->set_position(QNV39Nexus::rift(4) + QNV39Nexus::direction(4) * 2.0f);
@@ -153,6 +157,84 @@ TEST_F(NexusDivisions, OfflineEnteringADivisionSetsTheCheckpointOnce) {
     player->set_position(present->center);
     node()->check(0.0);
     EXPECT_EQ(engine::int_field(game->state, "v39_checkpoint", -1), 0) << "walking around inside writes nothing";
+}
+
+// Where the player was and where it got to in one frame, and what the check does about it.
+struct Refusal {
+    const char* name;
+    int64_t era;
+    float from_along; // metres from the centre towards the gate, on the gate's axis unless across is set
+    float to_along;
+    float across;
+    bool open;
+    bool refused;
+    bool locked_notice;
+};
+
+TEST_F(NexusDivisions, TheFrameCheckPutsRefusedPositionsBackWithTheirNotice) {
+    ASSERT_EQ(build(), true);
+    tree.step(1.0 / 60.0);
+    const Refusal cases[] = {
+        {"into a locked division through its gate", 3, 40.0f, 34.0f, 0.0f, false, true, true},
+        {"into an open division through its gate", 0, 40.0f, 34.0f, 0.0f, true, false, false},
+        {"out of an open division past the fence", 0, 25.0f, 40.0f, 20.0f, true, true, false},
+        {"inside an open division", 0, 10.0f, 12.0f, 5.0f, true, false, false},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->state["discovered_rifts"] = c.open ? Variant::array({0, c.era}) : Variant::array({0});
+        const glm::vec3 centre = QNV39Nexus::division(c.era)->center + glm::vec3(0.0f, 0.15f, 0.0f);
+        const glm::vec3 toward = -QNV39Nexus::direction(c.era);
+        const glm::vec3 side = QNV39Nexus::side(c.era) * c.across;
+        const glm::vec3 from = centre + toward * c.from_along + side;
+        const glm::vec3 to = centre + toward * c.to_along + side;
+        node()->last_free = from;
+        node()->deny_clock = 0.0;
+        notices.clear();
+        player->set_position(to);
+        node()->check(0.0);
+        EXPECT_EQ(player->position(), c.refused ? from : to);
+        EXPECT_EQ(node()->last_free, c.refused ? from : to);
+        const std::string want = !c.refused        ? ""
+                                 : c.locked_notice ? QNV20Progress::locked_message(c.era)
+                                                   : QNV39World::GATE_NOTICE;
+        EXPECT_EQ(notices.empty() ? "" : notices.back(), want);
+    }
+}
+
+TEST_F(NexusDivisions, TheRefusalNoticeShowsAtMostOnceEveryThreeSeconds) {
+    ASSERT_EQ(build(), true);
+    tree.step(1.0 / 60.0);
+    const glm::vec3 centre = QNV39Nexus::division(0)->center + glm::vec3(0.0f, 0.15f, 0.0f);
+    const glm::vec3 inside = centre + glm::vec3(20.0f, 0.0f, 0.0f);
+    const glm::vec3 outside = centre + glm::vec3(45.0f, 0.0f, 0.0f);
+    game->state["discovered_rifts"] = Variant::array({0});
+    int refusals = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        node()->last_free = inside;
+        player->set_position(outside);
+        node()->check(0.5);
+        refusals += player->position() == inside;
+    }
+    EXPECT_EQ(refusals, 10);
+    EXPECT_EQ(notices.size(), 2u) << "5 s of refusals: at 0 s and after 3 s";
+}
+
+TEST_F(NexusDivisions, AServerWarpIntoADivisionIsUndoneUnlessTheWarpWasPassedOn) {
+    ASSERT_EQ(build(), true);
+    tree.step(1.0 / 60.0);
+    game->started = true;
+    game->state["discovered_rifts"] = Variant::array({0});
+    const glm::vec3 plaza = QNV32Nexus::spawn(0);
+    const glm::vec3 inside = QNV39Nexus::spawn(0, 2);
+    node()->last_free = plaza;
+    player->set_position(inside);
+    node()->check(0.0);
+    EXPECT_EQ(player->position(), plaza) << "a warp the check was not told of crosses the fence";
+    QNV39World::authority_warp(inside);
+    player->set_position(inside);
+    node()->check(0.0);
+    EXPECT_EQ(player->position(), inside);
 }
 
 TEST_F(NexusDivisions, TheServersWarpBecomesTheLastFreePosition) {
