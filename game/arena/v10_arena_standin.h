@@ -68,4 +68,13 @@ class V10Arena : public engine::Node {
         accepted_poses.erase(peer);
         actions.erase(peer);
     }
+
+    // Server: how long the running match has run, the roster's size limit, the peers identified to the arena and
+    // the peers a Nexus entry asked to join, as a test lays and reads them.
+    double running_seconds = 0.0;
+    static constexpr size_t MAX_PLAYERS = 10;
+    std::set<int> identified_peers;
+    bool identified(int peer) const { return identified_peers.contains(peer); }
+    std::vector<int> joined_matches;
+    void join_match(int peer) { joined_matches.push_back(peer); }
 };

@@ -30,7 +30,7 @@
 #include "game/raids/v22_arena_standin.h"
 #include "game/raids/v52_flood_content_standin.h"
 #include "game/raids/v55_escape_content_standin.h"
-#include "game/scenery/v32_nexus_standin.h"
+#include "game/scenery/v32_nexus.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"
 

@@ -9,6 +9,11 @@ namespace V38Economy {
 // Adds the economy's account keys; none exist yet.
 inline void ensure(engine::Variant& /*account*/) {}
 
+// Adds coins to the account, held inside the account cap.
+inline void credit(engine::Variant& account, int64_t coins) {
+    engine::add_clamped(account, "coins", coins, 0, 1'000'000);
+}
+
 // Recorded activities, as "kind/source".
 inline std::vector<std::string> activities;
 inline void activity(engine::Variant& /*account*/, const std::string& kind, const std::string& source) {

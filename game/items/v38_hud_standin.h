@@ -14,4 +14,7 @@ inline void merchant() {
 inline void finder() {
     calls.emplace_back("finder");
 }
+inline void market_menu() {
+    calls.emplace_back("market_menu");
+}
 } // namespace QNV38HUD

@@ -157,6 +157,8 @@ class QNOnline : public engine::Node {
     void _appearance(int id, const engine::Variant& look);
     void _renamed(int id, const std::string& name);
     void _respawned(int id, const glm::vec3& pos);
+    // A server warp of the local player: moved there, and on the Nexus the divisions' frame check accepts it.
+    void _warped(int id, const glm::vec3& pos);
     void _tnt_thrown(int id, const glm::vec3& at, const glm::vec3& speed);
     void _lesson_learned(int id, int count);
     void _spell_approved(int id, int index, const glm::vec3& target);

@@ -40,6 +40,7 @@
 #include "game/player/v16_combat.h"
 #include "game/player/v28_movement_standin.h"
 #include "game/player/v46_cosmetics_standin.h"
+#include "game/scenery/v39_world.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v37_camel_standin.h"
@@ -402,6 +403,7 @@ void QNOnline::connect_remote_signals(V7Network& network) {
     network.appearance_changed.connect(life(), [this](int id, const Variant& look) { _appearance(id, look); });
     network.player_renamed.connect(life(), [this](int id, const std::string& name) { _renamed(id, name); });
     network.player_respawned.connect(life(), [this](int id, glm::vec3 pos) { _respawned(id, pos); });
+    network.player_warped.connect(life(), [this](int id, glm::vec3 pos) { _warped(id, pos); });
     network.tnt_thrown.connect(life(), [this](int id, glm::vec3 at, glm::vec3 speed) { _tnt_thrown(id, at, speed); });
     network.lesson_learned.connect(life(), [this](int id, int count) { _lesson_learned(id, count); });
     network.spell_approved.connect(life(),
@@ -417,6 +419,23 @@ void QNOnline::_renamed(int id, const std::string& name) {
             show_name(label, name);
         }
     }
+}
+
+void QNOnline::_warped(int id, const glm::vec3& pos) {
+    engine::SceneTree* tree = get_tree();
+    Game* game = game_context::service<Game>(tree);
+    const auto* network = game_context::service<V7Network>(tree);
+    if (game == nullptr || network == nullptr || !finite(pos) || id != network->multiplayer.get_unique_id()) {
+        return;
+    }
+    auto* world = dynamic_cast<QNWorld*>(game->world.get());
+    QNPlayer* player = world != nullptr ? world->player.get() : nullptr;
+    if (!visual_scene_ready() || !live(player)) {
+        return;
+    }
+    player->set_global_position(pos);
+    player->velocity = glm::vec3(0.0f);
+    QNV39World::authority_warp(pos);
 }
 
 void QNOnline::_respawned(int id, const glm::vec3& pos) {

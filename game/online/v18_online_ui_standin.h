@@ -1,5 +1,5 @@
-// Stand-in: QNV18OnlineUI — the online storage window, as far as the interact action asks: the containers opened
-// are only recorded.
+// Stand-in: QNV18OnlineUI — the online storage window and the multiplayer arenas menu, as far as the interact
+// action and the hub ask: the containers opened and the menus asked for are only recorded.
 #pragma once
 
 #include <string>
@@ -10,5 +10,10 @@ namespace QNV18OnlineUI {
 inline std::vector<std::string> opened;
 inline void storage(const std::string& uid) {
     opened.push_back(uid);
+}
+// How many times the multiplayer arenas menu was asked for.
+inline int arenas_opened = 0;
+inline void arenas() {
+    ++arenas_opened;
 }
 } // namespace QNV18OnlineUI

@@ -29,6 +29,15 @@ class V33Social : public engine::Node {
         }
         return {};
     }
+    // The leader of the party the peer leads or belongs to; 0 without one.
+    int leader(int peer) const {
+        for (const auto& [lead, party] : parties) {
+            if (lead == peer || std::find(party.begin(), party.end(), peer) != party.end()) {
+                return lead;
+            }
+        }
+        return 0;
+    }
     engine::Variant vehicles = engine::Variant::object();
     engine::Variant vehicle_backup() const { return vehicles; }
     void restore_vehicles(const engine::Variant& saved) { vehicles = saved; }

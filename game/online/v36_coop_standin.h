@@ -2,11 +2,13 @@
 // requests are only kept.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 #include "game/online/handoffs_standin.h"
 
 class V36Coop : public engine::Node {
@@ -35,6 +37,30 @@ class V36Coop : public engine::Node {
     // Server: a peer is free on foot unless downed or listed by a test (in a vehicle, on a mount, in a match).
     std::set<int> busy_peers;
     bool usable(int peer) const { return !is_downed(peer) && !busy_peers.contains(peer); }
+    // Server: the Nexus rift event as a test lays it ({"kind", "v39_era"}; empty while none runs), whether its
+    // cooldown is over, the shared enemy table and the event serial. A join from a feed adds the peer to the
+    // participants (event_peers) unless a test refuses it; the party quest accepted and the states published are
+    // recorded.
+    engine::Variant event = engine::Variant::object();
+    bool cooldown_over = true;
+    engine::Variant enemies = engine::Variant::object();
+    int64_t serial = 0;
+    std::map<int, std::string> join_refusals;
+    std::string feed_join(int peer, const std::string& kind) {
+        if (const auto refused = join_refusals.find(peer); refused != join_refusals.end()) {
+            return refused->second;
+        }
+        if (event.empty()) {
+            event = engine::Variant{{"kind", kind}};
+            ++serial;
+        }
+        event_peers.insert(peer);
+        return "";
+    }
+    std::set<int> party_quest_peers;
+    void accept_party_quest(int peer) { party_quest_peers.insert(peer); }
+    int publishes = 0;
+    void publish() { ++publishes; }
     StandinHandoffs handoffs;
     std::string transaction(engine::Variant& /*account*/, const std::string& kind) {
         return handoffs.take({{"op", "transaction"}, {"kind", kind}});

@@ -10,4 +10,7 @@ inline std::vector<std::string> calls;
 inline void menu() {
     calls.emplace_back("menu");
 }
+inline void guild() {
+    calls.emplace_back("guild");
+}
 } // namespace QNV37HUD

@@ -142,7 +142,8 @@ bool V7NetworkRules::accept_pose(int peer, const glm::dvec3& position) {
         return false;
     }
     const bool survived = QNV42Surface::server_damage(tree_, peer, position);
-    return survived && map_accepts(tree_, peer, position);
+    // A refused Nexus pose is dropped, so the peer's row keeps its last valid position.
+    return survived && QNV39Nexus::position_valid(tree_, peer, position) && map_accepts(tree_, peer, position);
 }
 
 void V7NetworkRules::record_pose(int peer, const glm::dvec3& position) {

@@ -36,7 +36,8 @@ public:
     void welcomed(const std::string& nonce, const std::string& server_id, const std::string& auth_url) override;
     void profile(const engine::Variant& value) override;
 
-    // A fatal fall, a fatal lava hit, or the rule of an arena match or of the battle map drops the pose.
+    // A fatal fall, a fatal lava hit, a Nexus pose through a fence or into a locked division, or the rule of an
+    // arena match or of the battle map drops the pose.
     bool accept_pose(int peer, const glm::dvec3& position) override;
     void record_pose(int peer, const glm::dvec3& position) override;
     void clear_client_state(int peer) override;

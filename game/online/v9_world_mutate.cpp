@@ -48,7 +48,7 @@
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"
@@ -231,7 +231,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         return "Revino în Nexus prin Falia de ieșire înainte de altă activitate.";
     }
     if (kind.starts_with("v39_")) {
-        return QNV39Nexus::apply(peer, account, kind, data);
+        return QNV39Nexus::apply(*tree, peer, account, kind, data);
     }
     if (kind == "v38_arena_gate") {
         return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);

@@ -349,8 +349,8 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
             b.rooms = rooms->rooms;
         }
     }
-    if (kind.starts_with("v39_")) {
-        b.nexus = QNV39Nexus::backup();
+    if (kind.starts_with("v39_") && tree != nullptr) {
+        b.nexus = QNV39Nexus::backup(*tree);
     }
     if (moves_vehicles(kind)) {
         if (const auto* social = game_context::service<V33Social>(tree)) {
@@ -389,8 +389,8 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
         }
         rooms->rebind();
     }
-    if (b.nexus) {
-        QNV39Nexus::restore(*b.nexus);
+    if (b.nexus && tree != nullptr) {
+        QNV39Nexus::rollback(*tree, *b.nexus);
     }
     if (b.vehicles) {
         if (auto* social = game_context::service<V33Social>(tree)) {
@@ -557,8 +557,8 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
             }
         }
     }
-    if (kind == "v39_activity") {
-        QNV39Nexus::commit();
+    if (kind == "v39_activity" && tree != nullptr) {
+        QNV39Nexus::commit(*tree);
     }
     if (kind == "v33_pickup") {
         if (const auto* social = game_context::service<V33Social>(tree)) {

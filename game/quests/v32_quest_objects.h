@@ -129,6 +129,7 @@ class QNV32QuestObjects : public engine::Node3D {
     // come with the hub; until then the menus asked for are only recorded and the server's actions handed over.
     static inline std::vector<std::string> calls;
     static void nexus_menu() { calls.emplace_back("nexus_menu"); }
+    static void storage_menu() { calls.emplace_back("storage_menu"); }
     static inline StandinHandoffs handoffs;
     static std::string trade_apply(engine::Variant& /*account*/, const std::string& item, bool buy) {
         return handoffs.take({{"op", "trade"}, {"item", item}, {"buy", buy}});

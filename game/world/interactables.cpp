@@ -67,7 +67,7 @@
 #include "game/scenery/detail.h"
 #include "game/scenery/v101_world.h"
 #include "game/scenery/v11_caves_standin.h"
-#include "game/scenery/v32_nexus_standin.h"
+#include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"

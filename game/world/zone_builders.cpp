@@ -14,6 +14,7 @@
 #include "game/quests/v30_quests.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/scenery.h"
+#include "game/scenery/v39_world.h"
 #include "game/world/v16_atmosphere.h"
 #include "game/world/v21_building.h"
 #include "game/world/v24_decor.h"
@@ -66,7 +67,7 @@ bool v38_world_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
 engine::Task<bool> v39_world_build(QNWorld& w, int64_t ticket) {
-    co_return w.ticket_alive(ticket);
+    co_return co_await QNV39World::build(w, ticket);
 }
 
 engine::Node* v151_performance_setup(QNWorld& w) {

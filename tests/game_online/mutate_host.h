@@ -40,7 +40,7 @@ protected:
         trade = tree->add_autoload(std::make_unique<V34Trade>());
         for (StandinHandoffs* handoffs :
              {&QNV24Return::handoffs, &QNV27Arena::handoffs, &QNV32QuestObjects::handoffs, &QNV34Progress::handoffs,
-              &QNV39Nexus::handoffs, &QNV51Activities::handoffs, &QNV37Future::handoffs}) {
+              &QNV51Activities::handoffs, &QNV37Future::handoffs}) {
             *handoffs = {};
         }
         QNV34Progress::at_board = false;

@@ -54,6 +54,8 @@ const std::string FOOD_REACHED = "Nu ai hrană sau viața este completă.";
 const std::string MANA_REACHED = "Nu ai flacoane sau mana este completă.";
 const std::string TRAVEL_REACHED = "Epocă necunoscută.";
 const std::string ARENA_GATE_REACHED = "Revino pe jos în Nexus înainte de Arena.";
+// The Nexus kinds that went past every gate reach their rules, which send nobody off the Nexus map.
+const std::string NEXUS_REACHED = "Revino liber în Nexus.";
 
 struct GateCase {
     const char* name;
@@ -206,7 +208,7 @@ TEST_F(GatesTest, TheEarlierOfTwoApplyingGatesWins) {
         {"flood before rooms", {"flood"}, "v44_create", FLOOD},
         {"rooms before mission lock", {"mission"}, "v44_solo", PASSES},
         {"mission before hub", {"mission"}, "v39_activity", MISSION},
-        {"hub before vehicle", {"vehicle"}, "v39_hub", PASSES},
+        {"hub before vehicle", {"vehicle"}, "v39_hub", NEXUS_REACHED},
         {"arena gate before vehicle", {"vehicle"}, "v38_arena_gate", ARENA_GATE_REACHED},
         {"social before vehicle lock", {"vehicle"}, "v33_dismount", PASSES},
         {"vehicle before nexus travel", {"vehicle", "sky_run"}, "v32_nexus", VEHICLE},
@@ -350,11 +352,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          {{"id", "m1"}},
          node_handoffs<V43Missions>,
          {{"op", "mutate"}, {"peer", PEER}, {"kind", "v43_enter"}, {"data", {{"id", "m1"}}}}},
-        {{},
-         "v39_checkpoint",
-         {{"index", 3}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV39Nexus::handoffs; },
-         {{"op", "apply"}, {"peer", PEER}, {"kind", "v39_checkpoint"}, {"data", {{"index", 3}}}}},
         {{"board"},
          "v34_contract_claim",
          {{"id", "c1"}},

@@ -15,7 +15,8 @@
 #include "engine/core/utf8.h"
 #include "game/core/singletons.h"
 #include "game/online/v33_social_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/online/v36_coop_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "tests/game_online/request_host.h"
 #include "tests/support/fake_storage.h"
@@ -293,6 +294,10 @@ TEST_F(RequestHost, TheHostsOwnPlayerAndAServiceActingForOneUseTheSameChecks) {
 
 // --------------------------------------------------------------------------- backups of a failed write
 
+V36Coop& coop_of(RequestHost& h) {
+    return h.tree->service<V36Coop>([] { return std::make_unique<V36Coop>(); });
+}
+
 struct RestoreCase {
     const char* name;
     std::string kind;
@@ -367,8 +372,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreCase{"every_account_for_a_party_pickup", "v33_pickup",
                                   [](RequestHost& h) { h.account(ALICE)["inventory"]["wood"] = 0; },
                                   [](RequestHost& h) { return h.account(ALICE); }},
-                      RestoreCase{"the_nexus", "v39_activity", [](RequestHost&) { QNV39Nexus::hub_state["run"] = 1; },
-                                  [](RequestHost&) { return QNV39Nexus::hub_state; }},
+                      RestoreCase{"the_coop_tables_and_the_nexus_batch", "v39_activity",
+                                  [](RequestHost& h) {
+                                      V36Coop& coop = coop_of(h);
+                                      coop.event = Variant{{"kind", "Rift Boss"}, {"v39_era", 0}};
+                                      coop.event_peers.insert(RequestHost::REMOTE);
+                                      coop.enemies["e1"] = Variant{{"hp", 40}};
+                                      ++coop.serial;
+                                      QNV39Nexus::staged = {RequestHost::REMOTE};
+                                      QNV39Nexus::staged_arena = true;
+                                  },
+                                  [](RequestHost& h) {
+                                      coop_of(h);
+                                      return Variant{{"tables", QNV39Nexus::backup(*h.tree)},
+                                                     {"staged", QNV39Nexus::staged},
+                                                     {"arena", QNV39Nexus::staged_arena}};
+                                  }},
                       RestoreCase{"the_vehicles", "v33_mount",
                                   [](RequestHost& h) {
                                       h.tree->autoload<V33Social>()->vehicles["car_1"] = Variant{{"owner", BOB}};
@@ -593,9 +612,13 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_EQ(events.size(), 1u);
                          EXPECT_EQ(events[0].data["room"], "R1");
                      }},
-        FollowUpCase{"a_group_activity_commits_the_nexus", "v39_activity", false,
-                     [](RequestHost&) { QNV39Nexus::commits = 0; },
-                     [](RequestHost&) { EXPECT_EQ(QNV39Nexus::commits, 1); }}),
+        FollowUpCase{"a_saved_group_entry_sends_its_batch_on_its_way", "v39_activity", false,
+                     [](RequestHost&) { QNV39Nexus::staged = {8}; },
+                     [](RequestHost& h) {
+                         EXPECT_TRUE(QNV39Nexus::staged.empty());
+                         EXPECT_EQ(h.world->profiles_sent, (std::vector<int>{RequestHost::REMOTE, 8}));
+                         EXPECT_EQ(broadcast_methods(h), (std::vector<std::string>{"_show_era", "_warp_player"}));
+                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RequestHost, LeavingARoomCommitsTheMembersItLeft) {

@@ -65,7 +65,7 @@
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v101_world.h"
 #include "game/scenery/v11_caves_standin.h"
-#include "game/scenery/v32_nexus_standin.h"
+#include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
@@ -619,8 +619,8 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v39_terminal", Variant{{"era", 3}}, [] { return take(QNV39HUD::calls); }, "menu:3"},
         {"v39_quest", Variant{{"era", 4}}, [] { return take(QNV39HUD::calls); }, "quest:4"},
         {"v39_shop", Variant{{"era", 5}}, [] { return take(QNV39HUD::calls); }, "shop:5"},
-        {"v32_portal", Variant{{"era", 2}}, [] { return take(QNV32Nexus::menus); }, "portal:2"},
-        {"v32_service", Variant{{"service", 4}}, [] { return take(QNV32Nexus::menus); }, "service:4"},
+        {"v32_portal", Variant{{"era", 2}}, [] { return take(QNV39HUD::calls); }, "menu:2"},
+        {"v32_service", Variant{{"service", 5}}, [] { return take(QNV37HUD::calls); }, "guild"},
         {"v101_reward", Variant{{"id", "cave_9"}}, [] { return take(QNV101World::calls); }, "claim:cave_9"},
         {"v11_cave_reward", Variant{{"id", "c2"}, {"guard", "g"}}, [] { return take(QNV11Caves::claims); }, "c2"},
         {"v33_pickup", Variant{{"id", "p5"}}, [] { return take(QNV33Content::calls); }, "collect:p5"},

@@ -1,0 +1,26 @@
+// Stand-in: V41Ready — the party ready check, as far as a Nexus group entry asks whether the check itself is
+// submitting this very entry; a test sets the submission.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+class V41Ready : public engine::Node {
+    BEHAVIOUR_CLASS(V41Ready, engine::Node)
+
+    struct Entry {
+        int leader = 0;
+        int64_t era = -1;
+        std::string mode;
+        std::vector<int> members;
+    };
+    std::optional<Entry> submitting;
+    bool approved(int leader, int64_t era, const std::string& mode, const std::vector<int>& members) const {
+        return submitting.has_value() && submitting->leader == leader && submitting->era == era &&
+               submitting->mode == mode && submitting->members == members;
+    }
+};

@@ -1,0 +1,19 @@
+// Stand-in: the hub's hooks into the builders that add their own Nexus content (the divisions' battle-arena
+// portals, the Castle Siege and Colosseum gates, the combat training range, the contracts board, and the ambient
+// population): the hooks run are only recorded, in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QNWorld;
+class QNV32Nexus;
+
+namespace QNV32NexusHooks {
+inline const std::vector<std::string> ORDER{"battle_portals", "siege_gate",      "colosseum_gate",
+                                            "training_range", "contracts_board", "ambient"};
+inline std::vector<std::string> calls;
+inline void build_all(QNWorld& /*world*/, QNV32Nexus& /*hub*/) {
+    calls.insert(calls.end(), ORDER.begin(), ORDER.end());
+}
+} // namespace QNV32NexusHooks
