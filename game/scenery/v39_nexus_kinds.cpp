@@ -304,6 +304,24 @@ std::string quest_accept(Variant& account, int64_t era) {
     return "";
 }
 
+void quest_progress(engine::SceneTree& tree, Variant& account, const Variant& enemy) {
+    const auto* coop = tree.autoload<V36Coop>();
+    const Variant& held = engine::field(account, "v39_quest");
+    if (coop == nullptr || !held.is_object() || held.empty() || engine::bool_field(held, "claimed")) {
+        return;
+    }
+    const int64_t event_era = engine::int_field(coop->event, "v39_era", CENTRAL);
+    if (event_era == CENTRAL || engine::int_field(held, "era", CENTRAL) != event_era) {
+        return;
+    }
+    Variant& contract = account["v39_quest"];
+    contract["kills"] =
+        std::min(CONTRACT_KILLS, engine::clamped_int(engine::field(contract, "kills"), 0, CONTRACT_KILLS, 0) + 1);
+    if (engine::bool_field(enemy, "boss")) {
+        contract["boss"] = 1;
+    }
+}
+
 std::string apply(engine::SceneTree& tree, int peer, Variant& account, const std::string& kind, const Variant& data) {
     const int64_t era = engine::clamped_int(engine::field(data, "era"), -ERA_LIMIT, ERA_LIMIT, CENTRAL);
     if (kind == "v39_activity") {
