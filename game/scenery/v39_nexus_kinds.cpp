@@ -391,13 +391,15 @@ void commit(engine::SceneTree& tree) {
     auto* network = tree.autoload<V7Network>();
     auto* world = tree.autoload<V9World>();
     auto* arena = tree.autoload<V10Arena>();
+    // The instance key goes too, as with the dispatcher's own travel broadcast, so rows name the instance entered.
     for (const int peer : staged) {
         const Variant* account = account_of(tree, peer);
         if (network == nullptr || account == nullptr) {
             continue;
         }
-        network->_broadcast(
-            "_show_era", Variant::array({peer, engine::int_field(*account, "era"), QNV26Maps::for_account(*account)}));
+        network->_broadcast("_show_era",
+                            Variant::array({peer, engine::int_field(*account, "era"), QNV26Maps::for_account(*account),
+                                            QNV26Maps::record_instance(*account)}));
         network->_broadcast("_warp_player", Variant::array({peer, engine::field(*account, "position")}));
         if (world != nullptr) {
             world->_send_profile(peer);
