@@ -119,6 +119,9 @@ inline bool staged_arena = false;
 bool ready_peer(engine::SceneTree& tree, int peer);
 // Opens a contract for the era unless one is open; a claimed one is replaced.
 std::string quest_accept(engine::Variant& account, int64_t era);
+// Server, from the co-op event for each player an enemy's death counts for: one more kill (at most 6), and the
+// boss when the enemy row says `boss`, for an open contract of the era of the division that started the event.
+void quest_progress(engine::SceneTree& tree, engine::Variant& account, const engine::Variant& enemy);
 // Server: one v39_ request of the peer on its account; "" or the refusal. Checks everything before changing.
 std::string apply(engine::SceneTree& tree, int peer, engine::Variant& account, const std::string& kind,
                   const engine::Variant& data);

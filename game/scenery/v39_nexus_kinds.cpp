@@ -304,6 +304,24 @@ std::string quest_accept(Variant& account, int64_t era) {
     return "";
 }
 
+void quest_progress(engine::SceneTree& tree, Variant& account, const Variant& enemy) {
+    const auto* coop = tree.autoload<V36Coop>();
+    const Variant& held = engine::field(account, "v39_quest");
+    if (coop == nullptr || !held.is_object() || held.empty() || engine::bool_field(held, "claimed")) {
+        return;
+    }
+    const int64_t event_era = engine::int_field(coop->event, "v39_era", CENTRAL);
+    if (event_era == CENTRAL || engine::int_field(held, "era", CENTRAL) != event_era) {
+        return;
+    }
+    Variant& contract = account["v39_quest"];
+    contract["kills"] =
+        std::min(CONTRACT_KILLS, engine::clamped_int(engine::field(contract, "kills"), 0, CONTRACT_KILLS, 0) + 1);
+    if (engine::bool_field(enemy, "boss")) {
+        contract["boss"] = 1;
+    }
+}
+
 std::string apply(engine::SceneTree& tree, int peer, Variant& account, const std::string& kind, const Variant& data) {
     const int64_t era = engine::clamped_int(engine::field(data, "era"), -ERA_LIMIT, ERA_LIMIT, CENTRAL);
     if (kind == "v39_activity") {
@@ -373,13 +391,15 @@ void commit(engine::SceneTree& tree) {
     auto* network = tree.autoload<V7Network>();
     auto* world = tree.autoload<V9World>();
     auto* arena = tree.autoload<V10Arena>();
+    // The instance key goes too, as with the dispatcher's own travel broadcast, so rows name the instance entered.
     for (const int peer : staged) {
         const Variant* account = account_of(tree, peer);
         if (network == nullptr || account == nullptr) {
             continue;
         }
-        network->_broadcast(
-            "_show_era", Variant::array({peer, engine::int_field(*account, "era"), QNV26Maps::for_account(*account)}));
+        network->_broadcast("_show_era",
+                            Variant::array({peer, engine::int_field(*account, "era"), QNV26Maps::for_account(*account),
+                                            QNV26Maps::record_instance(*account)}));
         network->_broadcast("_warp_player", Variant::array({peer, engine::field(*account, "position")}));
         if (world != nullptr) {
             world->_send_profile(peer);

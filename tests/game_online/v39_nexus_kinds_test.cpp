@@ -302,6 +302,43 @@ TEST_F(NexusKindsTest, TheArenaTakesAnIdentifiedPlayerWhileItsEntryIsOpen) {
     EXPECT_FALSE(QNV39Nexus::staged_arena);
 }
 
+TEST_F(NexusKindsTest, OnlyKillsOfAnEventOfTheContractsDivisionCount) {
+    const Variant open{{"id", "nexus_c2"}, {"era", 0}, {"kills", 5}, {"boss", 0}, {"claimed", false}};
+    const Variant grunt{{"boss", false}};
+    const Variant boss{{"boss", true}};
+    struct Case {
+        const char* name;
+        Variant contract;
+        Variant event;
+        Variant enemy;
+        Variant after;
+    };
+    Variant claimed = open;
+    claimed["claimed"] = true;
+    Variant six = open;
+    six["kills"] = 6;
+    Variant six_boss = six;
+    six_boss["boss"] = 1;
+    const Case cases[] = {
+        {"a kill", open, {{"v39_era", 0}}, grunt, six},
+        {"the boss", open, {{"v39_era", 0}}, boss, six_boss},
+        {"past six", six, {{"v39_era", 0}}, grunt, six},
+        {"another division's event", open, {{"v39_era", 4}}, boss, open},
+        {"an event no division started", open, {{"kind", "Rift Boss"}}, boss, open},
+        {"a claimed contract", claimed, {{"v39_era", 0}}, boss, claimed},
+        {"no contract", Variant(), {{"v39_era", 0}}, boss, Variant()},
+    };
+    for (const Case& c : cases) {
+        coop->event = c.event;
+        account(ANA).erase("v39_quest");
+        if (!c.contract.is_null()) {
+            account(ANA)["v39_quest"] = c.contract;
+        }
+        QNV39Nexus::quest_progress(*tree, account(ANA), c.enemy);
+        EXPECT_EQ(engine::field(account(ANA), "v39_quest"), c.after) << c.name;
+    }
+}
+
 TEST_F(NexusKindsTest, AFailedJoinPutsTheCoopTablesBack) {
     const glm::dvec3 panel = centre(0) + glm::dvec3(0, 0, 10);
     stand(ANA, panel);
