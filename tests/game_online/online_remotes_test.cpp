@@ -335,6 +335,19 @@ TEST_F(RemotesTest, RespawnsMoveTheirPlayer) {
     EXPECT_EQ(remote(PEER)->node->global_position(), east(30));
 }
 
+// A server warp (a travel, a recovery) places the local player where the server has it; other peers' warps only
+// move their rows, and a point that is not finite changes nothing.
+TEST_F(RemotesTest, AWarpOfTheLocalPlayerMovesItAndStopsIt) {
+    player->velocity = glm::vec3(3.0f, 0.0f, 0.0f);
+    network->player_warped.emit(own, east(6));
+    EXPECT_EQ(player->global_position(), east(6));
+    EXPECT_EQ(player->velocity, glm::vec3(0.0f));
+
+    network->player_warped.emit(PEER, east(20));
+    network->player_warped.emit(own, glm::vec3(static_cast<float>(NAN_X), 0.0f, 0.0f));
+    EXPECT_EQ(player->global_position(), east(6));
+}
+
 TEST_F(RemotesTest, SpellsManaAndChargesFromTheServer) {
     ASSERT_NE(join(PEER, 2), nullptr);
     network->spell_approved.emit(PEER, 0, east(9));

@@ -2,6 +2,7 @@
 // frame, all the game's services and the client's main scene, driven a frame at a time on an injected clock. A new
 // game walks back to the Nexus; the hub stands with its seven portals, eight stations and six fenced divisions with
 // their Online Houses, and frames from the spawn ring and before a gate are kept.
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int WIDTH = 160;
-constexpr int HEIGHT = 120;
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
 
 class NexusRun : public testing_env::MainSceneRun {
 protected:
@@ -65,7 +66,12 @@ TEST_F(NexusRun, TheHubLoadsWithItsPortalsStationsAndFencedDivisions) {
     EXPECT_TRUE(texts->source_text(hub->signs.at(1).label.get()).ends_with("NEDESCOPERIT"));
     keep_frame("nexus_run_ring");
 
-    w->player->set_global_position(QNV39Nexus::approach(0, 1));
+    // Before the Jurassic gate, looking at it across the last metres of the plaza.
+    const glm::vec3 at = QNV39Nexus::approach(0, 1);
+    const glm::vec3 to_gate = QNV39Nexus::rift(0) - at;
+    w->player->set_global_position(at);
+    w->player->yaw = std::atan2(-to_gate.x, -to_gate.z);
+    w->player->pitch = 0.08f;
     frames(20);
     keep_frame("nexus_run_gate");
     EXPECT_EQ(w->map_key, "nexus");
