@@ -1,6 +1,6 @@
-// The world root's era load, headless and with the GL back end on the offscreen driver: the wall time of a whole
-// load under a transfer's ticket, the frames it took, and the longest main-thread work of one frame with the step
-// it followed; with GL also the longest frame's work beyond drawing.
+// The world root's era load (the Nexus map too), headless and with the GL back end on the offscreen driver: the
+// wall time of a whole load under a transfer's ticket, the frames it took, and the longest main-thread work of one
+// frame with the step it followed; with GL also the longest frame's work beyond drawing.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -73,14 +73,15 @@ engine::SceneTreeOptions tree_options(bool display) {
     return options;
 }
 
-// A client tree with every service, a started game in the era's save, and a transfer under way; with a window,
-// the tree draws every frame through it as the client does.
+// A client tree with every service, a started game in the era's save (standing on map when one is given), and a
+// transfer under way; with a window, the tree draws every frame through it as the client does.
 struct LoadScene {
     engine::SceneTree tree;
     QNWorld* world = nullptr;
     std::unique_ptr<TimedDraw> hooks;
+    const char* map = nullptr;
 
-    explicit LoadScene(int era, engine::Window* window = nullptr) : tree(tree_options(window != nullptr)) {
+    LoadScene(int era, engine::Window* window, const char* map) : tree(tree_options(window != nullptr)), map(map) {
         if (window != nullptr) {
             hooks = std::make_unique<TimedDraw>(*window);
             tree.set_frame_hooks(hooks.get());
@@ -91,6 +92,10 @@ struct LoadScene {
         auto* game = tree.autoload<Game>();
         game->started = true;
         game->state["era"] = era;
+        if (map != nullptr) {
+            game->state["v32_map"] = map;
+            game->state["position"] = engine::Variant::array({0.0, 0.32, 22.0});
+        }
         auto* rifts = tree.autoload<V47Rifts>();
         rifts->transition_in_progress = true;
         rifts->generation = 1;
@@ -131,19 +136,19 @@ struct LoadScene {
             note(Clock::now());
         }
         figures.wall_ms = ms_between(start, Clock::now());
-        figures.loaded = result.value_or(false);
+        figures.loaded = result.value_or(false) && (map == nullptr || world->map_key == map);
         return figures;
     }
 };
 
 // Loads the era in a fresh scene each iteration and reports the iteration with the longest frame.
-void era_loads(benchmark::State& state, engine::Window* window) {
+void era_loads(benchmark::State& state, engine::Window* window, const char* map = nullptr) {
     static BenchUserDir user_dir{"world-load"};
     const int era = static_cast<int>(state.range(0));
     LoadFigures worst;
     for (auto _ : state) {
         state.PauseTiming();
-        auto scene = std::make_unique<LoadScene>(era, window);
+        auto scene = std::make_unique<LoadScene>(era, window, map);
         state.ResumeTiming();
         const LoadFigures figures = scene->load(era);
         state.PauseTiming();
@@ -172,6 +177,12 @@ void BM_EraLoad(benchmark::State& state) {
     era_loads(state, nullptr);
 }
 BENCHMARK(BM_EraLoad)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The Nexus hub, its divisions and houses, loaded as era 0's save standing on the Nexus map loads it.
+void BM_NexusLoad(benchmark::State& state) {
+    era_loads(state, nullptr, "nexus");
+}
+BENCHMARK(BM_NexusLoad)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same load drawn every frame by the GL back end in the client's 1280x720 window (the loading screen, then
 // the zone as the warm-up shows it); the rasteriser runs apart from this thread, so the wall clock is timed.

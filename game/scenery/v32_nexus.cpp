@@ -37,7 +37,7 @@ using engine::Variant;
 
 namespace {
 
-const std::string LOAD_STEP = "Preparing era content…";
+const std::string& LOAD_STEP = QNWorld::ERA_CONTENT_STEP;
 constexpr float NO_CULL = 0.0f;
 constexpr int SPARKS = 48;
 constexpr int SPARKS_MOBILE = 24;

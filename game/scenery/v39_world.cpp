@@ -30,7 +30,7 @@ using engine::Variant;
 
 namespace {
 
-const std::string LOAD_STEP = "Preparing era content…";
+const std::string& LOAD_STEP = QNWorld::ERA_CONTENT_STEP;
 constexpr float FLOOR_TOP = 0.19f;
 constexpr float FENCE_HEIGHT = 80.0f;
 constexpr int FENCE_SLICE = 8;

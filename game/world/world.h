@@ -91,9 +91,10 @@ class QNWorld : public engine::Node3D {
     static constexpr double NAV_MARGIN = 0.3;
     // Where safe_position sends a point that has no free cell near it: the default start.
     static constexpr glm::vec3 DEFAULT_START{-21.0f, 1.0f, 15.0f};
-    // Loading-step labels that the terrain build shows as well as the load itself.
+    // Loading-step labels that builders outside the load itself (terrain, the Nexus) show too.
     static inline const std::string VISUAL_STEP = "Preparing visual resources…";
     static inline const std::string ENVIRONMENT_STEP = "Preparing environment…";
+    static inline const std::string ERA_CONTENT_STEP = "Preparing era content…";
 
     // Groups of top-level zone nodes the warm-up reveals per frame, and the retirement's slice periods.
     static constexpr size_t REVEAL_GROUP = 32;

@@ -95,23 +95,11 @@ protected:
     }
     bool b_sees_a_at(const glm::dvec3& p) { return glm::distance(seen_by_b(), p) < 0.05; }
 
-    struct Reply {
-        bool ok = false;
-        std::string message;
-    };
+    using Reply = testing_env::RequestReply;
     Reply ask(OnlineDevice& device, const std::string& kind, const Variant& data) {
-        std::vector<Reply> replies;
-        const auto connection =
-            device.ledger().operation_finished.connect([&](int64_t, bool ok, const std::string& message) {
-                replies.push_back({ok, message});
-            });
-        bool sent = false;
-        device.in_home([&] { sent = device.ledger().request(kind, data); });
-        EXPECT_TRUE(sent) << kind;
-        const bool answered = sent && run_until([&] { return !replies.empty(); });
-        device.ledger().operation_finished.disconnect(connection);
-        EXPECT_TRUE(answered) << kind << " got no reply\n" << server->err();
-        return replies.empty() ? Reply{false, ""} : replies.front();
+        const Reply reply = testing_env::ask_server({a.get(), b.get()}, device, kind, data);
+        EXPECT_TRUE(reply.answered) << kind << " got no reply\n" << server->err();
+        return reply;
     }
 };
 

@@ -106,4 +106,29 @@ inline bool run_devices_until(const std::vector<OnlineDevice*>& devices, const s
     return true;
 }
 
+// The server's answer to one request of a device.
+struct RequestReply {
+    bool answered = false;
+    bool ok = false;
+    std::string message;
+};
+
+// Sends one request from device and steps the devices until its reply comes or the deadline passes.
+inline RequestReply ask_server(const std::vector<OnlineDevice*>& devices, OnlineDevice& device, const std::string& kind,
+                               const engine::Variant& data, std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    std::vector<RequestReply> replies;
+    const auto connection =
+        device.ledger().operation_finished.connect([&](int64_t, bool ok, const std::string& message) {
+            replies.push_back({true, ok, message});
+        });
+    bool sent = false;
+    device.in_home([&] { sent = device.ledger().request(kind, data); });
+    if (sent) {
+        run_devices_until(
+            devices, [&] { return !replies.empty(); }, deadline);
+    }
+    device.ledger().operation_finished.disconnect(connection);
+    return replies.empty() ? RequestReply{} : replies.front();
+}
+
 } // namespace testing_env
