@@ -21,7 +21,7 @@
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v32_nexus.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v43_identity.h"
 #include "game/world/v47_rifts.h"
 

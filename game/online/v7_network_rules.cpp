@@ -22,7 +22,7 @@
 #include "game/online/v7_server_entries_standin.h"
 #include "game/online/v9_world.h"
 #include "game/raids/v18_raid_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v43_release.h"
 #include "game/server_ops/v56_central_standin.h"

@@ -26,7 +26,7 @@
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/raids/v24_return_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v45_production.h"
 #include "game/vehicles/v46_elevator_standin.h"
 

@@ -126,7 +126,7 @@ class QNV32QuestObjects : public engine::Node3D {
     double clock = 0.0;
 
     // Stand-in: the Nexus parts (the crystal quest's menu and the server's merchant, quest and storage rules)
-    // come with the hub; until then the menus asked for are only recorded and the server's actions handed over.
+    // come with the Nexus menus; until then the menus asked for are only recorded and the server's actions handed over.
     static inline std::vector<std::string> calls;
     static void nexus_menu() { calls.emplace_back("nexus_menu"); }
     static void storage_menu() { calls.emplace_back("storage_menu"); }

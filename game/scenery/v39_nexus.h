@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,9 @@ glm::vec3 restore_spawn(const engine::Variant& account, int64_t slot = 0);
 // batch enters the arena. Only valid between that request's apply and its commit.
 inline std::vector<int> staged;
 inline bool staged_arena = false;
+
+// Server: each peer's pending position corrections in the hub, dropped when the peer leaves.
+inline std::map<int, engine::Variant> corrections;
 
 // Server: the peer is signed in, alive, free on foot, trading nothing, in no co-op event and holding no return
 // ticket of a separate arena map.

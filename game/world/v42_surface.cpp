@@ -20,7 +20,7 @@
 #include "game/online/v37_social_standin.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

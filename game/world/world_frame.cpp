@@ -24,7 +24,7 @@
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/scenery/v57_population_standin.h"
 #include "game/world/grounding.h"
 #include "game/world/rift.h"
@@ -193,8 +193,10 @@ std::optional<glm::vec3> QNWorld::objective_position(bool player_fallback) const
         return std::nullopt;
     }
     if (map_key == "nexus" && player != nullptr) {
-        if (const std::optional<glm::vec3> hub = QNV39Nexus::hub_at(player->global_position())) {
-            return *hub + NEXUS_HUB_OFFSET;
+        const QNV39Nexus::Division* hub =
+            QNV39Nexus::division(QNV39Nexus::hub_at(glm::dvec3(player->global_position()), QNV39Nexus::RADIUS));
+        if (hub != nullptr) {
+            return hub->center + NEXUS_HUB_OFFSET;
         }
     }
     if (map_key != "world") {

@@ -11,7 +11,7 @@
 #include "game/core/v32_profile.h"
 #include "game/items/v47_progress.h"
 #include "game/scenery/v32_nexus.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 
 using engine::Variant;
 

@@ -22,7 +22,7 @@
 #include "game/quests/v37_future_standin.h"
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "tests/game_online/ledger_host.h"
 
 namespace testing_env {

@@ -10,7 +10,7 @@
 #include "engine/core/json.h"
 #include "game/core/game.h"
 #include "game/raids/v18_raid_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "tests/game_server_ops/production_host.h"
 #include "tests/support/event_journal.h"
 

@@ -23,7 +23,7 @@
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
-#include "game/scenery/v39_nexus_standin.h"
+#include "game/scenery/v39_nexus.h"
 #include "game/scenery/v57_population_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/rift.h"
@@ -52,7 +52,6 @@ protected:
     void TearDown() override {
         QNV57Population::ambient_ids.clear();
         QNV26London::delivery_point.reset();
-        QNV39Nexus::hub_centre.reset();
         QNV32QuestObjects::calls.clear();
     }
     template <typename T> T* controller(engine::NodeRef<engine::Node>& slot) {
@@ -362,12 +361,12 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
 
 TEST_F(WorldFrameTest, InANexusHubTheWaypointStandsBeforeItsCentre) {
     world->map_key = "nexus";
-    stand_at({7.0f, 1.0f, 8.0f});
-    QNV39Nexus::hub_centre = glm::vec3(20, 0, 30);
-    EXPECT_EQ(world->objective_position(true), glm::vec3(20, 0, 27));
+    const glm::vec3 centre = QNV39Nexus::division(2)->center;
+    stand_at(centre + glm::vec3(20.0f, 1.0f, 8.0f));
+    EXPECT_EQ(world->objective_position(true), centre + glm::vec3(0, 0, -3));
     EXPECT_EQ(world->objective_position(false), std::nullopt);
-    QNV39Nexus::hub_centre.reset();
-    EXPECT_EQ(world->objective_position(true), glm::vec3(7, 1, 8));
+    stand_at({7.0f, 1.0f, 8.0f});
+    EXPECT_EQ(world->objective_position(true), glm::vec3(7, 1, 8)) << "on the plaza, outside every division";
 }
 
 TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
