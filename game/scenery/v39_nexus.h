@@ -69,8 +69,7 @@ glm::vec3 approach(int64_t era, int64_t slot = 0);
 // plaza ring spawn raised 0.15 m for an era without a division.
 glm::vec3 spawn(int64_t era, int64_t slot = 0);
 // The era of the first division whose centre lies within radius of the point horizontally, else CENTRAL.
-// Takes the radius explicitly while the world's waypoint still asks the one-argument form for a centre.
-int64_t hub_at(const glm::dvec3& point, double radius);
+int64_t hub_at(const glm::dvec3& point, double radius = RADIUS);
 
 // Whether the point is closer than 7 m to any division's quartermaster, centre + (13, 0, 6).
 bool merchant(const glm::dvec3& point);

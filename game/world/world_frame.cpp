@@ -194,7 +194,7 @@ std::optional<glm::vec3> QNWorld::objective_position(bool player_fallback) const
     }
     if (map_key == "nexus" && player != nullptr) {
         const QNV39Nexus::Division* hub =
-            QNV39Nexus::division(QNV39Nexus::hub_at(glm::dvec3(player->global_position()), QNV39Nexus::RADIUS));
+            QNV39Nexus::division(QNV39Nexus::hub_at(glm::dvec3(player->global_position())));
         if (hub != nullptr) {
             return hub->center + NEXUS_HUB_OFFSET;
         }
