@@ -16,6 +16,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/colosseum/v83_colosseum_standin.h"
+#include "game/colosseum/v83_siege_map_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
@@ -264,10 +265,15 @@ bool V22Magic::cast_local(const std::string& id) {
         return false;
     }
     const glm::vec3 origin = p->global_position();
-    const glm::vec3 at =
-        self_centred(id) ? origin : p->aim_point(static_cast<float>(engine::float_field(row, "range")));
+    const double range = engine::float_field(row, "range");
+    glm::vec3 at = self_centred(id) ? origin : p->aim_point(static_cast<float>(range));
     const int64_t now = now_ms();
     if (game_context::connected(*g)) {
+        engine::Node3D* zone = w->zone.get();
+        auto* siege = zone != nullptr ? dynamic_cast<QNV83SiegeMap*>(zone->find_child("CastleSiege", false)) : nullptr;
+        if (siege != nullptr && !self_centred(id) && QNV26Maps::local_key(*g) == "castle_siege") {
+            at = siege->assist(*p, at, range, false);
+        }
         if (hud_cooldown(id) > 0.0 || clocks["request:" + id] > now) {
             return false;
         }

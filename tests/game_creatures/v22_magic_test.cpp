@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "addons/network/v7_network.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/colosseum/v83_siege_map_standin.h"
+#include "game/colosseum/v83_siege_standin.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/v22_spells.h"
+#include "game/online/v9_world.h"
 #include "game/raids/v18_boss_standin.h"
 #include "tests/game_creatures/supreme_site.h"
+#include "tests/support/ports.h"
 
 namespace {
 
@@ -280,6 +285,34 @@ TEST_F(SoloCastTest, TheSanctuaryShieldsThePlayerForFourSeconds) {
     EXPECT_EQ(player->magic->shield_time, 4.0);
     ASSERT_EQ(magic->jobs.size(), 1u);
     EXPECT_EQ(magic->jobs[0].at, player->global_position()) << "centred on the caster";
+}
+
+// Online on the Castle Siege map an aimed spell takes the siege's assisted point; a spell round the caster does not.
+TEST_F(SoloCastTest, OnTheSiegeMapTheAimedPointIsTheSiegesAssist) {
+    auto* network = tree.autoload<V7Network>();
+    for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
+        testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
+        network->host_game(false);
+    }
+    ASSERT_TRUE(network->active());
+    auto* ledger = tree.autoload<V9World>();
+    const std::string id(64, 'a');
+    ledger->accounts[id] = Variant{{"v83_siege", Variant{{"instance", "s1"}}}, {"player_id", "siege"}};
+    ledger->peer_accounts[1] = id;
+    ledger->profile = ledger->accounts[id];
+    ledger->profile_ready = true;
+    auto* map = zone->add_new<QNV83SiegeMap>();
+    map->name = "CastleSiege";
+    map->assisted = glm::vec3(5.0f, 1.0f, -9.0f);
+    auto& siege = tree.service<V83Siege>([] { return std::make_unique<V83Siege>(); });
+
+    ASSERT_TRUE(magic->cast_local("v22_meteor"));
+    ASSERT_TRUE(magic->cast_local("v22_frost"));
+    ASSERT_EQ(siege.casts.size(), 2u);
+    EXPECT_EQ(siege.casts[0].at, glm::vec3(5.0f, 1.0f, -9.0f));
+    EXPECT_EQ(siege.casts[1].at, player->global_position());
+    EXPECT_EQ(map->assists, 1);
+    EXPECT_EQ(mana(), 100.0) << "online the server takes the mana";
 }
 
 } // namespace
