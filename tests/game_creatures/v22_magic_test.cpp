@@ -133,20 +133,34 @@ TEST_F(SupremeJobsTest, TheChainStrikesTheThreeNearestItCanSee) {
 }
 
 TEST_F(SupremeJobsTest, OtherPulsesStrikeEveryoneInReachAndTheWaveThrowsThemBack) {
+    // The ring stands round a point away from the player, so a hit's own push (away from the player) and the
+    // wave's (away from the point) differ.
+    const glm::vec3 centre{0.0f, 0.0f, -12.0f};
     std::vector<QNCreature*> ring;
     for (int i = 0; i < 6; ++i) {
         const float angle = static_cast<float>(i);
-        ring.push_back(creature("raptor", {std::cos(angle) * 6.0f, 0.0f, std::sin(angle) * 6.0f}));
+        ring.push_back(creature("raptor", centre + glm::vec3(std::cos(angle) * 4.5f, 0.0f, std::sin(angle) * 4.5f)));
     }
-    QNCreature* far = creature("raptor", {0.0f, 0.0f, 12.0f});
+    QNCreature* far = creature("raptor", centre + glm::vec3(0.0f, 0.0f, 10.0f));
     frame();
-    magic->add_job(0, "v22_wave", {0.0f, 0.0f, 0.0f});
+    magic->add_job(0, "v22_tornado", centre);
     frame();
+    magic->jobs.clear();
+    std::vector<glm::vec3> plain;
     for (QNCreature* c : ring) {
-        EXPECT_EQ(taken(*c), 60.0);
-        EXPECT_GE(c->stagger, 1.0 - 2.0 * FRAME);
-        const glm::vec3 out = glm::normalize(glm::vec3(c->global_position().x, 0.0f, c->global_position().z));
-        EXPECT_GT(glm::dot(c->hit_push, out), 0.0f);
+        plain.push_back(c->hit_push);
+        c->hit_push = glm::vec3(0.0f);
+    }
+    magic->add_job(0, "v22_wave", centre);
+    frame();
+    for (size_t i = 0; i < ring.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QNCreature& c = *ring[i];
+        EXPECT_EQ(taken(c), 18.0 + 60.0);
+        EXPECT_GE(c.stagger, 1.0 - 2.0 * FRAME);
+        glm::vec3 out = c.global_position() - centre;
+        out.y = 0.0f;
+        EXPECT_NEAR(glm::dot(c.hit_push - plain[i], glm::normalize(out)), 3.0f, 0.2f) << "3 m/s away from the point";
     }
     EXPECT_EQ(taken(*far), 0.0);
 }
