@@ -513,6 +513,9 @@ TEST(SupremeWireTest, TheCastersCooldownStartsWhenItsEffectArrives) {
     EXPECT_TRUE(magic->jobs.empty()) << "a client keeps no jobs online";
     ASSERT_TRUE(testing_env::step_trees_until(trees, [&] { return magic->hud_cooldown("v22_frost") > 0.0; }));
     EXPECT_GT(magic->hud_cooldown("v22_frost"), 17.0);
+    magic->clocks.erase("request:v22_frost");
+    EXPECT_FALSE(magic->cast_local("v22_frost")) << "no request while the HUD's cooldown runs";
+    EXPECT_FALSE(magic->clocks.contains("request:v22_frost"));
     EXPECT_EQ(server_magic->jobs.size(), 1u);
     EXPECT_LT(engine::float_field(server.network->players[client.id()], "mana"), 100.0);
 
