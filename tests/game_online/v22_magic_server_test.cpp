@@ -22,6 +22,7 @@
 #include "game/online/v36_coop_standin.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/raids/v18_raid_standin.h"
+#include "game/raids/v52_flood_standin.h"
 #include "tests/game_online/request_host.h"
 #include "tests/support/game_process.h"
 #include "tests/support/game_tree.h"
@@ -259,6 +260,26 @@ TEST_F(SupremeServerTest, AnAcceptedCastPaysCommitsAndShowsItselfNearby) {
     expect_unchanged(after);
     advance_ms(20'000);
     EXPECT_TRUE(magic->server_cast(REMOTE, "v22_meteor", {0.0f, 0.0f, -20.0f})) << "the cooldown is over";
+}
+
+TEST_F(SupremeServerTest, AnEffectReachesOnlyTheCastersInstanceOfItsMap) {
+    account(BOB)["v52_flood"] = Variant{{"instance", "f1"}};
+    add_peer(8, std::string(64, 'c'), {0.0f, 0.0f, -10.0f});
+    account(std::string(64, 'c'))["v52_flood"] = Variant{{"instance", "f2"}};
+    add_peer(9, std::string(64, 'd'), {0.0f, 0.0f, -10.0f});
+    account(std::string(64, 'd'))["v52_flood"] = Variant{{"instance", "f1"}};
+    ASSERT_TRUE(magic->server_cast(REMOTE, "v22_meteor", {0.0f, 0.0f, -20.0f}));
+    EXPECT_EQ(effect_targets(), (std::set<int>{REMOTE, 9})) << "the host's own player is in the open world";
+    ASSERT_EQ(magic->jobs.size(), 1u);
+    EXPECT_EQ(magic->jobs[0].map, "flood");
+    EXPECT_EQ(magic->jobs[0].instance, "f1");
+
+    // Its impact goes to the flooded city's own handler, with the spell's damage and radius.
+    auto& flood = service<V52Flood>(*tree);
+    frame(1000);
+    ASSERT_EQ(flood.spells.calls.size(), 1u);
+    EXPECT_EQ(flood.spells.calls[0],
+              (Variant{{"peer", REMOTE}, {"id", "v22_meteor"}, {"damage", 125.0}, {"radius", 5.0}}));
 }
 
 TEST_F(SupremeServerTest, TheSanctuaryCentresOnTheCasterAndShieldsItsAccount) {
