@@ -14,8 +14,11 @@
 #include "game/colosseum/v83_siege_standin.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/v22_spells.h"
+#include "game/online/handoffs_standin.h"
 #include "game/online/v9_world.h"
 #include "game/raids/v18_boss_standin.h"
+#include "game/raids/v52_flood_standin.h"
+#include "game/raids/v55_escape_standin.h"
 #include "tests/game_creatures/supreme_site.h"
 #include "tests/support/ports.h"
 
@@ -163,6 +166,41 @@ TEST_F(SupremeJobsTest, OtherPulsesStrikeEveryoneInReachAndTheWaveThrowsThemBack
         EXPECT_NEAR(glm::dot(c.hit_push - plain[i], glm::normalize(out)), 3.0f, 0.2f) << "3 m/s away from the point";
     }
     EXPECT_EQ(taken(*far), 0.0);
+}
+
+TEST_F(SupremeJobsTest, TheRuneKeeperAddsAnEighthAndTheCoopMapsTakeTheirOwnPulses) {
+    QNCreature* target = creature("raptor", {0.0f, 0.0f, -3.0f});
+    frame();
+    game->state["skills"] = Variant::array({"rune_keeper"});
+    magic->add_job(0, "v22_wave", {0.0f, 0.0f, 0.0f});
+    frame();
+    EXPECT_NEAR(taken(*target), 60.0 * 1.08, 1e-9);
+
+    struct Case {
+        std::string record;
+        std::function<StandinHandoffs&()> handler;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"v52_flood",
+              [this]() -> StandinHandoffs& {
+                  return tree.service<V52Flood>([] { return std::make_unique<V52Flood>(); }).spells;
+              }},
+             {"v55_escape",
+              [this]() -> StandinHandoffs& {
+                  return tree.service<V55Escape>([] { return std::make_unique<V55Escape>(); }).spells;
+              }},
+         }) {
+        SCOPED_TRACE(c.record);
+        game->state[c.record] = Variant{{"instance", "run1"}};
+        const double before = taken(*target);
+        magic->add_job(0, "v22_wave", {0.0f, 0.0f, 0.0f});
+        frame();
+        ASSERT_EQ(c.handler().calls.size(), 1u);
+        EXPECT_EQ(c.handler().calls[0],
+                  (Variant{{"peer", 0}, {"id", "v22_wave"}, {"damage", 60.0 * 1.08}, {"radius", 8.0}}));
+        EXPECT_EQ(taken(*target), before) << "the map's handler strikes, not the world's creatures";
+        game->state.erase(c.record);
+    }
 }
 
 TEST_F(SupremeJobsTest, AChangeOfEraOrMapLeavesTheRemainingPulsesIdle) {
