@@ -1,10 +1,12 @@
 // Stand-in: V49Battle — the battle arena's request sender, which only records the requests and the menus opened,
 // whether a peer is in a match, its spawn points, the battle map's pose rule, which takes every pose, the
-// deferred-profile set and the detaches it is asked for.
+// deferred-profile set and the detaches it is asked for; a fighter's active weapon, its combat saves and profiles
+// and the spell pulses handed over are recorded. V60Arena: whether a peer's battle match is active.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/creatures/v22_spell_job.h"
 #include "game/online/handoffs_standin.h"
 
 class V49Battle : public engine::Node {
@@ -73,9 +76,36 @@ class V49Battle : public engine::Node {
     void resume(int peer) { resumed.push_back(peer); }
     void detach_members(int peer) { detached.push_back(peer); }
 
+    // Server: a fighter's active weapon as a test lays it ("" when none).
+    std::map<int, std::string> weapons;
+    std::string active_weapon(int peer) const {
+        const auto found = weapons.find(peer);
+        return found != weapons.end() ? found->second : "";
+    }
+    // Server: the combat saves asked for (each succeeds unless a test says not) and the combat profiles sent.
+    std::vector<int> combat_saves;
+    bool combat_save_ok = true;
+    bool combat_save(int peer) {
+        combat_saves.push_back(peer);
+        return combat_save_ok;
+    }
+    std::vector<int> combat_profiles_sent;
+    void combat_profile(int peer) { combat_profiles_sent.push_back(peer); }
+    StandinHandoffs spells;
+    bool spell(int peer, const SpellJob& job, double damage, double radius) {
+        return spells.take({{"peer", peer}, {"id", job.id}, {"damage", damage}, {"radius", radius}}).empty();
+    }
+
     // Server: an account holds a battle-arena state while `v49_battle` is not empty.
     static bool has_state(const engine::Variant& a) {
         const engine::Variant& state = engine::field(a, "v49_battle");
         return !state.is_null() && !state.empty();
     }
+};
+
+class V60Arena : public engine::Node {
+    BEHAVIOUR_CLASS(V60Arena, engine::Node)
+    // Peers whose battle match is in its fighting phase, as a test lists them.
+    std::set<int> active_peers;
+    bool active(int peer) const { return active_peers.contains(peer); }
 };

@@ -1,8 +1,12 @@
-// Stand-in: QNV83SiegeMap — the Castle Siege map node, as far as the map build asks: a counted create that only
-// answers whether the loading ticket lives, and a light hand-off that is only counted.
+// Stand-in: QNV83SiegeMap — the Castle Siege map node, as far as the map build and the supreme casts ask: a counted
+// create that only answers whether the loading ticket lives, a light hand-off that is only counted, and an aim
+// assist that answers the point a test lays (else the aim itself).
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/task.h"
 #include "engine/scene3d/node3d.h"
@@ -11,6 +15,7 @@ namespace engine {
 struct Environment;
 class DirectionalLight3D;
 } // namespace engine
+class QNPlayer;
 class QNWorld;
 
 class QNV83SiegeMap : public engine::Node3D {
@@ -24,4 +29,11 @@ class QNV83SiegeMap : public engine::Node3D {
     // The map's sky, fog, ambient light and sun; the stand-in changes nothing and counts the calls.
     static void configure_light(engine::Environment& environment, engine::DirectionalLight3D& sun);
     static inline int light_configs = 0;
+
+    std::optional<glm::vec3> assisted;
+    int assists = 0;
+    glm::vec3 assist(const QNPlayer& /*player*/, const glm::vec3& aim, double /*reach*/, bool /*melee*/) {
+        ++assists;
+        return assisted.value_or(aim);
+    }
 };

@@ -20,7 +20,7 @@
 #include "game/creatures/magic.h"
 #include "game/creatures/temple_magic_standin.h"
 #include "game/creatures/v11_magic_standin.h"
-#include "game/creatures/v22_spells_standin.h"
+#include "game/creatures/v22_spells.h"
 #include "game/districts/v25_industrial.h"
 #include "game/items/v15_scorecard_standin.h"
 #include "game/items/v20_progress.h"

@@ -11,6 +11,7 @@
 #include "game/core/v27_audio.h"
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
+#include "game/creatures/v22_magic.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
 #include "game/online/v71_durable.h"
@@ -46,6 +47,8 @@ void add_all(engine::SceneTree& tree) {
     tree.add_autoload(std::make_unique<V27Audio>());
     tree.add_autoload(std::make_unique<V56Central>());
     tree.add_autoload(std::make_unique<V7Network>())->set_rules(std::make_unique<V7NetworkRules>(tree));
+    // Registers its calls on the add-on, so it comes after it.
+    tree.add_autoload(std::make_unique<V22Magic>());
 }
 
 } // namespace singletons

@@ -16,7 +16,7 @@
 #include "game/core/record_text.h"
 #include "game/core/records.h"
 #include "game/creatures/v22_progress_standin.h"
-#include "game/creatures/v22_spells_standin.h"
+#include "game/creatures/v22_spells.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"

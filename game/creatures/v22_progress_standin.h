@@ -1,6 +1,8 @@
 // Stand-in: QNV22Progress — shape-shift and spell progress: its save keys and the form table by id with
-// each form's bullion price; a mana flask is only counted.
+// each form's bullion price; a mana flask and the flask queue's turns are only counted.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/variant.h"
 
@@ -16,6 +18,11 @@ inline const engine::Variant FORMS{
 };
 // Adds the form and spell keys with neutral defaults.
 void ensure(Game& game);
+// The frame's turn of the mana-flask queue: only counted.
+inline int flask_turns = 0;
+inline void serve_flasks(int64_t& /*queue*/, int64_t& /*next_ms*/, int64_t /*now_ms*/) {
+    ++flask_turns;
+}
 // Drinking a mana flask: only counted.
 inline int mana_drinks = 0;
 inline void mana(Game& /*game*/) {

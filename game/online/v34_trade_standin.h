@@ -1,5 +1,5 @@
-// Stand-in: V34Trade — player trades, as far as the request gates ask whether a peer has a trade open and a
-// restored session asks for the trade state to be published to its peer (recorded).
+// Stand-in: V34Trade — player trades, as far as the request gates ask whether a peer has a trade open or is
+// reserved by one and a restored session asks for the trade state to be published to its peer (recorded).
 #pragma once
 
 #include <set>
@@ -13,6 +13,9 @@ class V34Trade : public engine::Node {
     // Peers with a trade open; set by a test until trades exist.
     std::set<int> open;
     bool active(int peer) const { return open.contains(peer); }
+    // Peers a trade holds reserved; set by a test.
+    std::set<int> reserved_peers;
+    bool reserved(int peer) const { return reserved_peers.contains(peer); }
     std::vector<int> published;
     void publish(int peer) { published.push_back(peer); }
 };

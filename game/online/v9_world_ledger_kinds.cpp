@@ -20,7 +20,7 @@
 #include "game/creatures/academy_standin.h"
 #include "game/creatures/v11_magic_standin.h"
 #include "game/creatures/v22_progress_standin.h"
-#include "game/creatures/v22_spells_standin.h"
+#include "game/creatures/v22_spells.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v25_weapons_standin.h"

@@ -1,9 +1,11 @@
 // Stand-in: QNV18Content — the expeditions and contracts, as far as the fresh save's keys, the terrain, the supply
-// nodes, the interact action and the creatures' costumes go: the controller only records what it is asked.
+// nodes, the interact action, the creatures' costumes and the raid courts' walls go: the controller only records what
+// it is asked.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,11 @@ class QNV18Content : public engine::Node {
     // The tracked expedition's step text; empty unless a caller sets one.
     static inline std::string tracked_line;
     static std::string tracked_text(const Game& /*game*/) { return tracked_line; }
+    // The raids whose court walls block every line, as a test lists them.
+    static inline std::set<std::string> walled;
+    static bool raid_line_blocked(const std::string& raid, const glm::vec3& /*from*/, const glm::vec3& /*to*/) {
+        return walled.contains(raid);
+    }
     static inline int summits = 0;
     static void summit() { ++summits; }
 

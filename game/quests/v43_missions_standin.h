@@ -7,6 +7,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "game/creatures/v22_spell_job.h"
 #include "game/online/handoffs_standin.h"
 
 class V43Missions : public engine::Node {
@@ -17,6 +18,12 @@ class V43Missions : public engine::Node {
 
     static V43Missions& of(engine::SceneTree& tree) {
         return tree.service<V43Missions>([] { return std::make_unique<V43Missions>(); });
+    }
+
+    // Server: the spell pulses handed over, answering whether something was hit.
+    StandinHandoffs spells;
+    bool spell(int peer, const SpellJob& job, double damage, double radius) {
+        return spells.take({{"peer", peer}, {"id", job.id}, {"damage", damage}, {"radius", radius}}).empty();
     }
 
     // Server: the request kinds handed over.

@@ -1,10 +1,11 @@
-// Stand-in: V18Raid — the raid sites, as far as the interact action asks: the rules panels asked for are only
-// recorded; so are the action bits the server hands it and the peers' combat rows. Its site ids are the real
-// ones; each site's era and boss home are whatever a test lays.
+// Stand-in: V18Raid — the raid sites, as far as the interact action and the spell jobs ask: the rules panels asked
+// for are only recorded; so are the action bits the server hands it, the peers' combat rows, the states sent and
+// the finishes. Its site ids are the real ones; each site's era, boss home and insiders are whatever a test lays.
 #pragma once
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,16 @@ class V18Raid : public engine::Node {
     // Server: how often the raid table was prepared.
     int ensured = 0;
     void ensure() { ++ensured; }
+    // Server: the peers inside each raid's encounter ("peer:raid"), as a test lists them.
+    std::set<std::string> insiders;
+    bool inside(int peer, const std::string& id) const { return insiders.contains(std::to_string(peer) + ":" + id); }
+    // Server: the defeated raids finished, in order, and whether their commit succeeds.
+    std::vector<std::string> finished;
+    bool finish_ok = true;
+    bool finish(const std::string& id) {
+        finished.push_back(id);
+        return finish_ok;
+    }
 
     // Server: the raid contracts handed over.
     StandinHandoffs handoffs;

@@ -7,6 +7,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/creatures/v22_spell_job.h"
 #include "game/online/handoffs_standin.h"
 
 class V55Escape : public engine::Node {
@@ -29,6 +30,12 @@ class V55Escape : public engine::Node {
     // A login picks up the account's run; only counted.
     int reconnects = 0;
     void reconnect(engine::Variant& /*account*/) { ++reconnects; }
+
+    // The spell pulses handed over (peer 0 in solo play), answering whether something was hit.
+    StandinHandoffs spells;
+    bool spell(int peer, const SpellJob& job, double damage, double radius) {
+        return spells.take({{"peer", peer}, {"id", job.id}, {"damage", damage}, {"radius", radius}}).empty();
+    }
 
     // Server: the map's request kinds handed over.
     StandinHandoffs handoffs;

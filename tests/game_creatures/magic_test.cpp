@@ -14,7 +14,7 @@
 #include "game/creatures/magic.h"
 #include "game/creatures/spell_bolt.h"
 #include "game/creatures/temple_magic_standin.h"
-#include "game/creatures/v22_magic_standin.h"
+#include "game/creatures/v22_magic.h"
 #include "game/creatures/v62_spell_combat_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/online/v7_server_entries_standin.h"
@@ -526,13 +526,9 @@ TEST_F(MagicTest, InAnArenaMatchTheSpellIsAskedOfTheArena) {
 // The supreme and temple spells go to their own casters and come back with their answers; on a combat map
 // whose server resolves aimed spells the cast is queued there and only shown here.
 TEST_F(MagicTest, OtherStaffsSpellsAndCombatMapsCastElsewhere) {
-    auto* supreme = tree.autoload<V22Magic>();
-    if (supreme == nullptr) {
-        supreme = tree.add_autoload(std::make_unique<V22Magic>());
-    }
-    supreme->cast_local_result = false;
-    EXPECT_FALSE(magic().cast("v22_meteor"));
-    EXPECT_EQ(supreme->local_casts, std::vector<std::string>{"v22_meteor"});
+    ASSERT_FALSE(magic().cast("v22_meteor"));
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), V22Magic::LOCKED_TEXT) << "the supreme caster answers for its spells";
     game->state["spell"] = "aegis";
     EXPECT_TRUE(player->attack());
     EXPECT_EQ(QNTempleMagic::casts, std::vector<std::string>{"aegis"});

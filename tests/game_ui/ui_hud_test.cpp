@@ -19,7 +19,7 @@
 #include "game/courses/v27_arena_standin.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/magic_nodes_standin.h"
-#include "game/creatures/v22_magic_standin.h"
+#include "game/creatures/v22_magic.h"
 #include "game/creatures/v62_spell_selector_standin.h"
 #include "game/online/online.h"
 #include "game/player/v28_movement_standin.h"
@@ -491,7 +491,8 @@ TEST_F(HudTest, GuardAndSprintTintAndTheStaminaBarFollowThePlayer) {
 }
 
 TEST_F(HudTest, StaffCooldownsShowOnTheAttackButtonAndShortManaDimsIt) {
-    auto* supreme = tree.add_autoload(std::make_unique<V22Magic>());
+    auto* supreme = tree.autoload<V22Magic>();
+    ASSERT_NE(supreme, nullptr);
     struct Case {
         std::string weapon;
         std::string spell;
@@ -522,11 +523,14 @@ TEST_F(HudTest, StaffCooldownsShowOnTheAttackButtonAndShortManaDimsIt) {
         game->state["mana"] = c.mana;
         player->magic->cooldowns.clear();
         player->red_magic->cooldowns.clear();
-        supreme->cooldowns.clear();
+        supreme->clocks.clear();
         if (c.weapon == "red_staff") {
             player->red_magic->cooldowns[c.spell] = c.cooldown;
         } else if (c.spell.starts_with("v22_")) {
-            supreme->cooldowns[c.spell] = c.cooldown;
+            // The process clock runs on while the frame is drawn; a running cooldown leaves room for that.
+            if (c.cooldown > 0.0) {
+                supreme->clocks["hud:" + c.spell] = tree.clock().ticks_msec() + std::llround(c.cooldown * 1000.0) + 30;
+            }
         } else {
             player->magic->cooldowns[c.spell] = c.cooldown;
         }

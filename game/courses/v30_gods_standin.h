@@ -1,0 +1,16 @@
+// Stand-in: QNV30Gods — the sky gods' course, as far as raid damage asks its damage rule: the amount unchanged,
+// and each call recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/variant.h"
+
+namespace QNV30Gods {
+inline std::vector<std::string> damaged;
+inline double damage(const std::string& raid, const engine::Variant& /*record*/, double amount) {
+    damaged.push_back(raid);
+    return amount;
+}
+} // namespace QNV30Gods

@@ -1,0 +1,9 @@
+// Stand-in: QNV18Boss — the raid boss creature, as far as the frost spell tells bosses from other creatures: a
+// creature of that class and nothing more.
+#pragma once
+
+#include "game/creatures/creature.h"
+
+class QNV18Boss : public QNCreature {
+    BEHAVIOUR_CLASS(QNV18Boss, QNCreature)
+};
