@@ -5,9 +5,13 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
+#include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/creatures/academy.h"
+#include "game/items/progression.h"
 #include "game/items/v151_progress_standin.h"
+#include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v9_world.h"
@@ -28,29 +32,36 @@ void add_item(Variant& account, const std::string& id, int64_t count) {
     engine::add_clamped(records::object_at(account, "inventory"), id, count, 0, records::MAX_ITEM_COUNT);
 }
 
-// The weapon, unless the account owns it; false when it did.
-bool give_weapon(Variant& account, const std::string& id) {
+// The weapon, unless the account owns it (false then); as solo, the era's Rare weapon stands in for one whose
+// tier the account has not reached.
+bool give_weapon(const Game* game, Variant& account, const std::string& id) {
     Variant& weapons = records::list_at(account, "weapons");
     if (records::holds(weapons, id)) {
         return false;
     }
-    weapons.push_back(id);
+    const bool reached =
+        game == nullptr || QNProgression::item_tier(*game, id) <= QNProgression::unlocked_tier(account);
+    const std::string granted = reached ? id : QNProgression::loot_weapon(engine::int_field(account, "era"), "Rare");
+    if (!records::holds(weapons, granted)) {
+        weapons.push_back(granted);
+    }
     return true;
 }
 
 // What the solo lesson gives, on the account.
-void grant(Variant& account, int count) {
+void grant(const Game* game, Variant& account, int count) {
     account["learned_spells"] = count;
     account["spell"] = std::string(QNAcademy::ORDER[static_cast<size_t>(count - 1)]);
     add_item(account, "cristal_mana", LESSON_CRYSTALS);
     QNV47Progress::award(account, LESSON_XP, "quest");
     engine::add_clamped(account, "coins", LESSON_COINS, 0, records::MAX_COINS);
     if (count == 3) {
-        give_weapon(account, "mace");
-    } else if (count == 5 && give_weapon(account, "chainsaw")) {
+        give_weapon(game, account, "mace");
+    } else if (count == 5 && give_weapon(game, account, "chainsaw")) {
         add_item(account, "ulei_ferastrau", CHAINSAW_OIL);
-    } else if (count == QNAcademy::LESSONS && give_weapon(account, "rifle")) {
-        add_item(account, "ammo", RIFLE_ROUNDS);
+    } else if (count == QNAcademy::LESSONS && give_weapon(game, account, "rifle")) {
+        // Ammunition while the account's passport opens the Industrial era, arrows before.
+        add_item(account, QNV20Progress::allows(account, eras::INDUSTRIAL) ? "ammo" : "arrow", RIFLE_ROUNDS);
         add_item(account, "sigiliu_academiei", 1);
     }
     if (records::holds(engine::field(account, "weapons"), "staff")) {
@@ -86,7 +97,7 @@ bool learn_next(engine::SceneTree& tree, int peer) {
     }
     const Variant backup = *account;
     V9World::pay(*account, cost);
-    grant(*account, count + 1);
+    grant(tree.autoload<Game>(), *account, count + 1);
     if (!world->persist()) {
         *account = backup;
         return false;

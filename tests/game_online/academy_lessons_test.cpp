@@ -1,6 +1,8 @@
 // The server's lesson rule on a dedicated server's tree: the granted lesson on the account, the row, the
 // profile and the broadcast; every refusal and a failed write leave the account as it was and send nothing.
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/clock.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/game.h"
+#include "game/creatures/academy.h"
 #include "game/online/academy_lessons.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v7_network_rules.h"
@@ -31,6 +35,8 @@ protected:
     V7Network* network = nullptr;
 
     void SetUp() override {
+        // The game data: the weapons' tiers.
+        tree.add_autoload(std::make_unique<Game>());
         world = tree.add_autoload(std::make_unique<V9World>());
         tree.add_autoload(std::make_unique<V33Social>());
         network = tree.add_autoload(std::make_unique<V7Network>());
@@ -112,6 +118,60 @@ TEST_F(AcademyLessonsTest, ARefusalOrAFailedWriteSendsNothingAndKeepsTheAccount)
         world->persist_faults = {};
     }
     EXPECT_FALSE(academy_lessons::learn_next(tree, PEER + 1)) << "no account";
+}
+
+// The lesson weapons by what the account has reached: its era's tier and its passport.
+TEST_F(AcademyLessonsTest, TheLessonWeaponsFollowTheAccountsProgress) {
+    struct Case {
+        const char* name;
+        int lesson;
+        int64_t era;
+        std::vector<std::string> owned;
+        std::string named; // "" when none is named
+        bool named_given;
+        std::map<std::string, int64_t> items;
+    };
+    const std::vector<Case> cases = {
+        {"the mace in the Ancient era", 3, 3, {}, "mace", true, {}},
+        {"an era weapon instead of the mace before it", 3, 0, {}, "mace", false, {}},
+        {"a mace owner gets nothing", 3, 3, {"mace"}, "", false, {}},
+        {"no passport to the Industrial era: arrows",
+         7,
+         0,
+         {},
+         "rifle",
+         false,
+         {{"arrow", 120}, {"ammo", 0}, {"sigiliu_academiei", 1}}},
+        {"a rifle owner gets none of the three",
+         7,
+         4,
+         {"rifle"},
+         "",
+         false,
+         {{"arrow", 0}, {"ammo", 0}, {"sigiliu_academiei", 0}}},
+    };
+    for (const Case& c : cases) {
+        seed();
+        Variant& a = account();
+        a["era"] = c.era;
+        a["learned_spells"] = c.lesson - 1;
+        const std::string last(QNAcademy::ORDER[static_cast<size_t>(c.lesson - 2)]);
+        a["spell_practice"] = Variant{{last, 1}};
+        a["inventory"] = Variant{{"crystal_red", 2}, {"crystal_blue", 2}, {"crystal_green", 2}};
+        for (const std::string& id : c.owned) {
+            a["weapons"].push_back(id);
+        }
+        const size_t before = a["weapons"].size();
+        ASSERT_TRUE(academy_lessons::learn_next(tree, PEER)) << c.name;
+        const Variant& weapons = account()["weapons"];
+        EXPECT_EQ(weapons.size(), before + (c.named.empty() ? 0 : 1)) << c.name;
+        if (!c.named.empty()) {
+            EXPECT_EQ(std::find(weapons.begin(), weapons.end(), c.named) != weapons.end(), c.named_given) << c.name;
+        }
+        for (const auto& [id, count] : c.items) {
+            EXPECT_EQ(engine::int_field(account()["inventory"], id), count) << c.name << " " << id;
+        }
+    }
 }
 
 TEST_F(AcademyLessonsTest, TheAddOnsRequestReachesTheRule) {
