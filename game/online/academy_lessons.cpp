@@ -102,7 +102,9 @@ bool learn_next(engine::SceneTree& tree, int peer) {
         *account = backup;
         return false;
     }
-    network->players[peer]["spell_count"] = count + 1;
+    if (const auto row = network->players.find(peer); row != network->players.end()) {
+        row->second["spell_count"] = count + 1;
+    }
     world->_send_profile(peer);
     network->_broadcast("_show_lesson", Variant::array({peer, count + 1}));
     return true;

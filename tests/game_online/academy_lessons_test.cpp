@@ -48,6 +48,8 @@ protected:
         }
         ASSERT_TRUE(network->active());
         world->peer_accounts[PEER] = IDENTITY;
+        // The peer's row as the add-on keeps it once the peer is welcomed.
+        network->players[PEER] = Variant{{"spell_count", 1}};
         seed();
     }
 
@@ -118,6 +120,8 @@ TEST_F(AcademyLessonsTest, ARefusalOrAFailedWriteSendsNothingAndKeepsTheAccount)
         world->persist_faults = {};
     }
     EXPECT_FALSE(academy_lessons::learn_next(tree, PEER + 1)) << "no account";
+    EXPECT_EQ(network->players.count(PEER + 1), 0u);
+    EXPECT_EQ(network->players[PEER]["spell_count"], 1);
 }
 
 // The lesson weapons by what the account has reached: its era's tier and its passport.
