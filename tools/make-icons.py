@@ -535,6 +535,104 @@ def glyph_rune():
     ]
 
 
+# --------------------------------------------------------------------------------------------------------
+# The classic spells and the magic elements of the academy.
+
+
+def flame(cx, cy, h):
+    """A flame h tall standing on (cx, cy)."""
+    w = h * 0.42
+    return "M%s %s C%s %s %s %s %s %s C%s %s %s %s %s %s C%s %s %s %s %s %s Z" % tuple(
+        num(v) for v in (cx, cy, cx - w * 1.3, cy, cx - w, cy - h * 0.55, cx, cy - h,
+                         cx + w * 0.2, cy - h * 0.62, cx + w * 1.2, cy - h * 0.55, cx + w, cy - h * 0.25,
+                         cx + w * 1.1, cy - h * 0.05, cx + w * 0.6, cy, cx, cy))
+
+
+def bolt(points_scale=1.0, dx=0.0, dy=0.0):
+    corners = [(36, 4), (14, 36), (30, 36), (24, 60), (50, 24), (34, 24), (40, 4)]
+    return [(dx + x * points_scale, dy + y * points_scale) for x, y in corners]
+
+
+def flake(cx, cy, r, width=4.0):
+    parts = []
+    for k in range(3):
+        a = math.radians(90 + 60 * k)
+        parts.append(line(cx - r * math.cos(a), cy - r * math.sin(a), cx + r * math.cos(a), cy + r * math.sin(a), width))
+    return parts
+
+
+def glyph_spell_fire():
+    f = flame(32, 58, 52)
+    return [path(f, SOFT), path(f, stroked(4.5)), path(flame(32, 54, 22), filled())]
+
+
+def glyph_spell_ice():
+    return flake(32, 32, 26, 4.5) + [circle(32, 32, 6, filled())]
+
+
+def glyph_spell_lightning():
+    return [polygon(bolt(), SOFT), polygon(bolt(), stroked(4))]
+
+
+def glyph_spell_heal():
+    cross = "M24 8 H40 V24 H56 V40 H40 V56 H24 V40 H8 V24 H24 Z"
+    return [path(cross, SOFT), path(cross, stroked(4.5)), sparkle(32, 32, 9)]
+
+
+def glyph_spell_wave():
+    return [
+        circle(32, 32, 6, filled()),
+        path("M18 18 A20 20 0 0 0 18 46", stroked(4.5)),
+        path("M46 18 A20 20 0 0 1 46 46", stroked(4.5)),
+        path("M10 10 A31 31 0 0 0 10 54", stroked(3.5)),
+        path("M54 10 A31 31 0 0 1 54 54", stroked(3.5)),
+    ]
+
+
+def glyph_spell_blink():
+    return [
+        circle(18, 40, 10, stroked(3.5)),
+        path("M28 36 C36 30 42 26 52 20", stroked(4.5)),
+        arrow_head(54, 19, -32, 10),
+        sparkle(50, 42, 7),
+        sparkle(12, 16, 5),
+    ]
+
+
+GEM = "M22 6 H42 L56 22 L32 60 L8 22 Z"
+
+
+def element(*marks):
+    """A cut gem outline with a mark of its own inside."""
+    return [path(GEM, SOFT), path(GEM, stroked(4)), line(8, 22, 56, 22, 3)] + list(marks)
+
+
+ELEMENT_MARKS = {
+    "cristal_mana": lambda: [path("M32 27 C32 27 25 35 25 40 A7 7 0 0 0 39 40 C39 35 32 27 32 27 Z", filled())],
+    "roua_elfica": lambda: [circle(26, 34, 4, filled()), circle(38, 38, 3, filled()), circle(31, 45, 2.5, filled())],
+    "aur_vechi": lambda: [circle(32, 37, 9, stroked(3.5)), line(32, 32, 32, 42, 3)],
+    "lemn_astral": lambda: [line(32, 50, 32, 28, 3.5), path("M32 36 C24 34 22 28 24 26 C30 26 32 30 32 36", filled())],
+    "fier_meteoric": lambda: [polygon([(22, 42), (26, 32), (42, 32), (46, 42)], filled())],
+    "os_titan": lambda: [line(24, 44, 40, 30, 4.5), circle(22, 44, 3.5, filled()), circle(42, 30, 3.5, filled())],
+    "runa_automatului": lambda: [circle(32, 37, 8, stroked(3.5)), circle(32, 37, 2.5, filled())],
+    "ulei_ferastrau": lambda: [rect(25, 29, 14, 18, 3, filled())],
+    "piatra_lunii": lambda: [path("M36 28 A10 10 0 1 0 36 48 A8 8 0 1 1 36 28 Z", filled())],
+    "miez_furtuna": lambda: [polygon(bolt(0.36, 20.5, 26), filled())],
+    "inima_ghetii": lambda: flake(32, 37, 10, 3),
+    "solz_lava": lambda: [path("M24 30 C28 40 36 40 40 30 C40 42 36 48 32 50 C28 48 24 42 24 30 Z", filled())],
+    "pana_grifon": lambda: [path("M24 50 C26 38 32 30 42 26 C40 36 34 44 24 50 Z", filled()), line(24, 50, 36, 36, 2)],
+    "amuleta_cascadei": lambda: [path("M22 32 C26 28 30 36 34 32 S42 28 42 32", stroked(3)),
+                                 path("M24 42 C28 38 32 46 36 42", stroked(3))],
+    "tesatura_umbrei": lambda: [polyline([(22, 30), (28, 44), (34, 30), (40, 44)], 3)],
+    "cenusa_fenix": lambda: [path(flame(32, 50, 22), filled())],
+    "samanta_vietii": lambda: [path("M32 28 C40 34 40 44 32 50 C24 44 24 34 32 28 Z", filled())],
+    "sigiliu_academiei": lambda: [circle(32, 38, 10, stroked(3)), polygon(star(32, 38, 7, 3), filled())],
+    "stea_cazuta": lambda: [polygon(star(34, 36, 9, 4), filled()), line(20, 48, 27, 42, 3)],
+    "firul_timpului": lambda: [polygon([(25, 28), (39, 28), (32, 38)], filled()),
+                               polygon([(25, 48), (39, 48), (32, 38)], stroked(3))],
+}
+
+
 # The glyph of each icon id, in file order.
 GLYPHS = {
     "action": glyph_action,
@@ -566,7 +664,13 @@ GLYPHS = {
     "score": glyph_score,
     "scythe": glyph_scythe,
     "settings": glyph_settings,
+    "spell_blink": glyph_spell_blink,
+    "spell_fire": glyph_spell_fire,
+    "spell_heal": glyph_spell_heal,
+    "spell_ice": glyph_spell_ice,
+    "spell_lightning": glyph_spell_lightning,
     "spell_shield": glyph_spell_shield,
+    "spell_wave": glyph_spell_wave,
     "spring": glyph_spring,
     "staff": glyph_staff,
     "sword": glyph_sword,
@@ -576,6 +680,7 @@ GLYPHS = {
     "torso": glyph_torso,
     "trophy": glyph_trophy,
 }
+GLYPHS.update({key: (lambda marks=marks: element(*marks())) for key, marks in ELEMENT_MARKS.items()})
 
 
 def document(parts):

@@ -16,7 +16,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/creatures/academy_standin.h"
+#include "game/creatures/academy.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/spell_bolt.h"
 #include "game/creatures/temple_magic_standin.h"

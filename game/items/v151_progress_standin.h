@@ -1,12 +1,13 @@
 // Stand-in: QNV151Progress — companions and rift records, as far as the fresh save's keys go, and the collectibles,
 // sarcophagi and centre recoveries the interact action and the pause screen ask the world's controller for
-// (recorded only).
+// (recorded only), and the academy's lesson costs.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/variant.h"
 
 class Game;
 
@@ -15,6 +16,11 @@ class QNV151Progress : public engine::Node {
 
     // Adds the rift records with a neutral default.
     static void ensure(Game& game);
+
+    // Lesson n: nothing for the first, then 2 crystals of red, blue and green in turn.
+    static engine::Variant lesson_cost(int lesson);
+    // Each entry of a cost as its count, a multiplication sign and the item's name.
+    static std::string cost_text(const Game& game, const engine::Variant& cost);
 
     // "collect:<id>", "sarcophagus" and "reset_center".
     std::vector<std::string> calls;

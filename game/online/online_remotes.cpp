@@ -24,7 +24,7 @@
 #include "game/core/record_text.h"
 #include "game/core/records.h"
 #include "game/core/v26_maps.h"
-#include "game/creatures/academy_standin.h"
+#include "game/creatures/academy.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/tnt_standin.h"
 #include "game/creatures/v22_forms_standin.h"

@@ -16,7 +16,8 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
 #include "game/core/v26_maps.h"
-#include "game/creatures/academy_standin.h"
+#include "game/creatures/academy.h"
+#include "game/online/academy_lessons.h"
 #include "game/online/v20_invite.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v7_server_entries_standin.h"
@@ -282,7 +283,7 @@ void V7NetworkRules::center_recovery(int peer) {
 }
 
 void V7NetworkRules::learn_next_spell(int peer) {
-    V7ServerEntries::of(tree_).record("learn_next_spell", peer);
+    academy_lessons::learn_next(tree_, peer);
 }
 
 void V7NetworkRules::spell_cast(int peer, int index, const glm::dvec3& target) {

@@ -17,7 +17,7 @@
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
 #include "game/courses/v25_sky_content_standin.h"
-#include "game/creatures/academy_standin.h"
+#include "game/creatures/academy.h"
 #include "game/creatures/v11_magic_standin.h"
 #include "game/creatures/v22_progress_standin.h"
 #include "game/creatures/v22_spells.h"

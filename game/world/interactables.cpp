@@ -21,7 +21,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/courses/v51_activities_standin.h"
-#include "game/creatures/magic_world_standin.h"
+#include "game/creatures/magic_world.h"
 #include "game/creatures/v35_population_standin.h"
 #include "game/creatures/v50_companions_standin.h"
 #include "game/districts/ancient_quest_standin.h"
@@ -475,7 +475,7 @@ const std::map<std::string_view, Handler>& dispatch_table() {
         {"v83_siege_exit", leave_siege},
         {"furniture", QNFurnishing::interact},
 
-        {"magic_rune", [](QNWorld& w, NodeEntry& e) { QNMagicWorld::collect_rune(w, e.data); }},
+        {"magic_rune", [](QNWorld& w, NodeEntry& e) { QNMagicWorld::collect_rune(w, e); }},
         {"v35_npc", [](QNWorld&, NodeEntry& e) { QNV35Population::interact(engine::text_field(e.data, "role")); }},
         {"v50_companion_keeper",
          [](QNWorld&, NodeEntry& e) { QNV50Companions::menu(engine::text_field(e.data, "kind")); }},

@@ -6,6 +6,8 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
+#include "game/creatures/academy.h"
+#include "game/creatures/magic_world.h"
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
@@ -161,11 +163,19 @@ engine::Node* adventure_setup(QNWorld& w, int /*era*/) {
 bool release_world_populate(QNWorld& w, int /*era*/, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-bool magic_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
-    return w.ticket_alive(ticket);
+bool magic_world_build(QNWorld& w, int era, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNMagicWorld::build(w, era);
+    return true;
 }
-bool academy_build(QNWorld& w, int /*era*/, int64_t ticket) {
-    return w.ticket_alive(ticket);
+bool academy_build(QNWorld& w, int era, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNAcademy::build(w, era);
+    return true;
 }
 engine::Node* v8_world_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV8World");

@@ -23,6 +23,7 @@
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/player/v28_movement_standin.h"
+#include "game/ui/ui.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
@@ -368,6 +369,30 @@ TEST_F(RemotesTest, SpellsManaAndChargesFromTheServer) {
 
     network->player_renamed.emit(PEER, "Ana [GM]");
     EXPECT_EQ(remote(PEER)->name_label->text, "Ana [GM]");
+}
+
+// The server's lesson notice: this player's grants the lesson on the local copy and rebuilds the open
+// university screen; another player's, or a count already held, changes nothing here.
+TEST_F(RemotesTest, ALessonNoticeGrantsOwnLessonsOnlyAndReopensTheUniversity) {
+    auto* ui = tree->root()->add_new<QNUI>();
+    game->state["learned_spells"] = 1;
+    game->state["spell"] = "fire";
+    ui->current_menu = "university";
+    ui->opened.clear();
+
+    network->lesson_learned.emit(PEER, 2);
+    EXPECT_EQ(game->state["learned_spells"], 1);
+    EXPECT_TRUE(ui->opened.empty());
+
+    network->lesson_learned.emit(own, 2);
+    EXPECT_EQ(game->state["learned_spells"], 2);
+    EXPECT_EQ(game->state["spell"], "ice");
+    ASSERT_EQ(ui->opened.size(), 1u);
+    EXPECT_EQ(ui->opened.back(), "university");
+
+    game->state["spell"] = "fire";
+    network->lesson_learned.emit(own, 2);
+    EXPECT_EQ(game->state["spell"], "fire") << "a repeated notice grants nothing";
 }
 
 // ------------------------------------------------------------------------------------------------- sending

@@ -269,7 +269,6 @@ TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
 
 TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
     rules->center_recovery(PEER);
-    rules->learn_next_spell(PEER);
     rules->spell_cast(PEER, 2, MEADOW);
     rules->cancel_elevator(PEER, "lift_a");
     std::vector<std::string> kinds;
@@ -277,9 +276,8 @@ TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
         EXPECT_EQ(entry.peer, PEER) << entry.kind;
         kinds.push_back(entry.kind);
     }
-    EXPECT_EQ(kinds,
-              (std::vector<std::string>{"center_recovery", "learn_next_spell", "spell_cast", "cancel_elevator"}));
-    EXPECT_EQ(V7ServerEntries::of(tree).received[2].args, Variant::array({2, MEADOW.x, MEADOW.y, MEADOW.z}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"center_recovery", "spell_cast", "cancel_elevator"}));
+    EXPECT_EQ(V7ServerEntries::of(tree).received[1].args, Variant::array({2, MEADOW.x, MEADOW.y, MEADOW.z}));
     engine::SceneTree other;
     EXPECT_TRUE(V7ServerEntries::of(other).received.empty());
 

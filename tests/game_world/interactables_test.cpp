@@ -24,7 +24,7 @@
 #include "game/colosseum/v83_siege_ui_standin.h"
 #include "game/core/records.h"
 #include "game/courses/v51_activities_standin.h"
-#include "game/creatures/magic_world_standin.h"
+#include "game/creatures/magic_world.h"
 #include "game/creatures/v35_population_standin.h"
 #include "game/creatures/v50_companions_standin.h"
 #include "game/districts/ancient_quest_standin.h"
@@ -585,7 +585,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
         {"furniture", Variant{{"id", "table"}}, said, "Decorațiune: Masă"},
         {"v16_ladder", Variant{{"id", "mill_ladder"}}, [] { return take(QNV16Ladders::started); }, "mill_ladder"},
-        {"magic_rune", Variant{{"id", "rune_2"}}, [] { return take(QNMagicWorld::calls); }, "rune:rune_2"},
+        {"magic_rune", Variant{{"id", "rune_2"}, {"variant", 1}}, said, "Runa pădurii cere 3 plante medicinale."},
         {"v35_npc", Variant{{"role", "baker"}}, [] { return take(QNV35Population::calls); }, "talk:baker"},
         {"v50_companion_keeper", Variant{{"kind", "wolf"}}, [] { return take(QNV50Companions::calls); }, "menu:wolf"},
         {"v38_merchant", Variant::object(), [] { return take(QNV38HUD::calls); }, "merchant"},

@@ -543,11 +543,13 @@ TEST_F(WorldLoad, TheSmallErasGetTheirPeopleAndCreaturesAfterTheirScenery) {
         size_t people;
         const char* creature;
     };
+    // Besides the era's own people, the academy's professor, quest givers and students.
+    constexpr size_t ACADEMY = 20;
     for (const Case& c : {Case{0, 2, "j_wolf1"}, Case{1, 2, "v_raider1"}, Case{2, 1, "f_drone1"}}) {
         SCOPED_TRACE(c.era);
         save_at(c.era, {-21.0f, 1.0f, 15.0f});
         ASSERT_EQ(load(c.era, 0), true);
-        EXPECT_EQ(world->locals.size(), c.people);
+        EXPECT_EQ(world->locals.size(), c.people + ACADEMY);
         EXPECT_TRUE(engine::has_field(world->spawn_registry, c.creature));
     }
 }
