@@ -9,6 +9,7 @@
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
+#include "game/geometry/v26_streaming.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
@@ -276,10 +277,14 @@ engine::Node* v26_mounts_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV26Mounts");
 }
 engine::Node* v26_streaming_node(QNWorld& w) {
-    return controller(w, "QNV26Streaming");
+    return w.zone ? w.zone->add_new<QNV26Streaming>() : nullptr;
 }
-engine::Task<bool> v26_streaming_setup(engine::Node& /*streaming*/, QNWorld& w, int64_t ticket) {
-    co_return w.ticket_alive(ticket);
+engine::Task<bool> v26_streaming_setup(engine::Node& streaming, QNWorld& w, int64_t ticket) {
+    auto* controller = dynamic_cast<QNV26Streaming*>(&streaming);
+    if (controller == nullptr) {
+        co_return w.ticket_alive(ticket);
+    }
+    co_return co_await controller->setup(w, ticket);
 }
 
 } // namespace zone_builders

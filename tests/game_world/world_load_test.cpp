@@ -234,7 +234,7 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
     for (const char* controller : {"QNV56Population", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
                                    "QNV151Progress", "QNV15Quests", "QNWeather", "QNPopulation", "QNV102Events",
-                                   "QNV151Performance", "V16Atmosphere", "QNV17Nature", "QNV26Streaming"}) {
+                                   "QNV151Performance", "V16Atmosphere", "QNV17Nature", "V26Streaming"}) {
         EXPECT_NE(in_zone(controller), nullptr) << controller;
     }
     EXPECT_EQ(in_zone("QNV26Mounts"), nullptr) << "no mounts in the first era";
@@ -379,8 +379,8 @@ TEST_F(WorldLoad, ASpecialMapRunsNoneOfTheOpenWorldSteps) {
     // It ends with the quality controller, and none of the open world's controllers or its terrain.
     EXPECT_NE(in_zone("QNV151Performance"), nullptr);
     EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
-    for (const char* open_world : {"TraversableTerrain", "QNV56Population", "QNWeather", "QNPopulation",
-                                   "QNV26Streaming", "QNExpansion", "V16Atmosphere"}) {
+    for (const char* open_world : {"TraversableTerrain", "QNV56Population", "QNWeather", "QNPopulation", "V26Streaming",
+                                   "QNExpansion", "V16Atmosphere"}) {
         EXPECT_EQ(in_zone(open_world), nullptr) << open_world;
     }
 }
