@@ -10,6 +10,7 @@
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v26_streaming.h"
+#include "game/geometry/v31_lod.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
@@ -233,7 +234,7 @@ bool v57_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
 }
 
 engine::Task<bool> v31_lod_prepare(QNWorld& w, int64_t ticket) {
-    co_return w.ticket_alive(ticket);
+    co_return co_await QNV31LOD::prepare(w, ticket);
 }
 engine::Task<bool> v151_optimizer_optimize(QNWorld& w, int64_t ticket) {
     co_return co_await QNV151Optimizer::optimize(w, ticket);
