@@ -279,7 +279,8 @@ void QNV26Streaming::refresh() {
         loaded_nodes -= sectors[it->first].meshes;
         it = resident.erase(it);
     }
-    for (const auto& [d, cell] : ranked) {
+    for (const auto& entry : ranked) {
+        const Sector& cell = entry.second;
         if (const auto it = resident.find(cell); it != resident.end()) {
             if (engine::Node3D* holder = it->second.get()) {
                 apply_ranges(*holder);

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "game/geometry/v26_streaming.h"
+#include "game/geometry/v53_building_lod.h"
 #include "game/geometry/v54_stream_budget.h"
 #include "tests/game_geometry/stream_rig.h"
 
@@ -104,4 +106,41 @@ TEST(StreamBudget, TheSweepRemovesOnlyDeadRunsFoldersAndFollowsNoLink) {
     EXPECT_TRUE(std::filesystem::exists(root / ("v54_stream_" + dead + "_14")));
     EXPECT_TRUE(std::filesystem::is_symlink(root / ("v54_stream_" + dead + "_15")));
     EXPECT_TRUE(std::filesystem::exists(target / "7.scn"));
+}
+
+TEST(StreamBudget, ASectorRestoreOfThreeMillisecondsLeavesNothingElseItsFrame) {
+    Rig rig(true);
+    rig.player_at({900.0f, 0.0f, 900.0f});
+    rig.scenery(QNV26Streaming::centre({0, 0}), 150.0f);
+    rig.scenery(QNV26Streaming::centre({1, 0}), 150.0f);
+    auto* streaming = rig.zone->add_new<QNV26Streaming>();
+    ASSERT_EQ(rig.finish(streaming->setup(*rig.world)), std::optional<bool>(true));
+    auto* house = rig.zone->add_new<engine::Node3D>("House");
+    house->set_position({20.0f, 0.0f, 20.0f});
+    for (int i = 0; i < 3; ++i) {
+        auto* wall = house->add_new<engine::MeshInstance3D>("Wall");
+        wall->mesh = engine::Mesh::box({4.0f, 3.0f, 0.3f});
+        wall->set_position({0.0f, 1.5f, static_cast<float>(i)});
+    }
+    auto* lod = house->add_new<QNV53BuildingLOD>();
+    ASSERT_EQ(rig.finish(lod->setup(*rig.world, *house)), std::optional<bool>(true));
+    ASSERT_EQ(lod->detail_count, 3);
+
+    // Both sectors and the house are wanted now; every unit takes 3 ms.
+    rig.player_at({20.0f, 0.0f, 20.0f});
+    lod->refresh();
+    ASSERT_TRUE(lod->near);
+    rig.game->started = true;
+    rig.clock->per_read = 3000;
+    const auto restored = [&] { return streaming->resident.size(); };
+    rig.frame();
+    EXPECT_EQ(restored(), 1u) << "one sector";
+    EXPECT_EQ(lod->loaded, nullptr) << "and no building work in the same frame";
+    rig.frame();
+    EXPECT_EQ(restored(), 2u) << "the next frame starts afresh";
+    EXPECT_EQ(lod->cursor, 0);
+    for (int i = 0; i < 6 && lod->cursor < lod->detail_count; ++i) {
+        rig.frame();
+    }
+    EXPECT_EQ(lod->cursor, 3) << "one unit a frame once the sectors are in";
 }
