@@ -407,13 +407,12 @@ void QNV26Streaming::_process(double delta) {
 // ---- leaving
 
 void QNV26Streaming::release_reads() {
+    // A read was started through the tree's loader, so it is there; a loader already gone has joined its worker.
     engine::SceneTree* tree = get_tree();
-    if (tree == nullptr) {
-        return;
-    }
+    engine::SceneLoader* loader = tree != nullptr ? tree->autoload<engine::SceneLoader>() : nullptr;
     for (const Request& request : pending) {
-        if (request.requested) {
-            engine::SceneLoader::of(*tree).load_file_cancel(request.path);
+        if (request.requested && loader != nullptr) {
+            loader->load_file_cancel(request.path);
         }
     }
     pending.clear();

@@ -338,8 +338,9 @@ void QNV53BuildingLOD::restore_some() {
 
 void QNV53BuildingLOD::_exit_tree() {
     if (pending) {
-        if (engine::SceneTree* tree = get_tree()) {
-            engine::SceneLoader::of(*tree).load_file_cancel(path);
+        engine::SceneTree* tree = get_tree();
+        if (auto* loader = tree != nullptr ? tree->autoload<engine::SceneLoader>() : nullptr) {
+            loader->load_file_cancel(path);
         }
         pending = false;
     }

@@ -63,9 +63,13 @@ struct Rig {
         world->player->set_physics_process(false);
         stone->albedo_color = engine::Color::hex("8a8478");
     }
-    ~Rig() {
-        engine::SceneTree::Scope scope(*tree);
-        tree.reset();
+    ~Rig() { close(); }
+    // Ends the tree as the program's end does, every node leaving it.
+    void close() {
+        if (tree) {
+            engine::SceneTree::Scope scope(*tree);
+            tree.reset();
+        }
     }
 
     void player_at(const glm::vec3& p) { world->player->set_global_position(p); }

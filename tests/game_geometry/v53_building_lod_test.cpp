@@ -414,3 +414,16 @@ TEST(DetailDistance, ShowsWithinSixtyHidesBeyondSeventyAndKeepsItsStateBetween) 
         EXPECT_EQ(node->near, c.shown || c.occupied) << c.d << " m";
     }
 }
+
+TEST(BuildingLOD, ATreeGoneWithAReadUnderWayEndsCleanlyAndTakesTheFile) {
+    Rig rig(false);
+    House h(rig);
+    h.player_east(300.0f);
+    ASSERT_TRUE(h.set_up());
+    const std::filesystem::path file = h.lod->path;
+    h.player_east(10.0f);
+    h.lod->refresh();
+    ASSERT_TRUE(h.lod->pending);
+    rig.close();
+    EXPECT_FALSE(std::filesystem::exists(file));
+}

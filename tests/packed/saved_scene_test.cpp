@@ -196,11 +196,15 @@ TEST_F(SavedFileLoad, AMissingFileIsNotRequestedAndACancelledReadNeverArrives) {
     std::filesystem::remove(file);
     tree_.step(FRAME);
     EXPECT_EQ(loader().load_file_status(file), LoadStatus::InvalidResource);
-    // A new request after a cancelled one gets its own result, not the old one's.
-    testing_env::write_text(file, "garbage");
+    // A new request after a cancelled one gets its own result, not the old one's: the old read of a good file
+    // is delivered first, and must not count for the new read of a bad one.
+    testing_env::write_text(file, saved_bytes(s.root, kept));
     ASSERT_TRUE(loader().load_file_request(file));
     loader().load_file_cancel(file);
+    testing_env::write_text(file, "garbage");
     ASSERT_TRUE(loader().load_file_request(file));
+    tree_.step(FRAME);
+    EXPECT_NE(loader().load_file_status(file), LoadStatus::Loaded);
     settle();
     EXPECT_EQ(loader().load_file_status(file), LoadStatus::Failed);
 }
