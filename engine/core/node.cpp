@@ -2,13 +2,28 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/scene_tree.h"
 
 namespace engine {
 
-Node::Node() : life_(std::make_shared<NodeLife>()) {
+namespace {
+// Never reused: cache files named after an identity outlive the node that had it.
+std::atomic<uint64_t> next_instance_id{1};
+} // namespace
+
+Node::Node() : life_(std::make_shared<NodeLife>()), instance_id_(next_instance_id.fetch_add(1)) {
     life_->node = this;
+}
+
+void Node::set_owner(Node* owner) {
+    owner_ = owner != nullptr ? owner->life_ : std::weak_ptr<NodeLife>();
+}
+
+Node* Node::get_owner() const {
+    const auto life = owner_.lock();
+    return life ? life->node : nullptr;
 }
 
 Node::Node(std::string node_name) : Node() {

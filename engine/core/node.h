@@ -55,7 +55,15 @@ public:
     virtual bool is_behaviour() const { return false; }
     template <typename T> bool is() const { return dynamic_cast<const T*>(this) != nullptr; }
 
+    // A number no other node of this process has had or will have (freed nodes keep theirs), so files named
+    // after it outlive their node safely.
+    uint64_t instance_id() const { return instance_id_; }
+
     std::string name;
+
+    // The node this one is saved with when that node's subtree is packed (null: none, or it was freed).
+    void set_owner(Node* owner);
+    Node* get_owner() const;
 
     // Tree structure.
     Node* add_child(std::unique_ptr<Node> child);
@@ -150,6 +158,8 @@ private:
     std::unordered_set<std::string> groups_;
     std::unordered_map<std::string, Variant> meta_;
     std::shared_ptr<NodeLife> life_;
+    std::weak_ptr<NodeLife> owner_;
+    uint64_t instance_id_ = 0;
     ProcessMode process_mode_ = ProcessMode::Inherit;
     int process_priority_ = 0;
     uint64_t enter_sequence_ = 0;

@@ -11,7 +11,9 @@
 
 #include <zstd.h>
 
+#include "engine/core/files.h"
 #include "engine/core/json.h"
+#include "engine/packed/shared_materials.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/static_body_3d.h"
@@ -292,7 +294,26 @@ template <typename E> Variant choice(E value, std::span<const std::string_view> 
 
 // ---- resources
 
-std::string read_material(const Variant& entry, std::string where, std::shared_ptr<StandardMaterial>& out) {
+// A reference to a material of this process ({"shared": id}), where the reader allows them.
+std::string read_shared_material(const Variant& entry, std::string where, std::shared_ptr<Material>& out) {
+    std::string error;
+    Fields f(entry, std::move(where), error);
+    int64_t id = 0;
+    f.integer("shared", id, 1, std::numeric_limits<int64_t>::max());
+    f.finish();
+    if (f.ok()) {
+        out = shared_materials::find(static_cast<uint64_t>(id));
+        if (!out) {
+            f.fail("shared", "names no material of this process");
+        }
+    }
+    return error;
+}
+
+std::string read_material(const Variant& entry, std::string where, bool shared, std::shared_ptr<Material>& out) {
+    if (shared && entry.is_object() && entry.contains("shared")) {
+        return read_shared_material(entry, std::move(where), out);
+    }
     std::string error;
     Fields f(entry, std::move(where), error);
     auto m = std::make_shared<StandardMaterial>();
@@ -344,7 +365,7 @@ std::string read_surface(const Variant& entry, const std::string& where, const R
     std::string error;
     Fields f(entry, where, error);
     MeshArrays a;
-    std::shared_ptr<StandardMaterial> material;
+    std::shared_ptr<Material> material;
     f.resource("material", res.materials, material);
     f.vectors<3>("positions", a.positions);
     f.vectors<3>("normals", a.normals);
@@ -488,11 +509,18 @@ std::string read_table(Fields& doc, std::string_view key, std::vector<T>& table,
 class Packer {
 public:
     std::string error;
+    // Set for a file of saved nodes: the root, whose registered nodes alone are packed below it.
+    const Node* owner = nullptr;
+    // Set when materials go by reference: each one referred to, once.
+    std::vector<std::shared_ptr<Material>>* shared = nullptr;
 
     // -1 for none.
     int64_t material(const std::shared_ptr<Material>& m) {
         if (!m) {
             return -1;
+        }
+        if (shared != nullptr) {
+            return shared_material(m);
         }
         const auto* standard = dynamic_cast<const StandardMaterial*>(m.get());
         if (standard == nullptr) {
@@ -510,6 +538,20 @@ public:
         const auto index = static_cast<int64_t>(materials.size());
         materials.push_back(write_material(*standard));
         material_index_.emplace(standard, index);
+        return index;
+    }
+
+    int64_t shared_material(const std::shared_ptr<Material>& m) {
+        const auto found = material_index_.find(m.get());
+        if (found != material_index_.end()) {
+            return found->second;
+        }
+        Variant entry = Variant::object();
+        entry["shared"] = shared_materials::share(m);
+        const auto index = static_cast<int64_t>(materials.size());
+        materials.push_back(std::move(entry));
+        material_index_.emplace(m.get(), index);
+        shared->push_back(m);
         return index;
     }
 
@@ -667,7 +709,7 @@ private:
         return out;
     }
 
-    std::unordered_map<const StandardMaterial*, int64_t> material_index_;
+    std::unordered_map<const Material*, int64_t> material_index_;
     std::unordered_map<const Mesh*, int64_t> mesh_index_;
     std::unordered_map<const MultiMesh*, int64_t> multimesh_index_;
     std::unordered_map<const Shape3D*, int64_t> shape_index_;
@@ -753,7 +795,7 @@ void write_node3d_fields(const Node3D& node, Variant& out) {
 
 void read_geometry_fields(Fields& f, GeometryInstance3D& g, const Resources& res) {
     read_node3d_fields(f, g);
-    std::shared_ptr<StandardMaterial> material;
+    std::shared_ptr<Material> material;
     f.resource("material_override", res.materials, material);
     g.material_override = std::move(material);
     f.choice("cast_shadow", g.cast_shadow, CAST_SHADOW_NAMES);
@@ -1046,12 +1088,17 @@ Variant pack_node(const Node& node, int depth, Packer& p, size_t& count) {
     }
     Variant children = Variant::array();
     for (const auto& child : node.get_children()) {
+        if (p.owner != nullptr && child->get_owner() != p.owner) {
+            continue;
+        }
         children.push_back(pack_node(*child, depth + 1, p, count));
         if (!p.error.empty()) {
             return nullptr;
         }
     }
-    out["children"] = std::move(children);
+    if (!children.empty()) {
+        out["children"] = std::move(children);
+    }
     return out;
 }
 
@@ -1111,7 +1158,7 @@ std::string pack(std::string_view text, std::string& out) {
     return "";
 }
 
-std::string read_document(const Variant& doc, Resources& res, const Variant*& root) {
+std::string read_document(const Variant& doc, bool shared, Resources& res, const Variant*& root) {
     std::string error;
     Fields f(doc, "scene", error);
     std::string format;
@@ -1130,8 +1177,9 @@ std::string read_document(const Variant& doc, Resources& res, const Variant*& ro
     }
     // Tables in the order they refer to one another: meshes name materials, multi-meshes name meshes.
     for (std::string problem :
-         {read_table(f, "materials", res.materials,
-                     [](const Variant&v, std::string where, auto&out) { return read_material(v, where, out); }),
+         {read_table(
+              f, "materials", res.materials,
+              [shared](const Variant&v, std::string where, auto&out) { return read_material(v, where, shared, out); }),
           read_table(f, "meshes", res.meshes,
                      [&res](const Variant&v, std::string where, auto&out) { return read_mesh(v, where, res, out); }),
           read_table(
@@ -1149,7 +1197,7 @@ std::string read_document(const Variant& doc, Resources& res, const Variant*& ro
 
 } // namespace
 
-std::string PackedScene::read(std::string_view bytes, std::shared_ptr<const PackedScene>& out) {
+std::string PackedScene::read(std::string_view bytes, std::shared_ptr<const PackedScene>& out, bool shared) {
     out.reset();
     try {
         if (bytes.size() > SceneLimits::MAX_FILE_BYTES) {
@@ -1173,7 +1221,7 @@ std::string PackedScene::read(std::string_view bytes, std::shared_ptr<const Pack
         }
         auto scene = std::shared_ptr<PackedScene>(new PackedScene());
         const Variant* root = nullptr;
-        if (std::string error = read_document(doc, scene->resources_, root); !error.empty()) {
+        if (std::string error = read_document(doc, shared, scene->resources_, root); !error.empty()) {
             return error;
         }
         // Building the tree once checks every node; the copies handed out later are built the same way.
@@ -1201,10 +1249,22 @@ std::unique_ptr<Node> PackedScene::instantiate() const {
     }
 }
 
-std::string pack_scene(const Node& root, bool compressed, std::string& out) {
+std::string PackedScene::read_file(const std::filesystem::path& file, std::shared_ptr<const PackedScene>& out,
+                                   bool shared) {
+    out.reset();
+    std::string bytes;
+    if (!engine::read_file(file, bytes, SceneLimits::MAX_FILE_BYTES)) {
+        return "cannot read " + file.string() + " (missing, unreadable or larger than " +
+               std::to_string(SceneLimits::MAX_FILE_BYTES) + " bytes)";
+    }
+    return read(bytes, out, shared);
+}
+
+namespace {
+
+std::string pack_with(const Node& root, bool compressed, Packer& p, std::string& out) {
     out.clear();
     try {
-        Packer p;
         size_t count = 0;
         Variant tree = pack_node(root, 0, p, count);
         if (!p.error.empty()) {
@@ -1245,6 +1305,25 @@ std::string pack_scene(const Node& root, bool compressed, std::string& out) {
     } catch (const std::exception& e) {
         return std::string("cannot pack: ") + e.what();
     }
+}
+
+} // namespace
+
+std::string pack_scene(const Node& root, bool compressed, std::string& out) {
+    Packer p;
+    return pack_with(root, compressed, p, out);
+}
+
+std::string pack_saved(const Node& root, std::string& out, std::vector<std::shared_ptr<Material>>& shared) {
+    Packer p;
+    p.owner = &root;
+    p.shared = &shared;
+    const size_t before = shared.size();
+    std::string error = pack_with(root, true, p, out);
+    if (!error.empty()) {
+        shared.resize(before);
+    }
+    return error;
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 namespace engine {
 
+class Material;
 class Mesh;
 class MultiMesh;
 class Shape3D;
@@ -42,14 +44,19 @@ inline constexpr int SCENE_FORMAT_VERSION = 1;
 class PackedScene {
 public:
     // Reads a file's bytes, text or packed. Never throws; "" on success, else why it failed (out is null).
-    static std::string read(std::string_view bytes, std::shared_ptr<const PackedScene>& out);
+    // With shared, materials may be references to this process's own (see shared_materials.h), as
+    // pack_saved writes them; a reference to a material no longer held fails the read.
+    static std::string read(std::string_view bytes, std::shared_ptr<const PackedScene>& out, bool shared = false);
+    // The same over a file's bytes (at most MAX_FILE_BYTES of them).
+    static std::string read_file(const std::filesystem::path& file, std::shared_ptr<const PackedScene>& out,
+                                 bool shared = false);
 
     // A fresh subtree each call.
     std::unique_ptr<Node> instantiate() const;
     size_t node_count() const { return node_count_; }
 
     struct Resources {
-        std::vector<std::shared_ptr<StandardMaterial>> materials;
+        std::vector<std::shared_ptr<Material>> materials;
         std::vector<std::shared_ptr<Mesh>> meshes;
         std::vector<std::shared_ptr<MultiMesh>> multimeshes;
         std::vector<std::shared_ptr<Shape3D>> shapes;
@@ -66,5 +73,11 @@ private:
 // a texture, a shape other than a box, sphere, capsule or cylinder, a shape added to a body without a node,
 // a number that is not finite, a tree past the caps. Returns "" or the reason (out is then empty).
 std::string pack_scene(const Node& root, bool compressed, std::string& out);
+
+// The packed form of root and the nodes registered to it for saving (Node::set_owner(root)), each with those
+// of its children that are registered too; other nodes are left out with everything below them. Materials
+// go by reference, any kind of them, and are added to shared (once each), which the caller keeps while the
+// file may be read back.
+std::string pack_saved(const Node& root, std::string& out, std::vector<std::shared_ptr<Material>>& shared);
 
 } // namespace engine

@@ -98,6 +98,63 @@ std::string SceneLoader::load_error(std::string_view path) const {
     return e != nullptr && e->status == LoadStatus::Failed ? e->error : "";
 }
 
+bool SceneLoader::load_file_request(const std::filesystem::path& file) {
+    const std::string key = file.string();
+    if (const auto it = files_.find(key); it != files_.end() && it->second.status == LoadStatus::InProgress) {
+        return true;
+    }
+    std::error_code ec;
+    if (key.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        return false;
+    }
+    const uint64_t request = next_request_++;
+    files_[key] = FileEntry{.status = LoadStatus::InProgress, .scene = nullptr, .request = request};
+    worker_.run([this, file, key, request] {
+        std::shared_ptr<const PackedScene> scene;
+        const bool ok = PackedScene::read_file(file, scene, true).empty();
+        queue_.post([this, key, request, scene = std::move(scene), ok]() mutable {
+            file_finished(key, request, std::move(scene), ok);
+        });
+    });
+    return true;
+}
+
+void SceneLoader::file_finished(const std::string& file, uint64_t request, std::shared_ptr<const PackedScene> scene,
+                                bool ok) {
+    const auto it = files_.find(file);
+    if (it == files_.end() || it->second.request != request) {
+        return;
+    }
+    it->second.status = ok ? LoadStatus::Loaded : LoadStatus::Failed;
+    it->second.scene = std::move(scene);
+}
+
+LoadStatus SceneLoader::load_file_status(const std::filesystem::path& file) const {
+    const auto it = files_.find(file.string());
+    return it == files_.end() ? LoadStatus::InvalidResource : it->second.status;
+}
+
+std::shared_ptr<const PackedScene> SceneLoader::load_file_take(const std::filesystem::path& file) {
+    const auto it = files_.find(file.string());
+    if (it == files_.end() || it->second.status == LoadStatus::InProgress) {
+        return nullptr;
+    }
+    std::shared_ptr<const PackedScene> scene = std::move(it->second.scene);
+    files_.erase(it);
+    return scene;
+}
+
+void SceneLoader::load_file_cancel(const std::filesystem::path& file) {
+    const auto it = files_.find(file.string());
+    if (it == files_.end()) {
+        return;
+    }
+    if (it->second.status == LoadStatus::InProgress) {
+        worker_.wait_idle();
+    }
+    files_.erase(it);
+}
+
 void SceneLoader::wait_for_worker() {
     worker_.wait_idle();
 }

@@ -44,6 +44,17 @@ public:
     // Why a Failed load failed; "" for any other status.
     std::string load_error(std::string_view path) const;
 
+    // A file anywhere on disk (a cache file this process wrote), read past the cache: every request reads it
+    // anew, materials may be references to this process's own, and taking the result forgets it. False when
+    // the file is not there; true when queued or already being read.
+    bool load_file_request(const std::filesystem::path& file);
+    // InvalidResource when not requested (or already taken).
+    LoadStatus load_file_status(const std::filesystem::path& file) const;
+    // A finished read's result, then forgotten: the scene when Loaded, else null. Null while in progress.
+    std::shared_ptr<const PackedScene> load_file_take(const std::filesystem::path& file);
+    // Waits for the file's read, when one runs, and forgets it, so that nothing of it arrives later.
+    void load_file_cancel(const std::filesystem::path& file);
+
     // Blocks until the worker has read every file requested so far; their results still arrive at the start
     // of the next frame, as they always do.
     void wait_for_worker();
@@ -62,8 +73,18 @@ private:
     const Entry* entry(std::string_view path) const;
     void finished(const std::string& path, std::shared_ptr<const PackedScene> scene, std::string error);
 
+    struct FileEntry {
+        LoadStatus status = LoadStatus::InProgress;
+        std::shared_ptr<const PackedScene> scene;
+        // Tells a late result of a forgotten request from the current one's.
+        uint64_t request = 0;
+    };
+    void file_finished(const std::string& file, uint64_t request, std::shared_ptr<const PackedScene> scene, bool ok);
+
     MainQueue& queue_;
     std::map<std::string, Entry, std::less<>> entries_;
+    std::map<std::string, FileEntry, std::less<>> files_;
+    uint64_t next_request_ = 1;
     // Last, so that it is joined before anything its jobs touch goes.
     Worker worker_;
 };

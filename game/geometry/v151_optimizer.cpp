@@ -12,7 +12,7 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "game/geometry/batching.h"
-#include "game/geometry/v49_building_standin.h"
+#include "game/geometry/v49_building.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

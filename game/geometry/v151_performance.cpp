@@ -16,7 +16,7 @@
 #include "engine/scene3d/scene_walk.h"
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
-#include "game/geometry/v26_streaming_standin.h"
+#include "game/geometry/v26_streaming.h"
 #include "game/world/population_standin.h"
 #include "game/world/v17_nature_standin.h"
 #include "game/world/world.h"
@@ -221,8 +221,8 @@ void QNV151Performance::apply() {
     if (engine::Node* population = root->population.get()) {
         QNPopulation::refresh(*population);
     }
-    if (engine::Node* streaming = root->v26_stream.get()) {
-        QNV26Streaming::refresh(*streaming);
+    if (auto* streaming = dynamic_cast<QNV26Streaming*>(root->v26_stream.get())) {
+        streaming->refresh();
     }
 }
 

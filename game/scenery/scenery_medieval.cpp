@@ -5,7 +5,7 @@
 
 #include "engine/core/variant.h"
 #include "game/geometry/v11_buildings.h"
-#include "game/geometry/v31_lod_standin.h"
+#include "game/geometry/v31_lod.h"
 #include "game/geometry/visual.h"
 #include "game/scenery/architecture.h"
 #include "game/scenery/scenery.h"

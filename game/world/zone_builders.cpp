@@ -11,6 +11,8 @@
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
+#include "game/geometry/v26_streaming.h"
+#include "game/geometry/v31_lod.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
@@ -242,7 +244,7 @@ bool v57_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
 }
 
 engine::Task<bool> v31_lod_prepare(QNWorld& w, int64_t ticket) {
-    co_return w.ticket_alive(ticket);
+    co_return co_await QNV31LOD::prepare(w, ticket);
 }
 engine::Task<bool> v151_optimizer_optimize(QNWorld& w, int64_t ticket) {
     co_return co_await QNV151Optimizer::optimize(w, ticket);
@@ -286,10 +288,14 @@ engine::Node* v26_mounts_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV26Mounts");
 }
 engine::Node* v26_streaming_node(QNWorld& w) {
-    return controller(w, "QNV26Streaming");
+    return w.zone ? w.zone->add_new<QNV26Streaming>() : nullptr;
 }
-engine::Task<bool> v26_streaming_setup(engine::Node& /*streaming*/, QNWorld& w, int64_t ticket) {
-    co_return w.ticket_alive(ticket);
+engine::Task<bool> v26_streaming_setup(engine::Node& streaming, QNWorld& w, int64_t ticket) {
+    auto* controller = dynamic_cast<QNV26Streaming*>(&streaming);
+    if (controller == nullptr) {
+        co_return w.ticket_alive(ticket);
+    }
+    co_return co_await controller->setup(w, ticket);
 }
 
 } // namespace zone_builders

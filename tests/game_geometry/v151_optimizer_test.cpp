@@ -20,7 +20,7 @@
 #include "game/core/singletons.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v151_optimizer.h"
-#include "game/geometry/v49_building_standin.h"
+#include "game/geometry/v49_building.h"
 #include "game/geometry/visual.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -89,7 +89,6 @@ protected:
         world->zone = zone;
         QNVisual::clear_cache();
         QNMaterials::clear_cache();
-        QNV49Building::forget_prepared();
     }
 
     // Runs the pass a frame at a time; each_frame runs before every frame. Empty when it did not finish.
@@ -240,14 +239,16 @@ TEST_F(ZonePass, StructureRootsGoToTheBuildingControlWhole) {
         c.mark(*home);
         engine::NodeRef<engine::MeshInstance3D> a = QNVisual::box(home, {0, 1, 0}, glm::vec3(1.0f), STONE);
         QNVisual::box(home, {1, 1, 0}, glm::vec3(1.0f), STONE);
+        const bool had_controller = home->has_meta(QNV49Building::SHELL);
         ASSERT_EQ(optimize(), std::optional<bool>(true));
-        const auto& prepared = QNV49Building::prepared();
-        ASSERT_EQ(prepared.size(), c.root ? 1u : 0u);
         if (c.root) {
-            EXPECT_EQ(prepared[0].get(), home);
-            ASSERT_TRUE(a);
-            EXPECT_EQ(a->visibility_range_end, 0.0f) << "nothing below a root is collected";
-            EXPECT_EQ(home->get_child_count(), 2u);
+            // A root marked as having its controller already is given no second one.
+            const bool given = !had_controller;
+            EXPECT_EQ(home->find_child(QNV49Building::NAME, false) != nullptr, given);
+            EXPECT_TRUE(home->has_meta(QNV49Building::SHELL));
+            ASSERT_TRUE(a) << "nothing below a root is merged";
+            EXPECT_EQ(a->visibility_range_end, given ? QNV49Building::UNRANGED : 0.0f);
+            EXPECT_EQ(home->get_child_count(), given ? 3u : 2u);
         } else {
             EXPECT_FALSE(a);
             EXPECT_EQ(named("StaticSector").size(), 1u);

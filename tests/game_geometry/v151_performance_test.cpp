@@ -16,7 +16,7 @@
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
 #include "game/geometry/v151_performance.h"
-#include "game/geometry/v26_streaming_standin.h"
+#include "game/geometry/v26_streaming.h"
 #include "game/world/population_standin.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
@@ -60,10 +60,7 @@ struct Rig {
 class Quality : public ::testing::Test {
 protected:
     testing_env::UserDir user_dir;
-    void SetUp() override {
-        QNPopulation::refreshed.clear();
-        QNV26Streaming::refreshed.clear();
-    }
+    void SetUp() override { QNPopulation::refreshed.clear(); }
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -399,11 +396,17 @@ TEST_F(Quality, TheFrameCapIsSixtyUnderAutomaticQualityElseTheSetting) {
 TEST_F(Quality, ApplyingRefreshesTheStreamedContent) {
     Rig rig(false);
     rig.world->population = rig.world->zone->add_new<engine::Node>("QNPopulation");
-    rig.world->v26_stream = rig.world->zone->add_new<engine::Node>("QNV26Streaming");
+    auto* streaming = rig.world->zone->add_new<QNV26Streaming>();
+    streaming->world = rig.world;
+    rig.world->v26_stream = streaming;
+    if (!rig.world->player) {
+        rig.world->player = rig.world->zone->add_new<QNPlayer>();
+    }
     QNV151Performance* quality = rig.set_up();
+    EXPECT_EQ(streaming->last_profile, QNV151Performance::BALANCED) << "the set-up applies the profile";
     quality->set_profile(1);
     EXPECT_EQ(QNPopulation::refreshed, (std::vector<std::string>{"QNPopulation", "QNPopulation"}));
-    EXPECT_EQ(QNV26Streaming::refreshed, (std::vector<std::string>{"QNV26Streaming", "QNV26Streaming"}));
+    EXPECT_EQ(streaming->last_profile, 1) << "the streaming refreshed for the new profile";
 }
 
 TEST_F(Quality, WithoutItsWorldRootAControllerAppliesNothing) {

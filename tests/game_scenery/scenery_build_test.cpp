@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -200,6 +201,19 @@ protected:
         }
         return out;
     }
+    // The landmark roots of that title: the first keeps it, later ones are numbered beside it ("Title2", ...).
+    std::vector<engine::Node*> gathered(const std::string& title) const {
+        std::vector<engine::Node*> out;
+        for (const auto& child : world->zone->get_children()) {
+            const std::string_view rest = std::string_view(child->name).substr(0, title.size()) == title
+                                              ? std::string_view(child->name).substr(title.size())
+                                              : std::string_view("-");
+            if (rest.empty() || (rest.find_first_not_of("0123456789") == std::string_view::npos && rest[0] != '0')) {
+                out.push_back(child.get());
+            }
+        }
+        return out;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -333,7 +347,7 @@ TEST_F(SceneryBuild, MaraIsTheVillageKeeperAndTheWorldsNpc) {
 
 TEST_F(SceneryBuild, TheMedievalHousesAndCastleStandUnderTheirOwnRoots) {
     ASSERT_EQ(build(1), true);
-    const auto houses = named("V31MedievalHouse");
+    const auto houses = gathered("V31MedievalHouse");
     ASSERT_EQ(houses.size(), 4u);
     const glm::vec3 at[] = {{-11, 0, -8}, {10, 0, -10}, {14, 0, 12}, {-12, 0, 15}};
     for (size_t i = 0; i < houses.size(); ++i) {
@@ -435,7 +449,7 @@ TEST_F(SceneryBuild, TheEraLoadLaysTheVillageThroughItsSceneryEntry) {
     const int64_t ticket = open_ticket();
     const auto loaded = drive(world->load_era(1, ticket), [this] { clock->sleep_usec(16000); });
     ASSERT_EQ(loaded, true);
-    EXPECT_EQ(named("V31MedievalHouse").size(), 4u);
+    EXPECT_EQ(gathered("V31MedievalHouse").size(), 4u);
     EXPECT_EQ(named("V31MedievalCastle").size(), 1u);
     ASSERT_TRUE(world->npc);
     EXPECT_EQ(world->npc->get_parent(), world->zone.get());

@@ -4,10 +4,12 @@
 // recovery zone.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "game/core/localization.h"
 #include "game/core/singletons.h"
 #include "game/geometry/v151_performance.h"
+#include "game/geometry/v26_streaming.h"
 #include "game/geometry/visual.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"
@@ -234,7 +237,7 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
     for (const char* controller : {"QNV56Population", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
                                    "QNV151Progress", "QNV15Quests", "QNWeather", "QNPopulation", "QNV102Events",
-                                   "QNV151Performance", "V16Atmosphere", "QNV17Nature", "QNV26Streaming"}) {
+                                   "QNV151Performance", "V16Atmosphere", "QNV17Nature", "V26Streaming"}) {
         EXPECT_NE(in_zone(controller), nullptr) << controller;
     }
     EXPECT_EQ(in_zone("QNV26Mounts"), nullptr) << "no mounts in the first era";
@@ -379,8 +382,8 @@ TEST_F(WorldLoad, ASpecialMapRunsNoneOfTheOpenWorldSteps) {
     // It ends with the quality controller, and none of the open world's controllers or its terrain.
     EXPECT_NE(in_zone("QNV151Performance"), nullptr);
     EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
-    for (const char* open_world : {"TraversableTerrain", "QNV56Population", "QNWeather", "QNPopulation",
-                                   "QNV26Streaming", "QNExpansion", "V16Atmosphere"}) {
+    for (const char* open_world : {"TraversableTerrain", "QNV56Population", "QNWeather", "QNPopulation", "V26Streaming",
+                                   "QNExpansion", "V16Atmosphere"}) {
         EXPECT_EQ(in_zone(open_world), nullptr) << open_world;
     }
 }
@@ -750,3 +753,34 @@ TEST_F(WorldWarmUpWithDisplay, ADeadTicketRevealsEverythingAndAnswersFalse) {
 }
 
 } // namespace
+
+TEST_F(WorldLoad, TheEraScenerysCacheFilesLiveWithItsZoneAndAreGoneAfterTheNextLoad) {
+    const auto cache_files = [this] {
+        std::set<std::filesystem::path> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(user_dir.path())) {
+            if (entry.path().parent_path().filename().string().starts_with("v54_stream_")) {
+                out.insert(entry.path());
+            }
+        }
+        return out;
+    };
+    save_at(1, {-21.0f, 1.0f, 15.0f});
+    ASSERT_EQ(load(1, open_ticket()), true);
+    const std::set<std::filesystem::path> first = cache_files();
+    ASSERT_FALSE(first.empty());
+    const auto* streaming = dynamic_cast<const QNV26Streaming*>(world->v26_stream.get());
+    ASSERT_NE(streaming, nullptr);
+    EXPECT_EQ(streaming->name, "V26Streaming");
+    EXPECT_FALSE(streaming->sectors.empty());
+    for (const auto& [cell, stored] : streaming->sectors) {
+        EXPECT_TRUE(first.contains(stored.path)) << stored.path;
+    }
+
+    save_at(2, {10.0f, 5.0f, 10.0f});
+    ASSERT_EQ(load(2, open_ticket()), true);
+    tree.step(1.0 / 60.0);
+    const std::set<std::filesystem::path> second = cache_files();
+    for (const auto& file : first) {
+        EXPECT_FALSE(second.contains(file)) << file << " outlived its zone";
+    }
+}
