@@ -103,6 +103,8 @@ public:
     void award_xp(double amount, const std::string& source = "quest");
     void add_item(const std::string& id, int64_t count);
     Variant cost(const Variant& recipe) const;
+    // The item's display name from the game data, else its id.
+    std::string item_name(const std::string& id) const;
     bool can_pay(const Variant& c) const;
     bool pay(const Variant& c);
     void unlock(const std::string& id);

@@ -198,6 +198,10 @@ void Game::add_item(const std::string& id, int64_t count) {
     changed.emit();
 }
 
+std::string Game::item_name(const std::string& id) const {
+    return engine::text_field(engine::field(data, "items"), id, id);
+}
+
 Variant Game::cost(const Variant& recipe) const {
     const Variant& base = engine::field(recipe, "cost");
     Variant result = base.is_object() ? base : Variant::object();

@@ -281,8 +281,7 @@ std::string description(const Game& game, int index) {
     case Mode::Explore:
         return "Explorează cascada de la (−122, 26), apoi revino la Neris.";
     case Mode::Gather:
-        return academy_text::fill("Adu %d × %s • în rucsac: %d.", q->need,
-                                  academy_text::item_name(game, std::string(q->item)),
+        return academy_text::fill("Adu %d × %s • în rucsac: %d.", q->need, game.item_name(std::string(q->item)),
                                   academy_text::held(game, q->item));
     }
     return "";

@@ -213,7 +213,7 @@ bool use_element(Game& game, const std::string& id) {
     engine::add_clamped(records::object_at(game.state, "inventory"), id, -1, 0, records::MAX_ITEM_COUNT);
     game.save_game(false);
     game.changed.emit();
-    game.say(std::string(USED) + academy_text::item_name(game, id));
+    game.say(std::string(USED) + game.item_name(id));
     return true;
 }
 

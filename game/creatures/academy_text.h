@@ -13,11 +13,6 @@
 
 namespace academy_text {
 
-// The item's display name from the game data, else its id.
-inline std::string item_name(const Game& game, const std::string& id) {
-    return engine::text_field(engine::field(game.data, "items"), id, id);
-}
-
 // How many of the item the backpack holds.
 inline int64_t held(const Game& game, std::string_view id) {
     return engine::clamped_int(engine::field(engine::field(game.state, "inventory"), id), 0, records::MAX_ITEM_COUNT,

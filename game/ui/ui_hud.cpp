@@ -254,16 +254,11 @@ std::string event_line(const Variant& state) {
     return format("EROARE TEMPORALĂ / NIVEL 2: BREACH\nJURASSIC → DRAGON AGE  •  %d / 2 rămași", whole(left));
 }
 
-std::string item_name(const Game& game, const std::string& id) {
-    const Variant& name = engine::field(engine::field(game.data, "items"), id);
-    return name.is_string() ? engine::to_text(name) : id;
-}
-
 std::string cost_text(const Game& game, const Variant& cost) {
     std::string text;
     for (const auto& [id, count] : cost.items()) {
         text +=
-            (text.empty() ? "" : ", ") + format("%d %s", whole(engine::to_float(count)), item_name(game, id).c_str());
+            (text.empty() ? "" : ", ") + format("%d %s", whole(engine::to_float(count)), game.item_name(id).c_str());
     }
     return text;
 }

@@ -103,10 +103,6 @@ void say(const QNWorld& world, const std::string& text, const std::string& color
     }
 }
 
-std::string item_name(const Game& game, const std::string& item) {
-    return engine::text_field(engine::field(game.data, "items"), item, item);
-}
-
 uint32_t seed_of(const std::string& id) {
     return engine::djb2(id);
 }
@@ -203,7 +199,7 @@ void gather(QNWorld& world, NodeEntry& entry) {
     game->sound("Gather");
     if (engine::Node3D* body = node.get()) {
         world.floating_text(body->global_position() + glm::vec3(0.0f, 2.0f, 0.0f),
-                            "+" + std::to_string(amount) + " " + item_name(*game, item));
+                            "+" + std::to_string(amount) + " " + game->item_name(item));
         if (left - 1 <= 0) {
             show_depleted(body);
         }
@@ -652,7 +648,7 @@ void QNWorld::resource(const std::string& id, const std::string& item, const glm
     } else {
         plant(node, item);
     }
-    const std::string name = item_name(*game, item);
+    const std::string name = game->item_name(item);
     auto* label = QNVisual::label(node, name + " +" + std::to_string(amount),
                                   {0.0f, item == "wood" ? 3.2f : 2.2f, 0.0f}, Color::hex("e6edc0"), LABEL_SIZE);
     label->name = interactables::RESOURCE_LABEL;
