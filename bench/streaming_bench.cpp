@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_user_dir.h"
+#include "bench/world_start.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
 #include "engine/packed/packed_scene.h"
@@ -79,13 +80,8 @@ LoadFigures measure(int era) {
     engine::SceneTree::Scope scope(tree);
     singletons::add_all(tree);
     auto* world = tree.root()->add_new<QNWorld>();
-    auto* game = tree.autoload<Game>();
-    game->started = true;
-    game->state["era"] = era;
+    begin_transfer(tree, era);
     auto* rifts = tree.autoload<V47Rifts>();
-    rifts->transition_in_progress = true;
-    rifts->generation = 1;
-    rifts->started_ms = tree.clock().ticks_msec();
 
     LoadFigures f;
     std::optional<bool> result;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "bench/bench_user_dir.h"
+#include "bench/world_start.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
 #include "engine/physics/static_body_3d.h"
@@ -122,13 +123,8 @@ PassFigures measure(int era, int houses) {
     singletons::add_all(tree);
     auto* world = tree.root()->add_new<QNWorld>();
     auto* camera = tree.root()->add_new<engine::Camera3D>("BenchCamera");
-    auto* game = tree.autoload<Game>();
-    game->started = true;
-    game->state["era"] = era;
+    begin_transfer(tree, era);
     auto* rifts = tree.autoload<V47Rifts>();
-    rifts->transition_in_progress = true;
-    rifts->generation = 1;
-    rifts->started_ms = tree.clock().ticks_msec();
 
     PassFigures f;
     std::optional<bool> result;

@@ -17,6 +17,7 @@
 
 #include "bench/bench_user_dir.h"
 #include "bench/render_setup.h"
+#include "bench/world_start.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
 #include "engine/platform/window.h"
@@ -89,17 +90,12 @@ struct LoadScene {
         singletons::add_all(tree);
         // The world root enters on its title zone (a started game's would ask for a transfer of its own).
         world = tree.root()->add_new<QNWorld>();
-        auto* game = tree.autoload<Game>();
-        game->started = true;
-        game->state["era"] = era;
+        begin_transfer(tree, era);
         if (map != nullptr) {
+            Game* game = tree.autoload<Game>();
             game->state["v32_map"] = map;
             game->state["position"] = engine::Variant::array({0.0, 0.32, 22.0});
         }
-        auto* rifts = tree.autoload<V47Rifts>();
-        rifts->transition_in_progress = true;
-        rifts->generation = 1;
-        rifts->started_ms = tree.clock().ticks_msec();
     }
 
     LoadFigures load(int era) {

@@ -12,6 +12,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
+#include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
 struct StartedWorld {
@@ -38,4 +39,16 @@ inline StartedWorld start_world(engine::SceneTree& tree, std::string_view who) {
         fail("the world root has no zone");
     }
     return out;
+}
+
+// The transfer an era load runs under, as the rift service begins one: a started game in the era's save and a
+// transfer of generation 1 under way (its ticket is 1).
+inline void begin_transfer(engine::SceneTree& tree, int era) {
+    auto* game = tree.autoload<Game>();
+    game->started = true;
+    game->state["era"] = era;
+    auto* rifts = tree.autoload<V47Rifts>();
+    rifts->transition_in_progress = true;
+    rifts->generation = 1;
+    rifts->started_ms = tree.clock().ticks_msec();
 }

@@ -10,6 +10,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/finite.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 
@@ -89,18 +90,7 @@ std::optional<double> read_float(const Variant& v, double bound) {
 }
 
 std::optional<glm::dvec3> read_vec(const Variant& v, double bound) {
-    if (!v.is_array() || v.size() != 3) {
-        return std::nullopt;
-    }
-    glm::dvec3 out;
-    for (int i = 0; i < 3; ++i) {
-        const auto c = read_float(v[static_cast<size_t>(i)], bound);
-        if (!c) {
-            return std::nullopt;
-        }
-        out[i] = *c;
-    }
-    return out;
+    return engine::finite_vec3(v, bound);
 }
 
 std::optional<std::string> read_text(const Variant& v, size_t max_bytes) {

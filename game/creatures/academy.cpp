@@ -27,11 +27,6 @@ namespace QNAcademy {
 
 namespace {
 
-constexpr int64_t LESSON_CRYSTALS = 2;
-constexpr double LESSON_XP = 25.0;
-constexpr int64_t LESSON_COINS = 15;
-constexpr int64_t CHAINSAW_OIL = 60;
-constexpr int64_t RIFLE_ROUNDS = 120;
 constexpr int64_t REWARD_EACH = 3;
 constexpr int64_t QUEST_COINS = 40;
 constexpr double QUEST_XP = 50.0;
@@ -57,10 +52,6 @@ constexpr std::array<std::string_view, 8> STUDENTS{"Studenta Mira",     "Paznicu
 
 QNWorld* world_of(const Game& game) {
     return dynamic_cast<QNWorld*>(game.world.get());
-}
-
-int64_t learned(const Variant& state) {
-    return engine::clamped_int(engine::field(state, "learned_spells"), 0, LESSONS, 0);
 }
 
 int64_t practice(const Variant& state, std::string_view id) {
@@ -206,6 +197,15 @@ glm::vec3 ground(QNWorld& world, const glm::vec3& at) {
     return {at.x, static_cast<float>(y + 0.05), at.z};
 }
 
+int64_t learned(const Variant& record) {
+    return engine::clamped_int(engine::field(record, "learned_spells"), 0, LESSONS, 0);
+}
+
+bool exam_passed(const Variant& record) {
+    const int64_t count = learned(record);
+    return count == 0 || practice(record, ORDER[static_cast<size_t>(count - 1)]) >= 1;
+}
+
 bool learn(Game& game) {
     const QNWorld* world = world_of(game);
     const QNPlayer* player = world != nullptr ? world->player.get() : nullptr;
@@ -224,7 +224,7 @@ bool learn(Game& game) {
         game_context::service<V7Network>(game)->learn_next_spell();
         return true;
     }
-    if (count >= 1 && practice(game.state, ORDER[static_cast<size_t>(count - 1)]) < 1) {
+    if (!exam_passed(game.state)) {
         game.say(std::string(EXAM));
         return false;
     }

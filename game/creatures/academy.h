@@ -24,6 +24,17 @@ inline constexpr int LESSONS = static_cast<int>(ORDER.size());
 inline constexpr glm::vec3 POSITION{-30.0f, 0.0f, 31.0f};
 // How far (flat) from POSITION a lesson may be asked for.
 inline constexpr double LESSON_REACH = 7.0;
+// What every lesson gives, solo and on the server's accounts, and the supplies of the lesson weapons.
+inline constexpr int64_t LESSON_CRYSTALS = 2;
+inline constexpr double LESSON_XP = 25.0;
+inline constexpr int64_t LESSON_COINS = 15;
+inline constexpr int64_t CHAINSAW_OIL = 60;
+inline constexpr int64_t RIFLE_ROUNDS = 120;
+
+// The lessons a save or an account holds, and whether it passed the exam for the next one: the last spell
+// learned cast at least once (nothing to pass before the first lesson).
+int64_t learned(const engine::Variant& record);
+bool exam_passed(const engine::Variant& record);
 
 enum class Mode { Lessons, Gather, Hunt, Explore };
 

@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
 #include "engine/physics/physics_space.h"
@@ -74,28 +75,10 @@ Variant vec(const glm::vec3& p) {
     return Variant::array({p.x, p.y, p.z});
 }
 
-// Three finite numbers, or nothing.
+// Three finite numbers that fit a float, or nothing.
 std::optional<glm::vec3> finite_point(const Variant& v) {
-    if (!v.is_array() || v.size() != 3) {
-        return std::nullopt;
-    }
-    glm::vec3 out(0.0f);
-    for (size_t i = 0; i < 3; ++i) {
-        if (!v[i].is_number()) {
-            return std::nullopt;
-        }
-        const double c = v[i].get<double>();
-        const auto f = static_cast<float>(c);
-        if (!std::isfinite(c) || !std::isfinite(f)) {
-            return std::nullopt;
-        }
-        out[static_cast<glm::length_t>(i)] = f;
-    }
-    return out;
-}
-
-bool finite(const glm::vec3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    const std::optional<glm::dvec3> p = engine::finite_vec3(v, std::numeric_limits<float>::max());
+    return p ? std::optional(glm::vec3(*p)) : std::nullopt;
 }
 
 glm::vec3 row_position(const Variant& row) {
@@ -343,7 +326,7 @@ bool V22Magic::refused(int peer, const std::string& id, const glm::vec3& at, con
                        const Variant& row) const {
     engine::SceneTree& tree = *get_tree();
     const auto* arena = game_context::service<V10Arena>(&tree);
-    if (!finite(at) || (arena != nullptr && arena->arena_peer(peer))) {
+    if (!engine::finite(at) || (arena != nullptr && arena->arena_peer(peer))) {
         return true;
     }
     auto& battle = service<V49Battle>(tree);

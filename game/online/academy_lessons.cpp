@@ -22,12 +22,6 @@ namespace academy_lessons {
 
 namespace {
 
-constexpr int64_t LESSON_CRYSTALS = 2;
-constexpr double LESSON_XP = 25.0;
-constexpr int64_t LESSON_COINS = 15;
-constexpr int64_t CHAINSAW_OIL = 60;
-constexpr int64_t RIFLE_ROUNDS = 120;
-
 void add_item(Variant& account, const std::string& id, int64_t count) {
     engine::add_clamped(records::object_at(account, "inventory"), id, count, 0, records::MAX_ITEM_COUNT);
 }
@@ -52,16 +46,16 @@ bool give_weapon(const Game* game, Variant& account, const std::string& id) {
 void grant(const Game* game, Variant& account, int count) {
     account["learned_spells"] = count;
     account["spell"] = std::string(QNAcademy::ORDER[static_cast<size_t>(count - 1)]);
-    add_item(account, "cristal_mana", LESSON_CRYSTALS);
-    QNV47Progress::award(account, LESSON_XP, "quest");
-    engine::add_clamped(account, "coins", LESSON_COINS, 0, records::MAX_COINS);
+    add_item(account, "cristal_mana", QNAcademy::LESSON_CRYSTALS);
+    QNV47Progress::award(account, QNAcademy::LESSON_XP, "quest");
+    engine::add_clamped(account, "coins", QNAcademy::LESSON_COINS, 0, records::MAX_COINS);
     if (count == 3) {
         give_weapon(game, account, "mace");
     } else if (count == 5 && give_weapon(game, account, "chainsaw")) {
-        add_item(account, "ulei_ferastrau", CHAINSAW_OIL);
+        add_item(account, "ulei_ferastrau", QNAcademy::CHAINSAW_OIL);
     } else if (count == QNAcademy::LESSONS && give_weapon(game, account, "rifle")) {
         // Ammunition while the account's passport opens the Industrial era, arrows before.
-        add_item(account, QNV20Progress::allows(account, eras::INDUSTRIAL) ? "ammo" : "arrow", RIFLE_ROUNDS);
+        add_item(account, QNV20Progress::allows(account, eras::INDUSTRIAL) ? "ammo" : "arrow", QNAcademy::RIFLE_ROUNDS);
         add_item(account, "sigiliu_academiei", 1);
     }
     if (records::holds(engine::field(account, "weapons"), "staff")) {
@@ -79,17 +73,9 @@ bool learn_next(engine::SceneTree& tree, int peer) {
     if (account == nullptr || world == nullptr || network == nullptr) {
         return false;
     }
-    const int count =
-        static_cast<int>(engine::clamped_int(engine::field(*account, "learned_spells"), 0, QNAcademy::LESSONS, 0));
-    if (count >= QNAcademy::LESSONS) {
+    const int count = static_cast<int>(QNAcademy::learned(*account));
+    if (count >= QNAcademy::LESSONS || !QNAcademy::exam_passed(*account)) {
         return false;
-    }
-    if (count >= 1) {
-        const std::string last(QNAcademy::ORDER[static_cast<size_t>(count - 1)]);
-        if (engine::clamped_int(engine::field(engine::field(*account, "spell_practice"), last), 0, records::MAX_COUNTER,
-                                0) < 1) {
-            return false;
-        }
     }
     const Variant cost = QNV151Progress::lesson_cost(count + 1);
     if (!V9World::affordable(*account, cost)) {

@@ -20,3 +20,18 @@ struct StandinHandoffs {
     }
     static engine::Variant at(const glm::dvec3& p) { return engine::Variant::array({p.x, p.y, p.z}); }
 };
+
+// The supreme casts a mode's stand-in was handed on the server, and the answer they get.
+struct StandinCasts {
+    struct Cast {
+        int peer = 0;
+        std::string id;
+        glm::vec3 at{0.0f};
+    };
+    std::vector<Cast> casts;
+    bool cast_answer = false;
+    bool cast_spell(int peer, const std::string& id, const glm::vec3& at) {
+        casts.push_back({peer, id, at});
+        return cast_answer;
+    }
+};

@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/finite.h"
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
 #include "game/battle/v49_battle_standin.h"
@@ -42,27 +43,8 @@ Variant vec(const glm::dvec3& p) {
     return Variant::array({p.x, p.y, p.z});
 }
 
-// A 3D vector of finite numbers inside the pose bound, or nothing.
-std::optional<glm::dvec3> finite_vec(const Variant& v) {
-    if (!v.is_array() || v.size() != 3) {
-        return std::nullopt;
-    }
-    glm::dvec3 out(0.0);
-    for (size_t i = 0; i < 3; ++i) {
-        if (!v[i].is_number()) {
-            return std::nullopt;
-        }
-        const double c = v[i].get<double>();
-        if (!std::isfinite(c) || std::abs(c) > POS_BOUND) {
-            return std::nullopt;
-        }
-        out[static_cast<glm::length_t>(i)] = c;
-    }
-    return out;
-}
-
 glm::dvec3 row_vec(const Variant& row, std::string_view key) {
-    return finite_vec(engine::field(row, key)).value_or(glm::dvec3(0.0));
+    return engine::finite_vec3(engine::field(row, key), POS_BOUND).value_or(glm::dvec3(0.0));
 }
 
 size_t part_bytes(const Variant& part) {
@@ -463,7 +445,7 @@ void V66Network::apply_row(const Variant& row) {
     if (!row.is_object()) {
         return;
     }
-    const auto pos = finite_vec(engine::field(row, "pos"));
+    const auto pos = engine::finite_vec3(engine::field(row, "pos"), POS_BOUND);
     const Variant& pub = engine::field(row, "public");
     const int64_t peer_arg = engine::clamped_int(engine::field(row, "peer"), 0, INT32_MAX, 0);
     if (!pos || !pub.is_object() || pub.empty() || peer_arg < 1) {

@@ -14,6 +14,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/finite.h"
 #include "engine/core/hash.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
@@ -93,21 +94,8 @@ const BagContents& contents_of(std::string_view kind) {
 
 // A stored point: three finite numbers within the map's reach, else none.
 std::optional<glm::vec3> stored_point(const Variant& pos) {
-    if (!pos.is_array() || pos.size() != 3) {
-        return std::nullopt;
-    }
-    glm::vec3 p{0.0f};
-    for (size_t i = 0; i < 3; ++i) {
-        if (!engine::is_number(pos[i])) {
-            return std::nullopt;
-        }
-        const double v = engine::to_float(pos[i]);
-        if (!std::isfinite(v) || std::abs(v) > POSITION_LIMIT) {
-            return std::nullopt;
-        }
-        p[static_cast<int>(i)] = static_cast<float>(v);
-    }
-    return p;
+    const std::optional<glm::dvec3> p = engine::finite_vec3(pos, POSITION_LIMIT);
+    return p ? std::optional(glm::vec3(*p)) : std::nullopt;
 }
 
 // The era of a stored row, or -1 when it names none.

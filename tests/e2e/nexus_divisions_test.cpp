@@ -3,55 +3,30 @@
 // account before that division's gate and warps the player there for everyone.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/files.h"
-#include "engine/core/json.h"
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_nexus.h"
-#include "tests/e2e/local_server.h"
-#include "tests/e2e/online_device.h"
+#include "tests/e2e/two_players.h"
 
 using engine::Variant;
 using testing_env::OnlineDevice;
 
 namespace {
 
-constexpr int64_t SEED = 424242;
 // Poses pushed by the test carry serials far above the client's own, so the client's later poses are dropped
 // and only these move the player on the server.
 constexpr int64_t SERIAL_BASE = 1'000'000'000;
 
-class NexusDivisions : public testing_env::LocalServerTest {
+class NexusDivisions : public testing_env::TwoPlayerServerTest {
 protected:
-    testing_env::TempDir first_home;
-    testing_env::TempDir second_home;
-    std::unique_ptr<OnlineDevice> a;
-    std::unique_ptr<OnlineDevice> b;
     int64_t serial = SERIAL_BASE;
 
-    void SetUp() override {
-        a = std::make_unique<OnlineDevice>(first_home.path());
-        b = std::make_unique<OnlineDevice>(second_home.path());
-        ASSERT_TRUE(write_ledger());
-        ASSERT_NO_FATAL_FAILURE(LocalServerTest::SetUp());
-    }
-    void TearDown() override {
-        b.reset();
-        a.reset();
-    }
-
-    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
-    static Variant at(const glm::dvec3& p) { return Variant::array({p.x, p.y, p.z}); }
-
     // Both accounts stand on the Nexus plaza with only the first era opened.
-    Variant account(OnlineDevice& device) {
+    Variant account(OnlineDevice& device) override {
         Variant made = device.ledger().new_account();
         made["era"] = 0;
         made["v32_map"] = "nexus";
@@ -60,25 +35,7 @@ protected:
         made["v53_campaign_linked"] = true;
         return made;
     }
-    bool write_ledger() {
-        const Variant ledger{{"schema", V9World::SCHEMA},
-                             {"seed", SEED},
-                             {"revision", 0},
-                             {"accounts", Variant{{a->account_id(), account(*a)}, {b->account_id(), account(*b)}}},
-                             {"structures", Variant::object()},
-                             {"gathered", Variant::object()},
-                             {"claimed", Variant::object()},
-                             {"raids", Variant::object()}};
-        return engine::write_atomic(server_dir.path() / V9World::LEDGER_FILE, engine::to_json(ledger));
-    }
-
-    bool run_until(const std::function<bool()>& done) {
-        return testing_env::run_devices_until({a.get(), b.get()}, done, std::chrono::seconds(60));
-    }
-    void enter_nexus(OnlineDevice& device) {
-        ASSERT_TRUE(run_until([&] { return device.join_complete(); })) << server->err();
-        ASSERT_EQ(device.world()->map_key, "nexus");
-    }
+    void enter_nexus(OnlineDevice& device) { enter(device, "nexus"); }
     // A pose of the first player as its client sends it.
     void push(const glm::dvec3& p) {
         a->in_home([&] {
@@ -94,13 +51,6 @@ protected:
         return glm::dvec3(engine::to_vec3(engine::field(row->second, "position"), glm::vec3(1e9f)));
     }
     bool b_sees_a_at(const glm::dvec3& p) { return glm::distance(seen_by_b(), p) < 0.05; }
-
-    using Reply = testing_env::RequestReply;
-    Reply ask(OnlineDevice& device, const std::string& kind, const Variant& data) {
-        const Reply reply = testing_env::ask_server({a.get(), b.get()}, device, kind, data);
-        EXPECT_TRUE(reply.answered) << kind << " got no reply\n" << server->err();
-        return reply;
-    }
 };
 
 TEST_F(NexusDivisions, ALockedDivisionRefusesThePoseAndAnOpenOneTakesTheWarp) {

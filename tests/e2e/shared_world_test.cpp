@@ -3,20 +3,14 @@
 // within the count limit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/files.h"
-#include "engine/core/json.h"
 #include "game/world/construction.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v18_catalog.h"
-#include "tests/e2e/local_server.h"
-#include "tests/e2e/online_device.h"
+#include "tests/e2e/two_players.h"
 
 using engine::Variant;
 using testing_env::OnlineDevice;
@@ -24,37 +18,17 @@ using testing_env::OnlineDevice;
 namespace {
 
 constexpr int64_t ERA = 0;
-constexpr int64_t SEED = 424242;
 // A new account's wood.
 constexpr int64_t WOOD = 80;
 const std::string CHEST_UID = "v18_standing_chest";
 
 // Both players' accounts wait in era 0's world beside a chest of the first player that holds wood and herbs.
-class SharedWorld : public testing_env::LocalServerTest {
+class SharedWorld : public testing_env::TwoPlayerServerTest {
 protected:
-    testing_env::TempDir first_home;
-    testing_env::TempDir second_home;
-    std::unique_ptr<OnlineDevice> a;
-    std::unique_ptr<OnlineDevice> b;
     glm::dvec3 door_at{0.0};
     glm::dvec3 chest_at{0.0};
     glm::dvec3 stand_at{0.0};
 
-    void SetUp() override {
-        a = std::make_unique<OnlineDevice>(first_home.path());
-        b = std::make_unique<OnlineDevice>(second_home.path());
-        ASSERT_TRUE(find_ground());
-        ASSERT_TRUE(write_ledger());
-        ASSERT_NO_FATAL_FAILURE(LocalServerTest::SetUp());
-    }
-    void TearDown() override {
-        b.reset();
-        a.reset();
-    }
-
-    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
-
-    static Variant at(const glm::dvec3& p) { return Variant::array({p.x, p.y, p.z}); }
     Variant chest_row() const {
         return Variant{{"uid", CHEST_UID},
                        {"id", "chest"},
@@ -70,7 +44,7 @@ protected:
                        {"v29_height", true}};
     }
     // Ground near the era's arrival where a door and, a cell beside it, a chest may stand.
-    bool find_ground() {
+    bool prepare() override {
         engine::SceneTree& tree = a->tree();
         for (int i = 0; i < 400; ++i) {
             const double x = -30.0 + 3.0 * (i % 20);
@@ -89,7 +63,7 @@ protected:
         ADD_FAILURE() << "no free ground in era 0";
         return false;
     }
-    Variant account(OnlineDevice& device) {
+    Variant account(OnlineDevice& device) override {
         Variant made = device.ledger().new_account();
         made["era"] = ERA;
         made["v32_map"] = "world";
@@ -98,36 +72,11 @@ protected:
         made["inventory"]["herb"] = 1;
         return made;
     }
-    // The ledger the server finds as it starts.
-    bool write_ledger() {
-        const Variant ledger{{"schema", V9World::SCHEMA},
-                             {"seed", SEED},
-                             {"revision", 0},
-                             {"accounts", Variant{{a->account_id(), account(*a)}, {b->account_id(), account(*b)}}},
-                             {"structures", Variant{{CHEST_UID, chest_row()}}},
-                             {"gathered", Variant::object()},
-                             {"claimed", Variant::object()},
-                             {"raids", Variant::object()}};
-        return engine::write_atomic(server_dir.path() / V9World::LEDGER_FILE, engine::to_json(ledger));
-    }
-
+    Variant structures() override { return Variant{{CHEST_UID, chest_row()}}; }
     // The session starts on the Nexus of era 0; the profile naming era 0's world sends the client there, and
     // its join completes in that world.
-    void enter_world(OnlineDevice& device) {
-        ASSERT_TRUE(run_until([&] { return device.join_complete(); })) << server->err();
-        ASSERT_EQ(device.world()->map_key, "world");
-    }
+    void enter_world(OnlineDevice& device) { enter(device, "world"); }
 
-    bool run_until(const std::function<bool()>& done) {
-        return testing_env::run_devices_until({a.get(), b.get()}, done, std::chrono::seconds(60));
-    }
-    // Sends one request and steps both devices until its reply; the reply's text, "" when it never came.
-    using Reply = testing_env::RequestReply;
-    Reply ask(OnlineDevice& device, const std::string& kind, const Variant& data) {
-        const Reply reply = testing_env::ask_server({a.get(), b.get()}, device, kind, data);
-        EXPECT_TRUE(reply.answered) << kind << " got no reply\n" << server->err();
-        return reply;
-    }
     int64_t held(OnlineDevice& device, const std::string& item) {
         return engine::int_field(engine::field(device.ledger().profile, "inventory"), item);
     }
