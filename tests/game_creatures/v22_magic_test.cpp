@@ -20,6 +20,7 @@
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "tests/game_creatures/supreme_site.h"
+#include "tests/support/game_process.h"
 #include "tests/support/ports.h"
 
 namespace {
@@ -342,11 +343,7 @@ TEST_F(SoloCastTest, TheSanctuaryShieldsThePlayerForFourSeconds) {
 // Online on the Castle Siege map an aimed spell takes the siege's assisted point; a spell round the caster does not.
 TEST_F(SoloCastTest, OnTheSiegeMapTheAimedPointIsTheSiegesAssist) {
     auto* network = tree.autoload<V7Network>();
-    for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-        testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-        network->host_game(false);
-    }
-    ASSERT_TRUE(network->active());
+    ASSERT_TRUE(testing_env::host_on_free_port(*network, false));
     auto* ledger = tree.autoload<V9World>();
     const std::string id(64, 'a');
     ledger->accounts[id] = Variant{{"v83_siege", Variant{{"instance", "s1"}}}, {"player_id", "siege"}};

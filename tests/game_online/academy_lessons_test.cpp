@@ -18,6 +18,7 @@
 #include "game/online/v33_social_standin.h"
 #include "game/online/v7_network_rules.h"
 #include "game/online/v9_world.h"
+#include "tests/support/game_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 
@@ -40,13 +41,7 @@ protected:
         world = tree.add_autoload(std::make_unique<V9World>());
         tree.add_autoload(std::make_unique<V33Social>());
         network = tree.add_autoload(std::make_unique<V7Network>());
-        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-            const int port = testing_env::free_udp_port();
-            ASSERT_GT(port, 0);
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            network->host_game(true);
-        }
-        ASSERT_TRUE(network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*network));
         world->peer_accounts[PEER] = IDENTITY;
         // The peer's row as the add-on keeps it once the peer is welcomed.
         network->players[PEER] = Variant{{"spell_count", 1}};

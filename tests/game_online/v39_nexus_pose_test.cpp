@@ -8,6 +8,7 @@
 #include "game/online/v7_network_rules.h"
 #include "game/online/v9_world.h"
 #include "game/scenery/v39_nexus.h"
+#include "tests/support/game_process.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -25,11 +26,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         network = tree.autoload<V7Network>();
         rules = std::make_unique<V7NetworkRules>(tree);
-        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            network->host_game(true);
-        }
-        ASSERT_TRUE(network->active());
+        ASSERT_TRUE(testing_env::host_on_free_port(*network));
         auto* world = tree.autoload<V9World>();
         world->peer_accounts[PEER] = std::string(64, 'a');
         world->accounts[std::string(64, 'a')] =

@@ -31,13 +31,14 @@ struct GameProcess {
     V9World& world() { return *tree.autoload<V9World>(); }
 };
 
-// Hosts a dedicated server on a free loopback port, trying a few in case another process takes one first.
-inline bool host_on_free_port(V7Network& network) {
+// Hosts a dedicated server (or a personal host) on a free loopback port, trying a few in case another process
+// takes one first.
+inline bool host_on_free_port(V7Network& network, bool dedicated = true) {
     for (int attempt = 0; attempt < 5 && !network.active(); ++attempt) {
         const int port = free_udp_port();
         if (port > 0) {
             ScopedEnv env("VMN_SERVER_PORT", std::to_string(port));
-            network.host_game(true);
+            network.host_game(dedicated);
         }
     }
     return network.active();
