@@ -137,7 +137,7 @@ void relocate_hub(Variant& s) {
         return;
     }
     const int64_t checkpoint = engine::int_field(s, "v39_checkpoint", -1);
-    const bool division = !QNV39Nexus::spec(checkpoint).empty() && open_era(s, checkpoint);
+    const bool division = QNV39Nexus::division(checkpoint) != nullptr && open_era(s, checkpoint);
     s["position"] = engine::from_vec3(division ? QNV39Nexus::spawn(checkpoint, 0) : QNV32Nexus::spawn(0));
 }
 

@@ -38,7 +38,7 @@ const Division* division(int64_t era) {
     return row == HUBS.end() ? nullptr : row;
 }
 
-Variant spec(int64_t era) {
+Variant division_record(int64_t era) {
     const Division* hub = division(era);
     if (hub == nullptr) {
         return Variant::object();

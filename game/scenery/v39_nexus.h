@@ -55,7 +55,7 @@ inline constexpr std::array<Division, 6> HUBS{{
 // The era's row, or null for an era without a division.
 const Division* division(int64_t era);
 // {"era", "name", "sector", "center", "color"} of the era's division, or an empty object.
-engine::Variant spec(int64_t era);
+engine::Variant division_record(int64_t era);
 
 // The horizontal unit vector from the Nexus centre towards the division; zero for an era without one.
 glm::vec3 direction(int64_t era);

@@ -60,10 +60,10 @@ TEST(NexusGeometry, EveryDivisionFacesTheCentreThroughItsGate) {
         EXPECT_EQ(QNV39Nexus::hub_at(QNV39Nexus::spawn(hub.era, 0), QNV39Nexus::RADIUS), hub.era) << hub.name;
         EXPECT_EQ(QNV39Nexus::hub_at(QNV39Nexus::approach(hub.era, 0), QNV39Nexus::RADIUS), QNV39Nexus::CENTRAL)
             << hub.name;
-        EXPECT_EQ(QNV39Nexus::spec(hub.era)["name"], Variant(hub.name));
+        EXPECT_EQ(QNV39Nexus::division_record(hub.era)["name"], Variant(hub.name));
     }
     EXPECT_EQ(eras, (std::set<int64_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_TRUE(QNV39Nexus::spec(6).empty());
+    EXPECT_TRUE(QNV39Nexus::division_record(6).empty());
     EXPECT_EQ(QNV39Nexus::hub_at(glm::dvec3(0.0, 0.0, -110.0 - 36.0), QNV39Nexus::RADIUS), 0) << "on the circle";
 }
 
