@@ -1,6 +1,6 @@
 // Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule,
-// the interact action, the spawn points and the staff's spell requests read it, and the pose and action intake of the
-// server, which takes every pose and only keeps what it was given.
+// the interact action, the spawn points and the staffs' spell requests and red effects read it, and the pose and action
+// intake of the server, which takes every pose and only keeps what it was given.
 #pragma once
 
 #include <map>
@@ -50,6 +50,26 @@ class V10Arena : public engine::Node {
     };
     std::vector<SpellRequest> spell_requests;
     void request_spell(const std::string& id, const glm::vec3& target) { spell_requests.push_back({id, target}); }
+
+    // The red staff's spell requests and beam aims sent to the server, and the red effects the server handed each
+    // recipient; only kept here.
+    std::vector<SpellRequest> red_requests;
+    std::vector<glm::vec3> red_aims;
+    void request_red_spell(const std::string& id, const glm::vec3& target) { red_requests.push_back({id, target}); }
+    void request_red_aim(const glm::vec3& target) { red_aims.push_back(target); }
+    struct RedEffect {
+        int to = 0;
+        std::string caster;
+        std::string id;
+        glm::vec3 origin{0.0f};
+        glm::vec3 target{0.0f};
+        std::string stage;
+    };
+    std::vector<RedEffect> red_effects;
+    void _red_fx(int to, const std::string& caster, const std::string& id, const glm::vec3& origin,
+                 const glm::vec3& target, const std::string& stage) {
+        red_effects.push_back({to, caster, id, origin, target, stage});
+    }
 
     // Server: an arena peer's pushed pose, checked and then kept as its roster position; each peer's last action
     // bits and yaw (every pose brings them, so only the last is kept), until the peer leaves.

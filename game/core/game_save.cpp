@@ -19,7 +19,7 @@
 #include "game/core/v78_saves.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/temple_magic_standin.h"
-#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_spells.h"
 #include "game/districts/v25_industrial.h"
 #include "game/items/v15_scorecard_standin.h"

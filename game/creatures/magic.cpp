@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <glm/geometric.hpp>
 
@@ -22,7 +23,7 @@
 #include "game/creatures/temple_magic_standin.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v22_spells.h"
-#include "game/creatures/v62_spell_combat_standin.h"
+#include "game/creatures/v62_spell_combat.h"
 #include "game/geometry/visual.h"
 #include "game/items/v19_progress.h"
 #include "game/player/player.h"
@@ -358,14 +359,14 @@ void QNMagic::start_animation() {
 
 // On a combat map whose server resolves the aimed spells: queued as a local job in solo play, shown only here.
 bool QNMagic::server_job(const std::string& id, const glm::vec3& tip, const Color& color) {
-    auto* combat = game_context::service<QNV62SpellCombat>(*this);
-    if (combat == nullptr || !server_resolved(id) || !combat->handles(QNV42Surface::current_map(*get_tree()))) {
+    engine::SceneTree* tree = get_tree();
+    if (tree == nullptr || !server_resolved(id) || !QNV62SpellCombat::handles(QNV42Surface::current_map(*tree))) {
         return false;
     }
     const glm::vec3 at = player->global_position();
     const glm::vec3 point = id == "wave" ? at : aim(SPELL_RANGE);
     if (!online()) {
-        combat->queue(0, id, at, point);
+        tree->service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); }).queue(0, id, at, point);
     }
     if (id == "wave") {
         pulse(color, WAVE_RADIUS);

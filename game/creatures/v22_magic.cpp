@@ -28,7 +28,7 @@
 #include "game/creatures/magic.h"
 #include "game/creatures/v22_progress_standin.h"
 #include "game/creatures/v22_spells.h"
-#include "game/creatures/v62_spell_combat_standin.h"
+#include "game/creatures/v62_spell_combat.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v61_gear.h"
 #include "game/items/v61_skills.h"

@@ -17,6 +17,7 @@
 #include "game/core/game.h"
 #include "game/core/v26_maps.h"
 #include "game/creatures/academy.h"
+#include "game/creatures/v62_spell_combat.h"
 #include "game/online/academy_lessons.h"
 #include "game/online/v20_invite.h"
 #include "game/online/v33_social_standin.h"
@@ -287,7 +288,8 @@ void V7NetworkRules::learn_next_spell(int peer) {
 }
 
 void V7NetworkRules::spell_cast(int peer, int index, const glm::dvec3& target) {
-    V7ServerEntries::of(tree_).record("spell_cast", peer, Variant::array({index, target.x, target.y, target.z}));
+    tree_.service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); })
+        .serve_request(peer, index, target);
 }
 
 bool V7NetworkRules::throw_tnt(int peer, const glm::dvec3& start, const glm::dvec3& velocity) {

@@ -1,5 +1,5 @@
-// Stand-in: V7ServerEntries — the server entries of the add-on's requests (respawn, the two recoveries, casting
-// spells, leaving an elevator) until each mode's rules take them over: only recorded, per tree.
+// Stand-in: V7ServerEntries — the server entries of the add-on's requests (respawn, the two recoveries, leaving
+// an elevator) until each mode's rules take them over: only recorded, per tree.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ class V7ServerEntries : public engine::Node {
     BEHAVIOUR_CLASS(V7ServerEntries, engine::Node)
 
     struct Entry {
-        std::string kind; // "respawn", "safe_recovery", "center_recovery", "spell_cast", "cancel_elevator"
+        std::string kind; // "respawn", "safe_recovery", "center_recovery", "cancel_elevator"
         int peer = 0;
         engine::Variant args = engine::Variant::array();
     };

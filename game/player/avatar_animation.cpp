@@ -9,7 +9,7 @@
 
 #include "engine/core/finite.h"
 #include "game/creatures/v102_combat.h"
-#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/items/economy_visuals.h"
 #include "game/player/avatar.h"
 

@@ -10,7 +10,7 @@
 #include "game/arena/v68_arena_weapons_standin.h"
 #include "game/creatures/tnt_standin.h"
 #include "game/creatures/v102_combat.h"
-#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v25_weapons_standin.h"

@@ -17,7 +17,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/magic_nodes_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/player/v29_jump_standin.h"
@@ -69,7 +69,7 @@ void QNPlayer::_enter_tree() {
     auto* staff = add_new<QNMagic>();
     staff->player = this;
     magic = staff;
-    red_magic = add_new<QNV11Magic::Caster>();
+    red_magic = add_new<QNV11Magic>();
     update_camera(1.0);
     // Whoever adds the body places it afterwards: the first step's placement snaps to where it really stands.
     camera_ready = false;

@@ -26,9 +26,7 @@ class QNCreature;
 class QNWorld;
 class QNV8Combat;
 class QNMagic;
-namespace QNV11Magic {
-class Caster;
-}
+class QNV11Magic;
 
 class QNPlayer : public engine::CharacterBody3D {
     BEHAVIOUR_CLASS(QNPlayer, engine::CharacterBody3D)
@@ -137,7 +135,7 @@ class QNPlayer : public engine::CharacterBody3D {
     engine::NodeRef<engine::Camera3D> camera;
     engine::NodeRef<QNV8Combat> legendary;
     engine::NodeRef<QNMagic> magic;
-    engine::NodeRef<QNV11Magic::Caster> red_magic;
+    engine::NodeRef<QNV11Magic> red_magic;
 
     // Where the liquid sample comes from; the surface service by default (tests put a pool anywhere).
     std::function<QNV42Surface::Sample(const QNPlayer&)> surface_sample;

@@ -15,7 +15,7 @@
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/magic_nodes_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v50_aim.h"
 #include "game/creatures/v8_combat_standin.h"

@@ -16,7 +16,7 @@
 #include "game/core/records.h"
 #include "game/core/v73_platform.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/magic_nodes_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v61_skills.h"
@@ -247,7 +247,7 @@ void QNPlayer::take_damage(double amount, std::optional<glm::vec3> source, bool 
 // The staff's aegis, the red staff's shield and the staff's shield, multiplied together.
 void QNPlayer::spell_shields(double& amount) {
     const QNMagic* staff = magic.get();
-    const QNV11Magic::Caster* red = red_magic.get();
+    const QNV11Magic* red = red_magic.get();
     if (staff != nullptr && staff->aegis_time > 0.0) {
         amount *= 0.60;
     }
@@ -340,7 +340,7 @@ void QNPlayer::revive() {
     if (QNMagic* staff = magic.get()) {
         staff->clear_effects();
     }
-    if (QNV11Magic::Caster* red = red_magic.get()) {
+    if (QNV11Magic* red = red_magic.get()) {
         red->clear_effects();
     }
     g->state["mana"] = std::max(RESPAWN_MANA, engine::float_field(g->state, "mana"));

@@ -10,7 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/creatures/v102_combat.h"
-#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v15_equipment_standin.h"
 #include "game/items/v38_items_standin.h"

@@ -27,9 +27,8 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/temple_magic_standin.h"
-#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v22_spells.h"
@@ -159,10 +158,6 @@ const Variant* staff_spell(const std::string& id) {
     return nullptr;
 }
 
-std::string red_spell_id(const Variant& state) {
-    return engine::text_field(state, "v11_spell", "red_bolt");
-}
-
 // What one HUD pass reads: the game, its save state, the world and player when they exist, and the weapon.
 struct HudContext {
     Game& game;
@@ -201,7 +196,7 @@ std::string weapon_line(const HudContext& c) {
         return "Toiag • " + (spell != nullptr ? engine::text_field(*spell, "name") : std::string("Flacără"));
     }
     if (c.weapon == "red_staff") {
-        const std::string id = red_spell_id(c.state);
+        const std::string id = QNV11Magic::selected(c.state);
         return "◈ " + engine::text_field(engine::field(QNV11Magic::SPELLS, id), "name", id);
     }
     std::string line = engine::text_field(c.row, "name", c.weapon);
@@ -300,7 +295,7 @@ std::pair<std::string, bool> attack_glyph_of(const HudContext& c) {
         return {"spell_" + spell, false};
     }
     if (c.weapon == "red_staff") {
-        return {engine::text_field(engine::field(QNV11Magic::SPELLS, red_spell_id(c.state)), "icon"), true};
+        return {engine::text_field(engine::field(QNV11Magic::SPELLS, QNV11Magic::selected(c.state)), "icon"), true};
     }
     return {c.weapon == "tnt" ? "tnt" : "attack", false};
 }
@@ -547,7 +542,7 @@ void QNUI::frame_staff(QNPlayer* p) {
         const Variant* row = staff_spell(spell);
         cost = row != nullptr ? engine::float_field(*row, "cost") : 0.0;
     } else {
-        const std::string spell = red_spell_id(c.state);
+        const std::string spell = QNV11Magic::selected(c.state);
         if (const auto* caster = p != nullptr ? p->red_magic.get() : nullptr) {
             const auto at = caster->cooldowns.find(spell);
             cooldown = at != caster->cooldowns.end() ? at->second : 0.0;

@@ -96,8 +96,9 @@ TEST_F(MagicRun, TheStaffCastsFireAndIceAtTheTutorialRaptorAndASpringRefillsTheM
     face_raptor();
     game->state["spell"] = "ice";
     hp = raptor->hp;
+    const double before_ice = mana();
     ASSERT_TRUE(player->attack()) << "the ice spell";
-    EXPECT_EQ(mana(), 75.0);
+    EXPECT_NEAR(before_ice - mana(), 14.0, 1e-9);
     for (int i = 0; i < 60 && raptor->hp == hp; ++i) {
         frame();
     }
@@ -108,16 +109,17 @@ TEST_F(MagicRun, TheStaffCastsFireAndIceAtTheTutorialRaptorAndASpringRefillsTheM
     said.clear();
     game->state["spell"] = "lightning";
     frames(60);
+    const double before_lightning = mana();
     EXPECT_FALSE(player->attack());
     EXPECT_EQ(said.empty() ? "" : said.back(), "Învață această vrajă la Universitatea Astrală (−30, 31).");
-    EXPECT_EQ(mana(), 75.0);
+    EXPECT_EQ(mana(), before_lightning);
 
-    // A spring at the player's feet: a second there brings 28 mana.
+    // A spring at the player's feet: a second there brings 28 mana, on top of the passive 3.5.
     game->state["mana"] = 40.0;
     world()->mana_springs.push_back(player->global_position());
     frames(60);
     EXPECT_TRUE(player->magic->near_spring);
-    EXPECT_NEAR(mana(), 40.0 + 28.0, 1.0) << "a second's worth, to within a step";
+    EXPECT_NEAR(mana(), 40.0 + 28.0 + 3.5, 1.0) << "a second's worth, to within a step";
     keep_frame("magic_run_spring");
 }
 

@@ -15,9 +15,8 @@
 #include "game/creatures/spell_bolt.h"
 #include "game/creatures/temple_magic_standin.h"
 #include "game/creatures/v22_magic.h"
-#include "game/creatures/v62_spell_combat_standin.h"
+#include "game/creatures/v62_spell_combat.h"
 #include "game/geometry/v151_performance.h"
-#include "game/online/v7_server_entries_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/v42_surface.h"
 #include "tests/game_player/player_fixture.h"
@@ -105,13 +104,10 @@ protected:
         }
         return out;
     }
-    size_t spell_casts() {
-        size_t n = 0;
-        for (const auto& entry : V7ServerEntries::of(tree).received) {
-            n += entry.kind == "spell_cast" ? 1 : 0;
-        }
-        return n;
+    std::vector<QNV62SpellCombat::Request>& requests() {
+        return tree.service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); }).requests;
     }
+    size_t spell_casts() { return requests().size(); }
 };
 
 // Each spell by its row: what it costs, how long it cools, and what it does.
@@ -409,8 +405,8 @@ TEST_F(MagicTest, RefusalsChangeNothingAndOnlyTwoOfThemSpeak) {
     }
 }
 
-// Solo, a spring within 4.2 m pours 28 mana a second (35 with the affinity skill) up to 100; online the server
-// owns mana and the spring is only noted.
+// Solo, a spring within 4.2 m pours 28 mana a second (35 with the affinity skill) on top of the passive 3.5, up to
+// 100; online the server owns mana and the spring is only noted.
 TEST_F(MagicTest, ManaSpringsRefillSoloMana) {
     struct Case {
         const char* name;
@@ -421,10 +417,10 @@ TEST_F(MagicTest, ManaSpringsRefillSoloMana) {
         double after; // one second later
     };
     const Case cases[] = {
-        {"at a spring", {0.0f, 0.0f, 4.0f}, false, 20.0, true, 48.0},
-        {"with the affinity", {3.0f, 0.0f, 0.0f}, true, 20.0, true, 55.0},
+        {"at a spring", {0.0f, 0.0f, 4.0f}, false, 20.0, true, 51.5},
+        {"with the affinity", {3.0f, 0.0f, 0.0f}, true, 20.0, true, 58.5},
         {"near the top", {0.0f, 0.0f, 1.0f}, false, 90.0, true, 100.0},
-        {"beyond the reach", {0.0f, 0.0f, 4.4f}, false, 20.0, false, 20.0},
+        {"beyond the reach", {0.0f, 0.0f, 4.4f}, false, 20.0, false, 23.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,8 +445,7 @@ TEST_F(MagicTest, ManaSpringsRefillSoloMana) {
 // then takes effect whatever the local cooldown, running cast or mana say, but not while paused.
 TEST_F(MagicTest, OnlineTheClientAsksOncePerQuarterSecondAndTheApprovedCastAlwaysLands) {
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto& entries = V7ServerEntries::of(tree).received;
-    entries.clear();
+    requests().clear();
     game->state["learned_spells"] = 5;
     EXPECT_FALSE(magic().cast("wave"));
     EXPECT_EQ(spell_casts(), 0u) << "an unlearned spell never asks";
@@ -461,7 +456,7 @@ TEST_F(MagicTest, OnlineTheClientAsksOncePerQuarterSecondAndTheApprovedCastAlway
     const int64_t asked_by = tree.clock().ticks_msec();
     steps(1);
     ASSERT_EQ(spell_casts(), 1u);
-    EXPECT_EQ(entries.back().args[0], 5);
+    EXPECT_EQ(requests().back().index, 5);
     EXPECT_GE(magic().request_until, asked_from + 250);
     EXPECT_LE(magic().request_until, asked_by + 250);
     EXPECT_EQ(mana(), 100.0);
@@ -477,7 +472,7 @@ TEST_F(MagicTest, OnlineTheClientAsksOncePerQuarterSecondAndTheApprovedCastAlway
     EXPECT_FALSE(magic().cast("fire"));
     steps(1);
     ASSERT_EQ(spell_casts(), 2u);
-    EXPECT_EQ(entries.back().args[0], 0);
+    EXPECT_EQ(requests().back().index, 0);
 
     // The server took the mana; the local checks that it already made must not refuse now.
     game->state["mana"] = 3.0;
@@ -534,18 +529,21 @@ TEST_F(MagicTest, OtherStaffsSpellsAndCombatMapsCastElsewhere) {
     EXPECT_EQ(QNTempleMagic::casts, std::vector<std::string>{"aegis"});
     EXPECT_EQ(mana(), 100.0);
 
-    auto* combat = tree.add_autoload(std::make_unique<QNV62SpellCombat>());
-    combat->maps = {QNV42Surface::current_map(tree)};
+    auto& jobs = tree.autoload<V22Magic>()->jobs;
+    jobs.clear();
+    world->map_key = "lava";
     ASSERT_TRUE(magic().cast("lightning"));
-    ASSERT_EQ(combat->jobs.size(), 1u);
-    EXPECT_EQ(combat->jobs[0].peer, 0);
-    EXPECT_EQ(combat->jobs[0].id, "lightning");
-    EXPECT_EQ(combat->jobs[0].origin, player->global_position());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].peer, 0);
+    EXPECT_EQ(jobs[0].id, "lightning");
+    EXPECT_EQ(jobs[0].origin, player->global_position() + glm::vec3(0.0f, 1.4f, 0.0f));
     EXPECT_EQ(named("SpellBeam").size(), 1u);
     EXPECT_EQ(mana(), 80.0);
     player->attack_timer = 0.0f;
     ASSERT_TRUE(magic().cast("heal")) << "the map's server leaves the spells around the player here";
-    EXPECT_EQ(combat->jobs.size(), 1u);
+    EXPECT_EQ(jobs.size(), 1u);
+    jobs.clear();
+    world->map_key = "world";
 }
 
 // The staff attack casts the selected spell; the step counts the timers down to 0 only while play runs, turns the

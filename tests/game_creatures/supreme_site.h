@@ -17,7 +17,7 @@
 #include "game/core/singletons.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/v22_magic.h"
-#include "game/creatures/v62_spell_combat_standin.h"
+#include "game/creatures/v62_spell_combat.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"

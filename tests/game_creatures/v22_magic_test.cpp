@@ -97,7 +97,7 @@ TEST_F(SupremeJobsTest, AFrostJobPulsesFourTimesHoldsOrdinaryCreaturesAndOnlySlo
         EXPECT_GE(c->frozen_time, 2.0 - 2.0 * FRAME);
     }
     run(4.5);
-    EXPECT_EQ(combat->ticked.size(), 4u);
+    EXPECT_NEAR(frozen(*raptor), 0.5, 3 * FRAME) << "the pulse at 3 s was the last";
     EXPECT_TRUE(magic->jobs.empty());
     EXPECT_GT(frozen(*raptor), 0.0) << "held about two seconds past the last pulse";
     run(0.8);
@@ -237,7 +237,7 @@ TEST_F(SupremeJobsTest, TheJobListHoldsThirtyTwoAndStopsWhilePaused) {
     game->paused = true;
     run(5.0);
     EXPECT_EQ(magic->jobs.size(), V22Magic::MAX_JOBS);
-    EXPECT_TRUE(combat->ticked.empty());
+    EXPECT_EQ(magic->jobs.front().hits, 0) << "no pulse while paused";
     game->paused = false;
     run(5.0);
     EXPECT_TRUE(magic->jobs.empty());

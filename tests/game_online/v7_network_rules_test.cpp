@@ -15,6 +15,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v68_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
+#include "game/creatures/v62_spell_combat.h"
 #include "game/online/v7_network_rules.h"
 #include "game/online/v7_server_entries_standin.h"
 #include "game/online/v9_world.h"
@@ -256,12 +257,12 @@ TEST_F(RulesTest, ActionsAndTimersLastUntilThePeerLeaves) {
 
 TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
     for (size_t i = 0; i < V7ServerEntries::LIMIT + 10; ++i) {
-        rules->spell_cast(PEER, static_cast<int>(i), MEADOW);
+        rules->cancel_elevator(PEER, std::to_string(i));
         rules->throw_tnt(PEER, {static_cast<double>(i), 0, 0}, {0, 1, 0});
     }
     const auto& entries = V7ServerEntries::of(tree).received;
     ASSERT_EQ(entries.size(), V7ServerEntries::LIMIT);
-    EXPECT_EQ(entries.back().args[0], static_cast<int>(V7ServerEntries::LIMIT + 9));
+    EXPECT_EQ(entries.back().args[0], std::to_string(V7ServerEntries::LIMIT + 9));
     const auto& placed = V68ArenaCharges::of(tree).placed;
     ASSERT_EQ(placed.size(), V68ArenaCharges::LIMIT);
     EXPECT_EQ(placed.back().at.x, static_cast<double>(V68ArenaCharges::LIMIT + 9));
@@ -276,8 +277,11 @@ TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
         EXPECT_EQ(entry.peer, PEER) << entry.kind;
         kinds.push_back(entry.kind);
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"center_recovery", "spell_cast", "cancel_elevator"}));
-    EXPECT_EQ(V7ServerEntries::of(tree).received[1].args, Variant::array({2, MEADOW.x, MEADOW.y, MEADOW.z}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"center_recovery", "cancel_elevator"}));
+    const auto& heard = tree.service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); }).requests;
+    ASSERT_EQ(heard.size(), 1u) << "the cast goes to the staffs' combat rules";
+    EXPECT_EQ(heard[0].peer, PEER);
+    EXPECT_EQ(heard[0].index, 2);
     engine::SceneTree other;
     EXPECT_TRUE(V7ServerEntries::of(other).received.empty());
 

@@ -9,7 +9,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "game/creatures/v102_combat.h"
-#include "game/creatures/v11_magic_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/player/avatar.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/vec_near.h"
@@ -221,12 +221,13 @@ INSTANTIATE_TEST_SUITE_P(Weapons, WeaponFamily,
                              return id.empty() ? std::string("bare_hands") : id;
                          });
 
+// The red staff holds the socket tilted back whatever the phase; a sword does not.
 TEST_F(Pose, RedStaffTakesTheStaffPose) {
-    const int before = QNV11Magic::pose_calls;
+    const glm::vec3 red_socket{-0.30f, 0.0f, 0.08f};
     QNAvatar::animate(m, 0.3f, 0.0f, -1.0f, 0, false, false, "sword");
-    EXPECT_EQ(QNV11Magic::pose_calls, before);
+    EXPECT_GT(glm::distance(m.socket->rotation(), red_socket), 1e-3f);
     QNAvatar::animate(m, 0.3f, 0.0f, -1.0f, 0, false, false, "red_staff");
-    EXPECT_EQ(QNV11Magic::pose_calls, before + 1);
+    EXPECT_LT(glm::distance(m.socket->rotation(), red_socket), 1e-5f);
 }
 
 TEST_F(Pose, AnAstralBladeRestsLowAndSwingsByItsAlias) {

@@ -10,8 +10,8 @@
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/magic_nodes_standin.h"
 #include "game/creatures/projectile.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/districts/v33_present_standin.h"
@@ -175,9 +175,10 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
              game->state["learned_spells"] = 7;
              player->attack_timer = 0.1f;
          },
-         false, false, [this] { return !player->attack_buffer && player->red_magic->casts.empty(); }, ""},
-        {"holding the red staff", "red_staff", [this] { player->attack_timer = 0.1f; }, true, false,
-         [this] { return player->red_magic->casts.size() == 1 && player->magic->cooldowns.empty(); }, ""},
+         false, false, [this] { return !player->attack_buffer && player->red_magic->cooldowns.empty(); }, ""},
+        {"holding the red staff", "red_staff", [this] { game->state["mana"] = 0.0; }, false, false,
+         [this] { return player->red_magic->cooldowns.empty() && player->magic->cooldowns.empty(); },
+         "Mana insuficientă pentru Red Bolt"},
         {"the end of a swing", "sword",
          [this] {
              player->attack_timer = 0.1f;

@@ -10,7 +10,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/magic_nodes_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/raids/v52_flood_content_standin.h"
 #include "game/raids/v52_flood_standin.h"
@@ -455,7 +455,9 @@ TEST_F(DefenceTest, DeathWaitsTwoSecondsThenRespawnsAtTheEraPoint) {
         EXPECT_NEAR(player->position().y, c.at.y, 1e-4) << c.name;
         EXPECT_DOUBLE_EQ(hp(), game->max_hp()) << c.name;
         EXPECT_DOUBLE_EQ(player->stamina, game->max_stamina()) << c.name;
-        EXPECT_DOUBLE_EQ(engine::float_field(game->state, "mana"), 35.0) << c.name;
+        // 35, and at most the one step of passive regeneration since the respawn.
+        EXPECT_NEAR(engine::float_field(game->state, "mana"), 35.0 + 3.5 * STEP / 2.0, 3.5 * STEP / 2.0 + 1e-9)
+            << c.name;
         EXPECT_FLOAT_EQ(player->invulnerable, 4.0f) << c.name;
         EXPECT_FLOAT_EQ(player->model.rig->rotation().z, 0.0f) << c.name << ": standing again";
     }
@@ -466,7 +468,9 @@ TEST_F(DefenceTest, DeathWaitsTwoSecondsThenRespawnsAtTheEraPoint) {
     player->take_damage(500.0);
     steps(2 * SECOND + 2);
     ASSERT_FALSE(player->dead);
-    EXPECT_DOUBLE_EQ(engine::float_field(game->state, "mana"), 80.0);
+    // Kept, with only the passive regeneration of the few steps since the respawn.
+    EXPECT_NEAR(engine::float_field(game->state, "mana"), 80.0, 3.5 * 3 * STEP);
+    EXPECT_GE(engine::float_field(game->state, "mana"), 80.0);
 }
 
 // Who brings a dead player back: the Colosseum and the Castle Siege online, the course that runs, or the

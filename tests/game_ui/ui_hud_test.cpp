@@ -18,7 +18,7 @@
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/magic_nodes_standin.h"
+#include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v62_spell_selector_standin.h"
 #include "game/online/online.h"
@@ -49,8 +49,10 @@ protected:
         player = world->player.get();
         ASSERT_NE(player, nullptr);
         player->set_physics_process(false);
-        // The staff's cooldowns and spring flag stay as each case sets them.
+        // The staff's cooldowns and spring flag stay as each case sets them, and the red staff's passive
+        // regeneration leaves the mana the readouts are checked against.
         player->magic->set_physics_process(false);
+        player->red_magic->set_physics_process(false);
         player->set_global_position({0.0f, 1.0f, 0.0f});
         ui = tree.root()->add_new<QNUI>();
         game->paused = false;
