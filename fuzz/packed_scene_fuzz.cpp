@@ -1,28 +1,20 @@
 // Fuzzes reading a packaged scene file, text or packed. Nothing may throw or crash; a scene that reads must
 // instantiate, and what it instantiates must pack again and read back to the same number of nodes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/core/node.h"
 #include "engine/packed/packed_scene.h"
+#include "fuzz/scene_checks.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "packed_scene_fuzz: %s: %.2000s\n", what, detail.c_str());
-    std::abort();
-}
+using fuzz_support::count_nodes;
 
-size_t count_nodes(const engine::Node& node) {
-    size_t count = 1;
-    for (const auto& child : node.get_children()) {
-        count += count_nodes(*child);
-    }
-    return count;
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    fuzz_support::fail("packed_scene_fuzz", what, detail);
 }
 
 } // namespace

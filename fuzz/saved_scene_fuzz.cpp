@@ -3,8 +3,6 @@
 // read gives no scene; a scene that reads instantiates to as many nodes as it counts, and references resolve
 // to the materials this process holds (a reference to any other is a failed read).
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,20 +13,14 @@
 #include "engine/packed/shared_materials.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "fuzz/scene_checks.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "saved_scene_fuzz: %s: %.2000s\n", what, detail.c_str());
-    std::abort();
-}
+using fuzz_support::count_nodes;
 
-size_t count_nodes(const engine::Node& node) {
-    size_t count = 1;
-    for (const auto& child : node.get_children()) {
-        count += count_nodes(*child);
-    }
-    return count;
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    fuzz_support::fail("saved_scene_fuzz", what, detail);
 }
 
 // A few materials held for the whole run, so that inputs naming their ids ({"shared": 1} and on) resolve.

@@ -18,6 +18,8 @@
 #include "game/online/v36_coop_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "tests/game_online/request_host.h"
+#include "tests/support/game_process.h"
+#include "tests/support/game_tree.h"
 
 namespace {
 
@@ -362,6 +364,46 @@ TEST_F(SpellCombatTest, AClientRequestIsCastOnACombatMapAndOnlyApprovedElsewhere
         request(REMOTE, args);
     }
     expect_unchanged(before);
+}
+
+// ------------------------------------------------------------------------------------------------ on loopback
+
+// A dedicated server and a client: an academy request off the combat maps is paid on the server, queues nothing
+// there and comes back to the client as an approval; on the flooded city the server queues the job itself.
+TEST(SpellCombatWireTest, TheServerAnswersAClientsRequestOnAndOffTheCombatMaps) {
+    testing_env::UserDir user_dir;
+    testing_env::GameProcess server({"--server"});
+    testing_env::GameProcess client;
+    ASSERT_TRUE(testing_env::host_on_free_port(*server.network));
+    ASSERT_EQ(client.network->join_game("127.0.0.1:" + std::to_string(server.network->listen_port)), V7Network::OK);
+    const std::vector<engine::SceneTree*> trees{&server.tree, &client.tree};
+    ASSERT_TRUE(testing_env::step_trees_until(
+        trees, [&] { return client.id() > 1 && server.network->players.contains(client.id()); }));
+    const std::string id(64, 'a');
+    server.world().peer_accounts[client.id()] = id;
+    Variant& account = server.world().accounts[id];
+    account = Variant{{"player_id", "wire"}, {"weapon", "staff"}, {"weapons", Variant::array({"staff"})},
+                      {"hp", 100.0},         {"mana", 100.0},     {"seq", 0}};
+    Variant& row = server.network->players[client.id()];
+    row["mana"] = 100.0;
+    row["spell_count"] = 7;
+    std::vector<std::pair<int, int>> approved;
+    client.network->spell_approved.connect(client.network->life(),
+                                           [&](int peer, int index, glm::vec3) { approved.emplace_back(peer, index); });
+    auto* server_magic = server.tree.autoload<V22Magic>();
+
+    client.network->request_spell_cast(2, {0.0, 0.0, -12.0});
+    ASSERT_TRUE(testing_env::step_trees_until(trees, [&] { return !approved.empty(); }));
+    EXPECT_EQ(approved.front(), std::make_pair(client.id(), 2));
+    EXPECT_LT(engine::float_field(server.network->players[client.id()], "mana"), 100.0);
+    EXPECT_TRUE(server_magic->jobs.empty()) << "off the combat maps the caster's client applies it";
+
+    account["v52_flood"] = Variant{{"instance", "f1"}};
+    approved.clear();
+    client.network->request_spell_cast(0, {0.0, 0.0, -12.0});
+    ASSERT_TRUE(testing_env::step_trees_until(trees, [&] { return !approved.empty(); }));
+    EXPECT_EQ(approved.front(), std::make_pair(client.id(), 0));
+    EXPECT_EQ(server_magic->jobs.size(), 1u) << "the flood's fire is the server's to strike";
 }
 
 } // namespace
