@@ -13,6 +13,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/variant.h"
+#include "fuzz/findings.h"
 #include "fuzz/fuzz_bytes.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v61_gear.h"
@@ -31,8 +32,7 @@ constexpr std::string_view KEYS[] = {"astral_set_50", "astral_set_90", "astral_h
 constexpr std::string_view OWNERS[] = {"o0", "o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8", "o9", "o10", "o11", ""};
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "astral_gear_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("astral_gear_fuzz", what, value);
 }
 
 // NaN never equals itself, so records are compared by their text.

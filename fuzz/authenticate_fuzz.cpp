@@ -15,6 +15,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
+#include "fuzz/findings.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
@@ -31,8 +32,7 @@ const std::string TOKENS[] = {std::string(64, 'a'), std::string(64, 'b'),
                               "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"};
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "authenticate_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("authenticate_fuzz", what, value);
 }
 
 struct Server {

@@ -30,6 +30,20 @@ private:
     size_t at_ = 0;
 };
 
+// A coordinate as a peer might send one: not a number, infinite, huge, or a whole number within (-span, span).
+inline double wire_coordinate(Bytes& in, int32_t span) {
+    switch (in.byte() % 6) {
+    case 0:
+        return std::numeric_limits<double>::quiet_NaN();
+    case 1:
+        return std::numeric_limits<double>::infinity();
+    case 2:
+        return 1e300;
+    default:
+        return static_cast<double>(static_cast<int32_t>(in.word()) % span);
+    }
+}
+
 // Any value a malformed record might hold in a field: null, small and huge integers, a number from the target's
 // own coordinate reader, texts (one that reads as a number), booleans, a short array, an empty object and the
 // integer extremes.

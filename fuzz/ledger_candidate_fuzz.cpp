@@ -10,6 +10,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/json.h"
+#include "fuzz/findings.h"
 #include "fuzz/user_folder.h"
 #include "game/online/v9_world.h"
 
@@ -19,8 +20,7 @@ using fuzz_support::user_folder;
 namespace {
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "ledger_candidate_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("ledger_candidate_fuzz", what, value);
 }
 
 void write(const std::string& name, std::string_view bytes) {

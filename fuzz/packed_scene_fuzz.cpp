@@ -7,6 +7,7 @@
 
 #include "engine/core/node.h"
 #include "engine/packed/packed_scene.h"
+#include "fuzz/findings.h"
 #include "fuzz/scene_checks.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/variant.h"
+#include "fuzz/findings.h"
 #include "fuzz/fuzz_bytes.h"
 #include "game/items/v20_progress.h"
 
@@ -20,8 +21,7 @@ namespace {
 constexpr int MAX_ROUNDS = 6;
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "passport_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("passport_fuzz", what, value);
 }
 
 double coordinate(Bytes& in) {

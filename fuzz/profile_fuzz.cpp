@@ -10,6 +10,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
+#include "fuzz/findings.h"
 #include "fuzz/fuzz_bytes.h"
 #include "game/online/v9_world.h"
 
@@ -24,8 +25,7 @@ const char* const PLAYERS[] = {"p1", "p2"};
 const char* const EPOCHS[] = {"e1", "e2", ""};
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "profile_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("profile_fuzz", what, value);
 }
 
 double coordinate(Bytes& in) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/variant.h"
+#include "fuzz/findings.h"
 #include "game/core/records.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v65_profile.h"
@@ -43,8 +44,7 @@ const QNV65Profile::Context& context() {
 }
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "profile_import_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("profile_import_fuzz", what, value);
 }
 
 bool whole_in(const Variant& v, double lo, double hi) {

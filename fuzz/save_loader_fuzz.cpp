@@ -16,6 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "fuzz/findings.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
@@ -79,8 +80,7 @@ void write_file(const fs::path& file, std::string_view bytes) {
 }
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "save_loader_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("save_loader_fuzz", what, value);
 }
 
 // The same value, kind for kind and key order for key order, as their JSON texts would be; Variant's own

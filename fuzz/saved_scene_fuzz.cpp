@@ -13,6 +13,7 @@
 #include "engine/packed/shared_materials.h"
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "fuzz/findings.h"
 #include "fuzz/scene_checks.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
+#include "fuzz/findings.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/hosting_server.h"
 #include "game/creatures/v22_magic.h"
@@ -30,21 +31,11 @@ constexpr int PEER = 7;
 const std::string OWNER(64, 'b');
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "staff_cast_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("staff_cast_fuzz", what, value);
 }
 
 double coordinate(Bytes& in) {
-    switch (in.byte() % 6) {
-    case 0:
-        return std::numeric_limits<double>::quiet_NaN();
-    case 1:
-        return std::numeric_limits<double>::infinity();
-    case 2:
-        return 1e300;
-    default:
-        return static_cast<double>(static_cast<int32_t>(in.word()) % 60);
-    }
+    return fuzz_support::wire_coordinate(in, 60);
 }
 
 Variant value(Bytes& in) {

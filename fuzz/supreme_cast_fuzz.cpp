@@ -14,6 +14,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
+#include "fuzz/findings.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
 #include "game/core/singletons.h"
@@ -32,21 +33,11 @@ const char* const IDS[] = {"v22_tornado", "v22_wave", "v22_meteor", "v22_lightni
                            "v62_tempest", "fire",     "",           "v22_nova"};
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "supreme_cast_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("supreme_cast_fuzz", what, value);
 }
 
 double coordinate(Bytes& in) {
-    switch (in.byte() % 6) {
-    case 0:
-        return std::numeric_limits<double>::quiet_NaN();
-    case 1:
-        return std::numeric_limits<double>::infinity();
-    case 2:
-        return 1e300;
-    default:
-        return static_cast<double>(static_cast<int32_t>(in.word()) % 120);
-    }
+    return fuzz_support::wire_coordinate(in, 120);
 }
 
 Variant value(Bytes& in) {

@@ -204,45 +204,57 @@ bool QNV62SpellCombat::pay_and_commit(Caster& c, const std::string& id, double c
     return true;
 }
 
-bool QNV62SpellCombat::server_cast(int peer, const std::string& id, const glm::vec3& requested,
-                                   std::map<std::string, double>& cooldowns) {
+bool QNV62SpellCombat::start(int peer, Caster& c) {
     engine::SceneTree* tree = get_tree();
-    auto* net = tree != nullptr ? game_context::service<V7Network>(tree) : nullptr;
-    auto* ledger = tree != nullptr ? game_context::service<V9World>(tree) : nullptr;
-    if (net == nullptr || ledger == nullptr || !(net->active() && net->multiplayer.is_server())) {
+    c.net = tree != nullptr ? game_context::service<V7Network>(tree) : nullptr;
+    c.ledger = tree != nullptr ? game_context::service<V9World>(tree) : nullptr;
+    if (c.net == nullptr || c.ledger == nullptr || !(c.net->active() && c.net->multiplayer.is_server())) {
         return false;
     }
-    Caster c;
     c.peer = peer;
     c.tree = tree;
-    c.net = net;
-    c.ledger = ledger;
     c.map = QNV26Maps::peer_key(QNV26Maps::session(*tree), peer);
-    if (c.map == "colosseum") {
-        return service<V83Colosseum>(*tree).cast_spell(peer, id, requested);
-    }
-    if (c.map == "castle_siege") {
-        return service<V83Siege>(*tree).cast_spell(peer, id, requested);
-    }
-    const auto bound = ledger->peer_accounts.find(peer);
-    const auto found = net->players.find(peer);
-    if (bound == ledger->peer_accounts.end() || !ledger->accounts.contains(bound->second) ||
-        !ledger->accounts[bound->second].is_object() || found == net->players.end()) {
+    return true;
+}
+
+bool QNV62SpellCombat::bind(Caster& c) {
+    const auto bound = c.ledger->peer_accounts.find(c.peer);
+    const auto found = c.net->players.find(c.peer);
+    if (bound == c.ledger->peer_accounts.end() || !c.ledger->accounts.contains(bound->second) ||
+        !c.ledger->accounts[bound->second].is_object() || found == c.net->players.end()) {
         return false;
     }
-    c.account = &ledger->accounts[bound->second];
+    c.account = &c.ledger->accounts[bound->second];
     c.row = &found->second;
     c.position = row_position(*c.row);
-    c.fighting = service<V49Battle>(*tree).playing(peer);
+    c.fighting = service<V49Battle>(*c.tree).playing(c.peer);
+    return true;
+}
+
+bool QNV62SpellCombat::server_cast(int peer, const std::string& id, const glm::vec3& requested,
+                                   std::map<std::string, double>& cooldowns) {
+    Caster c;
+    if (!start(peer, c)) {
+        return false;
+    }
+    if (c.map == "colosseum") {
+        return service<V83Colosseum>(*c.tree).cast_spell(peer, id, requested);
+    }
+    if (c.map == "castle_siege") {
+        return service<V83Siege>(*c.tree).cast_spell(peer, id, requested);
+    }
+    if (!bind(c)) {
+        return false;
+    }
     const Variant row = config(id);
     if (row.empty() || id == "blink" || refused(c, id, requested, cooldowns, true)) {
         return false;
     }
-    if (c.map == "battle" && !service<V60Arena>(*tree).active(peer)) {
+    if (c.map == "battle" && !service<V60Arena>(*c.tree).active(peer)) {
         return false;
     }
     const glm::vec3 at = self_centred(id) ? c.position : requested;
-    auto& magic = service<V22Magic>(*tree);
+    auto& magic = service<V22Magic>(*c.tree);
     if (engine::float_field(row, "damage") > 0.0 && magic.jobs.size() + job_count(id) > V22Magic::MAX_JOBS) {
         return false;
     }
@@ -256,7 +268,7 @@ bool QNV62SpellCombat::server_cast(int peer, const std::string& id, const glm::v
     if (!QNMagic::SPELLS.contains(id)) {
         red_effect(peer, id, c.position + glm::vec3(0.0f, STAFF_TIP, 0.0f), at, "cast");
     } else {
-        net->_show_cast(peer, lesson_index(id), at, engine::float_field(*c.account, "mana"));
+        c.net->_show_cast(peer, lesson_index(id), at, engine::float_field(*c.account, "mana"));
     }
     queue(peer, id, c.position, at);
     return true;
@@ -372,31 +384,17 @@ bool QNV62SpellCombat::answer(int peer, int64_t index, const glm::dvec3& target)
         return false;
     }
     const std::string id(QNAcademy::ORDER[static_cast<size_t>(index)]);
-    engine::SceneTree* tree = get_tree();
-    auto* net = tree != nullptr ? game_context::service<V7Network>(tree) : nullptr;
-    auto* ledger = tree != nullptr ? game_context::service<V9World>(tree) : nullptr;
-    if (net == nullptr || ledger == nullptr || !(net->active() && net->multiplayer.is_server())) {
+    Caster c;
+    if (!start(peer, c)) {
         return false;
     }
-    if (handles(QNV26Maps::peer_key(QNV26Maps::session(*tree), peer))) {
+    if (handles(c.map)) {
         return server_cast(peer, id, *at, clocks);
     }
     // Off the combat maps the caster's client applies the spell once approved; here it is only checked and paid.
-    Caster c;
-    c.peer = peer;
-    c.tree = tree;
-    c.net = net;
-    c.ledger = ledger;
-    const auto bound = ledger->peer_accounts.find(peer);
-    const auto found = net->players.find(peer);
-    if (bound == ledger->peer_accounts.end() || !ledger->accounts.contains(bound->second) ||
-        !ledger->accounts[bound->second].is_object() || found == net->players.end()) {
+    if (!bind(c)) {
         return false;
     }
-    c.account = &ledger->accounts[bound->second];
-    c.row = &found->second;
-    c.position = row_position(*c.row);
-    c.fighting = service<V49Battle>(*tree).playing(peer);
     if (refused(c, id, *at, clocks, false)) {
         return false;
     }
@@ -407,6 +405,6 @@ bool QNV62SpellCombat::answer(int peer, int64_t index, const glm::dvec3& target)
     }
     announce(c, id, *at);
     clocks[cooldown_key(peer, id)] = now() + engine::float_field(row, "cooldown");
-    net->_show_cast(peer, static_cast<int>(index), *at, engine::float_field(*c.account, "mana"));
+    c.net->_show_cast(peer, static_cast<int>(index), *at, engine::float_field(*c.account, "mana"));
     return true;
 }

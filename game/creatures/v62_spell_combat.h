@@ -65,6 +65,10 @@ class QNV62SpellCombat : public engine::Node {
 
 private:
     struct Caster;
+    // The server's side of a peer's cast: false off a running server; then its account and row, false when the
+    // peer has none.
+    bool start(int peer, Caster& c);
+    static bool bind(Caster& c);
     bool answer(int peer, int64_t index, const glm::dvec3& target);
     bool refused(const Caster& c, const std::string& id, const glm::vec3& at, std::map<std::string, double>& cooldowns,
                  bool on_combat_map) const;
