@@ -394,6 +394,27 @@ TEST_F(PlayerRoutes, OnlineStrikesAimAtTheirMapsTargets) {
     }
 }
 
+// Online a swing picks only a boss or a shared enemy as its target, never the world's creatures the server owns, and
+// its strike aims 1 m above that target.
+TEST_F(PlayerRoutes, OnlineASwingTargetsOnlyBossesAndSharedEnemies) {
+    for (const bool boss : {true, false}) {
+        SCOPED_TRACE(boss ? "a boss" : "a shared enemy");
+        ASSERT_NO_FATAL_FAILURE(ready("sword", true, "world"));
+        player->target.reset();
+        QNCreature* chosen = boss ? static_cast<QNCreature*>(creature<QNV18Boss>({0.6f, 0.0f, -2.0f}))
+                                  : static_cast<QNCreature*>(creature<QNV33Enemy>({0.6f, 0.0f, -2.0f}));
+        // It stands still, so the strike's aim can be checked against where it stands.
+        chosen->set_physics_process(false);
+        ASSERT_TRUE(player->attack());
+        EXPECT_EQ(player->target.get(), chosen) << "the nearer raptor is the server's";
+        steps(static_cast<int>(std::ceil(player->attack_duration / STEP)) + 1);
+        ASSERT_EQ(raid->attacks.size(), 1u);
+        EXPECT_LT(glm::length(raid->attacks[0].aim - (chosen->global_position() + UP)), 1e-4f);
+        chosen->queue_free();
+        steps(1);
+    }
+}
+
 // The lava blaster's fireball is only shown: it flies from 1.25 m above the feet toward the aim at 35 m/s for 30 m
 // and harms nothing; a weapon the add-on does not list is announced as -1.
 TEST_F(PlayerRoutes, TheLavaBlastersFireballIsOnlyShown) {
