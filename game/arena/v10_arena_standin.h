@@ -1,6 +1,7 @@
 // Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule,
 // the interact action, the spawn points and the staffs' spell requests and red effects read it, and the pose and action
-// intake of the server, which takes every pose and only keeps what it was given.
+// intake of the server, which takes every pose and only keeps what it was given; the local match's attacks are only
+// recorded.
 #pragma once
 
 #include <map>
@@ -17,6 +18,16 @@ class V10Arena : public engine::Node {
 
     // A local arena match is running.
     bool local_active = false;
+    // The local match's attacks: weapon id, aim point and whether heavy.
+    struct Attack {
+        std::string weapon;
+        glm::vec3 aim{0.0f};
+        bool heavy = false;
+    };
+    std::vector<Attack> attacks;
+    void request_attack(const std::string& id, const glm::vec3& aim, bool heavy) {
+        attacks.push_back({id, aim, heavy});
+    }
     // The current arena kind's spawn points; one open square here, unless a test lays others.
     std::vector<glm::vec3> spawns{{0.0f, 0.32f, 14.0f}};
     glm::vec3 map_spawn(int slot) const {

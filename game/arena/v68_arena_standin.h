@@ -1,5 +1,6 @@
 // Stand-in: V68Arena — arena special weapons: a regular weapon taken up drops the temporary arena ones, the
-// sniper scope's zoom, and the server's TNT charges, which are only kept on the tree's V68ArenaCharges.
+// sniper scope's zoom, the local lease and the attacks sent, only recorded, and the server's TNT charges, which are
+// only kept on the tree's V68ArenaCharges.
 #pragma once
 
 #include <string>
@@ -37,6 +38,22 @@ inline std::string active_weapon;
 
 // The sniper scope's zoom step, 1 or 2; the scope is never raised yet.
 inline int zoom = 1;
+
+// The lease fires only the weapon handed out.
+inline bool local_can_fire(const std::string& id) {
+    return !id.empty() && id == active_weapon;
+}
+// The attacks sent, each a weapon id and an aim point; every one is taken unless a test says not.
+struct Attack {
+    std::string weapon;
+    glm::vec3 aim{0.0f};
+};
+inline std::vector<Attack> attacks;
+inline bool attacks_accepted = true;
+inline bool request_attack(const std::string& id, const glm::vec3& aim) {
+    attacks.push_back({id, aim});
+    return attacks_accepted;
+}
 
 // For a weapon that is not an arena weapon, drops every arena weapon from the owned weapons.
 inline void local_weapon_switch(Game& game, const std::string& id) {

@@ -1,9 +1,12 @@
 // Stand-in: QNV65Combat — the death pose, as far as the player's step and the remote players ask for it: dead, the
 // figure lies on its side at once and the tag v65_death_time marks it; alive again, it stands and the tag goes. No
-// blood pool.
+// blood pool. The shot beams asked for are only recorded.
 #pragma once
 
+#include <vector>
+
 #include <glm/gtc/constants.hpp>
+#include <glm/vec3.hpp>
 
 #include "game/player/player.h"
 
@@ -22,5 +25,14 @@ inline void death(engine::Node& parent, AvatarModel& m, bool dead, double /*dt*/
 }
 inline void death(QNPlayer& player, bool dead) {
     death(player, player.model, dead, 0.0);
+}
+// A shot's beam from start to end in the world; only kept.
+struct Shot {
+    glm::vec3 start{0.0f};
+    glm::vec3 end{0.0f};
+};
+inline std::vector<Shot> shots;
+inline void shot(QNWorld& /*world*/, const glm::vec3& start, const glm::vec3& end) {
+    shots.push_back({start, end});
 }
 } // namespace QNV65Combat

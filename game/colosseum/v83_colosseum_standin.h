@@ -1,5 +1,5 @@
-// Stand-in: V83Colosseum — the hourly Colosseum's command sender, which only records the commands asked for,
-// and the peers it supports.
+// Stand-in: V83Colosseum — the hourly Colosseum's command sender, which only records the commands and the
+// player's strikes asked for, and the peers it supports.
 #pragma once
 
 #include <set>
@@ -9,6 +9,8 @@
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
 #include "game/online/handoffs_standin.h"
+
+class QNPlayer;
 
 // The supreme casts handed over are recorded as StandinCasts.
 class V83Colosseum : public engine::Node, public StandinCasts {
@@ -20,6 +22,10 @@ class V83Colosseum : public engine::Node, public StandinCasts {
 
     std::vector<std::string> sent;
     void request(const std::string& action) { sent.push_back(action); }
+
+    // The local player's strikes, by the weapon record each came with.
+    std::vector<engine::Variant> strikes;
+    void client_strike(QNPlayer& /*player*/, const engine::Variant& weapon) { strikes.push_back(weapon); }
 
     // Server: whether a login may resume the account's run (all may, unless a test says not); clearing the
     // route empties the run.

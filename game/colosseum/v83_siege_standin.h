@@ -1,4 +1,5 @@
-// Stand-in: V83Siege — the guild Castle Siege's command sender, which only records the commands asked for.
+// Stand-in: V83Siege — the guild Castle Siege's command sender, which only records the commands and the player's
+// strikes asked for.
 #pragma once
 
 #include <string>
@@ -8,12 +9,18 @@
 #include "engine/core/variant.h"
 #include "game/online/handoffs_standin.h"
 
+class QNPlayer;
+
 // The supreme casts handed over are recorded as StandinCasts.
 class V83Siege : public engine::Node, public StandinCasts {
     BEHAVIOUR_CLASS(V83Siege, engine::Node)
 
     std::vector<std::string> sent;
     void request(const std::string& action, const std::string& = "") { sent.push_back(action); }
+
+    // The local player's strikes, by the weapon record each came with.
+    std::vector<engine::Variant> strikes;
+    void client_strike(QNPlayer& /*player*/, const engine::Variant& weapon) { strikes.push_back(weapon); }
 
     // Server: whether a login may resume the account's siege (all may, unless a test says not); clearing the
     // route empties the run.

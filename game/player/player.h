@@ -27,6 +27,7 @@ class QNWorld;
 class QNV8Combat;
 class QNMagic;
 class QNV11Magic;
+class V10Arena;
 
 class QNPlayer : public engine::CharacterBody3D {
     BEHAVIOUR_CLASS(QNPlayer, engine::CharacterBody3D)
@@ -186,15 +187,24 @@ class QNPlayer : public engine::CharacterBody3D {
     void confirm_hit();
     // The nearest visible live creature within range: all around close by, only in front beyond.
     QNCreature* acquire_target(double range);
-    // The online and special-map routes of a strike (true when one took it), the battle map's arena weapons and
-    // the TNT throw; stand-ins in player_routes_standin.cpp, which record what they were handed in routed.
+    // Where a strike goes instead of the solo resolution (player_routes.cpp), in this order: online the Colosseum
+    // and the Castle Siege, the battle map's arena weapons, the solo prison and flood maps, a local arena match,
+    // then any other online map; true when one took it.
     bool route_strike();
+    // A press of a battle-map arena weapon: sent to the arena's lease with a short local lock only (true when sent).
     bool arena_special_attack();
+    // Called when the arena weapon changes: the attack, the guard, the aim and both staffs' pending casts end.
+    void reset_arena_weapon_controller();
+    // The TNT throw; a stand-in in player_routes_standin.cpp, which records the call in routed.
     bool throw_tnt();
     std::vector<std::string> routed;
 
+    // The swing's timing fields: the stance an attack keeps, and the muzzle kick of a shot.
+    static constexpr float COMBAT_READY = 4.5f;
+    static constexpr float RECOIL_KICK = 0.018f;
+    static constexpr float RECOIL_MOST = 0.035f;
+
     // What later features specify; stand-in bodies live in player_actions_standin.cpp.
-    void reset_arena_weapon_controller();
     void set_block(bool on);
     void dodge();
     // source: the world point the harm comes from (the guard only turns hits that have one); boss: a boss dealt it.
@@ -260,6 +270,26 @@ private:
     std::optional<bool> press_owner();
     bool pay_for_attack(bool heavy);
     void start_attack(bool heavy);
+    // The saved weapon's reach and swing length from its row, bounded.
+    double weapon_range() const;
+    double weapon_cooldown() const;
+    // The figure's facing (the look heading without one), and the melee front point: the weapon's reach ahead of
+    // the body, 1 m up.
+    glm::vec3 model_forward() const;
+    glm::vec3 front_point(double range) const;
+    // What an arena's server is handed: the front point for melee, the aim point at the reach otherwise.
+    glm::vec3 strike_aim(double range);
+    // A creature that can still be struck (in the tree, not being freed, not dead), else null; and whether online
+    // strikes reach it (the raid bosses and the present era's shared enemies).
+    static QNCreature* strikable(engine::Node* node);
+    static bool online_target(const QNCreature& creature);
+    // Parts of route_strike (player_routes.cpp): a local arena match's strike, and the strike on any other online
+    // map with its aim: a boss or shared enemy, the nearest battle opponent ahead, or the map's own target.
+    void local_arena_strike(V10Arena& arena);
+    void online_strike();
+    glm::vec3 online_aim(double range, bool melee);
+    std::optional<glm::vec3> battle_opponent(double range) const;
+    glm::vec3 map_target(const std::string& map, double range);
 
     // Helpers over the tree's services.
     Game* game() const;

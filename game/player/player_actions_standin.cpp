@@ -1,9 +1,7 @@
-// Stand-in: QNPlayer's arena weapon reset and mantle — just enough for the step to run.
+// Stand-in: QNPlayer's mantle — just enough for the step to run.
 #include <algorithm>
 
 #include "game/player/player.h"
-
-void QNPlayer::reset_arena_weapon_controller() {}
 
 bool QNPlayer::try_mantle(glm::vec3 /*direction*/) {
     return false;

@@ -19,11 +19,13 @@
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v50_aim.h"
 #include "game/creatures/v8_combat_standin.h"
+#include "game/districts/v33_enemy_standin.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v61_skills.h"
 #include "game/online/v49_player_data.h"
 #include "game/player/player.h"
+#include "game/raids/v18_boss_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/world.h"
 
@@ -37,9 +39,6 @@ constexpr float BUFFER_WINDOW = 0.16f;
 // The next attack continues the combo within this time of the last one's start.
 constexpr float COMBO_WINDOW = 1.3f;
 constexpr int COMBO_STEPS = 3;
-constexpr float COMBAT_READY = 4.5f;
-constexpr float RECOIL_KICK = 0.018f;
-constexpr float RECOIL_MOST = 0.035f;
 // Targets: all around within TARGET_NEAR, beyond it only within the front cone.
 constexpr double TARGET_NEAR = 3.3;
 constexpr float TARGET_CONE = 0.6f;
@@ -57,21 +56,6 @@ constexpr int IMPACT_PARTICLES = 6;
 const engine::Color SPARK_COLOR = engine::Color::hex("ffe2a8");
 constexpr int SPARK_PARTICLES = 4;
 
-// A creature that can still be struck: in the tree, not being freed, not dead.
-QNCreature* live(engine::Node* node) {
-    auto* creature = dynamic_cast<QNCreature*>(node);
-    if (creature == nullptr || !creature->is_inside_tree() || creature->is_queued_for_deletion() || creature->dead) {
-        return nullptr;
-    }
-    return creature;
-}
-
-// Online only the raid bosses and the present era's shared enemies are struck through the player's aim; neither
-// kind is in the game yet.
-bool online_target(const QNCreature& /*creature*/) {
-    return false;
-}
-
 glm::vec3 raised(float height) {
     return {0.0f, height, 0.0f};
 }
@@ -87,6 +71,34 @@ const engine::Variant& QNPlayer::weapon_row() const {
 bool QNPlayer::arena_weapon() const {
     const std::string id = weapon();
     return std::find(QNV68ArenaWeapons::IDS.begin(), QNV68ArenaWeapons::IDS.end(), id) != QNV68ArenaWeapons::IDS.end();
+}
+
+double QNPlayer::weapon_range() const {
+    return std::clamp(engine::float_field(weapon_row(), "range", 2.0), 0.0, 1000.0);
+}
+
+double QNPlayer::weapon_cooldown() const {
+    return std::clamp(engine::float_field(weapon_row(), "cooldown", 0.53), 0.05, 10.0);
+}
+
+glm::vec3 QNPlayer::model_forward() const {
+    const engine::Node3D* rig = model.rig.get();
+    return rig != nullptr ? glm::normalize(rig->global_transform().basis * glm::vec3(0, 0, -1)) : heading_forward(yaw);
+}
+
+QNCreature* QNPlayer::strikable(engine::Node* node) {
+    auto* creature = dynamic_cast<QNCreature*>(node);
+    if (creature == nullptr || !creature->is_inside_tree() || creature->is_queued_for_deletion() || creature->dead) {
+        return nullptr;
+    }
+    return creature;
+}
+
+// Online the server owns the world's creatures: only the raid bosses and the present era's shared enemies are
+// struck through the player's aim.
+bool QNPlayer::online_target(const QNCreature& creature) {
+    return dynamic_cast<const QNV18Boss*>(&creature) != nullptr ||
+           dynamic_cast<const QNV33Enemy*>(&creature) != nullptr;
 }
 
 bool QNPlayer::mounted() const {
@@ -182,7 +194,6 @@ bool QNPlayer::pay_for_attack(bool heavy) {
 
 void QNPlayer::start_attack(bool heavy) {
     Game* g = game();
-    const engine::Variant& row = weapon_row();
     const bool melee = melee_weapon();
     const bool bow = QNEconomy::visual_weapon(g->data, weapon()) == "bow";
     combo = combo_window > 0.0f ? (combo + 1) % COMBO_STEPS : 0;
@@ -191,7 +202,7 @@ void QNPlayer::start_attack(bool heavy) {
     counter_strike = counter_timer > 0.0f;
     counter_timer = 0.0f;
     aerial_strike = !is_on_floor() && !swimming && !mounted();
-    const auto cooldown = static_cast<float>(std::clamp(engine::float_field(row, "cooldown", 0.53), 0.05, 10.0));
+    const auto cooldown = static_cast<float>(weapon_cooldown());
     attack_duration = cooldown * (heavy ? HEAVY_LENGTH : 1.0f);
     attack_timer = attack_duration;
     attack_elapsed = 0.0f;
@@ -200,7 +211,7 @@ void QNPlayer::start_attack(bool heavy) {
     blade_previous.reset();
     trail_clock = 0.0f;
 
-    QNCreature* chosen = melee ? acquire_target(engine::float_field(row, "range", 2.0)) : nullptr;
+    QNCreature* chosen = melee ? acquire_target(weapon_range()) : nullptr;
     target = chosen;
     if (engine::Node3D* rig = model.rig.get()) {
         float facing = yaw;
@@ -232,7 +243,7 @@ QNCreature* QNPlayer::acquire_target(double range) {
     double best = range;
     QNCreature* choice = nullptr;
     for (const auto& ref : w->enemies) {
-        QNCreature* creature = live(ref.get());
+        QNCreature* creature = strikable(ref.get());
         if (creature == nullptr || (net && !online_target(*creature))) {
             continue;
         }
@@ -296,10 +307,10 @@ void QNPlayer::resolve_strike() {
     }
     const double amount = strike_damage();
     const engine::Variant& row = weapon_row();
-    const double range = std::clamp(engine::float_field(row, "range", 2.0), 0.0, 1000.0);
+    const double range = weapon_range();
     const glm::vec3 from = global_position();
     if (melee_weapon()) {
-        if (QNCreature* struck = live(target.get())) {
+        if (QNCreature* struck = strikable(target.get())) {
             const glm::vec3 at = struck->global_position();
             if (glm::length(at - from) < range + STRIKE_SLACK &&
                 !space->intersect_ray(from + raised(BODY), at + raised(BODY), WORLD_MASK, {this})) {
@@ -309,10 +320,7 @@ void QNPlayer::resolve_strike() {
                 g->sound("Impact", -19.0, 0.9 + combo * 0.1);
             }
         }
-        const engine::Node3D* rig = model.rig.get();
-        const glm::vec3 ahead =
-            rig != nullptr ? glm::normalize(rig->global_transform().basis * glm::vec3(0, 0, -1)) : heading_forward(yaw);
-        w->slash(from + ahead + raised(BODY));
+        w->slash(from + model_forward() + raised(BODY));
         return;
     }
     update_weapon_pose();

@@ -1,11 +1,15 @@
 // Stand-in: QNV43Mission — private missions, as far as whether a record is in a running mission, an empty
-// mission map, a count of the exit menus asked for and an empty mission context.
+// mission map, a count of the exit menus asked for, an empty mission context and a target point a test lays.
 #pragma once
 
+#include <limits>
 #include <string>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/variant.h"
 
+class QNPlayer;
 class QNWorld;
 
 namespace QNV43Mission {
@@ -27,5 +31,10 @@ inline void exit_menu() {
 inline std::string mission_objective;
 inline std::string objective() {
     return mission_objective;
+}
+// The point above the nearest mission enemy within the range; none (not finite) unless a caller lays one.
+inline glm::vec3 aim_target{std::numeric_limits<float>::infinity()};
+inline glm::vec3 aim(const QNPlayer& /*player*/, double /*range*/) {
+    return aim_target;
 }
 } // namespace QNV43Mission

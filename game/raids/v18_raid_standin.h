@@ -1,6 +1,7 @@
 // Stand-in: V18Raid — the raid sites, as far as the interact action and the spell jobs ask: the rules panels asked
-// for are only recorded; so are the action bits the server hands it, the peers' combat rows, the states sent and
-// the finishes. Its site ids are the real ones; each site's era, boss home and insiders are whatever a test lays.
+// for are only recorded; so are the online attacks sent, the action bits the server hands it, the peers' combat
+// rows, the states sent and the finishes. Its site ids are the real ones; each site's era, boss home and insiders are
+// whatever a test lays.
 #pragma once
 
 #include <array>
@@ -21,6 +22,14 @@ class V18Raid : public engine::Node {
 
     std::vector<std::string> rules_shown;
     void show_rules(const std::string& raid) { rules_shown.push_back(raid); }
+
+    // Online attacks sent to the server's router: weapon id and aim point.
+    struct Attack {
+        std::string weapon;
+        glm::vec3 aim{0.0f};
+    };
+    std::vector<Attack> attacks;
+    void request_attack(const std::string& id, const glm::vec3& aim) { attacks.push_back({id, aim}); }
 
     // Server: each peer's last action bits, until the peer leaves.
     std::map<int, int> actions;

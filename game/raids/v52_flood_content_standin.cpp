@@ -1,4 +1,4 @@
-// Stand-in: QNV52FloodContent — the flood route's checkpoints and an empty map; V52Flood's requests.
+// Stand-in: QNV52FloodContent — the flood route's checkpoints and an empty map; V52Flood's requests and solo attacks.
 #include "game/raids/v52_flood_content_standin.h"
 
 #include <algorithm>
@@ -6,8 +6,10 @@
 
 #include "engine/scene3d/node3d.h"
 #include "game/core/game_context.h"
+#include "game/player/player.h"
 #include "game/raids/coop_respawn_standin.h"
 #include "game/raids/v52_flood_standin.h"
+#include "game/world/v42_surface.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
@@ -50,4 +52,13 @@ bool V52Flood::request(const std::string& kind) {
     const engine::Variant& run = engine::field(game->state, "v52_flood");
     const int64_t checkpoint = engine::clamped_int(engine::field(run, "checkpoint"), 0, 14, 0);
     return QNCoopRespawn::solo(*this, QNV52FloodContent::checkpoint(checkpoint));
+}
+
+bool V52Flood::local_attack(QNPlayer& player) {
+    const engine::SceneTree* tree = player.get_tree();
+    if (tree == nullptr || game_context::online(player) || QNV42Surface::current_map(*tree) != "flood") {
+        return false;
+    }
+    ++local_attacks;
+    return true;
 }

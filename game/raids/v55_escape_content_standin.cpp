@@ -1,12 +1,14 @@
-// Stand-in: QNV55EscapeContent — the prison's corridor points and an empty map; V55Escape's requests.
+// Stand-in: QNV55EscapeContent — the prison's corridor points and an empty map; V55Escape's requests and solo attacks.
 #include "game/raids/v55_escape_content_standin.h"
 
 #include <algorithm>
 
 #include "engine/scene3d/node3d.h"
 #include "game/core/game_context.h"
+#include "game/player/player.h"
 #include "game/raids/coop_respawn_standin.h"
 #include "game/raids/v55_escape_standin.h"
+#include "game/world/v42_surface.h"
 #include "game/world/world.h"
 
 namespace QNV55EscapeContent {
@@ -47,4 +49,13 @@ bool V55Escape::request(const std::string& kind, const engine::Variant& data) {
     const engine::Variant& run = engine::field(game->state, "v55_escape");
     const int64_t checkpoint = engine::clamped_int(engine::field(run, "checkpoint"), 0, 14, 0);
     return QNCoopRespawn::solo(*this, QNV55EscapeContent::checkpoint(checkpoint));
+}
+
+bool V55Escape::local_attack(QNPlayer& player) {
+    const engine::SceneTree* tree = player.get_tree();
+    if (tree == nullptr || game_context::online(player) || QNV42Surface::current_map(*tree) != "prison") {
+        return false;
+    }
+    ++local_attacks;
+    return true;
 }

@@ -1,14 +1,19 @@
 // Stand-in: V55Escape — the Temporal Prison co-op map: whether a record is in a run, a request recorder with the
-// solo respawn, and a menu counter.
+// solo respawn, a menu counter, the solo attacks it takes, counted, and a target point a test lays.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
 #include "game/creatures/v22_spell_job.h"
 #include "game/online/handoffs_standin.h"
+
+class QNPlayer;
 
 class V55Escape : public engine::Node {
     BEHAVIOUR_CLASS(V55Escape, engine::Node)
@@ -22,6 +27,17 @@ class V55Escape : public engine::Node {
     engine::Variant last_data;
     bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object());
     int menus = 0;
+
+    // The solo map's own attack: takes every strike in the solo prison map, counted; nothing elsewhere or online.
+    int local_attacks = 0;
+    bool local_attack(QNPlayer& player);
+    // The map's target point in front of the player within the range; none (not finite) unless a test lays one.
+    glm::vec3 target{std::numeric_limits<float>::infinity()};
+    std::vector<double> aim_ranges;
+    glm::vec3 aim(const QNPlayer& /*player*/, double range) {
+        aim_ranges.push_back(range);
+        return target;
+    }
     // The map's objective line; empty unless a caller sets one.
     std::string objective;
     std::string objective_text() const { return objective; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene3d/camera_3d.h"
+#include "game/arena/v68_arena_standin.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
@@ -17,6 +18,7 @@
 #include "game/districts/v33_present_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/online/v36_coop_standin.h"
+#include "game/raids/v18_raid_standin.h"
 #include "tests/game_player/player_fixture.h"
 #include "tests/support/zone_effects.h"
 
@@ -542,25 +544,33 @@ TEST_F(PlayerAttack, OnlineNoAmmunitionIsRemovedLocally) {
     ASSERT_TRUE(player->attack());
     EXPECT_EQ(count("ammo"), 3);
     EXPECT_NEAR(player->stamina, 95.0, 1e-9);
-    EXPECT_EQ(player->routed, std::vector<std::string>{"strike:online"});
+    const V18Raid* raid = tree.autoload<V18Raid>();
+    ASSERT_NE(raid, nullptr);
+    ASSERT_EQ(raid->attacks.size(), 1u);
+    EXPECT_EQ(raid->attacks[0].weapon, "pistol");
     EXPECT_EQ(shots(), 0u);
     // Nor is a melee strike resolved here.
-    player->routed.clear();
     game->state["weapon"] = "sword";
     QNCreature* beast = raptor({0, 0, -1.5f});
     player->target = beast;
     const double hp = beast->hp;
     player->resolve_strike();
     EXPECT_EQ(beast->hp, hp);
-    EXPECT_EQ(player->routed, std::vector<std::string>{"strike:online"});
-    // On the battle map an arena weapon goes to the arena's own attack before anything else.
-    player->routed.clear();
+    ASSERT_EQ(raid->attacks.size(), 2u);
+    EXPECT_EQ(raid->attacks[1].weapon, "sword");
+    // On the battle map an arena weapon goes to the arena's own attack before anything else, paying nothing here.
     world->map_key = "battle";
     game->state["weapon"] = "v68_arena_pistol";
+    V68Arena::active_weapon = "v68_arena_pistol";
+    V68Arena::attacks.clear();
     player->attack_timer = 0.0f;
-    player->blocking = true;
-    EXPECT_FALSE(player->attack());
-    EXPECT_EQ(player->routed, std::vector<std::string>{"arena_special_attack"});
+    player->stamina = 3.0;
+    EXPECT_TRUE(player->attack());
+    EXPECT_EQ(V68Arena::attacks.size(), 1u);
+    EXPECT_EQ(player->stamina, 3.0);
+    EXPECT_EQ(raid->attacks.size(), 2u);
+    V68Arena::active_weapon.clear();
+    V68Arena::attacks.clear();
     tree.autoload<V7Network>()->close();
 }
 
