@@ -237,7 +237,7 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
     for (const char* controller : {"QNV56Population", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
                                    "QNV151Progress", "QNV15Quests", "QNWeather", "QNPopulation", "QNV102Events",
-                                   "QNV151Performance", "V16Atmosphere", "QNV17Nature", "V26Streaming"}) {
+                                   "QNV151Performance", "V16Atmosphere", "V17SkyLife", "V26Streaming"}) {
         EXPECT_NE(in_zone(controller), nullptr) << controller;
     }
     EXPECT_EQ(in_zone("QNV26Mounts"), nullptr) << "no mounts in the first era";
