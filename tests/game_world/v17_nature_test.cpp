@@ -158,6 +158,13 @@ TEST_F(Ridge, RisesFromBelowTheTerrainToItsCrestAtMinus315AndBack) {
         const double peak = 22.0 + 8.0 * std::sin(0.041 * x + 0.8) + 4.0 * std::sin(0.117 * x);
         const double crags = std::sin(0.31 * x - 0.15 * 315) * std::sin(0.12 * x + 0.19 * 315) * 1.1;
         EXPECT_NEAR(height(x, -315.0), terrain(x, -315.0) - 0.7 + peak + crags, 1e-9) << x;
+        // On its flanks the shoulder raises the peak by its power 1.3.
+        for (const double z : {-300.0, -331.0}) {
+            const double shoulder = std::sin(glm::pi<double>() * (-z - 292.0) / 46.0);
+            const double flank = std::sin(0.31 * x + 0.15 * z) * std::sin(0.12 * x - 0.19 * z) * shoulder * 1.1;
+            EXPECT_NEAR(height(x, z), terrain(x, z) - 0.7 + std::pow(shoulder, 1.3) * peak + flank, 1e-9)
+                << x << ", " << z;
+        }
         EXPECT_GT(height(x, -315.0) - terrain(x, -315.0), height(x, -305.0) - terrain(x, -305.0)) << x;
         EXPECT_GT(height(x, -315.0) - terrain(x, -315.0), height(x, -325.0) - terrain(x, -325.0)) << x;
     }
