@@ -1,6 +1,6 @@
 // Stand-in: QNAncient — the ancient districts, as far as the terrain and the landmarks ask: no pads, temples or
 // reserved areas; building roots on the ground, plain local NPCs and plain columns; creature costumes only
-// recorded ("<region>:<guard>"); the era's districts build nothing.
+// recorded ("<region>:<guard>"); wildlife by index alone; the era's districts build nothing.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,12 @@ inline double terrain_height(double /*x*/, double /*z*/, double height) {
 // Whether the point lies in an area the ancient districts keep free; none here.
 inline bool reserved(const glm::vec3& /*position*/) {
     return false;
+}
+// The ancient era's animal at a spawn point; here by the index alone (its non-negative remainder), with no
+// regions told apart.
+inline std::string wildlife_at(const glm::vec3& /*position*/, int64_t index) {
+    static const char* const kinds[] = {"bear", "tiger", "deer", "fox", "boar", "bison"};
+    return kinds[((index % 6) + 6) % 6];
 }
 // A node named title in the world's zone on the ground under the point, tagged `structure_range`; null without a
 // zone.

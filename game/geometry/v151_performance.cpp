@@ -18,7 +18,7 @@
 #include "game/core/v73_platform.h"
 #include "game/geometry/v26_streaming.h"
 #include "game/world/population_standin.h"
-#include "game/world/v17_nature_standin.h"
+#include "game/world/v17_nature.h"
 #include "game/world/world.h"
 
 namespace {
@@ -187,10 +187,8 @@ void QNV151Performance::apply() {
     const int profile = current(*tree);
     const auto index = static_cast<size_t>(profile);
     const PerformanceProfileRecord& b = PROFILES.at(index);
-    for (const std::shared_ptr<engine::Material>& material : QNV17Nature::landscape_materials()) {
-        if (auto* landscape = dynamic_cast<engine::ShaderMaterial*>(material.get())) {
-            landscape->set_shader_parameter("detail_quality", profile);
-        }
+    for (const auto& [key, material] : QNV17Nature::landscape_materials()) {
+        material->set_shader_parameter("detail_quality", profile);
     }
     engine::RenderSettings& view = engine::RenderScene::of(*tree).renderer().settings;
     view.scale = b.scale;

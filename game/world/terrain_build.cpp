@@ -16,7 +16,7 @@
 #include "game/geometry/visual.h"
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/terrain.h"
-#include "game/world/v17_nature_standin.h"
+#include "game/world/v17_nature.h"
 #include "game/world/waters.h"
 #include "game/world/world.h"
 
@@ -209,7 +209,7 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
     if (!co_await w._load_step(ticket, ENVIRONMENT)) {
         co_return false;
     }
-    co_return co_await QNV17Nature::build_ridge(w, ticket);
+    co_return co_await QNV17Nature::build_ridge(w, era, ticket);
 }
 
 } // namespace QNTerrain

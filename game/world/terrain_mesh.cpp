@@ -2,7 +2,7 @@
 #include "game/districts/v30_city_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_terms.h"
-#include "game/world/v17_nature_standin.h"
+#include "game/world/v17_nature.h"
 
 namespace QNTerrain {
 

@@ -20,6 +20,7 @@
 #include "game/scenery/scenery.h"
 #include "game/scenery/v39_world.h"
 #include "game/world/v16_atmosphere.h"
+#include "game/world/v17_nature.h"
 #include "game/world/v21_building.h"
 #include "game/world/v24_decor.h"
 #include "game/world/v29_building.h"
@@ -275,7 +276,12 @@ engine::Node* v16_atmosphere_setup(QNWorld& w) {
     return atmosphere;
 }
 engine::Node* v17_nature_setup(QNWorld& w) {
-    return controller(w, "QNV17Nature");
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* sky = w.zone->add_new<QNV17Nature>();
+    sky->setup(w);
+    return sky;
 }
 bool v21_building_refresh_floors(QNWorld& w, int64_t ticket) {
     if (!w.ticket_alive(ticket)) {

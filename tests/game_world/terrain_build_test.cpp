@@ -148,8 +148,9 @@ TEST_F(TerrainBuild, TheMeshAndTheCollisionFollowTheWalkableSurface) {
     // The whole lattice was computed during the build.
     EXPECT_EQ(state.lattice_cache.size(), 231u * 221u);
     auto* space = &engine::PhysicsSpace::of(tree);
+    // The last point lies just south of the northern ridge, which covers the ground beyond.
     for (const glm::vec2 p : {glm::vec2(10.3f, -20.7f), glm::vec2(145.2f, 94.1f), glm::vec2(-250.5f, 180.2f),
-                              glm::vec2(111.0f, 1.4f), glm::vec2(300.0f, -300.0f)}) {
+                              glm::vec2(111.0f, 1.4f), glm::vec2(300.0f, -289.0f)}) {
         const engine::RayHit hit = space->intersect_ray({p.x, 200.0f, p.y}, {p.x, -200.0f, p.y});
         ASSERT_TRUE(hit) << p.x << ", " << p.y;
         EXPECT_NEAR(hit.position.y, T::surface_height(state, p.x, p.y), 2e-3) << p.x << ", " << p.y;
@@ -230,7 +231,9 @@ TEST_F(TerrainBuild, SixBouldersStandClearOfTheBridgesAsObstacles) {
     const std::vector<glm::vec2> sites = {{-76, -72}, {75, -62}, {-74, 73}, {76, 56}, {72, 0}, {-73, -2}};
     const auto rocks = boulders();
     ASSERT_EQ(rocks.size(), sites.size());
-    ASSERT_EQ(world->obstacles.size(), sites.size());
+    // The northern ridge's 37 blocks follow the boulders'.
+    ASSERT_EQ(world->obstacles.size(), sites.size() + 37);
+    EXPECT_NE(world->zone->find_child("V17NorthernRidge", false), nullptr);
     for (size_t i = 0; i < sites.size(); ++i) {
         const glm::vec2 p = sites[i];
         EXPECT_EQ(rocks[i]->position(), glm::vec3(p.x, 5, p.y));

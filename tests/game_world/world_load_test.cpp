@@ -33,6 +33,7 @@
 #include "game/ui/v46_loading.h"
 #include "game/world/grounding.h"
 #include "game/world/terrain_state.h"
+#include "game/world/v17_nature.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/weather.h"
 #include "game/world/world.h"
@@ -237,7 +238,7 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
     for (const char* controller : {"QNV56Population", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
                                    "QNV151Progress", "QNV15Quests", "QNWeather", "QNPopulation", "QNV102Events",
-                                   "QNV151Performance", "V16Atmosphere", "QNV17Nature", "V26Streaming"}) {
+                                   "QNV151Performance", "V16Atmosphere", "V17SkyLife", "V26Streaming"}) {
         EXPECT_NE(in_zone(controller), nullptr) << controller;
     }
     EXPECT_EQ(in_zone("QNV26Mounts"), nullptr) << "no mounts in the first era";
@@ -245,6 +246,9 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
     EXPECT_TRUE(in_zone("QNWeather")->is<QNWeather>());
     EXPECT_EQ(world->v16_atmosphere.get(), in_zone("V16Atmosphere"));
+    auto* sky = dynamic_cast<QNV17Nature*>(in_zone("V17SkyLife"));
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->world.get(), world) << "set up with the world root";
     ASSERT_TRUE(world->marker);
     EXPECT_EQ(world->marker->get_parent(), world->zone.get());
     EXPECT_TRUE(world->marker->has_meta("mission_marker"));
