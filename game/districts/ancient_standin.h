@@ -30,9 +30,15 @@ inline constexpr double STRUCTURE_RANGE = 300.0;
 inline double terrain_height(double /*x*/, double /*z*/, double height) {
     return height;
 }
-// Whether the point lies in an area the ancient districts keep free; none here.
+// Whether the point lies in an area the ancient districts keep free: nowhere, or everywhere while a test sets
+// the flag.
+inline bool reserved_everywhere = false;
 inline bool reserved(const glm::vec3& /*position*/) {
-    return false;
+    return reserved_everywhere;
+}
+// The era's wild kind at a place: one kind for every place and index here.
+inline std::string wildlife_at(const glm::vec3& /*position*/, int64_t /*index*/) {
+    return "deer";
 }
 // A node named title in the world's zone on the ground under the point, tagged `structure_range`; null without a
 // zone.
