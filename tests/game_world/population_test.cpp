@@ -31,6 +31,7 @@
 #include "game/world/v17_species_standin.h"
 #include "game/world/waters.h"
 #include "game/world/world.h"
+#include "game/world/zone_builders.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
 
@@ -800,6 +801,24 @@ TEST_F(PopulationTest, SetUpReservesAroundTheErasEntriesAndStartsStreaming) {
     game->paused = false;
     tree.step(FRAME);
     EXPECT_GT(population->resource_count + static_cast<int>(population->actors.size()), 2);
+}
+
+TEST_F(PopulationTest, TheWorldRootsRowMakesTheErasPopulationInTheZone) {
+    use_era(1);
+    stand_at({-60.0f, 1.0f, -100.0f});
+    auto* made = dynamic_cast<QNPopulation*>(zone_builders::population_setup(*world, 1));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_parent(), world->zone.get());
+    EXPECT_EQ(made->era, 1);
+    EXPECT_FALSE(made->chunks.empty());
+    size_t planned = 0;
+    for (const auto& [cell, entries] : made->plans) {
+        for (const Entry& entry : entries) {
+            EXPECT_TRUE(entry.id.starts_with("v81_1_")) << entry.id;
+            ++planned;
+        }
+    }
+    EXPECT_GT(planned, 0u);
 }
 
 } // namespace
