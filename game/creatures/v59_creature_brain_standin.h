@@ -1,9 +1,10 @@
 // Stand-in: QNV59CreatureBrain — creature infighting, as far as a spawn asks whether a defeated creature still
-// waits to come back (none does) and a creature asks for a foe (none, unless a caller names one), an approach
-// point (the player's own position), whether it may be hurt by another creature (yes); the blows handed over
+// waits to come back (only those a test lists) and a creature asks for a foe (none, unless a caller names one), an
+// approach point (the player's own position), whether it may be hurt by another creature (yes); the blows handed over
 // and who was felled are recorded.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ class Node;
 }
 
 namespace QNV59CreatureBrain {
-inline bool cooling_down(const Game& /*game*/, const std::string& /*id*/) {
-    return false;
+// The ids a test says are cooling down after an ambient fight; none otherwise.
+inline std::set<std::string> cooling;
+inline bool cooling_down(const Game& /*game*/, const std::string& id) {
+    return cooling.contains(id);
 }
 inline engine::Node* foe = nullptr;
 inline engine::Node* target(const engine::Node& creature) {

@@ -30,9 +30,11 @@ inline constexpr double STRUCTURE_RANGE = 300.0;
 inline double terrain_height(double /*x*/, double /*z*/, double height) {
     return height;
 }
-// Whether the point lies in an area the ancient districts keep free; none here.
+// Whether the point lies in an area the ancient districts keep free: nowhere, or everywhere while a test sets
+// the flag.
+inline bool reserved_everywhere = false;
 inline bool reserved(const glm::vec3& /*position*/) {
-    return false;
+    return reserved_everywhere;
 }
 // The ancient era's animal at a spawn point; here by the index alone (its non-negative remainder), with no
 // regions told apart.

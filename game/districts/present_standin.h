@@ -23,9 +23,11 @@ inline constexpr double GROUND_LIFT = 0.13;
 inline double terrain_height(double /*x*/, double /*z*/) {
     return 0.0;
 }
-// Whether the point lies in an area the present-day city keeps free; none here.
+// Whether the point lies in an area the present-day city keeps free: nowhere, or everywhere while a test sets
+// the flag.
+inline bool reserved_everywhere = false;
 inline bool reserved(const glm::vec3& /*position*/) {
-    return false;
+    return reserved_everywhere;
 }
 // Builds the present-era city into the world's zone; nothing here, false once the ticket is dead.
 engine::Task<bool> build(QNWorld& world, int64_t ticket);

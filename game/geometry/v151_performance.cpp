@@ -17,7 +17,7 @@
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
 #include "game/geometry/v26_streaming.h"
-#include "game/world/population_standin.h"
+#include "game/world/population.h"
 #include "game/world/v17_nature.h"
 #include "game/world/world.h"
 
@@ -216,8 +216,8 @@ void QNV151Performance::apply() {
                 : static_cast<int>(engine::clamped_int(engine::field(game->settings, "fps"), 30, AUTO_FPS, 30));
         tree->set_max_fps(fps);
     }
-    if (engine::Node* population = root->population.get()) {
-        QNPopulation::refresh(*population);
+    if (auto* population = dynamic_cast<QNPopulation*>(root->population.get())) {
+        population->refresh();
     }
     if (auto* streaming = dynamic_cast<QNV26Streaming*>(root->v26_stream.get())) {
         streaming->refresh();

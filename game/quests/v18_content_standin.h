@@ -23,8 +23,10 @@ class QNV18Content : public engine::Node {
     static void ensure(Game& game);
     // The height with the era's expedition sites (and era 1's bastion) levelled; unchanged here.
     static double level_ground(int /*era*/, double /*x*/, double /*z*/, double height) { return height; }
-    // Whether the point lies in an area kept free for the era's missions and sites; none here.
-    static bool reserved(const glm::vec3& /*position*/, int64_t /*era*/) { return false; }
+    // Whether the point lies in an area kept free for the era's missions and sites: nowhere, or everywhere
+    // while a test sets the flag.
+    static inline bool reserved_everywhere = false;
+    static bool reserved(const glm::vec3& /*position*/, int64_t /*era*/) { return reserved_everywhere; }
 
     // A seal is asked for by index; `seals_accept` answers and `seals_active` is the count of an expedition.
     static inline std::vector<int64_t> seals_asked;

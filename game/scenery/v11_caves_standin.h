@@ -28,9 +28,11 @@ inline double interior = 0.0;
 inline double inside(int /*water_era*/, const glm::vec3& /*position*/) {
     return interior;
 }
-// Whether the point lies in a cave's reserved zone in the era; none here.
+// Whether the point lies in a cave's reserved zone in the era: nowhere, or everywhere while a test sets the
+// flag.
+inline bool reserve_everywhere = false;
 inline bool reserve_position(int /*water_era*/, const glm::vec3& /*position*/) {
-    return false;
+    return reserve_everywhere;
 }
 // A point lifted onto the floor of a cave it lies in; there are no caves here, so only the points asked about
 // are kept, in order.

@@ -73,7 +73,7 @@
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/furnishing.h"
-#include "game/world/population_visual_standin.h"
+#include "game/world/population_visual.h"
 #include "game/world/rift.h"
 
 using engine::Color;

@@ -19,6 +19,7 @@
 #include "game/scenery/detail.h"
 #include "game/scenery/scenery.h"
 #include "game/scenery/v39_world.h"
+#include "game/world/population.h"
 #include "game/world/v16_atmosphere.h"
 #include "game/world/v17_nature.h"
 #include "game/world/v21_building.h"
@@ -261,8 +262,13 @@ bool v50_world_repair_homes(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
 
-engine::Node* population_setup(QNWorld& w, int /*era*/) {
-    return controller(w, "QNPopulation");
+engine::Node* population_setup(QNWorld& w, int era) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* population = w.zone->add_new<QNPopulation>();
+    population->setup(w, era);
+    return population;
 }
 engine::Node* v102_events_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV102Events");

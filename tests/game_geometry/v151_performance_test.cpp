@@ -17,7 +17,7 @@
 #include "game/core/v73_platform.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v26_streaming.h"
-#include "game/world/population_standin.h"
+#include "game/world/population.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"
@@ -60,7 +60,6 @@ struct Rig {
 class Quality : public ::testing::Test {
 protected:
     testing_env::UserDir user_dir;
-    void SetUp() override { QNPopulation::refreshed.clear(); }
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -395,7 +394,9 @@ TEST_F(Quality, TheFrameCapIsSixtyUnderAutomaticQualityElseTheSetting) {
 
 TEST_F(Quality, ApplyingRefreshesTheStreamedContent) {
     Rig rig(false);
-    rig.world->population = rig.world->zone->add_new<engine::Node>("QNPopulation");
+    auto* population = rig.world->zone->add_new<QNPopulation>();
+    population->w = rig.world;
+    rig.world->population = population;
     auto* streaming = rig.world->zone->add_new<QNV26Streaming>();
     streaming->world = rig.world;
     rig.world->v26_stream = streaming;
@@ -404,9 +405,11 @@ TEST_F(Quality, ApplyingRefreshesTheStreamedContent) {
     }
     QNV151Performance* quality = rig.set_up();
     EXPECT_EQ(streaming->last_profile, QNV151Performance::BALANCED) << "the set-up applies the profile";
-    quality->set_profile(1);
-    EXPECT_EQ(QNPopulation::refreshed, (std::vector<std::string>{"QNPopulation", "QNPopulation"}));
-    EXPECT_EQ(streaming->last_profile, 1) << "the streaming refreshed for the new profile";
+    const size_t balanced = population->chunks.size();
+    EXPECT_GT(balanced, 0u) << "the population loaded its sectors for the balanced profile";
+    quality->set_profile(0);
+    EXPECT_LT(population->chunks.size(), balanced) << "the lightest profile's shorter reach keeps fewer sectors";
+    EXPECT_EQ(streaming->last_profile, 0) << "the streaming refreshed for the new profile";
 }
 
 TEST_F(Quality, WithoutItsWorldRootAControllerAppliesNothing) {

@@ -16,6 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/input/input.h"
 #include "engine/scene3d/label_3d.h"
+#include "engine/scene3d/multimesh_instance_3d.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v11_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
@@ -71,7 +72,7 @@
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/interactables.h"
-#include "game/world/population_visual_standin.h"
+#include "game/world/population_visual.h"
 #include "game/world/rift.h"
 #include "tests/support/construction_site.h"
 #include "tests/support/game_tree.h"
@@ -489,18 +490,19 @@ TEST_F(InteractablesTest, EachResourceItemHasItsModelAndLabelHeight) {
     }
 }
 
-TEST_F(InteractablesTest, StreamedWoodGrowsThePopulationsTreeSeededByItsId) {
+TEST_F(InteractablesTest, StreamedWoodGrowsThePopulationsTree) {
     world->resource("v81_oak_3", "wood", {2.0f, 0.0f, 0.0f}, 1, 3);
     engine::Node3D* streamed = last_entry().node.get();
     world->resource("oak_3", "wood", {4.0f, 0.0f, 0.0f}, 1, 3);
     engine::Node3D* placed = last_entry().node.get();
-    ASSERT_EQ(QNPopulationVisual::trees.size(), 1u);
-    EXPECT_EQ(QNPopulationVisual::trees[0].first, streamed);
-    EXPECT_EQ(QNPopulationVisual::trees[0].second, engine::djb2("v81_oak_3"));
-    // The placed tree is drawn by the era's detail models: a trunk, nine branches, five roots and one leaf batch
-    // more than the streamed one.
-    EXPECT_EQ(placed->get_child_count(), streamed->get_child_count() + 16);
-    QNPopulationVisual::trees.clear();
+    // The streamed tree is a trunk and one crown batch of 64 leaves, then the label; the placed one is drawn by
+    // the era's detail models with branches and roots.
+    ASSERT_EQ(streamed->get_child_count(), 3u);
+    auto* crown = streamed->find_child_of_type<engine::MultiMeshInstance3D>(false);
+    ASSERT_NE(crown, nullptr);
+    EXPECT_EQ(crown->multimesh->instance_count(), QNPopulationVisual::LEAVES);
+    EXPECT_FLOAT_EQ(crown->visibility_range_end, QNPopulationVisual::RANGE);
+    EXPECT_GT(placed->get_child_count(), streamed->get_child_count() + 10);
 }
 
 TEST_F(InteractablesTest, AChestOpensTheOnlineStorageWhenOnlineAndTheLocalOneSolo) {
