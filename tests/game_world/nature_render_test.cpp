@@ -1,5 +1,6 @@
 // The first era seen from the spawn, drawn by the GL back end on the offscreen driver: the grass of the
-// landscape material ahead and the northern ridge in its bare rock across the northern horizon.
+// landscape material ahead, the northern ridge in its bare rock across the northern horizon, and the trees of
+// the forest sectors the population streams in around the spawn.
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -9,35 +10,34 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "game/player/player.h"
+#include "game/world/population.h"
 #include "game/world/terrain.h"
 #include "game/world/v17_nature.h"
 #include "game/world/world.h"
-#include "tests/support/render_harness.h"
+#include "tests/support/render_world.h"
 
 namespace {
-
-// A pale sky, unlike both the grass and the rock.
-const engine::Color SKY = engine::Color::hex("#d9d2c3");
 
 engine::Task<void> run_build(QNWorld& w, int era, std::optional<bool>& result) {
     result = co_await QNTerrain::build(w, era, 0);
 }
 
-class NatureRender : public render_test::OffscreenRender {
+class NatureRender : public render_test::ZoneRender {
 protected:
-    QNWorld* world = nullptr;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OffscreenRender::SetUp());
+        ASSERT_NO_FATAL_FAILURE(ZoneRender::SetUp());
         if (IsSkipped()) {
             return;
         }
-        plain_backdrop(SKY, engine::Color(0.3f, 0.3f, 0.3f));
         // A sun high in the south-east, lighting the ridge's southern face.
         auto* sun = tree->root()->add_new<engine::DirectionalLight3D>();
         sun->set_rotation({-0.8f, 0.5f, 0.0f});
-        world = tree->root()->add_new<QNWorld>();
-        world->zone.reset(world->add_new<engine::Node3D>("Zone"));
+        // The player stays for the population to stream around, out of the title zone that is going away.
+        QNPlayer* player = world->player.get();
+        zone->add_child(player->get_parent()->remove_child(player));
+        player->set_visible(false);
+        player->set_physics_process(false);
         world->reset_nav(true);
         QNTerrainState::of(*tree).water_era = 0;
         std::optional<bool> result;
@@ -49,6 +49,9 @@ protected:
         camera->make_current();
     }
 
+    glm::vec3 spawn_eye() const {
+        return ground(QNWorld::DEFAULT_START.x, QNWorld::DEFAULT_START.z) + glm::vec3(0, 1.7f, 0);
+    }
     glm::vec3 ground(float x, float z) const {
         return {x, static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z)), z};
     }
@@ -68,7 +71,7 @@ TEST_F(NatureRender, FromTheSpawnTheRidgeStandsInRockBeyondTheGrass) {
     EXPECT_EQ(mountain->material_override, QNV17Nature::landscape(0, true));
     EXPECT_EQ(QNTerrain::ground_material(0), QNV17Nature::landscape(0, false));
 
-    const glm::vec3 eye = ground(QNWorld::DEFAULT_START.x, QNWorld::DEFAULT_START.z) + glm::vec3(0, 1.7f, 0);
+    const glm::vec3 eye = spawn_eye();
     camera->look_at_from_position(eye, eye + glm::vec3(0, 0, -100));
     const engine::Image frame = render("nature_spawn_era0");
 
@@ -83,13 +86,51 @@ TEST_F(NatureRender, FromTheSpawnTheRidgeStandsInRockBeyondTheGrass) {
         const glm::ivec2 p = pixel_of(crest);
         ASSERT_LT(p.y, HEIGHT / 2) << "above the horizon at " << x;
         const engine::Color c = frame.pixel(p.x, p.y);
-        EXPECT_FALSE(render_test::color_near(c, SKY, 20.0f)) << x;
+        const engine::Color sky = frame.pixel(p.x, 2);
+        EXPECT_FALSE(render_test::color_near(c, sky, 20.0f)) << x;
         rock += rocky(c) ? 1 : 0;
         xs.push_back(x);
     }
     EXPECT_GE(rock, static_cast<int>(xs.size()) - 1) << "nearly every sample is stone";
     // The ridge is a band of the frame, not a sliver.
     EXPECT_GT(pixels_of({mountain}, frame), WIDTH * 8);
+}
+
+// The population streams the sectors around the player in: the nearest tree ahead stands between the grass and
+// the ridge, where the same view without the population shows neither trunk nor crown.
+TEST_F(NatureRender, FromTheSpawnTheForestSectorsStandBeforeTheRidge) {
+    const glm::vec3 eye = spawn_eye();
+    camera->look_at_from_position(eye, eye + glm::vec3(0, 0, -100));
+    const engine::Image bare = render();
+
+    world->player->set_global_position(eye - glm::vec3(0, 1.7f, 0));
+    auto* population = world->zone->add_new<QNPopulation>();
+    population->w = world;
+    population->era = 0;
+    population->refresh();
+    while (!population->pending.empty()) {
+        population->pump(8);
+    }
+    ASSERT_GT(population->resource_count, 0);
+    const engine::Image frame = render("nature_spawn_forest_era0");
+
+    // The nearest wood slot in front of the camera, well inside the frame.
+    std::optional<glm::vec3> nearest;
+    for (const auto& [cell, entries] : population->plans) {
+        for (const QNPopulation::SectorPlanEntry& e : entries) {
+            const glm::vec3 trunk = e.pos + glm::vec3(0, 1.5f, 0);
+            const glm::ivec2 p = pixel_of(trunk);
+            const bool framed =
+                e.pos.z < eye.z - 4.0f && p.x > WIDTH / 8 && p.x < WIDTH * 7 / 8 && p.y > 0 && p.y < HEIGHT;
+            if (e.item == "wood" && population->chunks.contains(cell) && framed &&
+                (!nearest || glm::distance(e.pos, eye) < glm::distance(*nearest, eye))) {
+                nearest = e.pos;
+            }
+        }
+    }
+    ASSERT_TRUE(nearest.has_value()) << "a loaded forest slot ahead of the spawn";
+    expect_probes(frame, bare, {{*nearest + glm::vec3(0, 1.5f, 0), render_test::Shows::DRAWN, "the trunk"}});
+    EXPECT_GT(pixels_of({ridge()}, frame), WIDTH * 4) << "the ridge still shows behind the trees";
 }
 
 } // namespace
