@@ -479,7 +479,7 @@ void QNPopulation::evict_for_profile(const glm::vec3& at) {
     }
 }
 
-void QNPopulation::unload(const Cell& cell) {
+void QNPopulation::unload(Cell cell) {
     QNWorld* world = w.get();
     const auto found = chunks.find(cell);
     if (found == chunks.end()) {

@@ -102,7 +102,7 @@ class QNPopulation : public engine::Node {
     // The sector's plan, made on first use and kept.
     const std::vector<SectorPlanEntry>& plan(const Cell& cell);
     void refresh();
-    void unload(const Cell& cell);
+    void unload(Cell cell);
     void remove_actor(const std::string& id);
     void pump(int budget = PUMP_BUDGET);
     void update_activity();

@@ -434,6 +434,19 @@ TEST_F(PopulationTest, ASectorLoadsWithinLoadStaysWithinKeepAndUnloadsBeyond) {
     EXPECT_LE(population->chunks.size(), 25u);
 }
 
+// A caller may name the sector by the loaded table's own key, which the unload erases on its way.
+TEST_F(PopulationTest, UnloadingBySectorKeyLeavesNothingBehind) {
+    population->refresh();
+    population->pump(8);
+    ASSERT_FALSE(population->chunks.empty());
+    ASSERT_FALSE(population->pending.empty());
+    while (!population->chunks.empty()) {
+        population->unload(population->chunks.begin()->first);
+    }
+    EXPECT_EQ(population->resource_count, 0);
+    EXPECT_TRUE(population->pending.empty()) << "no entry waits for a sector that left";
+}
+
 TEST_F(PopulationTest, NoSectorBeyondTheMapLoads) {
     for (const glm::vec3 p : {glm::vec3{325.0f, 0.0f, 0.0f}, glm::vec3{-325.0f, 0.0f, 300.0f},
                               glm::vec3{0.0f, 0.0f, -310.0f}, glm::vec3{329.0f, 0.0f, 313.0f}}) {
