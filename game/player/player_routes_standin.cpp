@@ -1,6 +1,6 @@
-// Stand-in: QNPlayer's strike routes, arena special weapons and TNT throw — where a strike goes instead of the
-// solo resolution (online maps, the solo prison and flood maps, a local arena match) and the presses the battle
-// map's arena weapons and the TNT take; each only records what it was handed in `routed`.
+// Stand-in: QNPlayer's strike routes and arena special weapons — where a strike goes instead of the solo
+// resolution (online maps, the solo prison and flood maps, a local arena match) and the presses the battle map's
+// arena weapons take; each only records what it was handed in `routed`.
 #include "game/player/player.h"
 
 bool QNPlayer::route_strike() {
@@ -27,10 +27,5 @@ bool QNPlayer::route_strike() {
 
 bool QNPlayer::arena_special_attack() {
     routed.emplace_back("arena_special_attack");
-    return false;
-}
-
-bool QNPlayer::throw_tnt() {
-    routed.emplace_back("throw_tnt");
     return false;
 }
