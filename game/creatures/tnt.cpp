@@ -265,9 +265,9 @@ void QNTNT::harm(const glm::vec3& at) {
             continue;
         }
         const glm::vec3 body = creature->global_position();
-        const double d = glm::distance(body, at);
-        if (d <= RADIUS && visible_target(body + glm::vec3(0.0f, CREATURE_BODY, 0.0f))) {
-            creature->hit(creature_damage(d));
+        const double amount = creature_damage(glm::distance(body, at));
+        if (amount > 0.0 && visible_target(body + glm::vec3(0.0f, CREATURE_BODY, 0.0f))) {
+            creature->hit(amount);
             if (QNPlayer* player = w->player.get()) {
                 player->confirm_hit();
             }
@@ -276,9 +276,9 @@ void QNTNT::harm(const glm::vec3& at) {
     // The thrower is not spared.
     if (QNPlayer* player = w->player.get(); player != nullptr && player->is_inside_tree()) {
         const glm::vec3 body = player->global_position();
-        const double d = glm::distance(body, at);
-        if (d < RADIUS && visible_target(body + glm::vec3(0.0f, PLAYER_BODY, 0.0f))) {
-            player->take_damage(player_damage(d), at);
+        const double amount = player_damage(glm::distance(body, at));
+        if (amount > 0.0 && visible_target(body + glm::vec3(0.0f, PLAYER_BODY, 0.0f))) {
+            player->take_damage(amount, at);
         }
     }
 }

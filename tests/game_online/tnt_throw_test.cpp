@@ -86,10 +86,11 @@ protected:
 
 TEST_F(TntThrowTest, AThrowCostsOneChargeIsCommittedAndShownOnTheMap) {
     const int persists = world->persists;
+    world->profiles_sent.clear();
     deliver(REMOTE, START, VELOCITY);
     EXPECT_EQ(charges(account(BOB)), 1);
     EXPECT_EQ(world->persists, persists + 1);
-    EXPECT_EQ(world->profiles_sent.back(), REMOTE) << "the thrower's client learns its count";
+    EXPECT_EQ(world->profiles_sent, std::vector<int>{REMOTE}) << "the thrower's client learns its count";
     ASSERT_EQ(shown.size(), 1u) << "the host's own player shares the map";
     EXPECT_EQ(shown[0].peer, REMOTE);
     EXPECT_EQ(shown[0].start, glm::vec3(START));
