@@ -26,7 +26,7 @@
 #include "game/core/v26_maps.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/tnt_standin.h"
+#include "game/creatures/tnt.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"

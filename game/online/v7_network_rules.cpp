@@ -15,6 +15,7 @@
 #include "game/arena/v68_arena_standin.h"
 #include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/core/v26_maps.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/v62_spell_combat.h"
@@ -34,6 +35,8 @@
 using engine::Variant;
 
 namespace {
+
+constexpr const char* TNT_CHARGE = "tnt_charge";
 
 // The map's own rule for a pose of an arena or battle peer; the arena keeps an accepted pose as its roster's.
 bool map_accepts(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
@@ -179,6 +182,7 @@ void V7NetworkRules::clear_client_state(int peer) {
     if (auto* raid = tree_.autoload<V18Raid>()) {
         raid->forget(peer);
     }
+    tnt_thrown_ms_.erase(peer);
 }
 
 bool V7NetworkRules::same(int a, int b) const {
@@ -296,7 +300,37 @@ bool V7NetworkRules::throw_tnt(int peer, const glm::dvec3& start, const glm::dve
     if (!engine::finite(start) || !engine::finite(velocity)) {
         return false;
     }
-    V68Arena::place_tnt(tree_, peer, start, velocity);
+    if (const auto* battle = tree_.autoload<V49Battle>(); battle != nullptr && battle->playing(peer)) {
+        V68Arena::place_tnt(tree_, peer, start, velocity);
+        return false;
+    }
+    const int64_t now = tree_.clock().ticks_msec();
+    const auto last = tnt_thrown_ms_.find(peer);
+    if ((last != tnt_thrown_ms_.end() && now - last->second < TNT_LOCK_MS) || !take_tnt_charge(peer)) {
+        return false;
+    }
+    tnt_thrown_ms_[peer] = now;
+    return true;
+}
+
+bool V7NetworkRules::take_tnt_charge(int peer) {
+    auto* ledger = tree_.autoload<V9World>();
+    Variant* account = signed_in(tree_, peer);
+    if (ledger == nullptr || account == nullptr || !account->is_object() ||
+        engine::clamped_int(engine::field(engine::field(*account, "inventory"), TNT_CHARGE), 0, records::MAX_ITEM_COUNT,
+                            0) <= 0) {
+        return false;
+    }
+    const Variant kept = *account;
+    engine::add_clamped(records::object_at(*account, "inventory"), TNT_CHARGE, -1, 0, records::MAX_ITEM_COUNT);
+    if (!ledger->persist()) {
+        // The commit may have moved records, so the account is looked up again before it is put back.
+        if (Variant* again = signed_in(tree_, peer)) {
+            *again = kept;
+        }
+        return false;
+    }
+    ledger->_send_profile(peer);
     return true;
 }
 

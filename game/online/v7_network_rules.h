@@ -4,6 +4,8 @@
 // are found.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +61,17 @@ public:
     void center_recovery(int peer) override;
     void learn_next_spell(int peer) override;
     void spell_cast(int peer, int index, const glm::dvec3& target) override;
+    // A battle-arena fighter's charge is the arena's to place, pay and show (false: nothing relayed); any other
+    // finite throw, at most one per peer every TNT_LOCK_MS, costs the account one "tnt_charge", committed before it
+    // is relayed (true). A refused throw changes nothing.
     bool throw_tnt(int peer, const glm::dvec3& start, const glm::dvec3& velocity) override;
+    static constexpr int64_t TNT_LOCK_MS = 1250;
     void cancel_elevator(int peer, const std::string& id) override;
 
 private:
+    bool take_tnt_charge(int peer);
+
     engine::SceneTree& tree_;
+    // The monotonic millisecond of each peer's last relayed throw, until the peer leaves.
+    std::map<int, int64_t> tnt_thrown_ms_;
 };

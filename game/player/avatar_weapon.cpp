@@ -8,7 +8,7 @@
 
 #include "engine/scene3d/light_3d.h"
 #include "game/arena/v68_arena_weapons_standin.h"
-#include "game/creatures/tnt_standin.h"
+#include "game/creatures/tnt.h"
 #include "game/creatures/v102_combat.h"
 #include "game/creatures/v11_magic.h"
 #include "game/geometry/visual.h"

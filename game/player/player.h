@@ -195,9 +195,8 @@ class QNPlayer : public engine::CharacterBody3D {
     bool arena_special_attack();
     // Called when the arena weapon changes: the attack, the guard, the aim and both staffs' pending casts end.
     void reset_arena_weapon_controller();
-    // The TNT throw; a stand-in in player_routes_standin.cpp, which records the call in routed.
+    // The TNT throw (player_tnt.cpp): a charge toward the aim point, online through the server.
     bool throw_tnt();
-    std::vector<std::string> routed;
 
     // The swing's timing fields: the stance an attack keeps, and the muzzle kick of a shot.
     static constexpr float COMBAT_READY = 4.5f;

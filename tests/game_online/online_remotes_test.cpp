@@ -17,7 +17,7 @@
 #include "game/core/singletons.h"
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
-#include "game/creatures/tnt_standin.h"
+#include "game/creatures/tnt.h"
 #include "game/items/v38_items_standin.h"
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
@@ -359,13 +359,20 @@ TEST_F(RemotesTest, SpellsManaAndChargesFromTheServer) {
     network->mana_changed.emit(PEER, 3.0);
     EXPECT_EQ(game->state["mana"], 42.5) << "another player's mana is not ours";
 
-    QNTNT::thrown.clear();
     network->tnt_thrown.emit(own, east(0), {0, 2, -5});
     network->tnt_thrown.emit(PEER, east(2), {0, 2, -5});
-    ASSERT_EQ(QNTNT::thrown.size(), 2u);
-    EXPECT_TRUE(QNTNT::thrown[0].can_damage);
-    EXPECT_FALSE(QNTNT::thrown[1].can_damage) << "only the local player's own charge hurts";
-    EXPECT_EQ(QNTNT::thrown[1].owner, player);
+    std::vector<QNTNT*> charges;
+    for (const auto& child : world->zone->get_children()) {
+        if (auto* charge = dynamic_cast<QNTNT*>(child.get())) {
+            charges.push_back(charge);
+        }
+    }
+    ASSERT_EQ(charges.size(), 2u);
+    EXPECT_TRUE(charges[0]->deals_damage);
+    EXPECT_FALSE(charges[1]->deals_damage) << "only the local player's own charge hurts";
+    EXPECT_EQ(charges[1]->owner_rid.get(), player);
+    EXPECT_EQ(charges[1]->global_position(), east(2));
+    EXPECT_EQ(charges[1]->flight, glm::vec3(0, 2, -5));
 
     network->player_renamed.emit(PEER, "Ana [GM]");
     EXPECT_EQ(remote(PEER)->name_label->text, "Ana [GM]");

@@ -256,6 +256,7 @@ TEST_F(RulesTest, ActionsAndTimersLastUntilThePeerLeaves) {
 }
 
 TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
+    tree.add_autoload(std::make_unique<V49Battle>())->fighting.insert(PEER);
     for (size_t i = 0; i < V7ServerEntries::LIMIT + 10; ++i) {
         rules->cancel_elevator(PEER, std::to_string(i));
         rules->throw_tnt(PEER, {static_cast<double>(i), 0, 0}, {0, 1, 0});
@@ -285,7 +286,9 @@ TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
     engine::SceneTree other;
     EXPECT_TRUE(V7ServerEntries::of(other).received.empty());
 
-    EXPECT_TRUE(rules->throw_tnt(PEER, MEADOW, {0, 4, -9}));
+    // A battle-arena fighter's charge is the arena's to place and show.
+    tree.add_autoload(std::make_unique<V49Battle>())->fighting.insert(PEER);
+    EXPECT_FALSE(rules->throw_tnt(PEER, MEADOW, {0, 4, -9}));
     EXPECT_FALSE(rules->throw_tnt(PEER, MEADOW, {0, NaN, 1}));
     const auto& placed = V68ArenaCharges::of(tree).placed;
     ASSERT_EQ(placed.size(), 1u);

@@ -116,8 +116,6 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
     const auto activity = [] { return QNV51Activities::calls == std::vector<std::string>{"attack"}; };
     const auto no_activity = [] { return QNV51Activities::calls.empty(); };
     const auto form = [this] { game->state["v22_form"] = "bear"; };
-    const auto tnt_routed = [this] { return player->routed == std::vector<std::string>{"throw_tnt"}; };
-    const auto unrouted = [this] { return player->routed.empty(); };
     const Case cases[] = {
         {"the arena's death pause", "sword",
          [this] {
@@ -169,9 +167,10 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
              player->swimming = true;
          },
          true, false, bitten, ""},
-        {"on a ladder", "tnt", [this] { player->set_meta("v16_climbing", true); }, false, false, unrouted, ""},
-        {"swimming", "tnt", [this] { player->swimming = true; }, false, false, unrouted, ""},
-        {"holding TNT", "tnt", [this] { player->attack_timer = 0.1f; }, false, false, tnt_routed, ""},
+        {"on a ladder", "tnt", [this] { player->set_meta("v16_climbing", true); }, false, false, nobody, ""},
+        {"swimming", "tnt", [this] { player->swimming = true; }, false, false, nobody, ""},
+        {"holding TNT without a charge", "tnt", [] {}, false, false, nobody,
+         "Fără TNT • confecționează încărcături în ARSENAL."},
         {"holding the staff", "staff",
          [this] {
              game->state["learned_spells"] = 7;
