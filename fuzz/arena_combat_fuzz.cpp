@@ -31,21 +31,7 @@ constexpr std::string_view TYPES[] = {"melee", "projectile", "", "MELEE"};
 using fuzz_support::Bytes;
 
 double number(Bytes& in) {
-    static constexpr double SPECIAL[] = {0.0,
-                                         -0.0,
-                                         0.3,
-                                         100.0,
-                                         1e30,
-                                         -1e30,
-                                         std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(),
-                                         std::numeric_limits<double>::quiet_NaN(),
-                                         std::numeric_limits<double>::max(),
-                                         std::numeric_limits<double>::denorm_min()};
-    if (in.byte() < 200) {
-        return (static_cast<int32_t>(in.word()) % 200000) / 100.0;
-    }
-    return in.pick(SPECIAL);
+    return fuzz_support::edge_number(in, 200000, 100.0, {0.3, 100.0});
 }
 
 Variant value(Bytes& in) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/variant.h"
@@ -44,6 +46,25 @@ inline double wire_coordinate(Bytes& in, int32_t span) {
     }
 }
 
+// A number a file or peer might hold: mostly a fraction within (-span, span) / scale, else one of the target's own
+// thresholds or a value every reader must survive (signed zero and infinities, not a number, huge and tiny).
+inline double edge_number(Bytes& in, int32_t span, double scale, std::initializer_list<double> thresholds) {
+    static constexpr double EDGES[] = {0.0,
+                                       -0.0,
+                                       1e30,
+                                       -1e30,
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(),
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::denorm_min()};
+    if (in.byte() < 200) {
+        return (static_cast<int32_t>(in.word()) % span) / scale;
+    }
+    const size_t k = in.byte() % (thresholds.size() + std::size(EDGES));
+    return k < thresholds.size() ? *(thresholds.begin() + k) : EDGES[k - thresholds.size()];
+}
+
 // Any value a malformed record might hold in a field: null, small and huge integers, a number from the target's
 // own coordinate reader, texts (one that reads as a number), booleans, a short array, an empty object and the
 // integer extremes.
@@ -72,6 +93,19 @@ template <typename Coordinate> engine::Variant malformed(Bytes& in, Coordinate c
     default:
         return std::numeric_limits<uint64_t>::max();
     }
+}
+
+// A point as a peer might send one: three coordinates, or zero to four values of any kind.
+template <typename Coordinate> engine::Variant wire_point(Bytes& in, Coordinate coordinate) {
+    if (in.byte() % 2 == 0) {
+        return engine::Variant::array({coordinate(in), coordinate(in), coordinate(in)});
+    }
+    engine::Variant point = engine::Variant::array();
+    const int n = in.byte() % 5;
+    for (int i = 0; i < n; ++i) {
+        point.push_back(malformed(in, coordinate));
+    }
+    return point;
 }
 
 } // namespace fuzz_support

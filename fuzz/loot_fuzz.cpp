@@ -35,21 +35,7 @@ constexpr std::string_view IDS[] = {"bag_0", "bag_1", "chest_0", "", "c", "fridg
 using fuzz_support::Bytes;
 
 double coordinate(Bytes& in) {
-    static constexpr double SPECIAL[] = {0.0,
-                                         -0.0,
-                                         1.4,
-                                         4.5,
-                                         1e30,
-                                         -1e30,
-                                         std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(),
-                                         std::numeric_limits<double>::quiet_NaN(),
-                                         std::numeric_limits<double>::max(),
-                                         std::numeric_limits<double>::denorm_min()};
-    if (in.byte() < 200) {
-        return (static_cast<int32_t>(in.word()) % 12000) / 1000.0;
-    }
-    return in.pick(SPECIAL);
+    return fuzz_support::edge_number(in, 12000, 1000.0, {1.4, 4.5});
 }
 
 // A count near the limits, or any value at all.

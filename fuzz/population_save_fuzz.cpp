@@ -32,21 +32,7 @@ constexpr std::string_view IDS[] = {"v81_0_2_2_6", "v81_0_2_2_0", "v81_0_3_2_5",
 constexpr std::string_view KEYS[] = {"dead", "regen", "depleted", "world_time"};
 
 double coordinate(Bytes& in) {
-    static constexpr double SPECIAL[] = {0.0,
-                                         -0.0,
-                                         240.0,
-                                         360.0,
-                                         1e30,
-                                         -1e30,
-                                         std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(),
-                                         std::numeric_limits<double>::quiet_NaN(),
-                                         std::numeric_limits<double>::max(),
-                                         std::numeric_limits<double>::denorm_min()};
-    if (in.byte() < 200) {
-        return (static_cast<int32_t>(in.word()) % 2'000'000) / 1000.0;
-    }
-    return in.pick(SPECIAL);
+    return fuzz_support::edge_number(in, 2'000'000, 1000.0, {240.0, 360.0});
 }
 
 Variant value(Bytes& in) {

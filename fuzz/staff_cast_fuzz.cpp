@@ -39,19 +39,11 @@ double coordinate(Bytes& in) {
 }
 
 Variant value(Bytes& in) {
-    switch (in.byte() % 4) {
+    switch (in.byte() % 3) {
     case 0:
         return static_cast<int64_t>(in.byte() % 10) - 1;
     case 1:
-        return Variant::array({coordinate(in), coordinate(in), coordinate(in)});
-    case 2: {
-        Variant point = Variant::array();
-        const int n = in.byte() % 5;
-        for (int i = 0; i < n; ++i) {
-            point.push_back(fuzz_support::malformed(in, coordinate));
-        }
-        return point;
-    }
+        return fuzz_support::wire_point(in, coordinate);
     default:
         return fuzz_support::malformed(in, coordinate);
     }

@@ -49,23 +49,7 @@ using fuzz_support::Bytes;
 
 // A number near the site, or one of the values that break careless arithmetic.
 double coordinate(Bytes& in) {
-    static constexpr double SPECIAL[] = {0.0,
-                                         -0.0,
-                                         1.5,
-                                         -306.5,
-                                         322.5,
-                                         1e30,
-                                         -1e30,
-                                         std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity(),
-                                         std::numeric_limits<double>::quiet_NaN(),
-                                         std::numeric_limits<double>::max(),
-                                         std::numeric_limits<double>::denorm_min()};
-    const uint8_t kind = in.byte();
-    if (kind < 200) {
-        return (static_cast<int32_t>(in.word()) % 60000) / 1000.0;
-    }
-    return in.pick(SPECIAL);
+    return fuzz_support::edge_number(in, 60000, 1000.0, {1.5, -306.5, 322.5});
 }
 
 // Any value a malformed row might hold in a field.

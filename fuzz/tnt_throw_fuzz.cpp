@@ -16,6 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
+#include "fuzz/findings.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/hosting_server.h"
 #include "game/arena/v68_arena_standin.h"
@@ -31,35 +32,17 @@ constexpr int PEER = 7;
 const std::string OWNER(64, 'c');
 
 [[noreturn]] void fail(const char* what, const Variant& value) {
-    std::fprintf(stderr, "tnt_throw_fuzz: %s\nvalue: %.2000s\n", what, engine::to_json(value).c_str());
-    std::abort();
+    fuzz_support::fail("tnt_throw_fuzz", what, value);
 }
 
 double coordinate(Bytes& in) {
-    switch (in.byte() % 7) {
-    case 0:
-        return std::numeric_limits<double>::quiet_NaN();
-    case 1:
-        return std::numeric_limits<double>::infinity();
-    case 2:
-        return -1e300;
-    default:
-        return static_cast<double>(static_cast<int32_t>(in.word()) % 80);
-    }
+    return fuzz_support::wire_coordinate(in, 80);
 }
 
 Variant value(Bytes& in) {
-    switch (in.byte() % 3) {
+    switch (in.byte() % 2) {
     case 0:
-        return Variant::array({coordinate(in), coordinate(in), coordinate(in)});
-    case 1: {
-        Variant point = Variant::array();
-        const int n = in.byte() % 5;
-        for (int i = 0; i < n; ++i) {
-            point.push_back(fuzz_support::malformed(in, coordinate));
-        }
-        return point;
-    }
+        return fuzz_support::wire_point(in, coordinate);
     default:
         return fuzz_support::malformed(in, coordinate);
     }

@@ -53,12 +53,3 @@ bool V52Flood::request(const std::string& kind) {
     const int64_t checkpoint = engine::clamped_int(engine::field(run, "checkpoint"), 0, 14, 0);
     return QNCoopRespawn::solo(*this, QNV52FloodContent::checkpoint(checkpoint));
 }
-
-bool V52Flood::local_attack(QNPlayer& player) {
-    const engine::SceneTree* tree = player.get_tree();
-    if (tree == nullptr || game_context::online(player) || QNV42Surface::current_map(*tree) != "flood") {
-        return false;
-    }
-    ++local_attacks;
-    return true;
-}

@@ -12,11 +12,14 @@
 #include "engine/core/variant.h"
 #include "game/creatures/v22_spell_job.h"
 #include "game/online/handoffs_standin.h"
+#include "game/raids/solo_map_strikes_standin.h"
 
 class QNPlayer;
 
-class V52Flood : public engine::Node {
+class V52Flood : public engine::Node, public SoloMapStrikes<V52Flood> {
     BEHAVIOUR_CLASS(V52Flood, engine::Node)
+
+    static constexpr std::string_view SOLO_MAP = "flood";
 
     static bool active(const engine::Variant& a) {
         const engine::Variant& run = engine::field(a, "v52_flood");
@@ -27,16 +30,6 @@ class V52Flood : public engine::Node {
     bool request(const std::string& kind);
     int menus = 0;
 
-    // The solo map's own attack: takes every strike in the solo flood map, counted; nothing elsewhere or online.
-    int local_attacks = 0;
-    bool local_attack(QNPlayer& player);
-    // The map's target point in front of the player within the range; none (not finite) unless a test lays one.
-    glm::vec3 target{std::numeric_limits<float>::infinity()};
-    std::vector<double> aim_ranges;
-    glm::vec3 aim(const QNPlayer& /*player*/, double range) {
-        aim_ranges.push_back(range);
-        return target;
-    }
     // The map's objective line; empty unless a caller sets one.
     std::string objective;
     std::string objective_text() const { return objective; }

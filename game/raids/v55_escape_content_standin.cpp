@@ -50,12 +50,3 @@ bool V55Escape::request(const std::string& kind, const engine::Variant& data) {
     const int64_t checkpoint = engine::clamped_int(engine::field(run, "checkpoint"), 0, 14, 0);
     return QNCoopRespawn::solo(*this, QNV55EscapeContent::checkpoint(checkpoint));
 }
-
-bool V55Escape::local_attack(QNPlayer& player) {
-    const engine::SceneTree* tree = player.get_tree();
-    if (tree == nullptr || game_context::online(player) || QNV42Surface::current_map(*tree) != "prison") {
-        return false;
-    }
-    ++local_attacks;
-    return true;
-}
