@@ -282,7 +282,7 @@ private:
     // strikes reach it (the raid bosses and the present era's shared enemies).
     static QNCreature* strikable(engine::Node* node);
     static bool online_target(const QNCreature& creature);
-    // Parts of route_strike (player_routes.cpp): a local arena match's strike, and the strike on any other online
+    // Steps of route_strike (player_routes.cpp): a local arena match's strike, and the strike on any other online
     // map with its aim: a boss or shared enemy, the nearest battle opponent ahead, or the map's own target.
     void local_arena_strike(V10Arena& arena);
     void online_strike();
