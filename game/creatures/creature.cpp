@@ -77,6 +77,14 @@ bool QNCreature::stationary() const {
     return engine::bool_field(defn, "stationary");
 }
 
+QNCreature* QNCreature::live(engine::Node* node) {
+    auto* creature = dynamic_cast<QNCreature*>(node);
+    if (creature == nullptr || !creature->is_inside_tree() || creature->is_queued_for_deletion() || creature->dead) {
+        return nullptr;
+    }
+    return creature;
+}
+
 QNCreature::EraScale QNCreature::era_scale(int64_t era) {
     const auto tier = static_cast<size_t>(std::clamp(QNProgression::tier(era), 0, 4));
     return {QNProgression::HP[tier], QNProgression::DAMAGE[tier], QNProgression::XP[tier]};

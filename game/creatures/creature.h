@@ -103,6 +103,8 @@ class QNCreature : public engine::CharacterBody3D {
         double hp, damage, xp;
     };
     static EraScale era_scale(int64_t era);
+    // The creature a hit can still reach at node: in the tree, not being freed, not dead; null otherwise.
+    static QNCreature* live(engine::Node* node);
     // The kinds that shoot and keep their distance.
     static bool ranged(std::string_view kind);
     static bool keeps_distance(std::string_view kind);

@@ -86,14 +86,6 @@ glm::vec3 up(float height) {
     return {0.0f, height, 0.0f};
 }
 
-QNCreature* live(engine::Node* node) {
-    auto* creature = dynamic_cast<QNCreature*>(node);
-    if (creature == nullptr || !creature->is_inside_tree() || creature->is_queued_for_deletion() || creature->dead) {
-        return nullptr;
-    }
-    return creature;
-}
-
 int lesson_index(const std::string& id) {
     const auto at = std::find(QNAcademy::ORDER.begin(), QNAcademy::ORDER.end(), id);
     return static_cast<int>(at - QNAcademy::ORDER.begin());
@@ -477,7 +469,7 @@ void QNMagic::wave(const glm::vec3& origin, const Color& color) {
     // A hit may end a creature and change the list.
     const std::vector<engine::NodeRef<engine::Node>> enemies = w->enemies;
     for (const auto& ref : enemies) {
-        QNCreature* creature = live(ref.get());
+        QNCreature* creature = QNCreature::live(ref.get());
         if (creature == nullptr || glm::distance(creature->global_position(), at) > static_cast<float>(WAVE_RADIUS) ||
             space->intersect_ray(origin, creature->global_position() + up(BODY_HEIGHT), WORLD_MASK, {p})) {
             continue;

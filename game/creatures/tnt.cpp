@@ -75,15 +75,6 @@ constexpr float FLASH_GROWN = 3.5f;
 constexpr double FLASH_GROW_SECONDS = 0.15;
 constexpr double FLASH_SHRINK_SECONDS = 0.25;
 
-// A creature the blast can still reach: in the tree, not being freed, not dead.
-QNCreature* live(engine::Node* node) {
-    auto* creature = dynamic_cast<QNCreature*>(node);
-    if (creature == nullptr || !creature->is_inside_tree() || creature->is_queued_for_deletion() || creature->dead) {
-        return nullptr;
-    }
-    return creature;
-}
-
 std::string fuse_text(double remaining) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", remaining);
@@ -260,7 +251,7 @@ void QNTNT::harm(const glm::vec3& at) {
     // A hit may free creatures or change the list, so the blast walks a copy.
     const std::vector<engine::NodeRef<engine::Node>> enemies = w->enemies;
     for (const auto& ref : enemies) {
-        QNCreature* creature = live(ref.get());
+        QNCreature* creature = QNCreature::live(ref.get());
         if (creature == nullptr) {
             continue;
         }

@@ -76,14 +76,6 @@ double row_number(const std::string& id, const char* key) {
     return engine::float_field(engine::field(QNV11Magic::SPELLS, id), key);
 }
 
-QNCreature* live(engine::Node* node) {
-    auto* creature = dynamic_cast<QNCreature*>(node);
-    if (creature == nullptr || !creature->is_inside_tree() || creature->is_queued_for_deletion() || creature->dead) {
-        return nullptr;
-    }
-    return creature;
-}
-
 // The staff's light dims with the local camera's distance beyond the fade's start.
 class StaffLight : public engine::OmniLight3D {
     BEHAVIOUR_CLASS(StaffLight, engine::OmniLight3D)
@@ -321,7 +313,7 @@ void QNV11Magic::area_hit(const glm::vec3& point, double radius, double damage, 
     // A hit may end a creature and change the list.
     const std::vector<engine::NodeRef<engine::Node>> enemies = w->enemies;
     for (const auto& ref : enemies) {
-        QNCreature* creature = live(ref.get());
+        QNCreature* creature = QNCreature::live(ref.get());
         if (creature == nullptr) {
             continue;
         }
@@ -459,7 +451,7 @@ void QNV11Magic::beam_tick() {
     const glm::vec3 past = glm::length(toward) > 1e-4f ? aim + glm::normalize(toward) * RAY_PAST : aim;
     if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
         const engine::RayHit contact = space->intersect_ray(from, past, WORLD_AND_CREATURES, {p});
-        if (QNCreature* struck = contact ? live(contact.collider.get()) : nullptr) {
+        if (QNCreature* struck = contact ? QNCreature::live(contact.collider.get()) : nullptr) {
             struck->hit(BEAM_TICK_DAMAGE);
             p->confirm_hit();
         }

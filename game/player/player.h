@@ -278,9 +278,7 @@ private:
     glm::vec3 front_point(double range) const;
     // What an arena's server is handed: the front point for melee, the aim point at the reach otherwise.
     glm::vec3 strike_aim(double range);
-    // A creature that can still be struck (in the tree, not being freed, not dead), else null; and whether online
-    // strikes reach it (the raid bosses and the present era's shared enemies).
-    static QNCreature* strikable(engine::Node* node);
+    // Whether online strikes reach a creature (the raid bosses and the present era's shared enemies).
     static bool online_target(const QNCreature& creature);
     // Steps of route_strike (player_routes.cpp): a local arena match's strike, and the strike on any other online
     // map with its aim: a boss or shared enemy, the nearest battle opponent ahead, or the map's own target.

@@ -86,14 +86,6 @@ glm::vec3 QNPlayer::model_forward() const {
     return rig != nullptr ? glm::normalize(rig->global_transform().basis * glm::vec3(0, 0, -1)) : heading_forward(yaw);
 }
 
-QNCreature* QNPlayer::strikable(engine::Node* node) {
-    auto* creature = dynamic_cast<QNCreature*>(node);
-    if (creature == nullptr || !creature->is_inside_tree() || creature->is_queued_for_deletion() || creature->dead) {
-        return nullptr;
-    }
-    return creature;
-}
-
 // Online the server owns the world's creatures: only the raid bosses and the present era's shared enemies are
 // struck through the player's aim.
 bool QNPlayer::online_target(const QNCreature& creature) {
@@ -243,7 +235,7 @@ QNCreature* QNPlayer::acquire_target(double range) {
     double best = range;
     QNCreature* choice = nullptr;
     for (const auto& ref : w->enemies) {
-        QNCreature* creature = strikable(ref.get());
+        QNCreature* creature = QNCreature::live(ref.get());
         if (creature == nullptr || (net && !online_target(*creature))) {
             continue;
         }
@@ -310,7 +302,7 @@ void QNPlayer::resolve_strike() {
     const double range = weapon_range();
     const glm::vec3 from = global_position();
     if (melee_weapon()) {
-        if (QNCreature* struck = strikable(target.get())) {
+        if (QNCreature* struck = QNCreature::live(target.get())) {
             const glm::vec3 at = struck->global_position();
             if (glm::length(at - from) < range + STRIKE_SLACK &&
                 !space->intersect_ray(from + raised(BODY), at + raised(BODY), WORLD_MASK, {this})) {

@@ -137,7 +137,7 @@ void QNPlayer::online_strike() {
 
 glm::vec3 QNPlayer::online_aim(double range, bool melee) {
     glm::vec3 aim;
-    if (const QNCreature* struck = strikable(target.get()); struck != nullptr && online_target(*struck)) {
+    if (const QNCreature* struck = QNCreature::live(target.get()); struck != nullptr && online_target(*struck)) {
         aim = struck->global_position() + raised(BODY);
     } else {
         aim = aim_point(static_cast<float>(range));

@@ -94,6 +94,8 @@ bool full_health(const QNCreature& creature) {
 
 } // namespace
 
+using QNTerrain::flat_distance;
+
 // ---------------------------------------------------------------------------------------------------------
 // Sectors
 
@@ -112,10 +114,6 @@ QNPopulation::Cell QNPopulation::cell_for(const glm::vec3& p) {
 glm::vec3 QNPopulation::center(const Cell& cell) {
     return {static_cast<float>((static_cast<double>(cell.x) + 0.5) * SECTOR), 0.0f,
             static_cast<float>((static_cast<double>(cell.z) + 0.5) * SECTOR)};
-}
-
-double QNPopulation::flat_distance(const glm::vec3& a, const glm::vec3& b) {
-    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.z) - b.z);
 }
 
 bool QNPopulation::critical_id(const std::string& id) {

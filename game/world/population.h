@@ -89,7 +89,6 @@ class QNPopulation : public engine::Node {
     static std::string slot_id(int era, const Cell& cell, int slot);
     static Cell cell_for(const glm::vec3& p);
     static glm::vec3 center(const Cell& cell);
-    static double flat_distance(const glm::vec3& a, const glm::vec3& b);
     // Whether an id belongs to a creature the activity pass wakes first (arena, quest and guard foes).
     static bool critical_id(const std::string& id);
 

@@ -190,7 +190,7 @@ TEST_F(PopulationTest, SlotIdsNameEraSectorAndSlot) {
         last = slot;
         EXPECT_EQ(entry.actor, slot == QNPopulation::CREATURE_SLOT) << entry.id;
         EXPECT_EQ(entry.chunk, (Cell{-3, 2}));
-        EXPECT_NEAR(QNPopulation::flat_distance(entry.pos, QNPopulation::center({-3, 2})), 0.0, 13.0 * std::sqrt(2.0));
+        EXPECT_NEAR(QNTerrain::flat_distance(entry.pos, QNPopulation::center({-3, 2})), 0.0, 13.0 * std::sqrt(2.0));
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(PopulationTest, NoCreatureIsPlannedNearTheOriginOrInATown) {
         for (int64_t z = -3; z <= 2; ++z) {
             for (const Entry& entry : population->plan({x, z})) {
                 if (entry.actor) {
-                    EXPECT_GE(QNPopulation::flat_distance(entry.pos, glm::vec3(0.0f)), 48.0) << entry.id;
+                    EXPECT_GE(QNTerrain::flat_distance(entry.pos, glm::vec3(0.0f)), 48.0) << entry.id;
                 }
             }
         }
@@ -467,8 +467,8 @@ TEST_F(PopulationTest, AtMostTwoEntriesMaterialiseAFrameAndFewerWhenSlow) {
     ASSERT_GT(population->pending.size(), 10u);
     // The queue is nearest first.
     for (size_t i = 1; i < population->pending.size(); ++i) {
-        EXPECT_LE(QNPopulation::flat_distance(population->pending[i - 1].pos, world->player->global_position()),
-                  QNPopulation::flat_distance(population->pending[i].pos, world->player->global_position()));
+        EXPECT_LE(QNTerrain::flat_distance(population->pending[i - 1].pos, world->player->global_position()),
+                  QNTerrain::flat_distance(population->pending[i].pos, world->player->global_position()));
     }
     auto made = [this] { return population->resource_count + static_cast<int>(population->actors.size()); };
     int before = made();
@@ -730,7 +730,7 @@ TEST_F(PopulationTest, HandPlacedResourcesInWaterMoveOutAndThoseInCavesStay) {
         for (int k = 0; k < 12 && !found; ++k) {
             const double a = k * 2.0 * M_PI / 12.0;
             const glm::vec3 p = lake + glm::vec3(std::cos(a) * radius, 0.0, std::sin(a) * radius);
-            if (QNPopulation::flat_distance(p, moved) < 0.01) {
+            if (QNTerrain::flat_distance(p, moved) < 0.01) {
                 found = true;
                 expected = p;
             } else {
