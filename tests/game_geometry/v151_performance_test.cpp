@@ -193,28 +193,32 @@ TEST_F(Quality, MeasuredSlowPlayStepsDownOnceTheCooldownIsOver) {
 TEST_F(Quality, TheFirstProfileFollowsTheDeviceUnlessOneIsStored) {
     struct Case {
         const char* name;
-        PlatformFacts facts;
+        // The device's facts as plain values: GCC 12 at -O3 takes a string inside this table's rows for
+        // uninitialised.
+        const char* os;
+        uint64_t memory;
+        int cores;
         Variant stored; // null: none
         int profile;
     };
     const std::vector<Case> cases = {
-        {"phone with 3 GB", {.os = "android", .memory = 3 * GB, .cores = 8}, nullptr, 0},
-        {"phone with 8 GB and 8 cores", {.os = "android", .memory = 8 * GB, .cores = 8}, nullptr, 2},
-        {"phone with 6 GB and 8 cores", {.os = "ios", .memory = 6 * GB, .cores = 8}, nullptr, 1},
-        {"phone with 8 GB and 6 cores", {.os = "android", .memory = 8 * GB, .cores = 6}, nullptr, 1},
-        {"phone of unreported memory and 2 cores", {.os = "android", .memory = 0, .cores = 2}, nullptr, 0},
-        {"phone of unreported memory and 8 cores", {.os = "android", .memory = 0, .cores = 8}, nullptr, 1},
-        {"desktop", {.os = "linux", .memory = 2 * GB, .cores = 2}, nullptr, 2},
-        {"stored profile", {.os = "android", .memory = 3 * GB, .cores = 8}, 3, 3},
-        {"stored profile above the range", {.os = "linux"}, 9, 3},
-        {"stored profile below the range", {.os = "linux"}, -2, 0},
-        {"stored fraction", {.os = "linux"}, 1.7, 1},
-        {"stored text", {.os = "android", .memory = 6 * GB, .cores = 8}, "3", 1},
-        {"stored non-finite value", {.os = "android", .memory = 6 * GB, .cores = 8}, std::nan(""), 1},
-        {"stored flag", {.os = "android", .memory = 3 * GB, .cores = 8}, true, 0},
+        {"phone with 3 GB", "android", 3 * GB, 8, nullptr, 0},
+        {"phone with 8 GB and 8 cores", "android", 8 * GB, 8, nullptr, 2},
+        {"phone with 6 GB and 8 cores", "ios", 6 * GB, 8, nullptr, 1},
+        {"phone with 8 GB and 6 cores", "android", 8 * GB, 6, nullptr, 1},
+        {"phone of unreported memory and 2 cores", "android", 0, 2, nullptr, 0},
+        {"phone of unreported memory and 8 cores", "android", 0, 8, nullptr, 1},
+        {"desktop", "linux", 2 * GB, 2, nullptr, 2},
+        {"stored profile", "android", 3 * GB, 8, 3, 3},
+        {"stored profile above the range", "linux", 0, 0, 9, 3},
+        {"stored profile below the range", "linux", 0, 0, -2, 0},
+        {"stored fraction", "linux", 0, 0, 1.7, 1},
+        {"stored text", "android", 6 * GB, 8, "3", 1},
+        {"stored non-finite value", "android", 6 * GB, 8, std::nan(""), 1},
+        {"stored flag", "android", 3 * GB, 8, true, 0},
     };
     for (const Case& c : cases) {
-        Rig rig(true, c.facts);
+        Rig rig(true, {.os = c.os, .memory = c.memory, .cores = c.cores});
         if (!c.stored.is_null()) {
             rig.game->settings["v151_profile"] = c.stored;
         }
