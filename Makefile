@@ -1,22 +1,31 @@
 # Entry points: `make run` plays, `make test` checks everything, `make server` hosts.
-.PHONY: all deps build run server test test-dev test-asan fuzz bench format assets clean
+.PHONY: all deps configure game build run server test test-dev test-asan fuzz bench format assets clean
 
 all: build
 
 deps:
 	@tools/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake --preset dev >/dev/null
+
+# The executable alone: playing and hosting need nothing else.
+game: configure
+	@cmake --build --preset dev --target quarnel
+
+# Everything: the game, its test programs and the benchmarks.
+build: configure
 	@cmake --build --preset dev
 
-run: build
+run: game
 	build/dev/quarnel
 
-server: build
+server: game
 	build/dev/quarnel --server
 
+# The test presets run a failing test once more; the last step names every test that passed only then.
 test: test-dev test-asan fuzz
+	@tools/list-reruns.sh build/dev build/asan
 
 test-dev: build
 	@ctest --preset dev
