@@ -208,15 +208,15 @@ std::string weapon_line(const HudContext& c) {
     return line;
 }
 
+// The add-on's own status text while a session runs or a reconnection is pending; empty otherwise.
 std::string status_of(const engine::Node& node, const Game& game) {
     const auto* online = dynamic_cast<const QNOnline*>(game.online.get());
     const auto* network = game_context::service<V7Network>(node);
-    const bool session = (online != nullptr && online->in_session) || (network != nullptr && network->active());
-    if (!session) {
+    const bool session = online != nullptr && (online->in_session || !online->reconnect_address.empty());
+    if (!session || network == nullptr) {
         return "";
     }
-    // An open session whose add-on is down is connecting or waiting for its next attempt.
-    return network != nullptr && network->active() ? "ONLINE" : "RECONECTARE…";
+    return network->connection_status;
 }
 
 std::string era_line(const engine::Node& node, const HudContext& c) {

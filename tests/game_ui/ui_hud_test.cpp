@@ -239,16 +239,25 @@ TEST_F(HudTest, TheEraLineAddsTheConnectionAndTheStatisticsTheirPingWhileOnline)
     game->state["era"] = 1;
     ui->update_hud();
     EXPECT_EQ(source(ui->era.get()), "Evul Mediu");
-    online->in_session = true;
+    // The add-on's own status is shown, whichever of the session's marks holds.
+    auto* network = tree.autoload<V7Network>();
+    network->set_status("Reconectare", "Conexiunea cu serverul s-a pierdut. • încercarea 1 / 6");
+    ui->update_hud();
+    EXPECT_EQ(source(ui->era.get()), "Evul Mediu");
     online->reconnect_address = "127.0.0.1:7777";
     ui->update_hud();
-    EXPECT_EQ(source(ui->era.get()), "Evul Mediu • RECONECTARE…");
+    EXPECT_EQ(source(ui->era.get()), "Evul Mediu • Reconectare");
+    online->reconnect_address.clear();
+    online->in_session = true;
+    network->set_status("Se conectează…", "127.0.0.1:7777");
+    ui->update_hud();
+    EXPECT_EQ(source(ui->era.get()), "Evul Mediu • Se conectează…");
     EXPECT_EQ(tooltip(ui->stats.get()), "");
 
     ASSERT_NO_FATAL_FAILURE(go_online());
     tree.autoload<V9World>()->ping_ms = 84.6;
     ui->update_hud();
-    EXPECT_EQ(source(ui->era.get()), "Evul Mediu • ONLINE");
+    EXPECT_EQ(source(ui->era.get()), "Evul Mediu • Găzduiești");
     EXPECT_EQ(tooltip(ui->stats.get()), "84 ms");
     tree.autoload<V7Network>()->close();
 }
