@@ -9,6 +9,7 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/arena/v68_arena_profile_standin.h"
 #include "game/arena/v68_arena_standin.h"
 #include "game/arena/v68_arena_weapons_standin.h"
 #include "game/battle/v49_battle_standin.h"
@@ -178,6 +179,38 @@ void copy_match_progress(Variant& state, const Variant& value) {
     copy_or(state, value, "points", 1);
 }
 
+// What the player's figure shows of a state: its cosmetics, its gear and its weapon.
+struct Look {
+    Variant cosmetics;
+    Variant gear;
+    std::string weapon;
+
+    static Look of(const Variant& s) {
+        return {Variant::array(
+                    {engine::field(s, "v46_cosmetic"), engine::field(s, "v38_cosmetic"), engine::field(s, "v38_skin")}),
+                Variant::array({engine::field(s, "v15_gear"), engine::field(s, "v15_equipped"),
+                                engine::field(s, "v15_gear_mode")}),
+                engine::text_field(s, "weapon")};
+    }
+    bool same(const Look& other) const {
+        return cosmetics == other.cosmetics && gear == other.gear && weapon == other.weapon;
+    }
+};
+
+// The local figure takes the item visuals of the new state, and a full look refresh when its look changed or
+// the session is just joining; nothing while the figure is missing or being freed.
+void refresh_figure(Game& game, const Look& before, bool joining) {
+    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    QNPlayer* player = world != nullptr && !world->is_queued_for_deletion() ? world->player.get() : nullptr;
+    if (player == nullptr || player->is_queued_for_deletion() || !player->model.rig) {
+        return;
+    }
+    QNV38Items::visuals(player->model, game.state);
+    if (joining || !before.same(Look::of(game.state))) {
+        player->refresh_cosmetics();
+    }
+}
+
 // Step by step what an online session shows of the confirmed account.
 void copy_session_state(Game& game, const Variant& value, bool joining, bool battle_ended) {
     engine::SceneTree* tree = game.get_tree();
@@ -217,6 +250,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
         }
     }
 
+    const Look before = Look::of(s);
     copy_key(s, value, "player_id");
     copy_or(s, value, "xp", 0);
     copy_or(s, value, "level", 1);
@@ -242,7 +276,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     }
     s["v15_gear"] = engine::field(value, "gear");
     s["v15_equipped"] = engine::field(value, "equipped");
-    s["v15_gear_mode"] = true;
+    s["v15_gear_mode"] = engine::bool_field(value, "v15_gear_mode", true);
     const std::string weapon = engine::text_field(value, "weapon", "sword");
     s["weapon"] = records::holds(engine::field(value, "weapons"), weapon) ? weapon : "sword";
     for (const char* key : {"v83_colosseum", "v83_siege", "v49_battle", "v43_mission"}) {
@@ -280,6 +314,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     copy_or(s, value, "v38_collectibles", Variant::object());
     copy_or(s, value, "v38_cosmetic", false);
     copy_or(s, value, "v38_skin", false);
+    refresh_figure(game, before, joining);
 
     s["learned_spells"] = engine::clamped_int(engine::field(value, "learned_spells"), 0, 7, 0);
 }
@@ -534,19 +569,23 @@ void V9World::_profile(const Variant& value) {
     const std::string previous_drop = engine::text_field(engine::field(profile, "v61_last_drop"), "event");
     auto* battle = game_context::service<V49Battle>(tree);
     const bool battle_was_active = V49Battle::has_state(profile) || (battle != nullptr && battle->view_active);
-    profile = value;
+    Variant received = value;
+    V68Arena::reconcile_profile(received);
+    profile = received;
     profile_ready = true;
+    // From here on the steps read the profile as reconciled.
+    const Variant& confirmed = received;
 
     auto* game = game_context::service<Game>(tree);
     if (game != nullptr) {
-        const Variant& name = engine::field(value, "display_name");
+        const Variant& name = engine::field(confirmed, "display_name");
         if (name.is_string() && Game::clean_player_name(name.get<std::string>()) != game->player_name) {
             game->set_player_name(name.get<std::string>());
         }
-        const Variant& drop = engine::field(value, "v61_last_drop");
+        const Variant& drop = engine::field(confirmed, "v61_last_drop");
         const std::string event = engine::text_field(drop, "event");
         if (!joining && !event.empty() && event != previous_drop) {
-            const std::string item = engine::text_field(drop, "item");
+            const std::string item = engine::text_field(drop, "id");
             const std::string kind = item.starts_with("v61_astral_blade_") ? "weapon" : "gear";
             game->say("EVENT REWARD • " + QNV38Items::name_of(item, kind));
         }
@@ -555,20 +594,20 @@ void V9World::_profile(const Variant& value) {
         loading->finish();
     }
     confirm_pending(seq);
-    if (battle != nullptr && battle_was_active && !V49Battle::has_state(value)) {
+    if (battle != nullptr && battle_was_active && !V49Battle::has_state(confirmed)) {
         battle->client_detached(false);
     }
     if (game != nullptr) {
-        copy_into_state(*game, value, joining, battle_was_active && !V49Battle::has_state(value));
+        copy_into_state(*game, confirmed, joining, battle_was_active && !V49Battle::has_state(confirmed));
         const auto* arena = game_context::service<V10Arena>(tree);
         if (auto* online = dynamic_cast<QNOnline*>(game->online.get());
             online != nullptr && online->in_session && (arena == nullptr || !arena->local_active)) {
-            QNV53Profile::remember_confirmed(*online, value);
+            QNV53Profile::remember_confirmed(*online, confirmed);
         }
     }
     profile_received.emit();
     // A solo run on a personal host that the server let out goes back to the campaign once this frame is over.
-    const int64_t exit_serial = engine::clamped_int(engine::field(value, "v24_exit_serial"), 0, INT64_MAX, 0);
+    const int64_t exit_serial = engine::clamped_int(engine::field(confirmed, "v24_exit_serial"), 0, INT64_MAX, 0);
     if (game != nullptr && engine::to_bool(game->get_meta("v24_solo")) &&
         exit_serial > engine::clamped_int(game->get_meta("v24_exit_seen"), 0, INT64_MAX, 0)) {
         game->set_meta("v24_exit_seen", exit_serial);

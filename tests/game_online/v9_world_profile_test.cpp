@@ -13,15 +13,21 @@
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/arena/v68_arena_profile_standin.h"
 #include "game/arena/v68_arena_standin.h"
 #include "game/arena/v68_arena_weapons_standin.h"
 #include "game/core/singletons.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/districts/v33_content_standin.h"
+#include "game/items/v38_items_standin.h"
+#include "game/items/v61_gear.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v7_network_rules.h"
+#include "game/player/player.h"
+#include "game/world/world.h"
 #include "tests/game_online/profile_host.h"
 #include "tests/support/game_process.h"
+#include "tests/support/game_tree.h"
 
 using engine::Variant;
 
@@ -285,14 +291,93 @@ TEST_F(ProfileHostTest, ANewDropShowsItsRewardOnceAfterJoining) {
     std::vector<std::string> said;
     game->notice.connect([&said](const std::string& text, const std::string&) { said.push_back(text); });
     Variant p = well_shaped("f1", 1, 0);
-    p["v61_last_drop"] = Variant{{"event", "e1"}, {"item", "v61_astral_blade_2"}};
+    p["v61_last_drop"] = Variant{{"event", "e1"}, {"id", "v61_astral_blade_2"}};
     world->_profile(p); // joining: the drop is old news
     p["v42_profile_serial"] = 2;
     world->_profile(p);
     p["v42_profile_serial"] = 3;
-    p["v61_last_drop"] = Variant{{"event", "e2"}, {"item", "crown"}};
+    p["v61_last_drop"] = Variant{{"event", "e2"}, {"id", "crown"}};
     world->_profile(p);
     EXPECT_EQ(said, std::vector<std::string>{"EVENT REWARD • crown"});
+}
+
+TEST_F(ProfileHostTest, TheServersEventDropIsNamedInItsOwnersReceipt) {
+    world->_send_profile(OWN); // joining
+    std::vector<std::string> said;
+    game->notice.connect([&said](const std::string& text, const std::string&) { said.push_back(text); });
+    account()["level"] = 72;
+    Variant rows = Variant::array({Variant{{"owner", ALICE}, {"score", 99.0}, {"seconds", 30.0}}});
+    for (int i = 0; i < 10; ++i) {
+        const std::string owner = "o" + std::to_string(i);
+        world->accounts[owner] = Variant{{"level", 72}, {"gear", Variant::object()}, {"weapons", {"sword"}}};
+        rows.push_back(Variant{{"owner", owner}, {"score", 10.0}, {"seconds", 30.0}});
+    }
+    const Variant config{{"v61_event_drop_chance", 1.0}};
+    const QNV61Gear::DropContext ctx{true, &world->accounts, &config, [](size_t n) { return std::string(n, '\x07'); }};
+    const std::string item = engine::text_field(QNV61Gear::event_drop(ctx, "nexus:e1", rows, 1'800'000'000), "item");
+    ASSERT_FALSE(item.empty());
+    world->_send_profile(OWN);
+    EXPECT_EQ(said, std::vector<std::string>{"EVENT REWARD • " + item});
+}
+
+TEST_F(ProfileHostTest, EveryTakenProfileIsReconciledBeforeItIsKept) {
+    const int before = V68Arena::reconciled;
+    world->_profile(well_shaped("f1", 5, 3));
+    world->_profile(well_shaped("f1", 5, 3)); // stale: never reaches the arena
+    world->_profile(well_shaped("f1", 6, 3));
+    EXPECT_EQ(V68Arena::reconciled - before, 2);
+}
+
+TEST_F(ProfileHostTest, GearModeFollowsTheProfileAndIsOnWhenItSaysNothing) {
+    const std::vector<std::pair<Variant, bool>> cases{{Variant(), true}, {false, false}, {true, true}};
+    int64_t serial = 0;
+    for (const auto& [mode, expected] : cases) {
+        Variant p = well_shaped("f1", ++serial, 0);
+        if (!mode.is_null()) {
+            p["v15_gear_mode"] = mode;
+        }
+        world->_profile(p);
+        EXPECT_EQ(game->state["v15_gear_mode"], expected) << engine::to_json(mode);
+    }
+}
+
+TEST_F(ProfileHostTest, TheFigureTakesItemVisualsAndRefreshesWhenItsLookChanged) {
+    QNWorld* shown = testing_env::add_idle_world(*tree);
+    QNPlayer* player = shown->add_new<QNPlayer>();
+    shown->player.reset(player);
+    game->state["era"] = 0;
+    struct Case {
+        const char* name;
+        Variant changes;
+        bool refreshed;
+    };
+    const std::vector<Case> cases{
+        {"joining", Variant::object(), true},
+        {"the same look", Variant::object(), false},
+        {"a worn cosmetic", {{"v46_cosmetic", "neon_veil"}}, true},
+        {"a rift skin", {{"v38_skin", true}}, true},
+        {"new gear", {{"gear", {{"helmet", 1}}}}, true},
+        {"other equipped pieces", {{"equipped", {{"head", "helmet"}}}}, true},
+        {"another weapon", {{"weapons", Variant::array({"sword", "bow"})}, {"weapon", "bow"}}, true},
+        {"gear mode off", {{"v15_gear_mode", false}}, true},
+    };
+    Variant p = well_shaped("f1", 0, 0);
+    p["era"] = 0;
+    for (const Case& c : cases) {
+        p.update(c.changes);
+        p["v42_profile_serial"] = engine::int_field(p, "v42_profile_serial") + 1;
+        const int refreshes = player->cosmetics_refreshes;
+        const int visuals = QNV38Items::visuals_calls;
+        world->_profile(p);
+        EXPECT_EQ(player->cosmetics_refreshes - refreshes, c.refreshed ? 1 : 0) << c.name;
+        EXPECT_GE(QNV38Items::visuals_calls - visuals, 1) << c.name;
+    }
+    player->queue_free();
+    p["v46_cosmetic"] = "chrono_azure";
+    p["v42_profile_serial"] = engine::int_field(p, "v42_profile_serial") + 1;
+    const int visuals = QNV38Items::visuals_calls;
+    world->_profile(p);
+    EXPECT_EQ(QNV38Items::visuals_calls, visuals) << "a figure being freed is left alone";
 }
 
 // ------------------------------------------------------------------------------------------- dispatcher
