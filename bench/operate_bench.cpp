@@ -76,7 +76,7 @@ struct Server {
     void operate(const std::string& kind) {
         clock->advance_usec(200'000);
         const int64_t seq = engine::int_field(world->accounts[id], "seq") + 1;
-        world->_operate(PEER, seq, kind, Variant{{"id", "v46_crown"}});
+        world->_operate(PEER, seq, kind, Variant{{"id", "chrono_emerald"}});
     }
 };
 

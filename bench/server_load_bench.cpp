@@ -545,7 +545,8 @@ private:
             ++requests_;
         }
         last_send_ = now;
-        const Variant data = unknown_kind_ ? Variant::object() : Variant{{"id", requests_ % 4 == 0 ? "" : "crown"}};
+        const Variant data =
+            unknown_kind_ ? Variant::object() : Variant{{"id", requests_ % 4 == 0 ? "" : "chrono_emerald"}};
         send("V9World", "_operation",
              Variant::array({in_flight_, unknown_kind_ ? "v0_load_probe" : "v46_cosmetic", data}));
     }

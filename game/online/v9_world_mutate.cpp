@@ -37,6 +37,7 @@
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v9_world.h"
 #include "game/online/v9_world_ledger_kinds.h"
+#include "game/player/v46_cosmetics.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
@@ -102,6 +103,7 @@ int64_t data_int(const Variant& data, std::string_view key, int64_t fallback) {
 }
 
 const std::string UNKNOWN_KIND = "Acțiune online necunoscută.";
+const std::string UNKNOWN_COSMETIC = "Aspect necunoscut.";
 
 // A personal host's own quest steps are checked in its loaded world; every other player's against the
 // manifest, as on a dedicated server.
@@ -192,7 +194,13 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         return QNV68Consumables::use(account, engine::text_field(data, "id"), peer);
     }
     if (kind == "v46_cosmetic") {
-        account["v46_cosmetic"] = engine::text_field(data, "id");
+        // Every other client draws what the account wears, so only a look the game knows is taken.
+        const Variant& given = engine::field(data, "id");
+        const std::string id = engine::text_field(data, "id");
+        if ((!given.is_null() && !given.is_string()) || !QNV46Cosmetics::known(id)) {
+            return UNKNOWN_COSMETIC;
+        }
+        account["v46_cosmetic"] = id;
         return "";
     }
 

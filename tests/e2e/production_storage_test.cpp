@@ -156,12 +156,12 @@ TEST_F(ProductionStorage, ARequestLandsInTheStoreWithItsNumber) {
     ASSERT_EQ(network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
     ASSERT_TRUE(step_until(client, [&] { return world->profile_ready; })) << server->err();
     const int64_t seq = engine::int_field(world->profile, "seq") + 1;
-    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "v46_crown"}}));
+    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "chrono_emerald"}}));
 
     const std::string id = engine::sha256_hex(V9World::token());
     const auto account = [&] { return engine::field(engine::field(engine::field(stored(), "data"), "accounts"), id); };
     EXPECT_TRUE(step_until(client, [&] { return engine::int_field(account(), "seq") == seq; })) << server->err();
-    EXPECT_EQ(account()["v46_cosmetic"], "v46_crown");
+    EXPECT_EQ(account()["v46_cosmetic"], "chrono_emerald");
     network->leave_game();
     server->kill();
 }

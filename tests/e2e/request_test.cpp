@@ -51,18 +51,18 @@ TEST_F(Request, ACosmeticIsWrittenThenProfiledThenConfirmed) {
     world->operation_finished.connect(world->life(), [&](int64_t seq, bool ok, const std::string& message) {
         order.push_back("reply " + std::to_string(seq) + (ok ? " ok " : " refused ") + message);
     });
-    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "v46_crown"}}));
+    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "chrono_emerald"}}));
     EXPECT_EQ(engine::int_field(world->pending, "seq"), before + 1);
 
     ASSERT_TRUE(step_until([&] { return order.size() >= 2; })) << server->err();
     const std::string seq = std::to_string(before + 1);
     EXPECT_EQ(order, (std::vector<std::string>{"profile " + seq, "reply " + seq + " ok " + V9World::CONFIRMED}));
     EXPECT_TRUE(world->pending.is_null()) << "the profile cleared it";
-    EXPECT_EQ(world->profile["v46_cosmetic"], "v46_crown");
+    EXPECT_EQ(world->profile["v46_cosmetic"], "chrono_emerald");
 
     const Variant account = written_account();
     EXPECT_EQ(account["seq"], before + 1);
-    EXPECT_EQ(account["v46_cosmetic"], "v46_crown");
+    EXPECT_EQ(account["v46_cosmetic"], "chrono_emerald");
     EXPECT_EQ(account["last_message"], V9World::CONFIRMED);
 
     network->leave_game();

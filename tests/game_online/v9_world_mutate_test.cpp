@@ -12,6 +12,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/online/v37_social_standin.h"
+#include "game/player/v46_cosmetics.h"
 #include "game/quests/v43_missions_standin.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v55_escape_standin.h"
@@ -493,11 +494,26 @@ TEST_F(GatesTest, SharedWorldKindsReachTheirOwnRules) {
     }
 }
 
-TEST_F(GatesTest, TheCosmeticIsTheDataIdOrNone) {
-    EXPECT_EQ(mutate("v46_cosmetic", Variant{{"id", "halo"}}), "");
-    EXPECT_EQ(account["v46_cosmetic"], "halo");
-    EXPECT_EQ(mutate("v46_cosmetic"), "");
-    EXPECT_EQ(account["v46_cosmetic"], "");
+TEST_F(GatesTest, TheCosmeticIsAKnownLookOrNone) {
+    struct Case {
+        Variant data;
+        std::string result;
+        std::string worn;
+    };
+    const std::vector<Case> cases{
+        {Variant{{"id", "chrono_azure"}}, "", "chrono_azure"},
+        {Variant{{"id", "halo"}}, "Aspect necunoscut.", "chrono_azure"},
+        {Variant{{"id", 7}}, "Aspect necunoscut.", "chrono_azure"},
+        {Variant{{"id", "neon_veil"}}, "", "neon_veil"},
+        {Variant::object(), "", ""},
+    };
+    for (const std::string_view id : QNV46Cosmetics::IDS) {
+        EXPECT_EQ(mutate("v46_cosmetic", Variant{{"id", std::string(id)}}), "") << id;
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(mutate("v46_cosmetic", c.data), c.result) << engine::to_json(c.data);
+        EXPECT_EQ(account["v46_cosmetic"], c.worn) << engine::to_json(c.data);
+    }
 }
 
 TEST_F(GatesTest, EveryRefusalTextHasACatalogueRow) {
@@ -522,6 +538,7 @@ TEST_F(GatesTest, EveryRefusalTextHasACatalogueRow) {
                                     MOUNTED,
                                     LAVA,
                                     UNKNOWN,
+                                    std::string("Aspect necunoscut."),
                                     std::string("Așteaptă revenirea din Colosseum."),
                                     std::string("Așteaptă revenirea din Castle Siege."),
                                     std::string("Apropie-te de comerciant."),
