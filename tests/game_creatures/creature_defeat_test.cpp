@@ -151,6 +151,27 @@ TEST_F(CreatureDefeatTest, ADefeatCreditsThePlayerOnceLeavesABagAndFreesTheCreat
     EXPECT_EQ(world->enemies.front().get(), nullptr) << "the list keeps an entry that users skip";
 }
 
+TEST_F(CreatureDefeatTest, OnlyALivingCreatureInTheTreeCanStillBeReachedByAHit) {
+    QNCreature* standing = spawn("raptor", "standing_raptor", {0.0f, 0.0f, 4.0f});
+    QNCreature* felled = spawn("raptor", "felled_raptor", {2.0f, 0.0f, 4.0f});
+    QNCreature* going = spawn("raptor", "going_raptor", {4.0f, 0.0f, 4.0f});
+    QNCreature* taken = spawn("raptor", "taken_raptor", {6.0f, 0.0f, 4.0f});
+    felled->hit(1000.0);
+    going->queue_free();
+    const std::unique_ptr<engine::Node> out = taken->get_parent()->remove_child(taken);
+    engine::Node* plain = world->zone->add_new<engine::Node3D>();
+    struct Case {
+        const char* name;
+        engine::Node* node;
+        bool reached;
+    };
+    for (const Case& c : {Case{"standing", standing, true}, Case{"defeated", felled, false},
+                          Case{"queued to be freed", going, false}, Case{"out of the tree", taken, false},
+                          Case{"not a creature", plain, false}, Case{"nothing", nullptr, false}}) {
+        EXPECT_EQ(QNCreature::live(c.node), c.reached ? c.node : nullptr) << c.name;
+    }
+}
+
 TEST_F(CreatureDefeatTest, AnEventCreaturesDefeatGivesTheEventsCoins) {
     const int64_t coins = engine::int_field(game->state, "coins");
     QNCreature* raptor = spawn("raptor", "event_raptor_0", {0.0f, 0.0f, 4.0f}, 0);

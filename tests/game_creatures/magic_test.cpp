@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/scene3d/mesh_instance_3d.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
@@ -132,6 +133,15 @@ TEST_F(MagicTest, EachSpellPaysItsCostStartsItsCooldownAndTakesEffect) {
          [&] {
              const auto bolts = in_zone<QNSpellBolt>();
              ASSERT_EQ(bolts.size(), 1u);
+             // It flies as its glowing ball with a trail behind that casts no shadow.
+             std::vector<engine::ShadowCasting> looks;
+             for (const auto& child : bolts[0]->get_children()) {
+                 if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(child.get())) {
+                     looks.push_back(mesh->cast_shadow);
+                 }
+             }
+             ASSERT_EQ(looks.size(), 2u);
+             EXPECT_EQ(looks[1], engine::ShadowCasting::Off);
              const glm::vec3 before = bolts[0]->global_position();
              steps(1);
              EXPECT_NEAR(glm::distance(bolts[0]->global_position(), before), 32.0 * STEP, 1e-3);

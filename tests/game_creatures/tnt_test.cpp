@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene3d/mesh_instance_3d.h"
 #include "game/creatures/tnt.h"
 #include "game/geometry/v151_performance.h"
 #include "tests/game_creatures/creature_fixture.h"
@@ -153,6 +154,23 @@ TEST_F(TntTest, AShowChargeHarmsNobodyAndEveryChargeExplodesOnce) {
     ASSERT_GT(count_named("TntFlash"), 0);
     steps(30);
     EXPECT_EQ(count_named("TntFlash"), 0);
+}
+
+// A thrown charge shows its model: three sticks, two bands and the fuse, marked "TNT", with the fuse's spark
+// and readout on top.
+TEST_F(TntTest, AChargeShowsItsSticksBandsFuseAndMark) {
+    QNTNT* charge = QNTNT::spawn(*world, {0.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 0.0f});
+    ASSERT_NE(charge, nullptr);
+    int meshes = 0;
+    std::vector<std::string> labels;
+    for (const auto& child : charge->get_children()) {
+        meshes += dynamic_cast<engine::MeshInstance3D*>(child.get()) != nullptr ? 1 : 0;
+        if (auto* label = dynamic_cast<engine::Label3D*>(child.get())) {
+            labels.push_back(label->text);
+        }
+    }
+    EXPECT_EQ(meshes, 3 + 2 + 1 + 1);
+    EXPECT_EQ(labels, (std::vector<std::string>{"TNT", "5.0 s"}));
 }
 
 // The arc falls at 14 m/s² and ends 0.14 m off whatever it meets, where the charge then stays.

@@ -191,6 +191,28 @@ TEST_F(RemotesTest, ARemoteElsewhereIsRemovedAndNotDrawnEvenNextToThePlayer) {
     }
 }
 
+// On an instanced map the figure shows only while the local record stands in the remote's instance, even when
+// the server's rows still place both in one scene (the local record changed first).
+TEST_F(RemotesTest, OnAnInstancedMapOnlyTheLocalInstanceIsShown) {
+    struct Case {
+        const char* local_instance;
+        bool shown;
+    };
+    for (const Case& c : {Case{"a", true}, Case{"b", false}}) {
+        SCOPED_TRACE(c.local_instance);
+        own_account()["v43_mission"] = Variant{{"instance", "a"}};
+        ledger->profile["v43_mission"] = Variant{{"instance", c.local_instance}};
+        ASSERT_NE(join(PEER, 1, Variant{{"map", "mission"}, {"instance", "a"}}), nullptr);
+        frame();
+        ASSERT_NE(remote(PEER), nullptr) << "the rows share the scene";
+        EXPECT_EQ(remote(PEER)->shown, c.shown);
+        EXPECT_EQ(remote(PEER)->node->is_visible(), c.shown);
+        own_account().erase("v43_mission");
+        ledger->profile.erase("v43_mission");
+        online->remove_remotes();
+    }
+}
+
 TEST_F(RemotesTest, DistanceHidesFarRemotesAndThinsTheirDetail) {
     struct Case {
         float distance;

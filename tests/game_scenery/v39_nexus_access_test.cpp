@@ -30,6 +30,9 @@ TEST(NexusCrossing, OnlyTheGateUnderItsRingLetsAMoveMeetTheCircle) {
         {"in through the gate", {0, FLOOR, -68}, {0, FLOOR, -80}, true},
         {"through the gate 3 m off its axis", {3, FLOOR, -80}, {3, FLOOR, -68}, true},
         {"beside the gate, 3.4 m off its axis", {3.4, FLOOR, -80}, {3.4, FLOOR, -68}, false},
+        // The ring would still reach these; only the gate's 3.2 m half-width tells them apart.
+        {"just inside the gate's side, 3.18 m off", {3.18, FLOOR, -80}, {3.18, FLOOR, -68}, true},
+        {"just past the gate's side, 3.22 m off", {-3.22, FLOOR, -80}, {-3.22, FLOOR, -68}, false},
         {"straight through the fence", {20, FLOOR, -110}, {50, FLOOR, -110}, false},
         {"through the back of the fence", {0, FLOOR, -130}, {0, FLOOR, -150}, false},
         {"jump under the ring", {0, FLOOR + 5, -80}, {0, FLOOR + 5, -68}, true},

@@ -1,6 +1,7 @@
 // The Nexus divisions as the client builds them (roots, fences with their gate opening, houses, panels, locks),
 // and the local player's frame check: the map limit, the offline checkpoint, the lock and board updates and the
 // server's warp.
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/task.h"
+#include "engine/scene3d/mesh_instance_3d.h"
 #include "game/items/v20_progress.h"
 #include "game/player/player.h"
 #include "game/scenery/v32_nexus.h"
@@ -99,6 +101,45 @@ TEST_F(NexusDivisions, SixFencedDivisionsWithTheirHousesPanelsAndLocks) {
     EXPECT_EQ(count("v39_terminal"), 6u);
     EXPECT_EQ(count("v39_quest"), 6u);
     EXPECT_EQ(count("v39_shop"), 6u);
+}
+
+// Each fence section runs along its circle (local x tangent), and each courtyard tile lies 8 m across the approach
+// and 5.1 m along it, so the row of tiles 5.5 m apart leaves even gaps.
+TEST_F(NexusDivisions, TheFenceRunsAlongItsCircleAndTheCourtyardTilesAlongTheApproach) {
+    ASSERT_EQ(build(), true);
+    ASSERT_NE(node(), nullptr);
+    for (const auto& row : QNV39Nexus::HUBS) {
+        const std::string era = std::to_string(row.era);
+        engine::Node* root = node()->find_child("V39Hub_" + era);
+        ASSERT_NE(root, nullptr) << era;
+        engine::Node* fence = root->find_child("V40Fence");
+        ASSERT_NE(fence, nullptr) << era;
+        for (const auto& section : fence->get_children()) {
+            auto* piece = dynamic_cast<engine::Node3D*>(section.get());
+            ASSERT_NE(piece, nullptr);
+            glm::vec3 out = piece->global_position() - row.center;
+            out.y = 0.0f;
+            const glm::vec3 along = glm::normalize(piece->global_transform().basis[0]);
+            EXPECT_NEAR(glm::dot(along, glm::normalize(out)), 0.0f, 1e-3f) << era << " " << piece->name;
+            EXPECT_NEAR(along.y, 0.0f, 1e-5f) << era << " " << piece->name;
+        }
+        engine::Node* courtyard = root->find_child("CourtyardDetails");
+        ASSERT_NE(courtyard, nullptr) << era;
+        const glm::vec3 d = QNV39Nexus::direction(row.era);
+        int tiles = 0;
+        for (const auto& child : courtyard->get_children()) {
+            auto* tile = dynamic_cast<engine::MeshInstance3D*>(child.get());
+            const glm::mat3 basis = tile != nullptr ? tile->global_transform().basis : glm::mat3(1.0f);
+            if (tile == nullptr || std::abs(glm::length(basis[1]) - 0.02f) > 1e-4f) {
+                continue;
+            }
+            ++tiles;
+            EXPECT_NEAR(glm::length(basis[0]), 8.0f, 1e-3f);
+            EXPECT_NEAR(std::abs(glm::dot(basis[0], d)), 0.0f, 1e-3f) << era << " the 8 m run across";
+            EXPECT_NEAR(std::abs(glm::dot(basis[2], d)), 5.1f, 1e-3f) << era << " the 5.1 m run along";
+        }
+        EXPECT_EQ(tiles, 7) << era;
+    }
 }
 
 TEST_F(NexusDivisions, TheHouseDoorPointLiesOnTheGateSide) {

@@ -227,6 +227,32 @@ TEST_F(UIShellTest, TheHudStaysInsideTheSafeAreaInBothOrientations) {
     }
 }
 
+TEST_F(UIShellTest, TheBuildBarsButtonsSitInOneRowInsideItsPanelInBothOrientations) {
+    for (const glm::ivec2 window : {glm::ivec2{1280, 720}, glm::ivec2{720, 1280}}) {
+        QNUI* ui = open_ui(window);
+        ui->start_play();
+        ui->build_bar->show();
+        ui->layout_hud();
+        const engine::Rect2 bar = rect_of(ui->build_bar.get());
+        std::vector<std::string> captions;
+        float left = bar.position.x;
+        for (const auto& child : ui->build_bar->get_children()) {
+            auto* key = dynamic_cast<engine::Button*>(child.get());
+            if (key == nullptr) {
+                continue;
+            }
+            const engine::Rect2 r = rect_of(key);
+            captions.push_back(key->get_text());
+            EXPECT_TRUE(inside(bar, r)) << window.x << " " << key->get_text();
+            EXPECT_GE(r.position.x, left) << window.x << " " << key->get_text() << " overlaps the one before";
+            left = r.position.x + r.size.x;
+        }
+        EXPECT_EQ(captions, (std::vector<std::string>{"‹", "›", "ROTIRE", "PUNE", "DEMONT.", "×"})) << window.x;
+        ui->queue_free();
+        tree.step(0.016);
+    }
+}
+
 TEST_F(UIShellTest, TheModalPanelTakesItsSizeByOrientationAndId) {
     struct Case {
         glm::ivec2 window;

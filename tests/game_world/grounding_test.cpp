@@ -83,6 +83,31 @@ TEST_F(Grounding, AnActorOverALakeMovesToGroundWellAboveTheWater) {
     EXPECT_GE(surface(shore.x, shore.z), QNWaters::water_level(tree, glm::dvec3(shore)) + 0.4);
 }
 
+// Water of any depth moves an actor on, the shallows of the lake too; the pools of the future district lie deep
+// under its ground, which holds the actor where it is.
+TEST_F(Grounding, AnActorStandsOnlyOnGroundClearOfTheWater) {
+    const double level = 2.3;
+    double shallow = 0.0;
+    for (double x = 187.0; x < 240.0 && shallow == 0.0; x += 0.25) {
+        const double h = surface(x, 33.0);
+        if (h > level - 0.4 && h < level - 0.1) {
+            shallow = x;
+        }
+    }
+    ASSERT_NE(shallow, 0.0) << "the lake's shore shelves";
+    ASSERT_NEAR(QNWaters::water_level(tree, {shallow, 0.0, 33.0}), level, 1e-9);
+    const glm::vec3 moved = G::actor_position(*world, {static_cast<float>(shallow), 5.0f, 33.0f});
+    EXPECT_GT(glm::distance(glm::vec2(moved.x, moved.z), glm::vec2(shallow, 33.0f)), 0.5f);
+    EXPECT_GE(surface(moved.x, moved.z), level - 0.04) << "out of the shallows";
+
+    QNTerrainState::of(tree).water_era = 2;
+    const glm::vec3 pool{-183.0f, 40.0f, -233.0f};
+    const double pool_level = QNWaters::water_level(tree, glm::dvec3(pool));
+    ASSERT_NEAR(pool_level, 7.55, 1e-9);
+    ASSERT_GT(surface(pool.x, pool.z), pool_level + 10.0);
+    expect_near(G::actor_position(*world, pool), on_surface(pool.x, pool.z), "over a pool deep under the ground");
+}
+
 TEST_F(Grounding, OutsideThePlayableLimitsAnActorKeepsItsPosition) {
     for (const glm::vec3 p : {glm::vec3(331.0f, 4.0f, 0.0f), glm::vec3(-10.0f, 4.0f, -315.0f)}) {
         EXPECT_EQ(G::actor_position(*world, p), p);

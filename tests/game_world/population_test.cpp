@@ -785,6 +785,15 @@ TEST_F(PopulationTest, TheSavesMemoryReadsAnyShapeWithoutThrowing) {
         EXPECT_FALSE(population_save::dead(state, id)) << c.name;
         EXPECT_FALSE(population_save::regen(state, id).has_value()) << c.name;
     }
+    // Bringing one back or growing one back leaves every other id as it was.
+    const std::string other = "v81_0_1_1_7";
+    Variant both{{"dead", {id, other, 3}}, {"regen", {{id, 12.5}, {other, 14.0}}}, {"depleted", {{id, 0}, {other, 1}}}};
+    population_save::revive(both, id);
+    population_save::grow_back(both, id);
+    EXPECT_TRUE(population_save::dead(both, other));
+    EXPECT_EQ(both["dead"], Variant::array({other, 3}));
+    EXPECT_EQ(population_save::regen(both, other), std::optional<double>(14.0));
+    EXPECT_EQ(population_save::depleted(both, other, 5), 1);
     // A dead creature whose time is malformed stays away; streaming over such a save never throws.
     const Entry entry = creature_entry();
     game->state["dead"] = Variant::array({entry.id});

@@ -188,6 +188,9 @@ TEST(Storeys, StraightStairsNeedASupportAndALanding) {
         {"no landing", 0, true, std::nullopt, std::nullopt, false},
         {"no support", 0, false, glm::vec3(0.0f, SURFACE, -3.0f), std::nullopt, false},
         {"landing behind", 0, true, glm::vec3(0.0f, SURFACE, 3.0f), std::nullopt, false},
+        {"landing two cells ahead", 0, true, glm::vec3(0.0f, SURFACE, -6.0f), std::nullopt, false},
+        {"landing 0.3 m above the top", 0, true, glm::vec3(0.0f, SURFACE + 0.3f, -3.0f), std::nullopt, false},
+        {"landing 0.3 m below the top", 0, true, glm::vec3(0.0f, SURFACE - 0.3f, -3.0f), std::nullopt, false},
         {"turned a quarter", 1, true, glm::vec3(-3.0f, SURFACE, 0.0f), std::nullopt, true},
         {"turned, landing ahead of the unturned", 1, true, glm::vec3(0.0f, SURFACE, -3.0f), std::nullopt, false},
         {"a wall across the run", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(0.0f, SURFACE, -1.5f), false},
@@ -197,6 +200,9 @@ TEST(Storeys, StraightStairsNeedASupportAndALanding) {
         {"a wall touching its side", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(2.72f, SURFACE, 0.0f), true},
         {"a wall into its side", 0, true, glm::vec3(0.0f, SURFACE, -3.0f), glm::vec3(2.66f, SURFACE, 0.0f), false},
     };
+    // The dedicated server's placement check gives each the same answer.
+    testing_env::SessionTree server(testing_env::Session::Dedicated);
+    const QNTerrainState& terrain = QNTerrainState::of(server.tree);
     for (const StairCase& c : cases) {
         Rows rows;
         if (c.support) {
@@ -208,7 +214,9 @@ TEST(Storeys, StraightStairsNeedASupportAndALanding) {
         if (c.obstacle) {
             rows.add(row("wall", *c.obstacle));
         }
-        EXPECT_EQ(B::validate(row("stairs_upper", {0.0f, SURFACE, 0.0f}, c.rotation), rows.map), c.valid) << c.name;
+        const Variant stair = row("stairs_upper", {0.0f, SURFACE, 0.0f}, c.rotation);
+        EXPECT_EQ(B::validate(stair, rows.map), c.valid) << c.name;
+        EXPECT_EQ(QNV18Catalog::place_ok(terrain, stair, rows.map), c.valid) << c.name;
     }
 }
 

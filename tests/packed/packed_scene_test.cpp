@@ -584,6 +584,9 @@ const Malformed MALFORMED[] = {
                        d["root"]["meta"] = {1, 2};
                    }); },
      .reason = "\"meta\" is not an object"},
+    {.name = "shape_without_type",
+     .bytes = [] { return text_of([](Variant& d) { d["shapes"][0].erase("type"); }); },
+     .reason = "\"type\" is missing"},
     {.name = "shape_of_unknown_type",
      .bytes = [] { return text_of([](Variant& d) { d["shapes"][0]["type"] = "torus"; }); },
      .reason = "not one of the names"},
