@@ -1,0 +1,189 @@
+// A level-1 explorer of a new game on the opening's way from the camp to the echo cave, in the first era at the
+// second story stage, with the whole era loaded headless and its population streaming: every hit the explorer
+// takes there is one creature's strike after its wind-up, at most one every 0.42 s, no creature strikes faster
+// than its cooldown, and no sector creature stands within 48 m of the origin.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/core/clock.h"
+#include "engine/core/scene_tree.h"
+#include "engine/packed/scene_loader.h"
+#include "game/core/game.h"
+#include "game/core/main.h"
+#include "game/core/singletons.h"
+#include "game/creatures/creature.h"
+#include "game/items/v15_equipment.h"
+#include "game/player/player.h"
+#include "game/ui/ui.h"
+#include "game/world/terrain.h"
+#include "game/world/terrain_state.h"
+#include "game/world/v47_rifts.h"
+#include "game/world/world.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+// The first era scales no creature's blow.
+constexpr double ERA_DAMAGE = 1.0;
+// The blow lands this long after the wind-up begins; a shot then flies at most its 20 m at 21 m/s.
+constexpr double WIND_UP = 0.42;
+constexpr double LONGEST_FLIGHT = 20.0 / 21.0;
+constexpr double HIT_IMMUNITY = 0.42;
+constexpr double WATCH_SECONDS = 25.0;
+constexpr double SECTOR_CREATURE_GAP = 48.0;
+
+struct Stand {
+    const char* name;
+    glm::vec2 at;
+    // Whether a creature that keeps its place there reaches the explorer (the tutorial raptor, the era's boss).
+    bool struck;
+};
+void PrintTo(const Stand& stand, std::ostream* out) {
+    *out << stand.name;
+}
+
+// One creature's wind-up as the frames saw it: when it began and the blow of its row.
+struct WindUp {
+    double at;
+    double damage;
+};
+
+class OpeningPathTest : public ::testing::TestWithParam<Stand> {
+protected:
+    testing_env::UserDir user_dir;
+    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
+    std::unique_ptr<engine::SceneTree> tree;
+    Game* game = nullptr;
+    bool arrived = false;
+
+    void SetUp() override {
+        tree = std::make_unique<engine::SceneTree>(
+            engine::SceneTreeOptions{.user_args = {}, .headless = true, .clock = clock});
+        singletons::add_all(*tree);
+        game = tree->autoload<Game>();
+        ASSERT_NE(game, nullptr);
+        tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) { arrived = ok; });
+        tree->set_main_scene(std::make_unique<Main>());
+        frame();
+        ASSERT_NE(world(), nullptr);
+        ASSERT_TRUE(game->new_game());
+        dynamic_cast<QNUI*>(game->ui.get())->start_play();
+        for (int i = 0; i < 4000 && !arrived; ++i) {
+            frame();
+        }
+        ASSERT_TRUE(arrived);
+        ASSERT_EQ(engine::int_field(game->state, "era", -1), 0);
+        // The first house stands: the tutorial raptor comes and the way to the cave opens.
+        game->state["stage"] = 1;
+        game->state["flags"]["foundation"] = true;
+        game->state["flags"]["wall"] = true;
+        game->advance();
+        ASSERT_EQ(engine::int_field(game->state, "stage"), 2);
+        frame();
+    }
+    void TearDown() override { tree.reset(); }
+
+    void frame() {
+        clock->advance_usec(16000);
+        if (auto* loader = tree->autoload<engine::SceneLoader>()) {
+            loader->wait_for_worker();
+        }
+        tree->step(FRAME);
+    }
+    QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
+    double hp() const { return engine::float_field(game->state, "hp"); }
+    std::vector<QNCreature*> living() const {
+        std::vector<QNCreature*> found;
+        for (const auto& ref : world()->enemies) {
+            if (auto* c = dynamic_cast<QNCreature*>(ref.get()); c != nullptr && !c->dead) {
+                found.push_back(c);
+            }
+        }
+        return found;
+    }
+};
+
+TEST_P(OpeningPathTest, EveryHitIsOneStrikeAfterItsWindUpSpacedByTheImmunityAndTheCooldowns) {
+    const Stand& stand = GetParam();
+    QNPlayer* player = world()->player.get();
+    ASSERT_NE(player, nullptr);
+    ASSERT_DOUBLE_EQ(game->max_hp(), 100.0) << "a level-1 explorer";
+    ASSERT_DOUBLE_EQ(hp(), 100.0);
+    const double x = stand.at.x;
+    const double z = stand.at.y;
+    player->set_global_position({stand.at.x,
+                                 static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z)) + 0.05f,
+                                 stand.at.y});
+    const double kept = 1.0 - QNV15Equipment::reduction(*game);
+
+    std::map<const QNCreature*, double> swing;
+    std::map<const QNCreature*, double> last_wind_up;
+    std::vector<WindUp> wind_ups;
+    std::vector<std::pair<double, double>> hits;
+    double before = hp();
+    for (int f = 1; f <= static_cast<int>(WATCH_SECONDS / FRAME) && !player->dead; ++f) {
+        frame();
+        const double now = f * FRAME;
+        for (QNCreature* c : living()) {
+            // A wind-up sets the swing afresh; its cooldown is the row's, three quarters of it in boss phase 2.
+            if (c->swing_timer > swing[c] + 1e-9) {
+                const double spacing = c->row("cooldown") * (c->boss_phase == 2 ? 0.75 : 1.0);
+                if (const auto last = last_wind_up.find(c); last != last_wind_up.end()) {
+                    EXPECT_GE(now - last->second, spacing - FRAME) << c->id << " struck again before its cooldown";
+                }
+                last_wind_up[c] = now;
+                const engine::Variant& row = engine::field(engine::field(game->data, "creatures"), c->variant);
+                wind_ups.push_back({now, engine::float_field(row, "damage") * ERA_DAMAGE});
+            }
+            swing[c] = c->swing_timer;
+        }
+        if (hp() < before) {
+            hits.emplace_back(now, before - hp());
+        }
+        before = hp();
+    }
+
+    if (stand.struck) {
+        EXPECT_FALSE(hits.empty()) << stand.name;
+    }
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const auto [at, lost] = hits[i];
+        if (i > 0) {
+            EXPECT_GE(at - hits[i - 1].first, HIT_IMMUNITY - FRAME) << "two hits within the immunity";
+        }
+        const bool one_strike = std::any_of(wind_ups.begin(), wind_ups.end(), [&](const WindUp& w) {
+            const double after = at - w.at;
+            const double blow = w.damage * kept;
+            const bool timed = after >= WIND_UP - FRAME && after <= WIND_UP + LONGEST_FLIGHT + FRAME;
+            const bool sized = std::abs(lost - blow) < 1e-6 || (hp() <= 0.0 && i + 1 == hits.size() && lost < blow);
+            return timed && sized;
+        });
+        EXPECT_TRUE(one_strike) << stand.name << ": " << lost << " lost at " << at << " s is no one strike";
+    }
+    if (player->dead) {
+        EXPECT_DOUBLE_EQ(hp(), 0.0);
+    }
+    for (const QNCreature* c : living()) {
+        if (c->id.starts_with("v81_")) {
+            EXPECT_GE(glm::length(glm::vec2(c->home.x, c->home.z)), SECTOR_CREATURE_GAP) << c->id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stands, OpeningPathTest,
+                         ::testing::Values(Stand{"TheTutorialRaptorsPlace", {-6.0f, 15.0f}, true},
+                                           Stand{"TheVillageSquare", {0.0f, 10.0f}, true},
+                                           Stand{"HalfWayToTheCave", {10.0f, 6.0f}, true},
+                                           Stand{"BeforeTheCave", {18.0f, -4.0f}, false}),
+                         [](const ::testing::TestParamInfo<Stand>& info) { return std::string(info.param.name); });
+
+} // namespace
