@@ -26,7 +26,7 @@
 #include "game/online/v34_hud_standin.h"
 #include "game/player/player.h"
 #include "game/server_ops/v43_release.h"
-#include "game/server_ops/v67_release_standin.h"
+#include "game/server_ops/v67_release.h"
 #include "game/server_ops/v73_compliance_standin.h"
 #include "game/ui/v15_ui_standin.h"
 #include "game/ui/v16_ui_standin.h"
@@ -220,13 +220,7 @@ void QNUI::add_pause_rows() {
         rows, "PARTY / CHAT", [] { QNV33HUD::menu(); }, PAUSE_ROW);
     button(rows, "TRADE / CONTRACTS", [] { QNV34HUD::menu(); }, {400.0f, 48.0f});
     button(
-        rows, "PERFORMANCE MONITOR",
-        [this] {
-            if (auto* release = get_tree()->autoload<V67Release>()) {
-                release->monitor(*this);
-            }
-        },
-        PAUSE_ROW);
+        rows, "PERFORMANCE MONITOR", [this] { V67Release::of(*get_tree()).monitor(*this); }, PAUSE_ROW);
     button(
         rows, "UNIVERSITATEA ASTRALĂ", [this] { show_university(); }, PAUSE_ROW);
     button(
@@ -257,13 +251,7 @@ void QNUI::add_pause_rows() {
     button(
         rows, "AUTOR ȘI MATERIALE", [this] { show_credits(); }, PAUSE_ROW);
     button(
-        rows, "MENIUL PRINCIPAL",
-        [this] {
-            if (auto* release = get_tree()->autoload<V67Release>()) {
-                release->exit_to_main_menu();
-            }
-        },
-        PAUSE_ROW);
+        rows, "MENIUL PRINCIPAL", [this] { V67Release::of(*get_tree()).exit_to_main_menu(); }, PAUSE_ROW);
 }
 
 void QNUI::toggle_pause() {

@@ -26,7 +26,7 @@
 #include "game/online/v44_rooms_standin.h"
 #include "game/player/player.h"
 #include "game/server_ops/v43_release.h"
-#include "game/server_ops/v67_release_standin.h"
+#include "game/server_ops/v67_release.h"
 #include "game/server_ops/v73_compliance_standin.h"
 #include "game/ui/ui.h"
 #include "game/ui/v46_release_ui_standin.h"
@@ -229,7 +229,7 @@ TEST_F(ScreensTest, EveryPauseRowRunsItsAction) {
         {"REAPARI ÎN CENTRUL HĂRȚII", "", [&] { return progress->calls == std::vector<std::string>{"reset_center"}; }},
         {"SETĂRI ȘI CONTROALE", "settings", [] { return true; }},
         {"AUTOR ȘI MATERIALE", "credits", [] { return true; }},
-        {"MENIUL PRINCIPAL", "pause", [&] { return release->calls.back() == "exit_to_main_menu"; }},
+        {"MENIUL PRINCIPAL", "", [&] { return !game->started && ui->title.get() != nullptr; }},
     };
     for (const Row& row : rows) {
         game->started = true;
