@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class V10Arena : public engine::Node {
     BEHAVIOUR_CLASS(V10Arena, engine::Node)
@@ -26,7 +27,7 @@ class V10Arena : public engine::Node {
     };
     std::vector<Attack> attacks;
     void request_attack(const std::string& id, const glm::vec3& aim, bool heavy) {
-        attacks.push_back({id, aim, heavy});
+        standin_record(attacks, {id, aim, heavy});
     }
     // The current arena kind's spawn points; one open square here, unless a test lays others.
     std::vector<glm::vec3> spawns{{0.0f, 0.32f, 14.0f}};
@@ -51,7 +52,7 @@ class V10Arena : public engine::Node {
     // The kinds of arena asked to join, and the weapon pick-ups asked for in a match; only kept here.
     std::vector<std::string> join_requests;
     int pickups = 0;
-    void request_join(const std::string& kind = "castle") { join_requests.push_back(kind); }
+    void request_join(const std::string& kind = "castle") { standin_record(join_requests, kind); }
     void pickup_nearby() { ++pickups; }
 
     // The classic spells asked of the match's server, with their targets; only kept here.
@@ -60,14 +61,16 @@ class V10Arena : public engine::Node {
         glm::vec3 target{0.0f};
     };
     std::vector<SpellRequest> spell_requests;
-    void request_spell(const std::string& id, const glm::vec3& target) { spell_requests.push_back({id, target}); }
+    void request_spell(const std::string& id, const glm::vec3& target) { standin_record(spell_requests, {id, target}); }
 
     // The red staff's spell requests and beam aims sent to the server, and the red effects the server handed each
     // recipient; only kept here.
     std::vector<SpellRequest> red_requests;
     std::vector<glm::vec3> red_aims;
-    void request_red_spell(const std::string& id, const glm::vec3& target) { red_requests.push_back({id, target}); }
-    void request_red_aim(const glm::vec3& target) { red_aims.push_back(target); }
+    void request_red_spell(const std::string& id, const glm::vec3& target) {
+        standin_record(red_requests, {id, target});
+    }
+    void request_red_aim(const glm::vec3& target) { standin_record(red_aims, target); }
     struct RedEffect {
         int to = 0;
         std::string caster;
@@ -79,7 +82,7 @@ class V10Arena : public engine::Node {
     std::vector<RedEffect> red_effects;
     void _red_fx(int to, const std::string& caster, const std::string& id, const glm::vec3& origin,
                  const glm::vec3& target, const std::string& stage) {
-        red_effects.push_back({to, caster, id, origin, target, stage});
+        standin_record(red_effects, {to, caster, id, origin, target, stage});
     }
 
     // Server: an arena peer's pushed pose, checked and then kept as its roster position; each peer's last action
@@ -107,5 +110,5 @@ class V10Arena : public engine::Node {
     std::set<int> identified_peers;
     bool identified(int peer) const { return identified_peers.contains(peer); }
     std::vector<int> joined_matches;
-    void join_match(int peer) { joined_matches.push_back(peer); }
+    void join_match(int peer) { standin_record(joined_matches, peer); }
 };

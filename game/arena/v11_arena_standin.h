@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV11Arena {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void attune_staff() {
-    calls.emplace_back("attune");
+    standin_record(calls, "attune");
 }
 } // namespace QNV11Arena

@@ -12,6 +12,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
+#include "game/online/handoffs_standin.h"
 
 // The TNT charges a tree's server was asked to place.
 class V68ArenaCharges : public engine::Node {
@@ -22,8 +23,8 @@ class V68ArenaCharges : public engine::Node {
         glm::dvec3 at{0.0};
         glm::dvec3 speed{0.0};
     };
-    // The latest charges, oldest first; a long-running server keeps only the last LIMIT.
-    static constexpr size_t LIMIT = 256;
+    // The latest charges, oldest first; a long-running server keeps only the last LIMIT, like every stand-in record.
+    static constexpr size_t LIMIT = STANDIN_RECORDS;
     std::vector<Charge> placed;
 
     static V68ArenaCharges& of(engine::SceneTree& tree) {
@@ -51,7 +52,7 @@ struct Attack {
 inline std::vector<Attack> attacks;
 inline bool attacks_accepted = true;
 inline bool request_attack(const std::string& id, const glm::vec3& aim) {
-    attacks.push_back({id, aim});
+    standin_record(attacks, {id, aim});
     return attacks_accepted;
 }
 
@@ -77,10 +78,7 @@ inline void local_weapon_switch(Game& game, const std::string& id) {
 // Server: a charge a peer threw, from `at` with `speed`; whether one was placed.
 inline bool place_tnt(engine::SceneTree& tree, int peer, const glm::dvec3& at, const glm::dvec3& speed) {
     auto& placed = V68ArenaCharges::of(tree).placed;
-    if (placed.size() >= V68ArenaCharges::LIMIT) {
-        placed.erase(placed.begin());
-    }
-    placed.push_back({peer, at, speed});
+    standin_record(placed, {peer, at, speed});
     return true;
 }
 

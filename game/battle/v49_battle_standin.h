@@ -29,16 +29,16 @@ class V49Battle : public engine::Node {
     // Client: the battle view shows a match, and the detaches asked for (true: the pending transfer dropped too).
     bool view_active = false;
     std::vector<bool> detaches;
-    void client_detached(bool drop_transfer) { detaches.push_back(drop_transfer); }
+    void client_detached(bool drop_transfer) { standin_record(detaches, drop_transfer); }
 
     std::vector<std::string> sent;
     bool request(const std::string& kind, const engine::Variant& = engine::Variant::object()) {
-        sent.push_back(kind);
+        standin_record(sent, kind);
         return true;
     }
     // The eras whose portal menu was opened.
     std::vector<int64_t> menus;
-    void menu(int64_t era) { menus.push_back(era); }
+    void menu(int64_t era) { standin_record(menus, era); }
 
     // Server: whether a pose a peer on the battle map pushed is acceptable: all are, but those of the peers a
     // test lists.
@@ -73,8 +73,8 @@ class V49Battle : public engine::Node {
     }
     std::vector<int> resumed;
     std::vector<int> detached;
-    void resume(int peer) { resumed.push_back(peer); }
-    void detach_members(int peer) { detached.push_back(peer); }
+    void resume(int peer) { standin_record(resumed, peer); }
+    void detach_members(int peer) { standin_record(detached, peer); }
 
     // Server: a fighter's active weapon as a test lays it ("" when none).
     std::map<int, std::string> weapons;
@@ -86,11 +86,11 @@ class V49Battle : public engine::Node {
     std::vector<int> combat_saves;
     bool combat_save_ok = true;
     bool combat_save(int peer) {
-        combat_saves.push_back(peer);
+        standin_record(combat_saves, peer);
         return combat_save_ok;
     }
     std::vector<int> combat_profiles_sent;
-    void combat_profile(int peer) { combat_profiles_sent.push_back(peer); }
+    void combat_profile(int peer) { standin_record(combat_profiles_sent, peer); }
     StandinHandoffs spells;
     bool spell(int peer, const SpellJob& job, double damage, double radius) {
         return spells.take({{"peer", peer}, {"id", job.id}, {"damage", damage}, {"radius", radius}}).empty();

@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/vec3.hpp>
 
+#include "game/online/handoffs_standin.h"
 #include "game/player/player.h"
 
 namespace QNV65Combat {
@@ -33,6 +34,6 @@ struct Shot {
 };
 inline std::vector<Shot> shots;
 inline void shot(QNWorld& /*world*/, const glm::vec3& start, const glm::vec3& end) {
-    shots.push_back({start, end});
+    standin_record(shots, {start, end});
 }
 } // namespace QNV65Combat

@@ -21,11 +21,11 @@ class V83Colosseum : public engine::Node, public StandinCasts {
     bool supports(int peer) const { return supported.contains(peer); }
 
     std::vector<std::string> sent;
-    void request(const std::string& action) { sent.push_back(action); }
+    void request(const std::string& action) { standin_record(sent, action); }
 
     // The local player's strikes, by the weapon record each came with.
     std::vector<engine::Variant> strikes;
-    void client_strike(QNPlayer& /*player*/, const engine::Variant& weapon) { strikes.push_back(weapon); }
+    void client_strike(QNPlayer& /*player*/, const engine::Variant& weapon) { standin_record(strikes, weapon); }
 
     // Server: whether a login may resume the account's run (all may, unless a test says not); clearing the
     // route empties the run.

@@ -16,11 +16,11 @@ class V83Siege : public engine::Node, public StandinCasts {
     BEHAVIOUR_CLASS(V83Siege, engine::Node)
 
     std::vector<std::string> sent;
-    void request(const std::string& action, const std::string& = "") { sent.push_back(action); }
+    void request(const std::string& action, const std::string& = "") { standin_record(sent, action); }
 
     // The local player's strikes, by the weapon record each came with.
     std::vector<engine::Variant> strikes;
-    void client_strike(QNPlayer& /*player*/, const engine::Variant& weapon) { strikes.push_back(weapon); }
+    void client_strike(QNPlayer& /*player*/, const engine::Variant& weapon) { standin_record(strikes, weapon); }
 
     // Server: whether a login may resume the account's siege (all may, unless a test says not); clearing the
     // route empties the run.

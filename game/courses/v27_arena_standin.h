@@ -18,10 +18,10 @@ inline bool active() {
     return running;
 }
 inline void menu(QNUI& /*ui*/) {
-    calls.emplace_back("menu");
+    standin_record(calls, "menu");
 }
 inline void buttons(QNUI& /*ui*/, engine::Node* /*body*/) {
-    calls.emplace_back("buttons");
+    standin_record(calls, "buttons");
 }
 
 // Server: the course arena's restarts, checkpoints and switches handed over.

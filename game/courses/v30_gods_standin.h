@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 namespace QNV30Gods {
 inline std::vector<std::string> damaged;
 inline double damage(const std::string& raid, const engine::Variant& /*record*/, double amount) {
-    damaged.push_back(raid);
+    standin_record(damaged, raid);
     return amount;
 }
 } // namespace QNV30Gods

@@ -13,17 +13,17 @@ namespace QNV51Activities {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu(const std::string& kind) {
-    calls.push_back("menu:" + kind);
+    standin_record(calls, "menu:" + kind);
 }
 inline void request(const std::string& kind) {
-    calls.push_back("request:" + kind);
+    standin_record(calls, "request:" + kind);
 }
 
 // A personal activity runs (set by a test): it takes every attack press.
 inline bool running = false;
 inline bool attack(QNPlayer& /*player*/) {
     if (running) {
-        calls.push_back("attack");
+        standin_record(calls, "attack");
     }
     return running;
 }

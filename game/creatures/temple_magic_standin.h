@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class QNMagic;
 
@@ -20,7 +21,7 @@ inline const engine::Variant SPELLS{
 inline std::vector<std::string> casts;
 inline bool cast_result = true;
 inline bool cast(QNMagic& /*magic*/, const std::string& id) {
-    casts.push_back(id);
+    standin_record(casts, id);
     return cast_result;
 }
 } // namespace QNTempleMagic

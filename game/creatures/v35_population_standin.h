@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV35Population {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void interact(const std::string& role) {
-    calls.push_back("talk:" + role);
+    standin_record(calls, "talk:" + role);
 }
 } // namespace QNV35Population

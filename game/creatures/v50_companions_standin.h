@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV50Companions {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu(const std::string& kind) {
-    calls.push_back("menu:" + kind);
+    standin_record(calls, "menu:" + kind);
 }
 } // namespace QNV50Companions

@@ -10,6 +10,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/online/handoffs_standin.h"
+
 class Game;
 namespace engine {
 class Node;
@@ -36,7 +38,7 @@ struct Blow {
 };
 inline std::vector<Blow> blows;
 inline void resolve_hit(engine::Node* creature, engine::Node* victim, double damage, double reach) {
-    blows.push_back({creature, victim, damage, reach});
+    standin_record(blows, {creature, victim, damage, reach});
 }
 inline bool eligible(const engine::Node& /*creature*/) {
     return true;
@@ -44,6 +46,6 @@ inline bool eligible(const engine::Node& /*creature*/) {
 // The ids handed over as felled by another creature, in order.
 inline std::vector<std::string> felled;
 inline void mark_defeated(Game& /*game*/, const std::string& id) {
-    felled.push_back(id);
+    standin_record(felled, id);
 }
 } // namespace QNV59CreatureBrain

@@ -9,12 +9,13 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class QNAncientQuest : public engine::Node {
     BEHAVIOUR_CLASS(QNAncientQuest, engine::Node)
 
     std::vector<std::string> used;
-    void interact(const std::string& id) { used.push_back(id); }
+    void interact(const std::string& id) { standin_record(used, id); }
 
     // The quest's current point; none unless a caller sets one.
     std::optional<glm::vec3> at;

@@ -13,6 +13,7 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "game/online/handoffs_standin.h"
 
 class QNWorld;
 struct NodeEntry;
@@ -20,7 +21,7 @@ struct NodeEntry;
 namespace QNAncient {
 inline std::vector<std::string> costumes;
 inline void costume(engine::Node3D* /*rig*/, const std::string& region, bool guard) {
-    costumes.push_back(region + ":" + (guard ? "guard" : "plain"));
+    standin_record(costumes, region + ":" + (guard ? "guard" : "plain"));
 }
 // A root stands this far above the terrain surface, and the batching gives its meshes this range.
 inline constexpr double ROOT_LIFT = 0.12;

@@ -9,15 +9,16 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class QNPresentQuest : public engine::Node {
     BEHAVIOUR_CLASS(QNPresentQuest, engine::Node)
 
     // "quest:<id>", "bank" and "pharmacy".
     std::vector<std::string> calls;
-    void interact(const std::string& id) { calls.push_back("quest:" + id); }
-    void bank_menu() { calls.emplace_back("bank"); }
-    void pharmacy_menu() { calls.emplace_back("pharmacy"); }
+    void interact(const std::string& id) { standin_record(calls, "quest:" + id); }
+    void bank_menu() { standin_record(calls, "bank"); }
+    void pharmacy_menu() { standin_record(calls, "pharmacy"); }
 
     // The quest's current point; none unless a caller sets one.
     std::optional<glm::vec3> at;

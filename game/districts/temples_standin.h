@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/task.h"
+#include "game/online/handoffs_standin.h"
 
 class QNWorld;
 
@@ -14,10 +15,10 @@ namespace QNTemples {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void interact(int64_t index) {
-    calls.push_back("temple:" + std::to_string(index));
+    standin_record(calls, "temple:" + std::to_string(index));
 }
 inline void claim(const std::string& id) {
-    calls.push_back("statue:" + id);
+    standin_record(calls, "statue:" + id);
 }
 // Builds the six temples into the world's zone; nothing here, false once the ticket is dead.
 engine::Task<bool> build(QNWorld& world, int64_t ticket);

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 class QNWorld;
 
 namespace QNV16Modern {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void secretary(QNWorld& /*world*/) {
-    calls.emplace_back("secretary");
+    standin_record(calls, "secretary");
 }
 inline void inspect_workshop() {
-    calls.emplace_back("inspection");
+    standin_record(calls, "inspection");
 }
 } // namespace QNV16Modern

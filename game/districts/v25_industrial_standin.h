@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV25Industrial {
 // The whole height rule of era 5; flat here.
 inline double terrain_height(double /*x*/, double /*z*/) {
@@ -15,9 +17,9 @@ inline double terrain_height(double /*x*/, double /*z*/) {
 // "quest" for the quest giver, "stop:<index>" for a delivery stop.
 inline std::vector<std::string> uses;
 inline void interact() {
-    uses.emplace_back("quest");
+    standin_record(uses, "quest");
 }
 inline void interact(int64_t index) {
-    uses.push_back("stop:" + std::to_string(index));
+    standin_record(uses, "stop:" + std::to_string(index));
 }
 } // namespace QNV25Industrial

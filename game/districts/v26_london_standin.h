@@ -8,14 +8,16 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV26London {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu() {
-    calls.emplace_back("menu");
+    standin_record(calls, "menu");
 }
 inline void collect(const std::string& id) {
-    calls.push_back("stop:" + id);
+    standin_record(calls, "stop:" + id);
 }
 // The current delivery point; none unless a caller sets one.
 inline std::optional<glm::vec3> delivery_point;

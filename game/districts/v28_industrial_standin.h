@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV28Industrial {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void interact(const std::string& id) {
-    calls.push_back("boss:" + id);
+    standin_record(calls, "boss:" + id);
 }
 } // namespace QNV28Industrial

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV29Tesla {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void interact() {
-    calls.emplace_back("interact");
+    standin_record(calls, "interact");
 }
 } // namespace QNV29Tesla

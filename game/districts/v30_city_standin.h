@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scene3d/material.h"
+#include "game/online/handoffs_standin.h"
 
 namespace QNV30City {
 // The ground material of eras 4 and 5; here the kit's plain grass colour.
@@ -14,6 +15,6 @@ std::shared_ptr<engine::Material> ground_material(int era);
 // The boss ids the interact action was used on.
 inline std::vector<std::string> bosses;
 inline void interact_boss(const std::string& id) {
-    bosses.push_back(id);
+    standin_record(bosses, id);
 }
 } // namespace QNV30City

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV33Content {
 // The present-era materials every online inventory holds (none listed yet).
 inline std::vector<std::string> ITEMS;
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void collect(const std::string& id) {
-    calls.push_back("collect:" + id);
+    standin_record(calls, "collect:" + id);
 }
 } // namespace QNV33Content

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class QNPlayer;
 
@@ -26,5 +27,7 @@ class QNV33Present : public engine::Node {
         ++dismounts;
     }
     void ride_tick(QNPlayer& /*player*/, double /*dt*/) { ++ride_ticks; }
-    void mount(const std::string& id, bool passenger = false) { mounts.push_back(passenger ? id + "+passenger" : id); }
+    void mount(const std::string& id, bool passenger = false) {
+        standin_record(mounts, passenger ? id + "+passenger" : id);
+    }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class Game;
 
@@ -29,7 +30,7 @@ inline bool owns(const engine::Variant& state, const std::string& id) {
 // The indices of the relics asked for, in order.
 inline std::vector<int64_t> relics;
 inline void relic(int64_t index) {
-    relics.push_back(index);
+    standin_record(relics, index);
 }
 // The archivist's seal quests: whether all five are done (the portal is ready), the current one (0 to 4) and
 // its text, all set by a caller.

@@ -8,6 +8,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class Game;
 
@@ -24,7 +25,7 @@ class QNV151Progress : public engine::Node {
 
     // "collect:<id>", "sarcophagus" and "reset_center".
     std::vector<std::string> calls;
-    void collect(const std::string& id) { calls.push_back("collect:" + id); }
-    void sarcophagus() { calls.emplace_back("sarcophagus"); }
-    void reset_center() { calls.emplace_back("reset_center"); }
+    void collect(const std::string& id) { standin_record(calls, "collect:" + id); }
+    void sarcophagus() { standin_record(calls, "sarcophagus"); }
+    void reset_center() { standin_record(calls, "reset_center"); }
 };

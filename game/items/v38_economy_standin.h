@@ -17,12 +17,12 @@ inline void credit(engine::Variant& account, int64_t coins) {
 // Recorded activities, as "kind/source".
 inline std::vector<std::string> activities;
 inline void activity(engine::Variant& /*account*/, const std::string& kind, const std::string& source) {
-    activities.push_back(kind + "/" + source);
+    standin_record(activities, kind + "/" + source);
 }
 
 // Recorded era visits of accounts, in order.
 inline std::vector<int64_t> era_visits;
 inline void era(engine::Variant& /*account*/, int64_t era) {
-    era_visits.push_back(era);
+    standin_record(era_visits, era);
 }
 } // namespace V38Economy

@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV38HUD {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void merchant() {
-    calls.emplace_back("merchant");
+    standin_record(calls, "merchant");
 }
 inline void finder() {
-    calls.emplace_back("finder");
+    standin_record(calls, "finder");
 }
 inline void market_menu() {
-    calls.emplace_back("market_menu");
+    standin_record(calls, "market_menu");
 }
 } // namespace QNV38HUD

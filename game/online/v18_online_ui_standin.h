@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV18OnlineUI {
 // The storage uids asked for, in order.
 inline std::vector<std::string> opened;
 inline void storage(const std::string& uid) {
-    opened.push_back(uid);
+    standin_record(opened, uid);
 }
 // How many times the multiplayer arenas menu was asked for.
 inline int arenas_opened = 0;

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV33HUD {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu() {
-    calls.emplace_back("menu");
+    standin_record(calls, "menu");
 }
 } // namespace QNV33HUD

@@ -47,7 +47,7 @@ class V33Social : public engine::Node {
 
     // Server, per recorded pose: the peers whose driven vehicle was moved, in order.
     std::vector<int> vehicle_moves;
-    void record_vehicle(int peer, engine::Variant& /*account*/, double /*yaw*/) { vehicle_moves.push_back(peer); }
+    void record_vehicle(int peer, engine::Variant& /*account*/, double /*yaw*/) { standin_record(vehicle_moves, peer); }
 
     // Server: the request kinds handed over.
     StandinHandoffs handoffs;

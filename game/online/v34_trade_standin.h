@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class V34Trade : public engine::Node {
     BEHAVIOUR_CLASS(V34Trade, engine::Node)
@@ -17,5 +18,5 @@ class V34Trade : public engine::Node {
     std::set<int> reserved_peers;
     bool reserved(int peer) const { return reserved_peers.contains(peer); }
     std::vector<int> published;
-    void publish(int peer) { published.push_back(peer); }
+    void publish(int peer) { standin_record(published, peer); }
 };

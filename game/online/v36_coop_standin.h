@@ -27,7 +27,7 @@ class V36Coop : public engine::Node {
     }
     bool local_downed() const { return downed; }
     int nearest_downed() const { return downed_peer; }
-    void request(const std::string& kind) { requests.push_back(kind); }
+    void request(const std::string& kind) { standin_record(requests, kind); }
 
     // Server: downed peers and co-operative rift event members (set by a test), and the party quests handed over.
     std::set<int> downed_peers;

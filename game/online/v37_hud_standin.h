@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV37HUD {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu() {
-    calls.emplace_back("menu");
+    standin_record(calls, "menu");
 }
 inline void guild() {
-    calls.emplace_back("guild");
+    standin_record(calls, "guild");
 }
 } // namespace QNV37HUD

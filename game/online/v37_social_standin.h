@@ -17,7 +17,7 @@ class V37Social : public engine::Node {
     std::vector<Notice> notices;
 
     // Shows the text as a notice on the peer's screen; recorded only.
-    void notify(int peer, const std::string& text) { notices.push_back({peer, text}); }
+    void notify(int peer, const std::string& text) { standin_record(notices, {peer, text}); }
 
     // Server: the joins handed over.
     StandinHandoffs handoffs;

@@ -17,7 +17,7 @@ class V44Rooms : public engine::Node {
     // Server: the account ids that left their room, in order; each leaves the members of the room it names.
     std::vector<std::string> left;
     void leave(engine::Variant& account, const std::string& account_id) {
-        left.push_back(account_id);
+        standin_record(left, account_id);
         engine::Variant& room = rooms[engine::text_field(account, "v44_room_code")];
         if (room.is_object() && room["members"].is_array()) {
             engine::Variant kept = engine::Variant::array();
@@ -30,7 +30,7 @@ class V44Rooms : public engine::Node {
         }
     }
     std::vector<std::string> commits;
-    void commit(const std::string& account_id) { commits.push_back(account_id); }
+    void commit(const std::string& account_id) { standin_record(commits, account_id); }
     // The member account ids of every room of a rooms table that holds the account ({code: {members: [...]}}).
     static std::vector<std::string> room_members(const engine::Variant& table, const std::string& account_id) {
         std::vector<std::string> out;
@@ -64,13 +64,13 @@ class V44Rooms : public engine::Node {
     std::vector<Action> actions;
     engine::Variant rooms = engine::Variant::object();
     void connect_action(const std::string& action, const engine::Variant& data, int era) {
-        actions.push_back({action, data, era});
+        standin_record(actions, {action, data, era});
     }
 
     // A login: the account ids the room service was told of, in order.
     std::vector<std::string> authenticated;
     void authenticate(engine::Variant& /*account*/, const std::string& account_id, const engine::Variant& /*solo*/) {
-        authenticated.push_back(account_id);
+        standin_record(authenticated, account_id);
     }
 
     // Server: the request kinds handed over.

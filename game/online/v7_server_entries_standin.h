@@ -8,6 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class V7ServerEntries : public engine::Node {
     BEHAVIOUR_CLASS(V7ServerEntries, engine::Node)
@@ -17,15 +18,12 @@ class V7ServerEntries : public engine::Node {
         int peer = 0;
         engine::Variant args = engine::Variant::array();
     };
-    // The latest entries, oldest first; a long-running server keeps only the last LIMIT.
-    static constexpr size_t LIMIT = 256;
+    // The latest entries, oldest first; a long-running server keeps only the last LIMIT, like every stand-in record.
+    static constexpr size_t LIMIT = STANDIN_RECORDS;
     std::vector<Entry> received;
 
     void record(const std::string& kind, int peer, engine::Variant args = engine::Variant::array()) {
-        if (received.size() >= LIMIT) {
-            received.erase(received.begin());
-        }
-        received.push_back({kind, peer, std::move(args)});
+        standin_record(received, {kind, peer, std::move(args)});
     }
 
     static V7ServerEntries& of(engine::SceneTree& tree) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
+#include "game/online/handoffs_standin.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
 
@@ -16,7 +17,7 @@ namespace QNV16Ladders {
 // The ladder ids the player was asked to climb, in order.
 inline std::vector<std::string> started;
 inline void start(QNPlayer& /*player*/, const engine::Variant& ladder) {
-    started.push_back(engine::text_field(ladder, "id"));
+    standin_record(started, engine::text_field(ladder, "id"));
 }
 inline void advance(QNPlayer& player, double /*dt*/) {
     player.velocity = glm::vec3(0.0f);

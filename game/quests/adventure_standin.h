@@ -9,14 +9,15 @@
 
 #include "engine/core/node.h"
 #include "engine/scene3d/node3d.h"
+#include "game/online/handoffs_standin.h"
 
 class QNAdventure : public engine::Node {
     BEHAVIOUR_CLASS(QNAdventure, engine::Node)
 
     std::vector<std::string> used;
-    void interact(const std::string& id) { used.push_back(id); }
+    void interact(const std::string& id) { standin_record(used, id); }
     std::vector<glm::vec3> checkpoints;
-    void checkpoint(const glm::vec3& pos) { checkpoints.push_back(pos); }
+    void checkpoint(const glm::vec3& pos) { standin_record(checkpoints, pos); }
 
     // The quest stage (0 before the quest's first objective) and the objective nodes of stages 1 to 3.
     int64_t stage = 0;

@@ -8,14 +8,15 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class QNExpansion : public engine::Node {
     BEHAVIOUR_CLASS(QNExpansion, engine::Node)
 
     std::vector<glm::vec3> revealed;
-    void reveal_map(const glm::vec3& pos) { revealed.push_back(pos); }
+    void reveal_map(const glm::vec3& pos) { standin_record(revealed, pos); }
     std::vector<std::string> missions;
-    void interact(const std::string& id) { missions.push_back(id); }
+    void interact(const std::string& id) { standin_record(missions, id); }
     int arena_starts = 0;
     void start_arena() { ++arena_starts; }
 };

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
+#include "game/online/handoffs_standin.h"
 
 class Game;
 
@@ -21,8 +22,8 @@ class QNV15Quests : public engine::Node {
 
     // "mentor:<index>" and "chronicle:<index>".
     std::vector<std::string> calls;
-    void dialogue(int64_t index) { calls.push_back("mentor:" + std::to_string(index)); }
-    void chronicle(int64_t index) { calls.push_back("chronicle:" + std::to_string(index)); }
+    void dialogue(int64_t index) { standin_record(calls, "mentor:" + std::to_string(index)); }
+    void chronicle(int64_t index) { standin_record(calls, "chronicle:" + std::to_string(index)); }
 
     // The tracked mentor target; none unless a caller sets one.
     std::optional<glm::vec3> tracked;

@@ -13,6 +13,7 @@
 
 #include "engine/core/node.h"
 #include "engine/scene3d/node3d.h"
+#include "game/online/handoffs_standin.h"
 
 class Game;
 
@@ -33,13 +34,13 @@ class QNV18Content : public engine::Node {
     static inline bool seals_accept = false;
     static inline int seals_active = 0;
     static bool seal(int64_t index) {
-        seals_asked.push_back(index);
+        standin_record(seals_asked, index);
         return seals_accept;
     }
     static int seals(const std::string& /*expedition*/) { return seals_active; }
     // The variants a creature asked a costume for.
     static inline std::vector<std::string> costumes;
-    static void costume(engine::Node3D* /*rig*/, const std::string& variant) { costumes.push_back(variant); }
+    static void costume(engine::Node3D* /*rig*/, const std::string& variant) { standin_record(costumes, variant); }
     // The tracked expedition's step text; empty unless a caller sets one.
     static inline std::string tracked_line;
     static std::string tracked_text(const Game& /*game*/) { return tracked_line; }
@@ -53,9 +54,9 @@ class QNV18Content : public engine::Node {
 
     // What the world's controller was asked: "dialogue:<id>", "delivery:<task>", "restore".
     std::vector<std::string> calls;
-    void dialogue(const std::string& id) { calls.push_back("dialogue:" + id); }
-    void delivery(const std::string& task) { calls.push_back("delivery:" + task); }
-    void restore() { calls.emplace_back("restore"); }
+    void dialogue(const std::string& id) { standin_record(calls, "dialogue:" + id); }
+    void delivery(const std::string& task) { standin_record(calls, "delivery:" + task); }
+    void restore() { standin_record(calls, "restore"); }
 
     // The tracked expedition target; none unless a caller sets one.
     std::optional<glm::vec3> tracked;

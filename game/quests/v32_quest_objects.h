@@ -17,7 +17,7 @@
 #include "engine/core/variant.h"
 #include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
-#include "game/online/handoffs_standin.h"
+#include "game/quests/v32_quest_objects_standin.h"
 
 class QNWorld;
 
@@ -25,7 +25,8 @@ namespace engine {
 class MeshInstance3D;
 }
 
-class QNV32QuestObjects : public engine::Node3D {
+// The Nexus services (nexus_menu, storage_menu, nexus_apply, trade_apply, storage_apply) come from the stand-in base.
+class QNV32QuestObjects : public engine::Node3D, public QNV32NexusServices {
     BEHAVIOUR_CLASS(QNV32QuestObjects, engine::Node3D)
 
     // XP of a recorded step, and of a quest's closing step.
@@ -124,23 +125,6 @@ class QNV32QuestObjects : public engine::Node3D {
     // The flat ring at the object's foot, and the time to the next proximity check.
     engine::NodeRef<engine::MeshInstance3D> glow;
     double clock = 0.0;
-
-    // Stand-in: the Nexus parts (the crystal quest's menu and the server's merchant, quest and storage rules)
-    // come with the Nexus menus; until then the menus asked for are only recorded and the server's actions handed over.
-    static inline std::vector<std::string> calls;
-    static void nexus_menu() { calls.emplace_back("nexus_menu"); }
-    static void storage_menu() { calls.emplace_back("storage_menu"); }
-    static inline StandinHandoffs handoffs;
-    static std::string trade_apply(engine::Variant& /*account*/, const std::string& item, bool buy) {
-        return handoffs.take({{"op", "trade"}, {"item", item}, {"buy", buy}});
-    }
-    static std::string nexus_apply(engine::Variant& /*account*/, int64_t step, const glm::dvec3& position) {
-        return handoffs.take({{"op", "nexus"}, {"step", step}, {"position", StandinHandoffs::at(position)}});
-    }
-    static std::string storage_apply(engine::Variant& /*account*/, const std::string& item, bool deposit,
-                                     int64_t count) {
-        return handoffs.take({{"op", "storage"}, {"item", item}, {"deposit", deposit}, {"count", count}});
-    }
 
 protected:
     void _enter_tree() override;

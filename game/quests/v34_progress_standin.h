@@ -10,10 +10,10 @@ namespace QNV34Progress {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu() {
-    calls.emplace_back("menu");
+    standin_record(calls, "menu");
 }
 inline void progress(engine::Variant& /*state*/, const std::string& contract, int amount) {
-    calls.push_back("progress:" + contract + ":" + std::to_string(amount));
+    standin_record(calls, "progress:" + contract + ":" + std::to_string(amount));
 }
 
 // Server: the board's account keys, whether the player stands at the board (a test sets it), and the board's

@@ -10,10 +10,10 @@ namespace QNV37Future {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu() {
-    calls.emplace_back("menu");
+    standin_record(calls, "menu");
 }
 inline void activate(const std::string& id) {
-    calls.push_back("beacon:" + id);
+    standin_record(calls, "beacon:" + id);
 }
 
 // Server: the future quests handed over.

@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 class QNUI;
 
 namespace QNV8UI {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void market(QNUI& /*ui*/, int64_t shop) {
-    calls.push_back("market:" + std::to_string(shop));
+    standin_record(calls, "market:" + std::to_string(shop));
 }
 inline void journal(QNUI& /*ui*/) {
-    calls.emplace_back("journal");
+    standin_record(calls, "journal");
 }
 } // namespace QNV8UI

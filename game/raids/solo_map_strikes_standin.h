@@ -9,6 +9,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/online/handoffs_standin.h"
+
 class QNPlayer;
 
 // Takes a strike on the solo map named map, counted in count; false elsewhere or online.
@@ -21,7 +23,7 @@ template <typename Map> struct SoloMapStrikes {
     glm::vec3 target{std::numeric_limits<float>::infinity()};
     std::vector<double> aim_ranges;
     glm::vec3 aim(const QNPlayer& /*player*/, double range) {
-        aim_ranges.push_back(range);
+        standin_record(aim_ranges, range);
         return target;
     }
 };

@@ -21,7 +21,7 @@ class V18Raid : public engine::Node {
     BEHAVIOUR_CLASS(V18Raid, engine::Node)
 
     std::vector<std::string> rules_shown;
-    void show_rules(const std::string& raid) { rules_shown.push_back(raid); }
+    void show_rules(const std::string& raid) { standin_record(rules_shown, raid); }
 
     // Online attacks sent to the server's router: weapon id and aim point.
     struct Attack {
@@ -29,7 +29,7 @@ class V18Raid : public engine::Node {
         glm::vec3 aim{0.0f};
     };
     std::vector<Attack> attacks;
-    void request_attack(const std::string& id, const glm::vec3& aim) { attacks.push_back({id, aim}); }
+    void request_attack(const std::string& id, const glm::vec3& aim) { standin_record(attacks, {id, aim}); }
 
     // Server: each peer's last action bits, until the peer leaves.
     std::map<int, int> actions;
@@ -41,7 +41,7 @@ class V18Raid : public engine::Node {
 
     // A login: the peers sent the raid state, in order.
     std::vector<int> states_sent;
-    void send_state(int peer) { states_sent.push_back(peer); }
+    void send_state(int peer) { standin_record(states_sent, peer); }
 
     // The raid site ids offered, in order.
     static constexpr std::array<std::string_view, 18> SELECTED{"karnak",
@@ -83,7 +83,7 @@ class V18Raid : public engine::Node {
     std::vector<std::string> finished;
     bool finish_ok = true;
     bool finish(const std::string& id) {
-        finished.push_back(id);
+        standin_record(finished, id);
         return finish_ok;
     }
 

@@ -12,7 +12,7 @@ namespace QNV24Return {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void request_exit() {
-    calls.emplace_back("exit");
+    standin_record(calls, "exit");
 }
 
 // Whether the account holds a return ticket (a course or raid to go back from).

@@ -6,6 +6,7 @@
 
 #include "engine/scene3d/node3d.h"
 #include "game/core/game_context.h"
+#include "game/online/handoffs_standin.h"
 #include "game/player/player.h"
 #include "game/raids/coop_respawn_standin.h"
 #include "game/raids/v52_flood_standin.h"
@@ -40,7 +41,7 @@ engine::Task<bool> build(QNWorld& w, int64_t ticket) {
 } // namespace QNV52FloodContent
 
 bool V52Flood::request(const std::string& kind) {
-    sent.push_back(kind);
+    standin_record(sent, kind);
     if (kind != "v52_respawn") {
         return true;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/scene3d/node3d.h"
 #include "game/core/game_context.h"
+#include "game/online/handoffs_standin.h"
 #include "game/player/player.h"
 #include "game/raids/coop_respawn_standin.h"
 #include "game/raids/v55_escape_standin.h"
@@ -36,7 +37,7 @@ engine::Task<bool> build(QNWorld& w, int64_t ticket) {
 } // namespace QNV55EscapeContent
 
 bool V55Escape::request(const std::string& kind, const engine::Variant& data) {
-    sent.push_back(kind);
+    standin_record(sent, kind);
     last_data = data;
     if (kind != "v55_respawn") {
         return true;

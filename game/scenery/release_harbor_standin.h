@@ -6,6 +6,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/online/handoffs_standin.h"
+
 class QNWorld;
 
 namespace QNReleaseHarbor {
@@ -13,7 +15,7 @@ namespace QNReleaseHarbor {
 inline std::vector<int> built;
 // Builds the harbour of the era into the world's zone; recorded here.
 inline void build(QNWorld& /*w*/, int era) {
-    built.push_back(era);
+    standin_record(built, era);
 }
 // The height with the harbour bay of eras 0 and 1 blended in; unchanged here.
 inline double terrain_height(double /*x*/, double /*z*/, double height, int /*era*/) {

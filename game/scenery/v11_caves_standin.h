@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 
 class QNWorld;
 
@@ -38,13 +39,13 @@ inline bool reserve_position(int /*water_era*/, const glm::vec3& /*position*/) {
 // are kept, in order.
 inline std::vector<glm::vec3> restored;
 inline glm::vec3 restore_position(const glm::vec3& point) {
-    restored.push_back(point);
+    standin_record(restored, point);
     return point;
 }
 // The ids of the cave rewards claimed, in order.
 inline std::vector<std::string> claims;
 inline void claim(const engine::Variant& entry) {
-    claims.push_back(engine::text_field(entry, "id"));
+    standin_record(claims, engine::text_field(entry, "id"));
 }
 // The caves built, as (index, era), in order.
 struct CaveBuild {
@@ -53,6 +54,6 @@ struct CaveBuild {
 };
 inline std::vector<CaveBuild> built;
 inline void build(QNWorld& /*w*/, int index, int era) {
-    built.push_back({index, era});
+    standin_record(built, {index, era});
 }
 } // namespace QNV11Caves

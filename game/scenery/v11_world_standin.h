@@ -4,12 +4,14 @@
 
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 class QNWorld;
 
 namespace QNV11World {
 // The eras whose clusters were asked for, in order.
 inline std::vector<int> built;
 inline void build(QNWorld& /*world*/, int era) {
-    built.push_back(era);
+    standin_record(built, era);
 }
 } // namespace QNV11World

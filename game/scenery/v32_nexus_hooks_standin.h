@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 class QNWorld;
 class QNV32Nexus;
 
@@ -14,6 +16,8 @@ inline const std::vector<std::string> ORDER{"battle_portals", "siege_gate",     
                                             "training_range", "contracts_board", "ambient"};
 inline std::vector<std::string> calls;
 inline void build_all(QNWorld& /*world*/, QNV32Nexus& /*hub*/) {
-    calls.insert(calls.end(), ORDER.begin(), ORDER.end());
+    for (const std::string& hook : ORDER) {
+        standin_record(calls, hook);
+    }
 }
 } // namespace QNV32NexusHooks

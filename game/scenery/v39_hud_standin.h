@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 namespace QNV39HUD {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void menu(int64_t era) {
-    calls.push_back("menu:" + std::to_string(era));
+    standin_record(calls, "menu:" + std::to_string(era));
 }
 inline void quest(int64_t era) {
-    calls.push_back("quest:" + std::to_string(era));
+    standin_record(calls, "quest:" + std::to_string(era));
 }
 inline void shop(int64_t era) {
-    calls.push_back("shop:" + std::to_string(era));
+    standin_record(calls, "shop:" + std::to_string(era));
 }
 // The hub's objective text; empty unless a caller sets one.
 inline std::string hub_objective;

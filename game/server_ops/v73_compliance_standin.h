@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 class QNUI;
 
 namespace V73Compliance {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void open(QNUI& /*ui*/) {
-    calls.emplace_back("open");
+    standin_record(calls, "open");
 }
 } // namespace V73Compliance

@@ -10,6 +10,7 @@
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
 #include "engine/ui/control.h"
+#include "game/online/handoffs_standin.h"
 
 class QNItemPreview : public engine::Control {
     BEHAVIOUR_CLASS(QNItemPreview, engine::Control)
@@ -29,7 +30,7 @@ class QNItemPreview : public engine::Control {
     // The item ids whose 3D model was asked for; the model is a plain node named after the item.
     static inline std::vector<std::string> made;
     void make_object(engine::Node* node, const std::string& id) {
-        made.push_back(id);
+        standin_record(made, id);
         if (node != nullptr) {
             node->add_new<engine::Node3D>("Item_" + id);
         }

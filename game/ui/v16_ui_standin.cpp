@@ -8,6 +8,7 @@
 #include "engine/ui/scroll_container.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/online/handoffs_standin.h"
 #include "game/ui/ui.h"
 
 namespace QNV16UI {
@@ -88,7 +89,7 @@ void title_screen(QNUI& ui) {
 }
 
 void profile(QNUI& ui, const std::string& tab) {
-    ui.opened.push_back("v16_profile:" + tab);
+    standin_record(ui.opened, "v16_profile:" + tab);
 }
 
 } // namespace QNV16UI

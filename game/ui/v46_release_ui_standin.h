@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "game/online/handoffs_standin.h"
+
 class QNUI;
 
 namespace QNV46ReleaseUI {
 // What was asked, in order.
 inline std::vector<std::string> calls;
 inline void info(QNUI& /*ui*/) {
-    calls.emplace_back("info");
+    standin_record(calls, "info");
 }
 } // namespace QNV46ReleaseUI

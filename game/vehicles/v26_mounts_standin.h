@@ -31,7 +31,7 @@ class QNV26Mounts : public engine::Node {
         on_mount = false;
         ++dismounts;
     }
-    void mount(const std::string& id) { mounts.push_back(id); }
+    void mount(const std::string& id) { standin_record(mounts, id); }
     void ride_tick(QNPlayer& /*player*/, double /*dt*/) { ++ride_ticks; }
 
     // Mount id to its last known position; the server moves a ridden one under its rider.

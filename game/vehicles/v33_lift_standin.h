@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "engine/scene3d/node3d.h"
+#include "game/online/handoffs_standin.h"
 
 class QNV33Lift : public engine::Node3D {
     BEHAVIOUR_CLASS(QNV33Lift, engine::Node3D)
 
     // The direction of each trip asked for, true for up.
     std::vector<bool> trips;
-    void start(bool up) { trips.push_back(up); }
+    void start(bool up) { standin_record(trips, up); }
 };

@@ -11,6 +11,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
+#include "game/online/handoffs_standin.h"
 #include "game/player/player.h"
 
 // The peers whose next poses count as fatal falls on this tree's server, and the poses checked since it was made.
@@ -32,7 +33,7 @@ inline bool server_pose(engine::SceneTree& tree, int peer, const glm::dvec3& p) 
     if (falls == nullptr) {
         return true;
     }
-    falls->asked.push_back(p);
+    standin_record(falls->asked, p);
     return !falls->peers.contains(peer);
 }
 
