@@ -1,3 +1,4 @@
+// Stand-in: the solo special maps' strike intake (SoloMapStrikes): a strike on the map's own solo map is only counted.
 #include "game/raids/solo_map_strikes_standin.h"
 
 #include "game/core/game_context.h"

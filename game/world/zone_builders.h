@@ -1,8 +1,8 @@
 // zone_builders — the calls an era load makes into the content subsystems, in the order the load makes them.
 // Each entry is one operation of its owner, named after both, so the owners fill in their builders without
-// touching the load. Until an owner is built its entry does nothing and answers whether the loading ticket
-// still lives (ticket 0 always does); controller entries add a plain node named after the controller's class
-// to the zone and return it.
+// touching the load. Until an owner is built its entry (in zone_builders_standin.cpp) does nothing and answers
+// whether the loading ticket still lives (ticket 0 always does); controller entries add a plain node named after the
+// controller's class to the zone and return it.
 #pragma once
 
 #include <cstdint>
