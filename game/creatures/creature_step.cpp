@@ -233,7 +233,7 @@ void QNCreature::attack_player(const QNPlayer& p, double dist, bool vision, bool
     }
     mode = "Attack";
     target = global_position();
-    face(pet_close ? pet->global_position() : p.global_position(), dt * 6.0);
+    face(p.global_position(), dt * 6.0);
     if (cooldown <= 0.0) {
         start_strike();
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,19 @@ TEST_F(CreatureStrikesTest, TheBlowFindsThePlayerOrTheCompanionOrNobody) {
         EXPECT_NEAR(100.0 - player_hp(), landed(c.player_loss), 1e-9) << c.name;
         EXPECT_NEAR(pet != nullptr ? pet->damage_taken : 0.0, c.companion_loss, 1e-9) << c.name;
     }
+}
+
+// A threatening companion close by starts the strike, yet the creature keeps turning toward the player.
+TEST_F(CreatureStrikesTest, ACompanionCloseByStartsTheStrikeWhileTheCreatureFacesThePlayer) {
+    QNCreature* raptor = spawn("raptor", "pet_close", {0.0f, 0.0f, 6.0f});
+    raptor->defn["stationary"] = true;
+    raptor->pet_threat = 3.0;
+    raptor->cooldown = 10.0;
+    companion_at({2.0f, 0.0f, 6.0f});
+    raptor->model.rig->set_rotation({0.0f, -glm::half_pi<float>(), 0.0f}); // toward the companion
+    run(0.6);
+    EXPECT_EQ(raptor->mode, "Attack");
+    EXPECT_LT(std::abs(raptor->model.rig->rotation().y), 0.1f) << "faces the player 6 m away";
 }
 
 TEST_F(CreatureStrikesTest, OnlyABossesBlowMeetsTheBossVeteransSkill) {
