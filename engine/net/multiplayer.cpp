@@ -406,6 +406,9 @@ struct Multiplayer::Impl {
         }
         DecodeLimits limits;
         limits.max_bytes = config.max_bytes;
+        // Every entry takes at least one byte, so the call's own cap bounds its entries too; the default count
+        // alone would refuse a large call that fits (a world's snapshot near its building limit).
+        limits.max_items = std::max(limits.max_items, config.max_bytes);
         const auto args = decode_args(data + wire::CALL_HEADER + key_length, body, limits);
         if (!args) {
             return;

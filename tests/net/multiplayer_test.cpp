@@ -222,6 +222,15 @@ TEST_F(NetLoop, UnknownOversizedAndMischannelledCallsAreDroppedAndTheConnectionG
     EXPECT_EQ(heard[&server][2].args, large);
     EXPECT_EQ(heard[&client][0].args, large);
 
+    // Within its byte cap a call may hold more entries than a small call would: a snapshot of many rows.
+    Variant rows = Variant::array();
+    for (int i = 0; i < 6000; ++i) {
+        rows.push_back(Variant::array({i % 100, "r"}));
+    }
+    EXPECT_TRUE(server.call(0, "Net", "large", Variant::array({rows})));
+    ASSERT_TRUE(wait([&] { return heard[&client].size() >= 2; }));
+    EXPECT_EQ(heard[&client][1].args, Variant::array({rows}));
+
     // Refused at the sending side: unregistered, or more than the call's own limit.
     EXPECT_FALSE(client.call(1, "Net", "nothing", Variant::array()));
     EXPECT_FALSE(server.call(0, "Net", "big", Variant::array({std::string(100, 'x')})));
