@@ -103,6 +103,22 @@ LabelAxes label_axes(const Label3D& label, const glm::mat4& view) {
     return {t.origin, t.basis[0] * label.pixel_size, t.basis[1] * label.pixel_size};
 }
 
+// How much a label with a bound on its screen scale is shrunk where it is drawn: 1 while one of its font pixels
+// covers at most max_screen_scale screen pixels of a view half_height pixels tall, less closer up.
+float close_up_shrink(const Label3D& label, const LabelAxes& axes, const glm::mat4& view, const glm::mat4& projection,
+                      float half_height) {
+    if (label.max_screen_scale <= 0.0f) {
+        return 1.0f;
+    }
+    const float w = (projection * view * glm::vec4(axes.origin, 1.0f)).w;
+    if (w <= 0.0f) {
+        return 1.0f; // behind the eye: nothing of it is drawn
+    }
+    // The projection's vertical scale turns metres at clip depth w into half-heights of the view.
+    const float screen_scale = glm::length(axes.up) * projection[1][1] * half_height / w;
+    return screen_scale > label.max_screen_scale ? label.max_screen_scale / screen_scale : 1.0f;
+}
+
 // The label program's vertex arrays are set up with positions and uvs at fixed locations.
 GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
     return link_gl_program(vertex, fragment, error, {{ATTR_POSITION, "a_position"}, {ATTR_UV, "a_uv"}});
@@ -223,7 +239,7 @@ struct CanvasRenderer::Impl {
     ShaderProgram* program_for(const CanvasShader& shader);
     void release_unused();
 
-    void draw_label(const Label3D& label, const glm::mat4& view);
+    void draw_label(const Label3D& label, const glm::mat4& view, const glm::mat4& projection, float half_height);
 
     GLuint base_program = 0;
     GLint base_output = -1, base_texture = -1;
@@ -662,13 +678,17 @@ void CanvasRenderer::Impl::release_unused() {
     release_idle(textures, frame, UNUSED_FRAMES_BEFORE_RELEASE, release_texture);
 }
 
-void CanvasRenderer::Impl::draw_label(const Label3D& label, const glm::mat4& view) {
+void CanvasRenderer::Impl::draw_label(const Label3D& label, const glm::mat4& view, const glm::mat4& projection,
+                                      float half_height) {
     const std::shared_ptr<const Font> font = label.font ? label.font : default_font();
     if (!font || label.font_size <= 0) {
         return;
     }
     const int size = label.font_size;
-    const LabelAxes axes = label_axes(label, view);
+    LabelAxes axes = label_axes(label, view);
+    const float shrink = close_up_shrink(label, axes, view, projection, half_height);
+    axes.right *= shrink;
+    axes.up *= shrink;
     // Lines centred on the label's origin, both ways; positions in font pixels, y down.
     const auto lines = font->break_lines(label.text, size, 0.0f, AutowrapMode::Off);
     const float line_height = font->get_height(size);
@@ -817,7 +837,7 @@ void CanvasRenderer::draw_labels(const FrameList& list, glm::ivec2 size) {
     const auto depth = [&](const Label3D* l) { return (list.view * glm::vec4(l->global_transform().origin, 1.0f)).z; };
     std::sort(labels.begin(), labels.end(), [&](const Label3D* a, const Label3D* b) { return depth(a) < depth(b); });
     for (const Label3D* label : labels) {
-        d.draw_label(*label, list.view);
+        d.draw_label(*label, list.view, list.projection, static_cast<float>(size.y) * 0.5f);
     }
 
     glUseProgram(static_cast<GLuint>(program));

@@ -25,6 +25,9 @@ public:
     int font_size = 32;
     // Metres per font pixel.
     float pixel_size = 0.005f;
+    // The most screen pixels one font pixel may cover: seen closer than that, the label is drawn at that scale
+    // instead of growing with the view (1 keeps it at most its font size on screen). 0: no bound.
+    float max_screen_scale = 0.0f;
     int outline_size = 12;
     Color modulate = Color::white();
     Color outline_modulate = Color::black();

@@ -28,6 +28,8 @@ constexpr double BURST_SHRINK = 0.6;
 // Rising texts.
 const Color TEXT_COLOR = Color::hex("fff1af");
 constexpr int TEXT_SIZE = 32;
+// Seen close up a rising text keeps its font size on screen instead of covering the view.
+constexpr float TEXT_MAX_SCREEN_SCALE = 1.0f;
 constexpr float TEXT_RISE = 1.2f;
 constexpr double TEXT_SECONDS = 0.9;
 // Warning rings lie just above the ground and spread out.
@@ -112,6 +114,7 @@ void QNWorld::floating_text(const glm::vec3& pos, const std::string& text) {
         return;
     }
     engine::Label3D* label = QNVisual::label(parent, text, pos, TEXT_COLOR, TEXT_SIZE);
+    label->max_screen_scale = TEXT_MAX_SCREEN_SCALE;
     play_once(*label, "FloatingText", [&](engine::Tween& tween) {
         tween.position(label, pos, pos + glm::vec3(0.0f, TEXT_RISE, 0.0f), TEXT_SECONDS)
             .label_alpha(label, 1.0f, 0.0f, TEXT_SECONDS);

@@ -229,7 +229,7 @@ TEST_F(EffectsTest, AShotCarriesItsWeaponDamageAndRangeAndIgnoresItsOwner) {
     }
 }
 
-TEST_F(EffectsTest, ARisingTextShowsTheTextInItsColour) {
+TEST_F(EffectsTest, ARisingTextShowsTheTextInItsColourAndAtMostItsFontSizeOnScreen) {
     world->floating_text({0.0f, 3.0f, 2.0f}, "+2 Piatră");
     const auto* label = dynamic_cast<const engine::Label3D*>(named("FloatingText").at(0));
     ASSERT_NE(label, nullptr);
@@ -237,6 +237,7 @@ TEST_F(EffectsTest, ARisingTextShowsTheTextInItsColour) {
     EXPECT_EQ(label->font_size, 32);
     EXPECT_EQ(label->modulate.rgb(), Color::hex("fff1af").rgb());
     EXPECT_EQ(label->position(), glm::vec3(0.0f, 3.0f, 2.0f));
+    EXPECT_EQ(label->max_screen_scale, 1.0f) << "close up it keeps its font size instead of covering the view";
 }
 
 } // namespace
