@@ -72,6 +72,12 @@ bool on_arena(const Variant& s) {
     return engine::text_field(s, "v32_map") == "battle" || !empty_record(engine::field(s, "v49_battle"));
 }
 
+// An online session is open: connected, or the client's session still holds the solo state aside.
+bool session_open(const Game& game) {
+    const auto* online = dynamic_cast<const QNOnline*>(game.online.get());
+    return game_context::connected(game) || (online != nullptr && online->in_session);
+}
+
 // The world root the game runs, while it is neither gone nor being deleted.
 QNWorld* live_world(const Game* game) {
     auto* world = game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
@@ -173,7 +179,17 @@ void V47Rifts::from_state(int era) {
     }
     // The rollback point is the scene actually loaded, with the caller's progress (XP, items).
     previous = value;
-    if (!empty_record(last_scene)) {
+    if (!empty_record(last_scene) && last_scene_online && !session_open(*game)) {
+        // Back from an online session: the loaded scene was the session's and the player stands in it, so the
+        // solo state handed back is itself the place to return to, and it is written as it is.
+        if (game->started) {
+            game->finish_autosave();
+            if (!game->write_character(previous)) {
+                game->say(SAVE_CANCELLED);
+                return;
+            }
+        }
+    } else if (!empty_record(last_scene)) {
         for (const std::string_view key : LOCATION_KEYS) {
             if (const std::string name(key); last_scene.contains(name)) {
                 previous[name] = last_scene[name];
@@ -182,7 +198,7 @@ void V47Rifts::from_state(int era) {
         if (const QNPlayer* player = world->player.get()) {
             previous["position"] = engine::from_vec3(player->position());
         }
-        if (!game_context::connected(*game)) {
+        if (!session_open(*game)) {
             game->state = previous;
             if (!game->save_game(false)) {
                 game->say(SAVE_CANCELLED);
@@ -395,7 +411,8 @@ engine::Task<void> V47Rifts::_run(int64_t ticket) {
             player->jump_requested = false;
             QNV46Elevator::reset_fall(*player);
             game->state["position"] = engine::from_vec3(at);
-            if (!game_context::connected(*game)) {
+            // While a session is open the server keeps the character, and the solo save is not written.
+            if (!session_open(*game)) {
                 // The commit point: the only save the game takes during a transfer.
                 game->v47_save_transition = true;
                 const bool saved = game->save_game(false);
@@ -449,6 +466,7 @@ void V47Rifts::_finish(bool ok, const std::string& error) {
     const std::string failure = error;
     if (ok) {
         last_scene = game->state;
+        last_scene_online = session_open(*game);
         V64Sessions::of(tree).mark_loaded();
         if (QNPlayer* player = world->player.get(); player != nullptr && waiting_run(tree, world->map_key)) {
             // A course run waiting at its start faces the course.

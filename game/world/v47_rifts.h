@@ -36,6 +36,8 @@ class V47Rifts : public engine::Node {
     int64_t slice_started_us = 0;
     // The save state as it was when the last transfer succeeded; empty before the first.
     engine::Variant last_scene = engine::Variant::object();
+    // Whether that scene was loaded while an online session was open.
+    bool last_scene_online = false;
 
     // Emitted at the end of every transfer that was not abandoned: accepted, and the failure reason.
     engine::Signal<bool, std::string> completed;
