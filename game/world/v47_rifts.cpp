@@ -17,7 +17,7 @@
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
 #include "game/online/online.h"
-#include "game/online/v44_solo_standin.h"
+#include "game/online/v44_solo.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
 #include "game/server_ops/v45_production.h"

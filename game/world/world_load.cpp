@@ -23,7 +23,7 @@
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/online/online.h"
-#include "game/online/v44_solo_standin.h"
+#include "game/online/v44_solo.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v32_quest_objects.h"
 #include "game/server_ops/v45_production.h"
