@@ -86,24 +86,33 @@ void V71Durable::confirm(int64_t ticket) {
     }
 }
 
+void V71Durable::settle(bool stored) {
+    if (stored) {
+        confirm(next_ticket);
+        return;
+    }
+    pending.clear();
+    owners.clear();
+}
+
 void V71Durable::drive() {
     if (pending.empty() || now_ms() < save_not_before || get_tree() == nullptr) {
+        return;
+    }
+    // Only a served ledger is written: between sessions its tables are empty.
+    auto* world = get_tree()->autoload<V9World>();
+    if (world == nullptr || !world->serving()) {
         return;
     }
     if (auto* production = get_tree()->autoload<V45Production>(); production != nullptr && production->production) {
         if (!production->storage_ready() || production->background_save_running()) {
             return;
         }
-        auto* world = get_tree()->autoload<V9World>();
-        if (world == nullptr) {
-            return;
-        }
         save_not_before = now_ms() + COMMIT_BATCH_MS;
         production->persist_background(world->ledger(), watermark());
         return;
     }
-    auto* world = get_tree()->autoload<V9World>();
-    if (world == nullptr || world->personal_save_failed || world->personal_save_running()) {
+    if (world->personal_save_failed || world->personal_save_running()) {
         return;
     }
     save_not_before = now_ms() + COMMIT_BATCH_MS;

@@ -36,6 +36,9 @@ class V71Durable : public engine::Node {
     bool enqueue(const std::vector<std::string>& account_ids, std::function<void()> callback);
     // After a verified write whose snapshot was taken at this watermark.
     void confirm(int64_t ticket);
+    // The session's ledger is gone after its last write: every ticket is confirmed when that write stored it,
+    // else dropped with its follow-up, so no ticket outlives the ledger it would write.
+    void settle(bool stored);
     int64_t watermark() const { return next_ticket; }
     bool blocked(const std::string& owner) const { return owners.contains(owner); }
     // Starts a write when tickets wait and the batch window has passed; run every frame.

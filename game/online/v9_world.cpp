@@ -256,7 +256,7 @@ Variant V9World::ledger() const {
 }
 
 bool V9World::persist() {
-    if (!is_server()) {
+    if (!serving()) {
         return false;
     }
     ++persists;
@@ -297,6 +297,10 @@ void V9World::make_personal_save_due_now() {
 
 void V9World::tick_personal_save() {
     finish_personal_save(false);
+    if (!serving()) {
+        personal_combat_due.reset();
+        return;
+    }
     if (!personal_combat_due || now_ms() < *personal_combat_due || personal_save_worker != nullptr) {
         return;
     }
@@ -340,8 +344,10 @@ bool V9World::finish_personal_save(bool block) {
 }
 
 void V9World::clear_client_state() {
-    if (is_server() && seed != 0) {
-        persist();
+    // No ticket may outlive the tables it names: the next write would store them emptied.
+    const bool stored = persist();
+    if (auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr) {
+        durable->settle(stored);
     }
     v38_market = empty_market();
     seed = 0;

@@ -81,6 +81,8 @@ class V9World : public engine::Node {
     // Loads the ledger unless one is prepared; false when none could be (production storage gave none).
     bool prepare_host();
     bool prepared() const { return seed != 0; }
+    // Hosting with a prepared ledger: the only state in which the ledger is written.
+    bool serving() const { return is_server() && prepared(); }
 
     // --- Request kinds (v9_world_mutate.cpp)
     // Server: applies one request kind to the account (and for some kinds to the shared world) after the
@@ -138,6 +140,9 @@ class V9World : public engine::Node {
     std::string cached_resume() const;
     // Stores the held secret; nothing on the server or for a secret that is not 64 characters.
     void cache_resume();
+    // Client: whether the last login offered a resume secret, which may take over a connection of the account
+    // that the server still holds.
+    bool resume_offered = false;
     // Connected to the add-on's session start: the host prepares the ledger and signs its own player in; a
     // client sends its login.
     void _session(bool host);
@@ -168,9 +173,10 @@ class V9World : public engine::Node {
     bool login_connected = false;
     // The LedgerRecord of the live tables.
     engine::Variant ledger() const;
-    // Writes the ledger now; false on failure and on a client.
+    // Writes the ledger now; false on failure, on a client and without a prepared ledger.
     bool persist();
-    // Ends the session's ledger state, writing it first when this hosts one.
+    // Ends the session's ledger state, writing it first when this hosts one; the durable tickets are settled
+    // by that write.
     void clear_client_state();
 
     // Personal host: a background write within 250 ms; false after a failed background write.

@@ -42,6 +42,8 @@ protected:
         tree.add_autoload(std::make_unique<V33Social>());
         network = tree.add_autoload(std::make_unique<V7Network>());
         ASSERT_TRUE(testing_env::host_on_free_port(*network));
+        // The game's add-on rules prepare the ledger as hosting starts; these default ones do not.
+        ASSERT_TRUE(world->prepare_host());
         world->peer_accounts[PEER] = IDENTITY;
         // The peer's row as the add-on keeps it once the peer is welcomed.
         network->players[PEER] = Variant{{"spell_count", 1}};

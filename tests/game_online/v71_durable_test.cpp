@@ -2,12 +2,16 @@
 // confirm them on a personal host.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "addons/network/v7_network.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/server_ops/v45_production.h"
 #include "tests/game_online/ledger_host.h"
+#include "tests/support/fake_storage.h"
 
 using engine::Variant;
 
@@ -15,6 +19,7 @@ namespace {
 
 using testing_env::ALICE;
 using testing_env::BOB;
+using testing_env::LedgerTest;
 
 class DurableTest : public testing_env::HostedLedgerTest {
 protected:
@@ -124,5 +129,99 @@ TEST_F(DurableTest, AFailedWriteConfirmsNothing) {
     EXPECT_TRUE(durable->blocked(ALICE));
     EXPECT_EQ(world->personal_saves_started, 1) << "no further writes while the last one failed";
 }
+
+// A session ending while a ticket waits: its last write settles the ticket, and no later write stores the
+// emptied tables over the world, neither on disk nor in the backup, so the next hosting finds it again.
+struct TeardownCase {
+    const char* name;
+    bool last_write_fails;
+    std::vector<int64_t> ran;
+};
+void PrintTo(const TeardownCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TeardownTest : public DurableTest, public ::testing::WithParamInterface<TeardownCase> {};
+
+TEST_P(TeardownTest, TheWorldOutlivesATicketPendingAtTheSessionsEnd) {
+    const TeardownCase& c = GetParam();
+    const int64_t seed = world->seed;
+    world->accounts[ALICE] = Variant{{"coins", 31}};
+    ASSERT_TRUE(world->persist());
+    ASSERT_TRUE(world->persist()) << "the backup holds the world too";
+    ASSERT_TRUE(ticket({ALICE}));
+    if (c.last_write_fails) {
+        world->persist_faults.at_step = [](engine::WriteVerifiedStep) { return false; };
+    }
+
+    tree->autoload<V7Network>()->leave_game(false);
+    EXPECT_TRUE(durable->pending.empty());
+    EXPECT_FALSE(durable->blocked(ALICE));
+    world->persist_faults = {};
+    for (int frame = 0; frame < 4; ++frame) {
+        frame_after(150);
+    }
+    world->finish_personal_save(true);
+    EXPECT_EQ(ran, c.ran);
+    for (const auto& file : {main_file(), backup_file()}) {
+        SCOPED_TRACE(file.string());
+        const Variant stored = on_disk(file);
+        EXPECT_EQ(stored["seed"], seed);
+        EXPECT_EQ(stored["accounts"][ALICE]["coins"], 31);
+    }
+
+    start();
+    ASSERT_NO_FATAL_FAILURE(host());
+    EXPECT_EQ(world->seed, seed);
+    EXPECT_EQ(world->accounts[ALICE]["coins"], 31);
+}
+
+TEST_F(DurableTest, BetweenSessionsNoTicketOrCombatSaveWritesTheEmptiedTables) {
+    world->accounts[ALICE] = Variant{{"coins", 31}};
+    tree->autoload<V7Network>()->leave_game(false);
+    const Variant stored = on_disk(main_file());
+    ASSERT_EQ(stored["accounts"][ALICE]["coins"], 31);
+    const int started = world->personal_saves_started;
+
+    ASSERT_TRUE(ticket({BOB}));
+    world->queue_personal_combat_save();
+    for (int frame = 0; frame < 4; ++frame) {
+        frame_after(300);
+    }
+    world->finish_personal_save(true);
+    EXPECT_EQ(world->personal_saves_started, started);
+    EXPECT_EQ(on_disk(main_file()), stored);
+    EXPECT_FALSE(world->persist());
+    EXPECT_EQ(on_disk(main_file()), stored);
+}
+
+TEST_F(LedgerTest, AProductionTicketAfterTheSessionSendsTheStorageNoSave) {
+    const auto storage = std::make_shared<testing_env::FakeStorage>();
+    storage->set_ledger(Variant{{"schema", 450},
+                                {"seed", 66},
+                                {"accounts", {{ALICE, {{"coins", 200}}}}},
+                                {"structures", Variant::object()}},
+                        3);
+    storage->attach(*tree->autoload<V45Production>());
+    ASSERT_NO_FATAL_FAILURE(host());
+    auto* durable = tree->autoload<V71Durable>();
+    tree->autoload<V7Network>()->leave_game(false);
+    const size_t saves = storage->calls("/save").size();
+
+    ASSERT_TRUE(durable->enqueue({ALICE}, {}));
+    for (int frame = 0; frame < 4; ++frame) {
+        clock->advance_usec(150'000);
+        tree->step(0.0);
+    }
+    tree->autoload<V45Production>()->finish_background_save(true);
+    EXPECT_EQ(storage->calls("/save").size(), saves);
+    EXPECT_EQ(storage->ledger()["seed"], 66);
+    EXPECT_EQ(storage->ledger()["accounts"][ALICE]["coins"], 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Durable, TeardownTest,
+                         ::testing::Values(TeardownCase{"confirmed_by_the_last_write", false, {1}},
+                                           TeardownCase{"dropped_when_the_last_write_fails", true, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -239,6 +239,7 @@ TEST_F(LedgerTest, ProductionStorageWithoutALedgerPreparesNone) {
     ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_FALSE(world->prepare_host());
     EXPECT_EQ(world->seed, 0);
+    EXPECT_FALSE(world->persist()) << "no ledger to write";
     EXPECT_TRUE(storage->calls("/save").empty());
 }
 
@@ -323,6 +324,8 @@ TEST_F(LedgerTest, TheTeardownWritesThenForgetsTheSession) {
     EXPECT_TRUE(tree->autoload<V44Rooms>()->rooms.empty());
     EXPECT_TRUE(sessions.account_peers.empty());
     EXPECT_EQ(sessions.loaded_route, "");
+    EXPECT_FALSE(world->persist()) << "the emptied tables are no ledger to write";
+    EXPECT_EQ(on_disk(main_file())["accounts"][ALICE]["coins"], 31);
 }
 
 } // namespace

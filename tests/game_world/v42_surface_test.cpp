@@ -193,6 +193,9 @@ protected:
             network->host_game(true);
         }
         ASSERT_TRUE(network->active());
+        // The game's add-on rules prepare the ledger as hosting starts; these default ones do not.
+        ASSERT_TRUE(world->prepare_host());
+        world->persists = 0;
         world->peer_accounts[PEER] = IDENTITY;
         world->accounts[IDENTITY] = Variant{{"era", 0}, {"hp", 100.0}, {"position", Variant::array({0, 0, 0})}};
     }
