@@ -443,17 +443,18 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
     }
     Variant& account = accounts[account_id];
     const int64_t applied = account_seq(account);
-    if (seq <= applied) {
-        if (kind.find("claim") != std::string::npos || kind.find("reward") != std::string::npos) {
-            log(tree, "duplicate_reward_attempt",
-                Variant{{"player_id", engine::text_field(account, "player_id")}, {"kind", first(kind, LOGGED_KIND)}});
-        }
+    if (seq <= applied && (kind.find("claim") != std::string::npos || kind.find("reward") != std::string::npos)) {
+        log(tree, "duplicate_reward_attempt",
+            Variant{{"player_id", engine::text_field(account, "player_id")}, {"kind", first(kind, LOGGED_KIND)}});
+    }
+    // Only the last request's own number is answered again: its stored outcome is no older request's.
+    if (seq == applied && applied > 0) {
         _send_profile(peer);
         _reply_to(peer, seq, engine::bool_field(accounts[account_id], "last_ok"),
                   engine::text_field(accounts[account_id], "last_message"));
         return;
     }
-    if (seq != applied + 1) {
+    if (applied == INT64_MAX || seq != applied + 1) {
         return;
     }
     const auto last = last_request.find(peer);
