@@ -199,6 +199,16 @@ bool QNOnline::final_refusal(const std::string& reason) {
                        [&reason](std::string_view prefix) { return reason.starts_with(prefix); });
 }
 
+bool QNOnline::retries_after(const std::string& reason) const {
+    if (!final_refusal(reason)) {
+        return true;
+    }
+    // The server holds a connection this client lost until its transport times it out; the secret that takes
+    // it over is accepted once that connection is gone or silent, so the schedule goes on.
+    const auto* ledger = game_context::service<V9World>(get_tree());
+    return reason == V9World::CLOSE_OTHER_SESSION && ledger != nullptr && ledger->resume_offered;
+}
+
 void QNOnline::_session_ended(const std::string& reason) {
     if (engine::SceneTree* tree = get_tree()) {
         V56Central::of(*tree).pending_login = Variant::object();
@@ -207,8 +217,7 @@ void QNOnline::_session_ended(const std::string& reason) {
     if (!in_session) {
         return;
     }
-    if (!hosted && !reconnect_address.empty() && !final_refusal(reason) &&
-        reconnect_attempts < MAX_RECONNECT_ATTEMPTS) {
+    if (!hosted && !reconnect_address.empty() && retries_after(reason) && reconnect_attempts < MAX_RECONNECT_ATTEMPTS) {
         schedule_retry(reason);
         return;
     }

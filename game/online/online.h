@@ -76,6 +76,9 @@ class QNOnline : public engine::Node {
     static double reconnect_delay(int attempt);
     // A reason after which no reconnection is tried.
     static bool final_refusal(const std::string& reason);
+    // Whether a session that ended for this reason is joined again: any reason but a final refusal, and the
+    // refusal of a second connection once this client offered its resume secret.
+    bool retries_after(const std::string& reason) const;
     // Adds one claim's reward to a solo state; the profile's gear is read by the claims that copy it.
     static void credit_claim(engine::Variant& solo, const std::string& claim, const engine::Variant& profile_gear);
 

@@ -260,6 +260,7 @@ void V9World::_session(bool host) {
     }
     // A request of an earlier session is not this server's to answer.
     pending = Variant();
+    resume_offered = false;
     const auto* game = tree->autoload<Game>();
     const Variant passport = QNV20Progress::current_passport(tree);
     const Variant solo = game != nullptr ? QNV44Solo::snapshot(*game) : Variant::object();
@@ -279,6 +280,7 @@ void V9World::_session(bool host) {
     }
     const std::string held = held_resume();
     const std::string resume = !held.empty() ? held : cached_resume();
+    resume_offered = !resume.empty();
     network->multiplayer.call(engine::net::SERVER_ID, SINGLETON, "_auth",
                               Variant::array({token(), passport, resume, solo}));
 }

@@ -315,6 +315,8 @@ TEST_F(OnlineTest, RefusalsAndTheOwnExitEndAtOnceOtherReasonsRetry) {
     struct Case {
         std::string reason;
         bool retries;
+        // The login of the ended connection offered a resume secret.
+        bool resume_offered = false;
     };
     const Case cases[] = {
         {V56Central::AUTH_STOP + " Contul este suspendat.", false},
@@ -324,15 +326,19 @@ TEST_F(OnlineTest, RefusalsAndTheOwnExitEndAtOnceOtherReasonsRetry) {
         {V7Network::MAINTENANCE_REASON, false},
         {"ONLINE ACCESS RESTRICTED: contul are acces limitat.", false},
         {V9World::CLOSE_OTHER_SESSION, false},
+        {V9World::CLOSE_OTHER_SESSION, true, true},
+        {V9World::ALREADY_CONNECTED, false, true},
+        {V7Network::PROTOCOL_REASON, false, true},
         {LOST, true},
         {V7Network::SILENT_REASON, true},
         {QNOnline::RESUMED, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
+        SCOPED_TRACE(c.reason + (c.resume_offered ? " (resume offered)" : ""));
         said.clear();
         const int opened = menus();
         ASSERT_NO_FATAL_FAILURE(begin_connecting());
+        ledger->resume_offered = c.resume_offered;
         server_ends(c.reason);
         EXPECT_EQ(online->in_session, c.retries);
         if (c.retries) {
