@@ -157,6 +157,15 @@ void V22Magic::register_calls() {
             }
         });
     net->session_ended.connect(life(), [this](const std::string&) { end_session(); });
+    net->player_left.connect(life(), [this](int peer) { forget(peer); });
+}
+
+void V22Magic::forget(int peer) {
+    const std::string prefix = std::to_string(peer) + ":";
+    std::erase_if(clocks, [&prefix](const auto& clock) { return clock.first.starts_with(prefix); });
+    if (auto* combat = get_tree() != nullptr ? get_tree()->autoload<QNV62SpellCombat>() : nullptr) {
+        combat->forget(peer);
+    }
 }
 
 void V22Magic::end_session() {

@@ -82,6 +82,9 @@ class V22Magic : public engine::Node {
     bool raid_damage(int peer, const std::string& id, double amount);
     // Server: whether damage to the peer is cut to a quarter (a shield, or a frost sanctuary it stands in).
     bool is_protected(int peer) const;
+    // Server, as a peer leaves: its cooldown clocks here and on the combat maps go, so the table stays as large
+    // as the players connected and a newcomer given the same id starts without them.
+    void forget(int peer);
 
 protected:
     void _enter_tree() override;

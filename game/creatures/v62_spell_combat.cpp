@@ -231,6 +231,11 @@ bool QNV62SpellCombat::bind(Caster& c) {
     return true;
 }
 
+void QNV62SpellCombat::forget(int peer) {
+    const std::string prefix = cooldown_key(peer, "");
+    std::erase_if(clocks, [&prefix](const auto& clock) { return clock.first.starts_with(prefix); });
+}
+
 bool QNV62SpellCombat::server_cast(int peer, const std::string& id, const glm::vec3& requested,
                                    std::map<std::string, double>& cooldowns) {
     Caster c;

@@ -43,6 +43,8 @@ class QNV62SpellCombat : public engine::Node {
     static engine::Variant config(const std::string& id);
     // Server: whether the peer's cast was accepted; a refusal changes nothing and sends nothing.
     bool server_cast(int peer, const std::string& id, const glm::vec3& at, std::map<std::string, double>& cooldowns);
+    // Server: the peer left; its academy cast clocks go with it.
+    void forget(int peer);
     // Appends the spell's one-strike jobs to the job list.
     void queue(int peer, const std::string& id, const glm::vec3& origin, const glm::vec3& at);
     // Every striking pulse asks it first: a red beam job draws its ray.

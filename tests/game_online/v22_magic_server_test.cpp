@@ -18,6 +18,7 @@
 #include "game/colosseum/v83_siege_standin.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v22_spells.h"
+#include "game/creatures/v62_spell_combat.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/quests/v18_content_standin.h"
@@ -364,6 +365,29 @@ TEST_F(SupremeServerTest, AnEndedSessionForgetsJobsAndClocks) {
     EXPECT_TRUE(magic->jobs.empty());
     EXPECT_TRUE(magic->clocks.empty());
     EXPECT_EQ(magic->flask_queue, 0);
+}
+
+TEST_F(SupremeServerTest, APeerThatLeavesTakesItsCooldownsAndANewcomerWithItsIdCastsAtOnce) {
+    ASSERT_TRUE(magic->server_cast(REMOTE, "v22_frost", {0.0f, 0.0f, 0.0f}));
+    ASSERT_TRUE(magic->server_cast(OWN, "v22_frost", {0.0f, 0.0f, 0.0f}));
+    auto& combat = service<QNV62SpellCombat>(*tree);
+    const double later = tree->clock().unix_time() + 60.0;
+    combat.clocks = {{"v62:7:fire", later}, {"v62:1:fire", later}, {"v62:70:fire", later}};
+    const std::string own_clock = std::to_string(OWN) + ":v22_frost";
+    ASSERT_TRUE(magic->clocks.contains(own_clock));
+
+    network->multiplayer.peer_disconnected.emit(REMOTE);
+    for (const auto& [key, deadline] : magic->clocks) {
+        EXPECT_FALSE(key.starts_with(std::to_string(REMOTE) + ":")) << key;
+    }
+    EXPECT_TRUE(magic->clocks.contains(own_clock)) << "the others keep theirs";
+    EXPECT_EQ(combat.clocks.size(), 2u);
+    EXPECT_FALSE(combat.clocks.contains("v62:7:fire"));
+
+    add_peer(REMOTE, BOB, {0.0f, 0.0f, 0.0f});
+    account(BOB)["v22_spells"] = EVERY_SPELL;
+    account(BOB)["weapon"] = "staff";
+    EXPECT_TRUE(magic->server_cast(REMOTE, "v22_frost", {0.0f, 0.0f, 0.0f})) << "the id's last holder cast it";
 }
 
 // ------------------------------------------------------------------------------------------------ raids
