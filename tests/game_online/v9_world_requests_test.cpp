@@ -51,8 +51,8 @@ const std::string SHORT_OF_WOOD = "Resurse insuficiente pe server.";
 
 // Data whose JSON text is exactly this many characters.
 Variant data_of_length(size_t characters) {
-    const size_t frame = engine::to_json(Variant{{"id", ""}}).size();
-    return Variant{{"id", std::string(characters - frame, 'x')}};
+    const size_t frame = engine::to_json(Variant{{"id", "neon_veil"}, {"pad", ""}}).size();
+    return Variant{{"id", "neon_veil"}, {"pad", std::string(characters - frame, 'x')}};
 }
 
 // The kind the tests apply in place of the full set: adds `gain` wood, removes `drop` wood, or refuses.
@@ -126,7 +126,8 @@ void maintenance(RequestHost& h) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestProtocolTest,
     ::testing::Values(
-        ProtocolCase{"applied", nullptr, 1, "v46_cosmetic", {{"id", "hat"}}, 1, {{true, V9World::CONFIRMED}}, "hat"},
+        ProtocolCase{
+            "applied", nullptr, 1, "v46_cosmetic", {{"id", "neon_veil"}}, 1, {{true, V9World::CONFIRMED}}, "neon_veil"},
         ProtocolCase{"a_refusal_consumes_its_number_and_is_written",
                      nullptr,
                      1,
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      {{false, "Acțiune online necunoscută."}},
                      ""},
-        ProtocolCase{"only_the_next_number", nullptr, 2, "v46_cosmetic", {{"id", "hat"}}, 0, std::nullopt, ""},
+        ProtocolCase{"only_the_next_number", nullptr, 2, "v46_cosmetic", {{"id", "neon_veil"}}, 0, std::nullopt, ""},
         ProtocolCase{"data_of_4096_characters_passes",
                      nullptr,
                      1,
@@ -151,14 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
                      data_of_length(4096),
                      1,
                      {{true, V9World::CONFIRMED}},
-                     std::string(4096 - 9, 'x')},
+                     "neon_veil"},
         ProtocolCase{"data_of_4097_characters_is_ignored", nullptr, 1, "v46_cosmetic", data_of_length(4097), 0,
                      std::nullopt, ""},
         ProtocolCase{"maintenance_answers_every_numbered_request",
                      maintenance,
                      1,
                      "v46_cosmetic",
-                     {{"id", "hat"}},
+                     {{"id", "neon_veil"}},
                      0,
                      {{false, V45Production::MAINTENANCE}},
                      ""},
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RequestHost& h) { h.durable()->owners[BOB] = 1; },
                      1,
                      "v46_cosmetic",
-                     {{"id", "hat"}},
+                     {{"id", "neon_veil"}},
                      0,
                      std::nullopt,
                      ""},
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RequestHost& h) { h.tree->autoload<V10Arena>()->roster.insert(RequestHost::REMOTE); },
                      1,
                      "v46_cosmetic",
-                     {{"id", "hat"}},
+                     {{"id", "neon_veil"}},
                      0,
                      std::nullopt,
                      ""},
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RequestHost& h) { h.network->players.erase(RequestHost::REMOTE); },
                      1,
                      "v46_cosmetic",
-                     {{"id", "hat"}},
+                     {{"id", "neon_veil"}},
                      0,
                      std::nullopt,
                      ""},
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](RequestHost& h) { h.world->persist_faults.at_step = [](engine::WriteVerifiedStep) { return false; }; },
             1,
             "v46_cosmetic",
-            {{"id", "hat"}},
+            {{"id", "neon_veil"}},
             0,
             {{false, V9World::SAVE_FAILED}},
             ""}),
@@ -235,13 +236,13 @@ TEST_F(RequestHost, TheBagRuleUndoesTheWholeRequestAndLeavesPossessionsOverTheLi
 }
 
 TEST_F(RequestHost, ARepeatedNumberIsAppliedOnceAndAnsweredAgainWithTheProfile) {
-    send(REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    send(REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
     const int persists = world->persists;
     const size_t profiles = world->profiles_sent.size();
     advance_ms(500);
-    send(REMOTE, 1, "v46_cosmetic", {{"id", "cape"}});
+    send(REMOTE, 1, "v46_cosmetic", {{"id", "chrono_azure"}});
 
-    EXPECT_EQ(account(BOB)["v46_cosmetic"], "hat");
+    EXPECT_EQ(account(BOB)["v46_cosmetic"], "neon_veil");
     EXPECT_EQ(seq_of(BOB), 1);
     EXPECT_EQ(world->persists, persists) << "nothing to write again";
     ASSERT_EQ(world->profiles_sent.size(), profiles + 1);
@@ -264,14 +265,14 @@ TEST_F(RequestHost, ARepeatedClaimIsLoggedAsADuplicateReward) {
 }
 
 TEST_F(RequestHost, RequestsCloserThan120MsAreIgnored) {
-    send(REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    send(REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
     advance_ms(119);
-    send(REMOTE, 2, "v46_cosmetic", {{"id", "cape"}});
+    send(REMOTE, 2, "v46_cosmetic", {{"id", "chrono_azure"}});
     EXPECT_EQ(seq_of(BOB), 1);
     advance_ms(1);
-    send(REMOTE, 2, "v46_cosmetic", {{"id", "cape"}});
+    send(REMOTE, 2, "v46_cosmetic", {{"id", "chrono_azure"}});
     EXPECT_EQ(seq_of(BOB), 2);
-    EXPECT_EQ(account(BOB)["v46_cosmetic"], "cape");
+    EXPECT_EQ(account(BOB)["v46_cosmetic"], "chrono_azure");
 }
 
 TEST_F(RequestHost, SceneReportsGoToTheSessionsAndUseNoNumber) {
@@ -284,11 +285,11 @@ TEST_F(RequestHost, SceneReportsGoToTheSessionsAndUseNoNumber) {
 }
 
 TEST_F(RequestHost, TheHostsOwnPlayerAndAServiceActingForOneUseTheSameChecks) {
-    world->_operate(OWN, 1, "v46_cosmetic", {{"id", "crown"}});
-    EXPECT_EQ(account(ALICE)["v46_cosmetic"], "crown");
-    world->_operate(REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
-    EXPECT_EQ(account(BOB)["v46_cosmetic"], "hat");
-    world->_operate(REMOTE, 2, "v46_cosmetic", {{"id", "cape"}});
+    world->_operate(OWN, 1, "v46_cosmetic", {{"id", "chrono_emerald"}});
+    EXPECT_EQ(account(ALICE)["v46_cosmetic"], "chrono_emerald");
+    world->_operate(REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
+    EXPECT_EQ(account(BOB)["v46_cosmetic"], "neon_veil");
+    world->_operate(REMOTE, 2, "v46_cosmetic", {{"id", "chrono_azure"}});
     EXPECT_EQ(seq_of(BOB), 1) << "the spacing holds for direct calls too";
 }
 
@@ -337,7 +338,7 @@ TEST_P(RequestRestoreTest, AFailedWriteRestoresEveryBackupOfItsFamily) {
     world->persist_faults.at_step = nullptr;
     world->mutate_hook = nullptr;
     advance_ms(2000);
-    send(REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    send(REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
     EXPECT_EQ(seq_of(BOB), 1) << "the number was not consumed";
 }
 
@@ -415,7 +416,7 @@ TEST_F(RequestDurableHost, ARefusedTicketIsAFailedWrite) {
     // Production without a healthy storage service: the queue takes no ticket.
     ASSERT_FALSE(production->storage_ready());
     const int writes = world->persists;
-    send(REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    send(REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
     EXPECT_EQ(seq_of(BOB), 0);
     EXPECT_FALSE(engine::has_field(account(BOB), "v46_cosmetic"));
     EXPECT_EQ(world->persists, writes) << "a battle-arena player's request is never written synchronously";
@@ -428,7 +429,7 @@ TEST_F(RequestDurableHost, OutsideTheBattleArenaTheLedgerIsWrittenAtOnce) {
     const auto storage = std::make_shared<testing_env::FakeStorage>();
     storage->attach(*production);
     const int writes = world->persists;
-    send(REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    send(REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
     EXPECT_EQ(world->persists, writes + 1);
     EXPECT_EQ(engine::field(engine::field(storage->ledger(), "accounts"), BOB)["seq"], 1);
     EXPECT_EQ(replies_to(REMOTE).size(), 1u);
@@ -483,13 +484,13 @@ protected:
 
 TEST_F(RequestProductionHost, ABattleArenaPlayersRequestIsAnsweredOnceItsTicketIsConfirmed) {
     const int writes = world->persists;
-    world->_operate(RequestHost::REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    world->_operate(RequestHost::REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
     EXPECT_EQ(engine::int_field(world->accounts[BOB], "seq"), 1);
     EXPECT_EQ(world->persists, writes) << "a ticket, not a synchronous write";
     EXPECT_TRUE(durable->blocked(BOB));
     EXPECT_TRUE(world->replies.empty());
     clock->advance_usec(200'000);
-    world->_operate(RequestHost::REMOTE, 2, "v46_cosmetic", {{"id", "cape"}});
+    world->_operate(RequestHost::REMOTE, 2, "v46_cosmetic", {{"id", "chrono_azure"}});
     EXPECT_EQ(engine::int_field(world->accounts[BOB], "seq"), 1) << "waits behind its own commit";
 
     durable->confirm(durable->watermark());
@@ -503,7 +504,7 @@ TEST_F(RequestProductionHost, ABattleArenaPlayersRequestIsAnsweredOnceItsTicketI
 }
 
 TEST_F(RequestProductionHost, APeerThatLeftBeforeTheConfirmationGetsNothing) {
-    world->_operate(RequestHost::REMOTE, 1, "v46_cosmetic", {{"id", "hat"}});
+    world->_operate(RequestHost::REMOTE, 1, "v46_cosmetic", {{"id", "neon_veil"}});
     world->peer_accounts.erase(RequestHost::REMOTE);
     durable->confirm(durable->watermark());
     tree->step(0.0);
@@ -663,12 +664,13 @@ TEST_P(RequestArgumentsTest, IsIgnoredAndLogged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestArgumentsTest,
-    ::testing::Values(BadArgumentsCase{"seq_as_text", Variant::array({"1", "v46_cosmetic", {{"id", "hat"}}})},
-                      BadArgumentsCase{"seq_as_fraction", Variant::array({1.5, "v46_cosmetic", {{"id", "hat"}}})},
-                      BadArgumentsCase{"seq_as_boolean", Variant::array({true, "v46_cosmetic", {{"id", "hat"}}})},
-                      BadArgumentsCase{"kind_as_number", Variant::array({1, 46, {{"id", "hat"}}})},
-                      BadArgumentsCase{"data_as_list", Variant::array({1, "v46_cosmetic", Variant::array({"hat"})})},
-                      BadArgumentsCase{"data_as_text", Variant::array({1, "v46_cosmetic", "hat"})},
+    ::testing::Values(BadArgumentsCase{"seq_as_text", Variant::array({"1", "v46_cosmetic", {{"id", "neon_veil"}}})},
+                      BadArgumentsCase{"seq_as_fraction", Variant::array({1.5, "v46_cosmetic", {{"id", "neon_veil"}}})},
+                      BadArgumentsCase{"seq_as_boolean", Variant::array({true, "v46_cosmetic", {{"id", "neon_veil"}}})},
+                      BadArgumentsCase{"kind_as_number", Variant::array({1, 46, {{"id", "neon_veil"}}})},
+                      BadArgumentsCase{"data_as_list",
+                                       Variant::array({1, "v46_cosmetic", Variant::array({"neon_veil"})})},
+                      BadArgumentsCase{"data_as_text", Variant::array({1, "v46_cosmetic", "neon_veil"})},
                       BadArgumentsCase{"too_few", Variant::array({1, "v46_cosmetic"})},
                       BadArgumentsCase{"too_many", Variant::array({1, "v46_cosmetic", Variant::object(), 1})},
                       BadArgumentsCase{"not_a_list", Variant{{"seq", 1}}}),
@@ -734,7 +736,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --------------------------------------------------------------------------------------- the client
 
 TEST_F(RequestHost, WithoutAProfileNothingIsSent) {
-    EXPECT_FALSE(world->request("v46_cosmetic", {{"id", "hat"}}));
+    EXPECT_FALSE(world->request("v46_cosmetic", {{"id", "neon_veil"}}));
     EXPECT_EQ(notices, std::vector<std::string>{V9World::AWAIT_PROFILE});
     EXPECT_TRUE(world->pending.is_null());
     EXPECT_TRUE(world->sent.empty());
@@ -744,8 +746,8 @@ TEST_F(RequestHost, ARequestWaitsForItsProfileAndTheNextOneWaitsForIt) {
     world->_send_profile(OWN);
     ASSERT_TRUE(world->profile_ready);
     durable()->owners[ALICE] = 1; // the server holds the request back; the client still waits for it
-    EXPECT_TRUE(world->request("v46_cosmetic", {{"id", "hat"}}));
-    EXPECT_EQ(world->pending, (Variant{{"seq", 1}, {"kind", "v46_cosmetic"}, {"data", {{"id", "hat"}}}}));
+    EXPECT_TRUE(world->request("v46_cosmetic", {{"id", "neon_veil"}}));
+    EXPECT_EQ(world->pending, (Variant{{"seq", 1}, {"kind", "v46_cosmetic"}, {"data", {{"id", "neon_veil"}}}}));
     EXPECT_FALSE(world->request("travel"));
     EXPECT_EQ(notices, std::vector<std::string>{V9World::PREVIOUS_PENDING});
     ASSERT_EQ(world->sent.size(), 1u);
@@ -764,16 +766,16 @@ TEST_F(RequestHost, ARequestWaitsForItsProfileAndTheNextOneWaitsForIt) {
 
 TEST_F(RequestHost, OfTwoRequests50MsApartTheSecondIsAppliedOnItsResend) {
     world->_send_profile(OWN);
-    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "hat"}}));
+    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "neon_veil"}}));
     ASSERT_TRUE(world->pending.is_null());
     advance_ms(50);
-    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "cape"}}));
+    ASSERT_TRUE(world->request("v46_cosmetic", {{"id", "chrono_azure"}}));
     EXPECT_EQ(seq_of(ALICE), 1);
     EXPECT_EQ(world->pending["seq"], 2);
     advance_ms(2001);
     world->resend_pending();
     EXPECT_EQ(seq_of(ALICE), 2);
-    EXPECT_EQ(account(ALICE)["v46_cosmetic"], "cape");
+    EXPECT_EQ(account(ALICE)["v46_cosmetic"], "chrono_azure");
     EXPECT_TRUE(world->pending.is_null());
 }
 
