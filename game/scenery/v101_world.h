@@ -1,6 +1,6 @@
 // QNV101World — modular locations the Prehistoric and Medieval eras share: the three-storey watch tower with
 // its ramp, the Medieval sea port, the exterior ramp that climbs an arena building to its roof, and the cave
-// rewards (the cave world is not built yet: that part is a stand-in, marked below).
+// rewards (the cave world is not built yet: that part is a stand-in in v101_world_standin.h).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
+#include "game/scenery/v101_world_standin.h"
 
 class QNWorld;
 
@@ -43,11 +44,5 @@ void harbor(QNWorld& w);
 // Adds the ramp that winds around a building of the storeys to its roof, in the house node's frame (origin at
 // the building's centre on the ground).
 void roof_route(engine::Node3D* house, int64_t floors);
-
-// Stand-in part: the cave world is a later job. A cave reward claimed is only recorded.
-inline std::vector<std::string> calls;
-inline void claim_cave(const engine::Variant& entry) {
-    calls.push_back("claim:" + engine::text_field(entry, "id"));
-}
 
 } // namespace QNV101World
