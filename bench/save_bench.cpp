@@ -1,5 +1,6 @@
 // The solo save of a late game: writing it and loading it back, with hundreds of buildings, a full
-// inventory, most of every era's map explored and a long list of defeated creatures.
+// inventory, most of every era's map explored and a long list of defeated creatures; and what a gather
+// press costs the frame beside a synchronous save.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,12 +11,14 @@
 #include <unistd.h>
 
 #include "bench/bench_user_dir.h"
+#include "bench/world_site.h"
 #include "engine/core/files.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/threads.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
+#include "game/world/world.h"
 
 namespace {
 
@@ -123,6 +126,41 @@ void BM_AutosaveMainThread(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_AutosaveMainThread)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A gather press beside a resource in the same late game, on a world root, next to a synchronous save of that
+// game in the same run: the press's main-thread time is the figure, the save's time and the ratio are counters.
+// The press writes nothing; the tick's autosave keeps what it gathered.
+void BM_GatherPressAgainstSave(benchmark::State& st) {
+    using Clock = std::chrono::steady_clock;
+    WorldSite site("gather");
+    fill_late_game(*site.game);
+    QNWorld& world = *site.world;
+    world.player->set_physics_process(false);
+    world.player->set_global_position({0.0f, 1.0f, 0.0f});
+    world.resource("bench_rock", "stone", {0.0f, 1.0f, 1.5f}, 6, 1000000);
+    world.find_nearest();
+    double press_s = 0.0;
+    double save_s = 0.0;
+    for (auto _ : st) {
+        const auto pressed = Clock::now();
+        world.interact();
+        const auto gathered = Clock::now();
+        if (!site.game->save_game(false)) {
+            st.SkipWithError("save_game failed");
+            break;
+        }
+        const auto saved = Clock::now();
+        press_s += std::chrono::duration<double>(gathered - pressed).count();
+        save_s += std::chrono::duration<double>(saved - gathered).count();
+        st.SetIterationTime(std::chrono::duration<double>(gathered - pressed).count());
+    }
+    const double presses = static_cast<double>(st.iterations());
+    st.counters["press_us"] = presses > 0.0 ? 1e6 * press_s / presses : 0.0;
+    st.counters["sync_save_ms"] = presses > 0.0 ? 1e3 * save_s / presses : 0.0;
+    st.counters["press_per_save"] = save_s > 0.0 ? press_s / save_s : 0.0;
+}
+// A fixed count: the manual time counts only the presses, which would take thousands of saves to fill a run.
+BENCHMARK(BM_GatherPressAgainstSave)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
 
 void BM_LoadGameLate(benchmark::State& st) {
     LateGame late;

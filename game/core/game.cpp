@@ -176,8 +176,9 @@ void Game::_enter_tree() {
 }
 
 void Game::_exit_tree() {
-    // The worker's posted outcome needs the tree: an autosave still running ends here.
-    finish_autosave();
+    // The worker's posted outcome needs the tree: an autosave still running ends here, and a save asked for
+    // and not yet started is written now.
+    flush_saves();
     stop_audio();
 }
 
@@ -256,6 +257,10 @@ bool Game::transition_in_progress() const {
 }
 
 void Game::_process(double delta) {
+    // Quiet saves asked for since the last tick, even while paused (a modal's own actions ask for them).
+    if (save_requested_ && !autosave_running()) {
+        autosave();
+    }
     if (!started || paused || transition_in_progress()) {
         return;
     }

@@ -79,6 +79,11 @@ public:
     // starts while one is still running. Its outcome is applied on the main thread.
     void autosave();
     bool autosave_running() const { return autosave_ != nullptr; }
+    // A quiet save that does not hold the frame: the next frame tick hands the newest state to the autosave.
+    // Requests made before that, or while a write is running, become one write; any save of the state takes
+    // them over.
+    void request_save();
+    bool save_requested() const { return save_requested_; }
     // Waits for a running autosave and applies its outcome, so that any later write lands after it.
     void finish_autosave();
     bool write_character(const Variant& character);
@@ -149,6 +154,9 @@ private:
     // Fills the state in for a save; false when this save writes nothing (online, not started, in a transition).
     bool prepare_save(bool announce);
     void apply_autosave(Autosave& job);
+    // Waits for a running autosave and writes a requested save at once: before the file is read back or the
+    // game goes away.
+    void flush_saves();
     // Lays a readable save file record over a fresh state and migrates it; false (nothing changed) if a
     // step failed.
     bool apply_save(const Variant& record);
@@ -163,4 +171,5 @@ private:
 
     std::unique_ptr<engine::Worker> save_worker_;
     std::shared_ptr<Autosave> autosave_;
+    bool save_requested_ = false;
 };

@@ -257,6 +257,8 @@ bool Game::prepare_save(bool announce) {
 
 bool Game::save_game(bool announce) {
     finish_autosave();
+    // This save writes the newest state: a quiet save asked for before it has nothing left to write.
+    save_requested_ = false;
     if (!prepare_save(announce)) {
         return false;
     }
@@ -290,7 +292,11 @@ void Game::autosave() {
         save_game(false);
         return;
     }
-    if (autosave_ != nullptr || !prepare_save(false)) {
+    if (autosave_ != nullptr) {
+        return;
+    }
+    save_requested_ = false;
+    if (!prepare_save(false)) {
         return;
     }
     auto job = std::make_shared<Autosave>();
@@ -318,6 +324,21 @@ void Game::autosave() {
             }
         });
     });
+}
+
+void Game::request_save() {
+    if (get_tree() == nullptr) {
+        save_game(false);
+        return;
+    }
+    save_requested_ = save_requested_ || started;
+}
+
+void Game::flush_saves() {
+    finish_autosave();
+    if (save_requested_) {
+        save_game(false);
+    }
 }
 
 void Game::finish_autosave() {
@@ -357,7 +378,7 @@ bool Game::write_solo_record(const Variant& record_state) {
 }
 
 bool Game::load_game() {
-    finish_autosave();
+    flush_saves();
     if (game_context::connected(*this)) {
         say(LOAD_ONLINE);
         return false;

@@ -120,7 +120,7 @@ void Game::defeated(const std::string& id, const std::string& kind, int event_id
         }
     }
     changed.emit();
-    save_game(false);
+    request_save();
 }
 
 void Game::reward_quest() {

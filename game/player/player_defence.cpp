@@ -325,7 +325,7 @@ void QNPlayer::respawn() {
     }
     g->changed.emit();
     if (!online()) {
-        g->save_game(false);
+        g->request_save();
     }
 }
 

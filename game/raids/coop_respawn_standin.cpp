@@ -19,7 +19,7 @@ bool solo(engine::Node& service, glm::vec3 checkpoint) {
         player->set_position(checkpoint);
         player->velocity = glm::vec3(0.0f);
     }
-    game->save_game(false);
+    game->request_save();
     return true;
 }
 

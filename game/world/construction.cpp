@@ -286,7 +286,7 @@ void QNWorld::place_building() {
             return;
         }
         keep_placed(*this, *game, std::move(row), "v21_");
-        game->save_game(false);
+        game->request_save();
         game->sound("Build");
         game->changed.emit();
         build_cooldown = COOLDOWN;
@@ -313,6 +313,6 @@ void QNWorld::place_building() {
     game->advance();
     game->sound("Build");
     build_cooldown = QNV61Skills::has_skill(game->state, "build") ? FAST_COOLDOWN : COOLDOWN;
-    game->save_game(false);
+    game->request_save();
     game->changed.emit();
 }

@@ -488,7 +488,7 @@ void QNWorld::remove_building() {
     rebuild_nav();
     game->sound("Build");
     game->say(construction::REMOVED);
-    game->save_game(false);
+    game->request_save();
 }
 
 void QNWorld::damage_structure(const std::string& uid, double amount) {
@@ -555,7 +555,7 @@ bool QNWorld::repair_nearest() {
     if (Variant* saved = save_row(*game, uid)) {
         (*saved)["hp"] = construction::FULL_HP;
     }
-    game->save_game(false);
+    game->request_save();
     game->say(construction::REPAIRED);
     return true;
 }

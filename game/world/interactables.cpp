@@ -204,7 +204,7 @@ void gather(QNWorld& world, NodeEntry& entry) {
             show_depleted(body);
         }
     }
-    game->save_game(false);
+    // Kept by the next save of the game, as a picked-up drop is: a save per press would hold the frame.
 }
 
 void cross_rift(QNWorld& world, NodeEntry& entry) {

@@ -163,7 +163,6 @@ void QNWorld::story_triggers() {
         game.award_xp(50);
         game.say("Peștera ecourilor • Aceeași lume, alt timp.");
         game.changed.emit();
-        game.save_game(false);
     } else if (era == 1 && stage == 4 && glm::distance(at, BREACH_TRIGGER) <= BREACH_TRIGGER_RADIUS) {
         game.begin_breach();
     }

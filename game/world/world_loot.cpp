@@ -270,7 +270,7 @@ void QNWorld::drop_item(const std::string& item) {
     records::list_at(game->state, "drops")
         .push_back(Variant{{"era", current_era(*game)}, {"item", item}, {"amount", 1}, {"pos", engine::from_vec3(at)}});
     refresh_drops();
-    game->save_game(false);
+    game->request_save();
 }
 
 void QNWorld::refresh_drops() {
@@ -467,7 +467,7 @@ bool QNWorld::collect_loot(const std::string& id, const engine::Node3D* collecto
     refresh_loot();
     game->sound("Reward");
     game->say(BAG_TAKEN);
-    game->save_game(false);
+    game->request_save();
     game->changed.emit();
     return true;
 }
@@ -514,7 +514,7 @@ bool QNWorld::collect_one(const std::string& id, const std::string& entry, bool 
         game->add_item(entry, count);
     }
     refresh_loot();
-    game->save_game(false);
+    game->request_save();
     game->changed.emit();
     return true;
 }
@@ -547,7 +547,7 @@ bool QNWorld::storage_transfer_item(const std::string& uid, const std::string& i
     records::object_at(game->state, "storage")[uid] = std::move(box);
     game->add_item(item, deposit ? -count : count);
     game->changed.emit();
-    game->save_game(false);
+    game->request_save();
     return true;
 }
 
@@ -592,5 +592,5 @@ void QNWorld::storage_transfer(const std::string& uid, bool deposit) {
         game->add_item(item, count);
     }
     game->changed.emit();
-    game->save_game(false);
+    game->request_save();
 }

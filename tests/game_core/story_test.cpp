@@ -161,7 +161,9 @@ TEST_F(StoryTest, EachEventCreatureCountsOnce) {
     game->defeated("breach_a", "raptor", 0);
     EXPECT_EQ(game->state["event_kills"], Variant::array({0}));
     EXPECT_EQ(coins(), 18);
-    EXPECT_TRUE(game->has_save());
+    // A kill asks for a quiet save; the next frame tick writes it off the main thread.
+    EXPECT_FALSE(game->has_save());
+    EXPECT_TRUE(game->save_requested());
 
     // The same creature again is not counted at all.
     const Variant after_first = game->state;
@@ -241,7 +243,7 @@ TEST_F(StoryTest, AFutureDragonAwardsBossXpAndCountsTheBoss) {
     EXPECT_EQ(stat("v47_stats", "bosses"), 1);
     EXPECT_EQ(stat("v15_stats", "kills"), 1);
     EXPECT_EQ(game->state["dead"], Variant::array({"dragon_1"}));
-    EXPECT_TRUE(game->has_save());
+    EXPECT_TRUE(game->save_requested());
 }
 
 TEST_F(StoryTest, BossKindsPayAsBossesFromLevelNinety) {

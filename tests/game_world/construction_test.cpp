@@ -411,7 +411,7 @@ TEST_F(ConstructionTest, PlacingSoloPaysSavesAndRecordsTheRow) {
         EXPECT_DOUBLE_EQ(world->build_cooldown, c.cooldown);
         world->place_building();
         EXPECT_EQ(world->structures.size(), 1u) << "cooling down";
-        EXPECT_TRUE(game->has_save());
+        EXPECT_TRUE(game->save_requested());
     }
 }
 
@@ -573,7 +573,7 @@ TEST_F(ConstructionTest, RemovingAChestGivesBackItsStoreAndItsCost) {
     EXPECT_TRUE(world->structures.empty());
     EXPECT_TRUE(world->interactables.empty());
     EXPECT_EQ(last_notice(), REMOVED);
-    EXPECT_TRUE(game->has_save());
+    EXPECT_TRUE(game->save_requested());
 }
 
 TEST_F(ConstructionTest, RemovingReachesJustUnderSixMetres) {

@@ -802,6 +802,12 @@ TEST_F(GatherByKey, ThePlayerBesideABushGathersItOutAndTheSaveKeepsIt) {
     if (device && game->sounds.at("Gather")) {
         EXPECT_EQ(gather_sounds, 1);
     }
+    // The press writes nothing and asks for no save: the tick's autosave keeps the gather.
+    EXPECT_FALSE(game->has_save());
+    EXPECT_FALSE(game->save_requested());
+    game->save_clock = Game::AUTOSAVE_SECONDS;
+    tree.step(FRAME);
+    game->finish_autosave();
 
     const Variant saved = engine::parse_json_or(testing_env::read_text(records::solo_save_path()), Variant());
     const Variant& state = engine::field(saved, "state");

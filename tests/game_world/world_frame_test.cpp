@@ -217,7 +217,8 @@ TEST_F(WorldFrameTest, StoryTriggersRaiseTheirStagesNearTheirPoints) {
         if (c.stage_after != c.stage && c.stage_after == 3) {
             EXPECT_EQ(engine::int_field(game->state, "xp"), 50) << c.name;
             EXPECT_EQ(notices, std::vector<std::string>{"Peștera ecourilor • Aceeași lume, alt timp."}) << c.name;
-            EXPECT_TRUE(game->has_save()) << c.name;
+            // The next save of the game keeps the stage: the trigger's frame writes nothing.
+            EXPECT_FALSE(game->has_save() || game->save_requested()) << c.name;
         }
         EXPECT_EQ(world->breach != nullptr, c.stage_after == 5) << c.name;
     }
