@@ -2,6 +2,8 @@
 #include "game/core/localization.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "addons/network/v7_network.h"
 #include "engine/core/assets.h"
@@ -79,6 +81,35 @@ bool has_letter(std::string_view text) {
     return letters && letters->search(text);
 }
 
+// Two letters in a row: words a reader expects in their own language (a lone key letter or a unit is not).
+bool has_words(std::string_view text) {
+    static const auto words = engine::Regex::compile("\\p{L}\\p{L}");
+    return words && words->search(text);
+}
+
+// The texts shown untranslated, across every tree of the process.
+struct MissingRecord {
+    std::mutex lock;
+    std::vector<std::string> texts;
+    std::unordered_set<std::string> seen;
+};
+
+MissingRecord& missing_record() {
+    static MissingRecord record;
+    return record;
+}
+
+void record_missing(const std::string& language, const std::vector<std::string>& sources) {
+    MissingRecord& record = missing_record();
+    const std::lock_guard<std::mutex> held(record.lock);
+    for (const std::string& source : sources) {
+        std::string entry = language + ": " + source;
+        if (record.texts.size() < Localization::MISSING_LIMIT && record.seen.insert(entry).second) {
+            record.texts.push_back(std::move(entry));
+        }
+    }
+}
+
 bool blank(std::string_view text) {
     return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
@@ -114,6 +145,19 @@ Localization* Localization::get() {
 
 bool Localization::known_language(std::string_view code) {
     return std::find(LANGUAGES.begin(), LANGUAGES.end(), code) != LANGUAGES.end();
+}
+
+std::vector<std::string> Localization::missing_texts() {
+    MissingRecord& record = missing_record();
+    const std::lock_guard<std::mutex> held(record.lock);
+    return record.texts;
+}
+
+void Localization::clear_missing_texts() {
+    MissingRecord& record = missing_record();
+    const std::lock_guard<std::mutex> held(record.lock);
+    record.texts.clear();
+    record.seen.clear();
 }
 
 const std::vector<Localization::CatalogueFile>& Localization::catalogue_files() {
@@ -318,6 +362,30 @@ std::string Localization::value(const std::string& source) const {
     return row_value(source).value_or(source);
 }
 
+bool Localization::has_language(const std::string& source) const {
+    const auto alias = aliases.find(source);
+    const Variant* row = find_row(alias != aliases.end() ? alias->second : source);
+    if (row == nullptr) {
+        return false;
+    }
+    const Variant& entry = engine::field(*row, locale);
+    return (entry.is_string() || engine::is_number(entry)) && !engine::to_text(entry).empty();
+}
+
+std::vector<std::string> Localization::player_names() const {
+    std::vector<std::string> names;
+    if (const Game* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr; game != nullptr) {
+        names.push_back(game->player_name);
+    }
+    if (const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr) {
+        for (const auto& peer : network->players) {
+            names.push_back(engine::text_field(peer.second, "display_name"));
+            names.push_back(engine::text_field(peer.second, "name"));
+        }
+    }
+    return names;
+}
+
 bool Localization::is_player_name(const std::string& text) const {
     if (const Game* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
         game != nullptr && game->player_name == text) {
@@ -353,6 +421,8 @@ std::string Localization::t(const std::string& source) {
     std::string output = translate_within(source, pass);
     if (pass.exhausted) {
         output = source; // a text the rules cannot finish stays as it is
+    } else if (records_missing_ && !pass.untranslated.empty()) {
+        record_missing(locale, pass.untranslated);
     }
     if (cache.size() > CACHE_LIMIT) {
         cache.clear();
@@ -377,12 +447,15 @@ std::string Localization::translate_uncached(const std::string& source, Pass& pa
         return source;
     }
     if (auto direct = row_value(source)) {
+        if (!has_language(source)) {
+            pass.untranslated.push_back(source);
+        }
         return *direct;
     }
     if (auto filled = apply_template(source, pass)) {
         return *filled;
     }
-    return pass.exhausted ? source : replace_fragments(source);
+    return pass.exhausted ? source : replace_fragments(source, pass);
 }
 
 std::optional<std::string> Localization::apply_template(const std::string& source, Pass& pass) {
@@ -417,6 +490,9 @@ std::optional<std::string> Localization::apply_template(const std::string& sourc
             }
             captures.push_back(std::move(capture));
         }
+        if (!has_language(entry.source)) {
+            pass.untranslated.push_back(entry.source);
+        }
         const std::string pattern = value(entry.source);
         std::string out;
         size_t at = 0;
@@ -438,18 +514,36 @@ std::optional<std::string> Localization::apply_template(const std::string& sourc
     return std::nullopt;
 }
 
-std::string Localization::replace_fragments(const std::string& source) const {
+std::string Localization::replace_fragments(const std::string& source, Pass& pass) const {
     std::string out;
+    // The text outside the fragments translated, pieces kept apart so that no two join into a word.
+    std::string rest;
     size_t at = 0;
     for (const FragmentIndex::Match& match : fragments.scan(source)) {
         if (match.glued) {
             continue;
         }
         out.append(source, at, match.begin - at);
-        out += value(source.substr(match.begin, match.end - match.begin));
+        rest.append(source, at, match.begin - at).push_back(' ');
+        std::string fragment = source.substr(match.begin, match.end - match.begin);
+        out += value(fragment);
+        if (!has_language(fragment)) {
+            pass.untranslated.push_back(std::move(fragment));
+        }
         at = match.end;
     }
     out.append(source, at);
+    rest.append(source, at);
+    // A player's name inside a composed text stays as the player wrote it.
+    for (const std::string& name : player_names()) {
+        for (size_t found = name.empty() ? std::string::npos : rest.find(name); found != std::string::npos;
+             found = rest.find(name, found)) {
+            rest.replace(found, name.size(), " ");
+        }
+    }
+    if (has_words(rest)) {
+        pass.untranslated.push_back(source);
+    }
     return out;
 }
 
@@ -501,6 +595,7 @@ void Localization::_enter_tree() {
         return; // the server only ever handles source texts
     }
     load_catalogue();
+    records_missing_ = data_root == engine::asset_root();
     engine::ConfigFile config;
     if (const std::filesystem::path path = engine::user_path(CONFIG); !path.empty()) {
         config.load(path); // an unreadable setting leaves "en"

@@ -47,6 +47,13 @@ public:
     static Localization* get();
     static bool known_language(std::string_view code);
 
+    // The shown texts a translator of the game's own catalogue (a tree with a display) could not give in the
+    // language they were shown in, each as "language: text", once, across the process; the first
+    // MISSING_LIMIT are kept. Player names are never among them.
+    static constexpr size_t MISSING_LIMIT = 256;
+    static std::vector<std::string> missing_texts();
+    static void clear_missing_texts();
+
     // The current language code.
     std::string locale = "en";
     // Where the packaged "data/localization_*.json" files are read from (the asset root unless a test says).
@@ -125,11 +132,15 @@ private:
         size_t depth = 0;
         size_t bytes = 0;
         bool exhausted = false;
+        // Sources and keys of this text found without an entry for the current language.
+        std::vector<std::string> untranslated;
     };
     std::string translate_within(const std::string& source, Pass& pass);
     std::string translate_uncached(const std::string& source, Pass& pass);
     std::optional<std::string> apply_template(const std::string& source, Pass& pass);
-    std::string replace_fragments(const std::string& source) const;
+    std::string replace_fragments(const std::string& source, Pass& pass) const;
+    bool has_language(const std::string& source) const;
+    std::vector<std::string> player_names() const;
     bool is_player_name(const std::string& text) const;
     void merge_file(const std::filesystem::path& path, Merge merge);
     void build_indexes();
@@ -145,6 +156,7 @@ private:
     // its keys one by one).
     std::unordered_map<std::string, size_t> rows_;
     bool indexed_ = false;
+    bool records_missing_ = false;
     engine::Signal<engine::Node*>::Id added_id_ = 0;
     engine::Signal<engine::Node*>::Id removed_id_ = 0;
 };

@@ -14,6 +14,9 @@ using engine::Variant;
 
 namespace {
 
+// The id of a watched control's connection that fits its caption again when it is resized.
+constexpr const char* FIT_ON_RESIZE = "v40_fit_on_resize";
+
 bool watchable(const engine::Node* node) {
     return node->is<engine::Label>() || node->is<engine::Button>() || node->is<engine::LineEdit>() ||
            node->is<engine::Label3D>();
@@ -166,6 +169,11 @@ void Localization::watch(engine::Node* node) {
     node->set_meta("v59_watched", true);
     watched.insert_or_assign(node, engine::NodeRef<engine::Node>(node));
     apply_display_font(node);
+    // A caption is fitted to the width the layout gives it, which often comes after its text.
+    if (auto* control = dynamic_cast<engine::Control*>(node)) {
+        const auto id = control->resized.connect(life(), [this, node] { fit_text(node); });
+        node->set_meta(FIT_ON_RESIZE, static_cast<int64_t>(id));
+    }
     update_node(node);
 }
 
@@ -174,6 +182,10 @@ void Localization::unwatch(engine::Node* node) {
         return;
     }
     node->remove_meta("v59_watched");
+    if (auto* control = dynamic_cast<engine::Control*>(node); control != nullptr && node->has_meta(FIT_ON_RESIZE)) {
+        control->resized.disconnect(static_cast<engine::Signal<>::Id>(engine::to_int(node->get_meta(FIT_ON_RESIZE))));
+        node->remove_meta(FIT_ON_RESIZE);
+    }
 }
 
 void Localization::scan(engine::Node* node) {
@@ -258,7 +270,8 @@ void Localization::fit_text(engine::Node* node) {
     const Variant signature = Variant::array(
         {text, width, base, locale, icon ? Variant(reinterpret_cast<uintptr_t>(button->get_icon().get())) : Variant()});
     node->set_meta("v40_base_font", base);
-    if (node->get_meta("v57_fit_signature") == signature) {
+    // A size someone else set since the last fit is fitted again even when nothing else changed.
+    if (ours && node->get_meta("v57_fit_signature") == signature) {
         return;
     }
     node->set_meta("v57_fit_signature", signature);
