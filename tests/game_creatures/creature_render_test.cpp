@@ -73,7 +73,7 @@ TEST_F(CreaturesRender, ARaptorAWolfATigerAndAHurtRaiderWithShieldAndLabel) {
         c->set_physics_process(false); // held in the pose of their first step
     }
     ASSERT_NE(raider->title.get(), nullptr);
-    EXPECT_EQ(raider->title->text, "Jefuitor\n50 / 80");
+    EXPECT_EQ(raider->title->text, "Raider\n50 / 80") << "the name in English, the player's language";
     EXPECT_EQ(creatures.front()->title->text, "Raptor");
 
     const engine::Image frame = render("creatures_lineup");
