@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/threads.h"
 #include "game/arena/v68_arena_weapons_standin.h"
+#include "game/core/defeat_count.h"
 #include "game/core/game_context.h"
 #include "game/core/v32_profile.h"
 #include "game/core/v73_platform.h"
@@ -217,6 +218,7 @@ void Game::run_ensure_hooks() {
     QNV22Progress::ensure(*this);
     QNV32Profile::ensure(*this);
     QNV47Progress::ensure(state);
+    defeat_count::ensure(state);
 }
 
 bool Game::new_game() {

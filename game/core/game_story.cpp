@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/defeat_count.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -92,6 +93,7 @@ void Game::defeated(const std::string& id, const std::string& kind, int event_id
         return;
     }
     list_at(state, "dead").push_back(id);
+    defeat_count::add_one(state);
     if (id == "v16_spider_queen") {
         count_up(state, "v16_stats", "bosses");
     }

@@ -7,6 +7,7 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/label_3d.h"
+#include "game/core/defeat_count.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -59,8 +60,7 @@ int64_t practice(const Variant& state, std::string_view id) {
 }
 
 int64_t defeated(const Variant& state) {
-    const Variant& dead = engine::field(state, "dead");
-    return dead.is_array() ? static_cast<int64_t>(dead.size()) : 0;
+    return defeat_count::of(state);
 }
 
 bool owns_weapon(const Game& game, std::string_view id) {

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/core/singletons.h"
 #include "game/core/v78_saves.h"
 #include "game/items/v15_scorecard_standin.h"
@@ -544,6 +545,10 @@ TEST_F(SaveTest, LoadedValuesAreRepaired) {
          {{"cosmetics", {{"helmet", true}}}},
          "cosmetics",
          Variant{{"helmet", true}, {"shirt", false}, {"backpack", true}}},
+        {"defeats counted from an older save", {{"dead", Variant::array({"a", "b", "c"})}}, "defeats", 3},
+        {"defeats kept over a shorter list", {{"dead", Variant::array({"a"})}, {"defeats", 9}}, "defeats", 9},
+        {"defeats not a number", {{"dead", Variant::array({"a", "b"})}, {"defeats", "x"}}, "defeats", 2},
+        {"defeats above the bound", {{"defeats", 5e12}}, "defeats", records::MAX_COUNTER},
     };
     for (const Case& c : cases) {
         Variant s = all_eras_open();

@@ -10,6 +10,7 @@
 
 #include "game/creatures/academy.h"
 #include "game/online/v9_world.h"
+#include "game/world/population_save.h"
 #include "tests/game_player/player_fixture.h"
 
 namespace {
@@ -39,6 +40,7 @@ protected:
         s["gear_levels"] = Variant::object();
         s["v7_quests"] = Variant::object();
         s["dead"] = Variant::array();
+        s["defeats"] = 0;
         s["armors"] = Variant::array();
         s["armor"] = "";
         s["xp"] = 0;
@@ -199,9 +201,9 @@ TEST_F(AcademyTest, QuestsOfEveryModeAcceptThenHandInWhenReady) {
         {"lessons", 0, [](Variant& s) { s["learned_spells"] = 7; }, "Învață toate cele 7 vrăji la Ilar."},
         {"gather", 1, [](Variant& s) { s["inventory"]["fier_meteoric"] = 5; }, "Adu 3 × Fier meteoric • în rucsac: 1."},
         {"hunt", 3,
-         [](Variant& s) {
-             s["dead"].push_back("after_1");
-             s["dead"].push_back("after_2");
+         [this](Variant&) {
+             game->defeated("after_1", "deer");
+             game->defeated("after_2", "deer");
          },
          "Învinge 2 adversari după acceptare: 0 / 2."},
         {"explore", 4, [](Variant& s) { s["flags"]["v7_waterfall"] = true; },
@@ -211,7 +213,9 @@ TEST_F(AcademyTest, QuestsOfEveryModeAcceptThenHandInWhenReady) {
         fresh();
         game->state["inventory"]["fier_meteoric"] = 1;
         // Creatures defeated before acceptance do not count.
-        game->state["dead"] = Variant::array({"before_1", "before_2", "before_3"});
+        for (const char* id : {"before_1", "before_2", "before_3"}) {
+            game->defeated(id, "deer");
+        }
         EXPECT_TRUE(QNAcademy::quest_action(*game, c.index)) << c.name;
         EXPECT_EQ(last(), "Misiune acceptată: " + std::string(QNAcademy::QUESTS[c.index].title)) << c.name;
         EXPECT_FALSE(QNAcademy::quest_action(*game, c.index)) << c.name;
@@ -248,16 +252,31 @@ TEST_F(AcademyTest, AHandInTakesExactlyWhatIsNeededAndGivesThreeOfEachReward) {
 }
 
 TEST_F(AcademyTest, AHuntCountsOnlyDefeatsAfterAcceptance) {
-    game->state["dead"] = Variant::array({"a", "b", "c", "d"});
+    for (const char* id : {"a", "b", "c", "d"}) {
+        game->defeated(id, "deer");
+    }
     EXPECT_EQ(QNAcademy::description(*game, 6), "Învinge 3 adversari după acceptare: 0 / 3.");
     ASSERT_TRUE(QNAcademy::quest_action(*game, 6));
-    game->state["dead"].push_back("e");
-    game->state["dead"].push_back("f");
+    game->defeated("e", "deer");
+    game->defeated("f", "deer");
     EXPECT_EQ(QNAcademy::description(*game, 6), "Învinge 3 adversari după acceptare: 2 / 3.");
     EXPECT_FALSE(QNAcademy::quest_action(*game, 6));
-    game->state["dead"].push_back("g");
+    game->defeated("g", "deer");
     EXPECT_TRUE(QNAcademy::quest_action(*game, 6));
     EXPECT_EQ(held("cenusa_fenix"), 3);
+}
+
+TEST_F(AcademyTest, AHuntKeepsItsCountWhenTheDefeatedComeBack) {
+    game->defeated("before", "deer");
+    ASSERT_TRUE(QNAcademy::quest_action(*game, 3));
+    game->defeated("river_1", "deer");
+    // The population revives its creatures once their time is up; the hunt's tally stays.
+    population_save::revive(game->state, "river_1");
+    population_save::revive(game->state, "before");
+    EXPECT_EQ(QNAcademy::description(*game, 3), "Învinge 2 adversari după acceptare: 1 / 2.");
+    game->defeated("river_1", "deer"); // the revived creature, defeated again
+    EXPECT_EQ(QNAcademy::description(*game, 3), "Învinge 2 adversari după acceptare: 2 / 2.");
+    EXPECT_TRUE(QNAcademy::quest_action(*game, 3));
 }
 
 // Every element of the game data's table, by what it does with one of it in the backpack.
