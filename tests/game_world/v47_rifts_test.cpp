@@ -471,6 +471,7 @@ TEST_F(RiftsTest, FailuresOnceTheLoadBeganRollBackToTheSafePosition) {
         // A place that fails the pose test and no remembered one: the way back is the start beside the village.
         world->player->set_position({500.0f, 1.0f, 0.0f});
         game->state.erase("v44_solo_places");
+        game->state.erase("v44_last_solo");
         const Variant departure = game->state;
         ASSERT_TRUE(game->travel(4)) << c.name;
         if (c.save_fails) {
