@@ -534,15 +534,17 @@ std::string Localization::replace_fragments(const std::string& source, Pass& pas
     }
     out.append(source, at);
     rest.append(source, at);
-    // A player's name inside a composed text stays as the player wrote it.
-    for (const std::string& name : player_names()) {
-        for (size_t found = name.empty() ? std::string::npos : rest.find(name); found != std::string::npos;
-             found = rest.find(name, found)) {
-            rest.replace(found, name.size(), " ");
+    if (records_missing_ && has_words(rest)) {
+        // A player's name inside a composed text stays as the player wrote it.
+        for (const std::string& name : player_names()) {
+            for (size_t found = name.empty() ? std::string::npos : rest.find(name); found != std::string::npos;
+                 found = rest.find(name, found)) {
+                rest.replace(found, name.size(), " ");
+            }
         }
-    }
-    if (has_words(rest)) {
-        pass.untranslated.push_back(source);
+        if (has_words(rest)) {
+            pass.untranslated.push_back(source);
+        }
     }
     return out;
 }
