@@ -133,6 +133,13 @@ bool upper_name(const std::string& word) {
            });
 }
 
+// A Romanian text, other than one lowercase word (a keyword the code looks for in a text).
+bool romanian(const std::string& text) {
+    static const auto letters = engine::Regex::compile("[ăâîșțşţĂÂÎȘȚŞŢ]");
+    static const auto keyword = engine::Regex::compile("^\\p{Ll}+$");
+    return letters->search(text) && !keyword->search(text);
+}
+
 // A constant holding a player's own text (the name a new player starts with), never translated.
 bool player_text(const std::string& name) {
     return name.ends_with("PLAYER_NAME");
@@ -239,6 +246,14 @@ std::vector<Shown> code_texts(const std::filesystem::path& root) {
         }
     };
     for (const auto& [path, tokens] : files) {
+        // Romanian is written for players only: a literal holding a Romanian letter is shown wherever it goes
+        // (the translator's own letter classes aside).
+        for (const Token& token : tokens) {
+            if (token.kind == Token::Kind::String && romanian(token.text) &&
+                !path.starts_with("game/core/localization")) {
+                take(token.text, path, token.line);
+            }
+        }
         for (size_t i = 0; i + 1 < tokens.size(); ++i) {
             const Token& name = tokens[i];
             if (name.kind == Token::Kind::Word && name.text == "tooltip_text" && tokens[i + 1].text == "=" &&
@@ -301,9 +316,10 @@ std::vector<Shown> data_texts(const std::filesystem::path& root) {
     return found;
 }
 
+// A piece of a composed text without the spaces and bullets that join it to the next piece.
 std::string trimmed(const std::string& text) {
-    const size_t begin = text.find_first_not_of(" \t\n");
-    return begin == std::string::npos ? "" : text.substr(begin, text.find_last_not_of(" \t\n") - begin + 1);
+    static const std::regex ends("^(?:\\s|•)+|(?:\\s|•)+$");
+    return std::regex_replace(text, ends, "");
 }
 
 // The languages a row lacks (all of them for a text with no row). A text that is only a piece of a composed
@@ -394,6 +410,7 @@ TEST_F(LocalizationCoverage, APlantedTextWithoutRowsIsNamedWithTheLanguagesItLac
                                             "    game.say(\"Text plantat fără rânduri\", \"d9b4ff\");\n"
                                             "    ui.label(box, std::string(PLANTED) + game.player_name, 18);\n"
                                             "    ui.button(box, \"Rând \" \"parțial\", [] {}, {200, 40});\n"
+                                            "    const bool fetches = has_any(title, {\"recuperează\"});\n"
                                             "    ui.set_text(node, \"v59_source_text\");\n"
                                             "}\n");
     write(root.path() / "data/game.json", R"({"items": {"wood": "Lemn plantat"}, "objectives": ["Obiectiv nou"]})");
@@ -405,8 +422,9 @@ TEST_F(LocalizationCoverage, APlantedTextWithoutRowsIsNamedWithTheLanguagesItLac
     loc->load_catalogue();
 
     const std::string report = coverage_report(*loc, shown_texts(root.path()));
-    EXPECT_EQ(report, "\n  game/planted.cpp:4: \"Text plantat fără rânduri\" has no row in any language"
-                      "\n  game/planted.cpp:5: \"Comoară plantată\" has no row in any language"
+    // A Romanian literal is a shown text wherever it stands: the constant is named where it is written.
+    EXPECT_EQ(report, "\n  game/planted.cpp:2: \"Comoară plantată\" has no row in any language"
+                      "\n  game/planted.cpp:4: \"Text plantat fără rânduri\" has no row in any language"
                       "\n  game/planted.cpp:6: \"Rând parțial\" has no row in es, fr, ru, pt, zh_CN"
                       "\n  data/game.json items.wood: \"Lemn plantat\" has no row in any language");
 }
