@@ -77,9 +77,15 @@ std::vector<Token> tokenize(std::string_view s) {
             i = end;
         } else if (s.substr(i, 2) == "R\"") {
             const size_t open = s.find('(', i);
-            const std::string close = ")" + std::string(s.substr(i + 2, open - i - 2)) + "\"";
-            const size_t end = s.find(close, open);
+            const std::string close =
+                open == std::string_view::npos ? "" : ")" + std::string(s.substr(i + 2, open - i - 2)) + "\"";
+            const size_t end = open == std::string_view::npos ? open : s.find(close, open);
+            if (end == std::string_view::npos) {
+                break; // an unterminated raw literal runs to the end of the file
+            }
             add_string(std::string(s.substr(open + 1, end - open - 1)));
+            line += static_cast<int>(
+                std::count(s.begin() + static_cast<long>(i), s.begin() + static_cast<long>(end), '\n'));
             i = end + close.size();
         } else if (c == '"' || c == '\'') {
             std::string text;
@@ -99,7 +105,10 @@ std::vector<Token> tokenize(std::string_view s) {
             i = j + 1;
         } else if (word_char(c)) {
             size_t j = i;
-            while (j < s.size() && word_char(s[j])) {
+            // A digit separator (1'000) stays inside its number.
+            while (j < s.size() && (word_char(s[j]) || (s[j] == '\'' && j + 1 < s.size() &&
+                                                        std::isdigit(static_cast<unsigned char>(s[j - 1])) != 0 &&
+                                                        std::isdigit(static_cast<unsigned char>(s[j + 1])) != 0))) {
                 ++j;
             }
             out.push_back({Token::Kind::Word, std::string(s.substr(i, j - i)), line});
@@ -412,7 +421,9 @@ TEST_F(LocalizationCoverage, APlantedTextWithoutRowsIsNamedWithTheLanguagesItLac
                                             "    ui.button(box, \"Rând \" \"parțial\", [] {}, {200, 40});\n"
                                             "    const bool fetches = has_any(title, {\"recuperează\"});\n"
                                             "    ui.set_text(node, \"v59_source_text\");\n"
-                                            "}\n");
+                                            "}\n"
+                                            "constexpr long CAP = 1'000;\n"
+                                            "void more(Game& game) { game.say(\"Încă un text\"); }\n");
     write(root.path() / "data/game.json", R"({"items": {"wood": "Lemn plantat"}, "objectives": ["Obiectiv nou"]})");
     write(root.path() / "data/localization_v44.json",
           R"({"Rând parțial": {"en": "Partial row", "ro": "Rând parțial", "de": "Teilzeile"},
@@ -426,6 +437,7 @@ TEST_F(LocalizationCoverage, APlantedTextWithoutRowsIsNamedWithTheLanguagesItLac
     EXPECT_EQ(report, "\n  game/planted.cpp:2: \"Comoară plantată\" has no row in any language"
                       "\n  game/planted.cpp:4: \"Text plantat fără rânduri\" has no row in any language"
                       "\n  game/planted.cpp:6: \"Rând parțial\" has no row in es, fr, ru, pt, zh_CN"
+                      "\n  game/planted.cpp:11: \"Încă un text\" has no row in any language"
                       "\n  data/game.json items.wood: \"Lemn plantat\" has no row in any language");
 }
 
