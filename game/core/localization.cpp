@@ -538,7 +538,7 @@ std::string Localization::replace_fragments(const std::string& source, Pass& pas
         // A player's name inside a composed text stays as the player wrote it.
         for (const std::string& name : player_names()) {
             for (size_t found = name.empty() ? std::string::npos : rest.find(name); found != std::string::npos;
-                 found = rest.find(name, found)) {
+                 found = rest.find(name, found + 1)) {
                 rest.replace(found, name.size(), " ");
             }
         }

@@ -529,6 +529,7 @@ TEST_F(MissingTextRecord, PlayerNamesAndTranslatorsOfOtherCataloguesRecordNothin
         loc->t(shown);
         EXPECT_TRUE(Localization::missing_texts().empty()) << shown;
     }
+    network->players[5] = Variant{{"display_name", " "}}; // a name found again where it was blanked out
     loc->t("Lemn și apă");
     ASSERT_EQ(Localization::missing_texts().size(), 1u);
 
