@@ -61,7 +61,8 @@ struct NodeEntry {
 // population to give it one), the centre of its wander and the offset of its wander and gait (the builders
 // use twice its index). A seated figure never moves. The body, the armour look (empty: the explorer's), the
 // shield and the weapon in the hand (empty: none) are what a figure built later is given; the talk entry is
-// the interactable on the row's node (QNDetail::talk_entry).
+// the interactable on the row's node (QNDetail::talk_entry). The style marks dress the figure once it exists: a
+// civilian carries no gear, a worker of the industrial era wears a hat, an ancient region's people its costume.
 struct LocalNpcRecord {
     engine::NodeRef<engine::Node3D> node;
     glm::vec3 home{0.0f};
@@ -73,6 +74,10 @@ struct LocalNpcRecord {
     std::string outfit{};
     bool armed = false;
     std::string weapon{};
+    bool v57_civilian = false;
+    bool v57_industrial_hat = false;
+    std::string v57_ancient_region{};
+    bool v57_ancient_guard = false;
 };
 using LocalEntry = LocalNpcRecord;
 

@@ -25,7 +25,7 @@
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
 #include "game/scenery/v39_nexus.h"
-#include "game/scenery/v57_population_standin.h"
+#include "game/scenery/v57_population.h"
 #include "game/world/grounding.h"
 #include "game/world/rift.h"
 #include "game/world/terrain.h"

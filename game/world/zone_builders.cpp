@@ -6,6 +6,7 @@
 #include "engine/scene3d/node3d.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/magic_world.h"
+#include "game/creatures/v56_population.h"
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
@@ -121,6 +122,14 @@ bool v24_decor_showcase(QNWorld& w, int64_t ticket) {
     }
     QNV24Decor::showcase(w);
     return true;
+}
+engine::Node* v56_population_setup(QNWorld& w, int /*era*/) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* population = w.zone->add_new<QNV56Population>();
+    population->setup(w);
+    return population;
 }
 engine::Node* population_setup(QNWorld& w, int era) {
     if (!w.zone) {

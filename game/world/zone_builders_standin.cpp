@@ -51,9 +51,6 @@ bool v38_world_build(QNWorld& w, int64_t ticket) {
 glm::vec3 v11_caves_restore_position(int /*era*/, const glm::vec3& position) {
     return position;
 }
-engine::Node* v56_population_setup(QNWorld& w, int /*era*/) {
-    return controller(w, "QNV56Population");
-}
 engine::Node* expansion_spawn_companion(QNWorld& w, int /*era*/) {
     return controller(w, "QNExpansion");
 }

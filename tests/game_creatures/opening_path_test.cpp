@@ -1,13 +1,17 @@
 // A level-1 explorer of a new game on the opening's way from the camp to the echo cave, in the first era at the
 // second story stage, with the whole era loaded headless and its population streaming: every hit the explorer
 // takes there is one creature's strike after its wind-up, at most one every 0.42 s, no creature strikes faster
-// than its cooldown, and no sector creature stands within 48 m of the origin.
+// than its cooldown, and no sector creature stands within 48 m of the origin. Only the tutorial raptor and the
+// era's boss keep their places in the village; its wild creatures wait on a ring far outside it, so nothing else
+// strikes on the way.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -40,6 +44,11 @@ constexpr double LONGEST_FLIGHT = 20.0 / 21.0;
 constexpr double HIT_IMMUNITY = 0.42;
 constexpr double WATCH_SECONDS = 25.0;
 constexpr double SECTOR_CREATURE_GAP = 48.0;
+// The village of the first era, the creatures that keep their places in it, and the ring its wild ones move to.
+constexpr double VILLAGE = 42.0;
+constexpr double RING_INNER = 142.0;
+constexpr double RING_OUTER = 207.0;
+const std::set<std::string> KEEP_THEIR_PLACES{"tutorial_raptor", "j_boss"};
 
 struct Stand {
     const char* name;
@@ -127,6 +136,7 @@ TEST_P(OpeningPathTest, EveryHitIsOneStrikeAfterItsWindUpSpacedByTheImmunityAndT
 
     std::map<const QNCreature*, double> swing;
     std::map<const QNCreature*, double> last_wind_up;
+    std::set<std::string> strikers;
     std::vector<WindUp> wind_ups;
     std::vector<std::pair<double, double>> hits;
     double before = hp();
@@ -141,6 +151,7 @@ TEST_P(OpeningPathTest, EveryHitIsOneStrikeAfterItsWindUpSpacedByTheImmunityAndT
                     EXPECT_GE(now - last->second, spacing - FRAME) << c->id << " struck again before its cooldown";
                 }
                 last_wind_up[c] = now;
+                strikers.insert(c->id);
                 const engine::Variant& row = engine::field(engine::field(game->data, "creatures"), c->variant);
                 wind_ups.push_back({now, engine::float_field(row, "damage") * ERA_DAMAGE});
             }
@@ -154,6 +165,11 @@ TEST_P(OpeningPathTest, EveryHitIsOneStrikeAfterItsWindUpSpacedByTheImmunityAndT
 
     if (stand.struck) {
         EXPECT_FALSE(hits.empty()) << stand.name;
+    } else {
+        EXPECT_TRUE(hits.empty()) << stand.name;
+    }
+    for (const std::string& id : strikers) {
+        EXPECT_TRUE(KEEP_THEIR_PLACES.contains(id)) << id << " struck on the way at " << stand.name;
     }
     for (size_t i = 0; i < hits.size(); ++i) {
         const auto [at, lost] = hits[i];
@@ -176,6 +192,39 @@ TEST_P(OpeningPathTest, EveryHitIsOneStrikeAfterItsWindUpSpacedByTheImmunityAndT
         if (c->id.starts_with("v81_")) {
             EXPECT_GE(glm::length(glm::vec2(c->home.x, c->home.z)), SECTOR_CREATURE_GAP) << c->id;
         }
+    }
+}
+
+using OpeningVillageTest = OpeningPathTest;
+
+TEST_F(OpeningVillageTest, OnlyTheTutorialRaptorAndTheBossStayInTheVillageAndItsWildCreaturesWaitOnTheRing) {
+    const std::vector<QNCreature*> alive = living();
+    for (const QNCreature* c : alive) {
+        if (glm::length(glm::vec2(c->global_position().x, c->global_position().z)) <= VILLAGE) {
+            EXPECT_TRUE(KEEP_THEIR_PLACES.contains(c->id)) << c->id << " lives in the village";
+        }
+    }
+    const auto boss = std::find_if(alive.begin(), alive.end(), [](auto* c) { return c->id == "j_boss"; });
+    ASSERT_NE(boss, alive.end()) << "the boss keeps its authored place";
+    EXPECT_NEAR((*boss)->home.x, 22.0f, 0.01f);
+    EXPECT_NEAR((*boss)->home.z, 25.0f, 0.01f);
+
+    // Authored in the village: moved out to the ring, none of them alive.
+    for (const char* id : {"j_roamer", "j_archer", "j_boar", "j_herb", "j_deer1", "j_deer2"}) {
+        ASSERT_TRUE(engine::has_field(world()->v56_spawns, id)) << id;
+        const glm::vec3 at = engine::to_vec3(engine::field(engine::field(world()->v56_spawns, id), "pos"));
+        const float from_origin = glm::length(glm::vec2(at.x, at.z));
+        EXPECT_GE(from_origin, RING_INNER) << id;
+        EXPECT_LT(from_origin, RING_OUTER) << id;
+        for (const QNCreature* c : alive) {
+            EXPECT_NE(c->id, id) << "far from the player";
+        }
+    }
+    // Authored outside the village: left where they were put.
+    for (const auto& [id, x, z] : {std::tuple{"j_wolf1", -49.0f, 34.0f}, std::tuple{"j_raider", -38.0f, -35.0f}}) {
+        const glm::vec3 at = engine::to_vec3(engine::field(engine::field(world()->v56_spawns, id), "pos"));
+        EXPECT_NEAR(at.x, x, 0.01f) << id;
+        EXPECT_NEAR(at.z, z, 0.01f) << id;
     }
 }
 

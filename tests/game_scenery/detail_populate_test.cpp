@@ -55,6 +55,7 @@ protected:
         world->interactables.clear();
         world->enemies.clear();
         world->spawn_registry = engine::Variant::object();
+        world->v56_spawns = engine::Variant::object();
         world->reset_nav(true);
         QNTerrainState::of(tree).water_era = era;
         game->state["era"] = era;
@@ -69,9 +70,14 @@ protected:
         return result;
     }
 
-    // Every top-level node of the zone by name and place, and every instance of its batches.
+    // Every top-level node of the zone by name and place, every instance of its batches, and the creatures left
+    // to the ambient population with their spawn points.
     std::string dump() const {
         std::ostringstream out;
+        for (const auto& [id, row] : world->v56_spawns.items()) {
+            out << id << ' ' << engine::text_field(row, "kind") << ' ' << engine::to_vec3(engine::field(row, "pos")).x
+                << ',' << engine::to_vec3(engine::field(row, "pos")).z << '\n';
+        }
         for (const auto& child : world->zone->get_children()) {
             out << child->name << '\n';
             if (const auto* node = dynamic_cast<const engine::Node3D*>(child.get())) {
@@ -131,7 +137,7 @@ TEST_F(Populate, TheSameEraAlwaysComesOutTheSame) {
         }
         QNDetail::populate(*world, era);
         EXPECT_EQ(dump(), first);
-        EXPECT_GT(world->zone->get_children().size(), 5u);
+        EXPECT_GT(world->zone->get_children().size() + world->v56_spawns.size(), 5u);
     }
 }
 

@@ -23,7 +23,7 @@
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
 #include "game/scenery/v11_caves_standin.h"
-#include "game/scenery/v57_population_standin.h"
+#include "game/scenery/v57_population.h"
 #include "game/world/population.h"
 #include "game/world/population_save.h"
 #include "game/world/terrain.h"
@@ -87,7 +87,6 @@ protected:
         QNV11Caves::interior = 0.0;
         QNReleaseHarbor::reserved_everywhere = false;
         QNReleaseWorld::route_everywhere = false;
-        QNV57Population::towns.clear();
         QNV59CreatureBrain::cooling.clear();
         QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
     }
@@ -259,19 +258,28 @@ TEST_F(PopulationTest, NoCreatureIsPlannedNearTheOriginOrInATown) {
             }
         }
     }
-    // A town over a sector that plans a creature keeps its resources and loses the creature.
-    const Entry creature = creature_entry();
-    const Cell cell = creature.chunk;
-    const size_t planned = population->plan(cell).size();
-    population->plans.clear();
-    QNV57Population::towns.push_back({0, glm::vec3(QNPopulation::center(cell).x, QNPopulation::center(cell).z, 40.0f)});
-    const std::vector<Entry>& in_town = population->plan(cell);
-    EXPECT_EQ(in_town.size(), planned - 1);
-    EXPECT_TRUE(std::none_of(in_town.begin(), in_town.end(), [](const Entry& entry) { return entry.actor; }));
-    // A town of another era changes nothing.
-    population->plans.clear();
-    QNV57Population::towns = {{1, glm::vec3(QNPopulation::center(cell).x, QNPopulation::center(cell).z, 40.0f)}};
-    EXPECT_EQ(population->plan(cell).size(), planned);
+    // Beyond the origin's gap the towns of the eras keep creatures out too: era 4's wide one round the origin,
+    // era 1's castle and era 2's city, while their sectors still plan resources and the open land creatures.
+    for (const int era : {1, 2, 4}) {
+        use_era(era);
+        population->plans.clear();
+        int in_town = 0;
+        int town_resources = 0;
+        int outside = 0;
+        for (int64_t x = -10; x <= 9; ++x) {
+            for (int64_t z = -9; z <= 8; ++z) {
+                for (const Entry& entry : population->plan({x, z})) {
+                    const bool urban = QNV57Population::urban(era, entry.pos);
+                    in_town += entry.actor && urban ? 1 : 0;
+                    town_resources += !entry.actor && urban && glm::length(entry.pos) > 48.0f ? 1 : 0;
+                    outside += entry.actor && !urban ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(in_town, 0) << "era " << era;
+        EXPECT_GT(town_resources, 0) << "era " << era;
+        EXPECT_GT(outside, 0) << "era " << era;
+    }
 }
 
 TEST_F(PopulationTest, HostileSlotsFarOutMayTurnIntoDireWolves) {

@@ -24,7 +24,6 @@
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
 #include "game/scenery/v39_nexus.h"
-#include "game/scenery/v57_population_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/rift.h"
 #include "game/world/v47_rifts.h"
@@ -50,7 +49,6 @@ protected:
         stand_at({0.0f, 1.0f, 0.0f});
     }
     void TearDown() override {
-        QNV57Population::ambient_ids.clear();
         QNV26London::delivery_point.reset();
         QNV32QuestObjects::calls.clear();
     }
@@ -453,34 +451,35 @@ TEST_F(WorldFrameTest, TheWaypointFloatsOverTheObjectiveWhenItMayShow) {
 // Creature spawns
 
 TEST_F(WorldFrameTest, EveryCreatureAskedForIsRegisteredButOnlyTheLivingAreSpawned) {
-    game->state["dead"] = Variant::array({"wolf_dead", "deer_dead"});
-    QNV57Population::ambient_ids = {"deer_1", "deer_2", "deer_dead"};
+    game->state["dead"] = Variant::array({"wolf_dead", "j_deer_dead"});
+    // Wild deer are left to the ambient population on the open world unless spawned at once; an event's are not.
     struct Case {
         const char* id;
         const char* map;
+        int event;
         bool immediate;
         bool spawned;
         bool deferred;
     };
     const std::vector<Case> cases = {
-        {"wolf_1", "world", false, true, false},     {"wolf_dead", "world", false, false, false},
-        {"wolf_dead", "world", true, false, false},  {"deer_1", "world", false, false, true},
-        {"deer_2", "world", true, true, false},      {"deer_1", "battle", false, true, false},
-        {"deer_dead", "world", false, false, false},
+        {"wolf_1", "world", 2, false, true, false},        {"wolf_dead", "world", 2, false, false, false},
+        {"wolf_dead", "world", 2, true, false, false},     {"j_deer1", "world", -1, false, false, true},
+        {"j_deer2", "world", -1, true, true, false},       {"j_deer1", "battle", -1, false, true, false},
+        {"j_deer_dead", "world", -1, false, false, false}, {"j_deer1", "world", 0, false, true, false},
     };
     for (const Case& c : cases) {
         world->map_key = c.map;
         world->spawn_registry = Variant::object();
         world->v56_spawns = Variant::object();
         world->enemies.clear();
-        engine::Node3D* creature = world->spawn_creature("wolf", c.id, {4.0f, 0.0f, 4.0f}, 2, c.immediate);
+        engine::Node3D* creature = world->spawn_creature("wolf", c.id, {4.0f, 0.0f, 4.0f}, c.event, c.immediate);
         EXPECT_EQ(creature != nullptr, c.spawned) << c.id << " on " << c.map;
         if (auto* spawned = dynamic_cast<QNCreature*>(creature)) {
-            EXPECT_EQ(spawned->event_id, 2) << c.id;
+            EXPECT_EQ(spawned->event_id, c.event) << c.id;
         }
         const Variant& row = engine::field(world->spawn_registry, c.id);
         EXPECT_EQ(engine::text_field(row, "kind"), "wolf") << c.id;
-        EXPECT_EQ(engine::int_field(row, "event"), 2) << c.id;
+        EXPECT_EQ(engine::int_field(row, "event"), c.event) << c.id;
         EXPECT_EQ(engine::has_field(world->v56_spawns, c.id), c.deferred) << c.id;
         EXPECT_EQ(world->enemies.size(), c.spawned ? 1u : 0u) << c.id;
         if (creature != nullptr) {

@@ -25,6 +25,7 @@
 #include "game/core/game.h"
 #include "game/core/localization.h"
 #include "game/core/singletons.h"
+#include "game/creatures/v56_population.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v26_streaming.h"
 #include "game/geometry/visual.h"
@@ -236,13 +237,15 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_EQ(world->zone->get_process_mode(), engine::ProcessMode::Disabled);
     EXPECT_EQ(world->map_key, "world");
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
-    for (const char* controller : {"QNV56Population", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
+    for (const char* controller : {"V56LegacyPopulation", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
                                    "QNV151Progress", "QNV15Quests", "QNWeather", "QNPopulation", "QNV102Events",
                                    "QNV151Performance", "V16Atmosphere", "V17SkyLife", "V26Streaming"}) {
         EXPECT_NE(in_zone(controller), nullptr) << controller;
     }
     EXPECT_EQ(in_zone("QNV26Mounts"), nullptr) << "no mounts in the first era";
     EXPECT_EQ(world->population.get(), in_zone("QNPopulation"));
+    EXPECT_TRUE(in_zone("V56LegacyPopulation")->is<QNV56Population>());
+    EXPECT_EQ(world->v56_population.get(), in_zone("V56LegacyPopulation"));
     EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
     EXPECT_TRUE(in_zone("QNWeather")->is<QNWeather>());
     EXPECT_EQ(world->v16_atmosphere.get(), in_zone("V16Atmosphere"));
@@ -386,8 +389,8 @@ TEST_F(WorldLoad, ASpecialMapRunsNoneOfTheOpenWorldSteps) {
     // It ends with the quality controller, and none of the open world's controllers or its terrain.
     EXPECT_NE(in_zone("QNV151Performance"), nullptr);
     EXPECT_EQ(world->v151_perf.get(), in_zone("QNV151Performance"));
-    for (const char* open_world : {"TraversableTerrain", "QNV56Population", "QNWeather", "QNPopulation", "V26Streaming",
-                                   "QNExpansion", "V16Atmosphere"}) {
+    for (const char* open_world : {"TraversableTerrain", "V56LegacyPopulation", "QNWeather", "QNPopulation",
+                                   "V26Streaming", "QNExpansion", "V16Atmosphere"}) {
         EXPECT_EQ(in_zone(open_world), nullptr) << open_world;
     }
 }
