@@ -197,6 +197,12 @@ TEST(TntWireTest, AThrowReachesTheThrowersMapOnly) {
     testing_env::GameProcess neighbour;
     testing_env::GameProcess away;
     ASSERT_TRUE(testing_env::host_on_free_port(*server.network));
+    // The clients share one device token, so their logins would refuse one another; their peers are bound to
+    // accounts by hand below instead.
+    server.network->multiplayer.register_call(
+        "V9World", "_auth",
+        {engine::net::Authority::any_peer, false, 0, engine::net::Delivery::reliable, V9World::AUTH_MAX_BYTES},
+        [](int, const Variant&) {});
     const std::string address = "127.0.0.1:" + std::to_string(server.network->listen_port);
     std::vector<testing_env::GameProcess*> clients{&thrower, &neighbour, &away};
     for (testing_env::GameProcess* client : clients) {
