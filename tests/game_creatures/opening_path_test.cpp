@@ -228,6 +228,20 @@ TEST_F(OpeningVillageTest, OnlyTheTutorialRaptorAndTheBossStayInTheVillageAndIts
     }
 }
 
+TEST_F(OpeningVillageTest, AWildCreatureOnTheRingComesToLifeWhenTheExplorerWalksThere) {
+    const glm::vec3 ring = engine::to_vec3(engine::field(engine::field(world()->v56_spawns, "j_roamer"), "pos"));
+    QNPlayer* player = world()->player.get();
+    player->set_global_position(ring + glm::vec3(6.0f, 0.5f, 0.0f));
+    const auto alive = [this] {
+        const std::vector<QNCreature*> all = living();
+        return std::any_of(all.begin(), all.end(), [](const QNCreature* c) { return c->id == "j_roamer"; });
+    };
+    for (int f = 0; f < 120 && !alive(); ++f) {
+        frame();
+    }
+    EXPECT_TRUE(alive()) << "within 2 s of standing by its ring point";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stands, OpeningPathTest,
                          ::testing::Values(Stand{"TheTutorialRaptorsPlace", {-6.0f, 15.0f}, true},
                                            Stand{"TheVillageSquare", {0.0f, 10.0f}, true},
