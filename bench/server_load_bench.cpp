@@ -416,7 +416,7 @@ private:
         for (const char* name : {"_show_weapon", "_show_appearance"}) {
             on("V7Network", name, receiving(2, Delivery::reliable), [](const Variant&) {});
         }
-        on("V7Network", "_show_pose", receiving(1, Delivery::unreliable_ordered), [](const Variant&) {});
+        on("V7Network", "_show_poses", receiving(1, Delivery::unreliable_ordered), [](const Variant&) {});
         on("V7Network", "_welcome", receiving(0, Delivery::reliable), [this](const Variant&) { authenticate(); });
         on("V7Network", "_register_player", receiving(0, Delivery::reliable), [this](const Variant& a) {
             if (a.size() >= 2 && engine::to_int(a[0]) == mp_.get_unique_id() && a[1].is_array() && a[1].size() == 3) {

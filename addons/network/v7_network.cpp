@@ -30,6 +30,8 @@ constexpr int LOOK_CHANNEL = 2;
 
 // The largest exact integer a double holds: stamps and serials stay below it.
 constexpr int64_t MAX_EXACT = int64_t{1} << 53;
+// The largest encoded pose a client takes from the server, alone or as one entry of a batch.
+constexpr size_t POSE_BYTES = 128;
 // A thrown charge faster than this, in m/s, is no throw.
 constexpr double MAX_THROW_SPEED = 200.0;
 
@@ -329,6 +331,7 @@ void V7Network::end_session(const std::string& reason, bool announce) {
     multiplayer.close();
     players.clear();
     _pose_sent.clear();
+    frame_poses_.clear();
     awaiting_hello_.clear();
     active_ = false;
     hosting_ = false;
@@ -358,6 +361,7 @@ void V7Network::_process(double) {
     if (!hosting_) {
         return;
     }
+    send_pose_batches();
     std::vector<int> late;
     for (const auto& [peer, since] : awaiting_hello_) {
         if (now - since > HELLO_TIMEOUT_MS) {
@@ -367,6 +371,14 @@ void V7Network::_process(double) {
     for (const int peer : late) {
         _session_rejected(peer, "Serverul nu a primit salutul clientului la timp.");
     }
+}
+
+bool V7Network::read_arrivals(int64_t usec) {
+    if (!multiplayer.wait(usec)) {
+        return false;
+    }
+    multiplayer.poll();
+    return true;
 }
 
 void V7Network::send_to_server(const std::string& name, Variant args) {
@@ -575,6 +587,7 @@ void V7Network::on_peer_disconnected(int peer) {
         return;
     }
     drop_routes(peer);
+    frame_poses_.erase(peer);
     rules->clear_client_state(peer);
     if (had_row) {
         multiplayer.call(0, SINGLETON, "_remove_player", Variant::array({peer}));
@@ -693,21 +706,40 @@ void V7Network::accept_pose(int peer, const glm::dvec3& position, double yaw, in
         player_action.emit(peer, action);
     }
     rules->record_pose(peer, position);
-    relay_pose(peer, Variant::array({peer, vec(position), yaw, action, stamp, serial}));
+    frame_poses_[peer] = Variant::array({peer, vec(position), yaw, action, stamp, serial});
 }
 
-void V7Network::relay_pose(int peer, const Variant& args) {
+// One call per receiving client per frame carries the frame's poses it may see (more only past a batch's bound).
+void V7Network::send_pose_batches() {
+    if (frame_poses_.empty()) {
+        return;
+    }
+    std::map<int, Variant> poses;
+    poses.swap(frame_poses_);
     const int self = multiplayer.get_unique_id();
     for (const auto& [other, row] : players) {
-        if (other == peer || other == self) {
+        if (other == self) {
             continue;
         }
-        const std::string key = route(peer, other);
-        if (rules->same(peer, other)) {
-            multiplayer.call(other, SINGLETON, "_show_pose", args);
+        Variant batch = Variant::array();
+        for (const auto& [peer, pose] : poses) {
+            if (peer == other) {
+                continue;
+            }
+            const std::string key = route(peer, other);
+            if (!rules->same(peer, other)) {
+                _pose_sent.erase(key);
+                continue;
+            }
             _pose_sent.insert(key);
-        } else {
-            _pose_sent.erase(key);
+            batch.push_back(pose);
+            if (batch.size() == POSES_PER_BATCH) {
+                multiplayer.call(other, SINGLETON, "_show_poses", batch);
+                batch = Variant::array();
+            }
+        }
+        if (!batch.empty()) {
+            multiplayer.call(other, SINGLETON, "_show_poses", batch);
         }
     }
 }
@@ -1001,6 +1033,17 @@ void V7Network::register_calls() {
         }
         health_batch.emit(batch);
     });
+    // Each pose of a batch is taken as a pose of its own; a personal host's rows are the server's already.
+    client_side("_show_poses",
+                from_server(POSE_CHANNEL, POSES_PER_BATCH * POSE_BYTES + 16, Delivery::unreliable_ordered),
+                [this](const Variant& a) {
+                    if (hosting_ || !a.is_array() || a.size() > POSES_PER_BATCH) {
+                        return;
+                    }
+                    for (const Variant& pose : a) {
+                        apply("_show_pose", pose);
+                    }
+                });
     client_side("_profile", from_server(SESSION_CHANNEL, PROFILE_BYTES), [this](const Variant& a) {
         if (a.size() == 1 && arg(a, 0).is_object()) {
             rules->profile(arg(a, 0));
@@ -1015,7 +1058,7 @@ void V7Network::register_calls() {
     const std::vector<std::pair<std::string, CallConfig>> effects = {
         {"_register_player", from_server(SESSION_CHANNEL, 1024)},
         {"_remove_player", from_server(SESSION_CHANNEL, 16)},
-        {"_show_pose", from_server(POSE_CHANNEL, 128, Delivery::unreliable_ordered)},
+        {"_show_pose", from_server(POSE_CHANNEL, POSE_BYTES, Delivery::unreliable_ordered)},
         {"_warp_player", from_server(SESSION_CHANNEL, 128)},
         {"_recover_pose", from_server(SESSION_CHANNEL, 128)},
         {"_show_respawn", from_server(SESSION_CHANNEL, 128)},

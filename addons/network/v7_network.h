@@ -42,6 +42,9 @@ public:
     // The longest name a client may send before cleaning, and the longest lift id, in bytes.
     static constexpr size_t NAME_BYTES = 128;
     static constexpr size_t LIFT_ID_BYTES = 64;
+    // The server relays each frame's poses in batches of at most this many, each small enough for one
+    // datagram; a client drops a batch holding more.
+    static constexpr size_t POSES_PER_BATCH = 16;
     // A row counts as moving this long after a pose that moved it.
     static constexpr int64_t MOVING_HOLD_MS = 300;
 
@@ -82,6 +85,9 @@ public:
     int64_t last_server_contact = 0; // tree-clock ms of the last call a client had from the server
     // Peer to its live row (see docs/protocol.md for the fields the add-on keeps). Both sides.
     std::map<int, engine::Variant> players;
+    // Between frames on a dedicated server: waits up to usec for calls and reads them as they arrive; true when
+    // something came before the time was up (the scene tree's frame wait).
+    bool read_arrivals(int64_t usec);
     // Server: "a:b" for each pair whose poses are relayed from a to b.
     std::set<std::string> _pose_sent;
 
@@ -203,7 +209,7 @@ private:
     void register_row(int peer, const std::string& name, int build);
     void on_pose(int peer, const engine::Variant& args);
     void accept_pose(int peer, const glm::dvec3& position, double yaw, int action, int64_t stamp, int64_t serial);
-    void relay_pose(int peer, const engine::Variant& args);
+    void send_pose_batches();
     void on_weapon(int peer, const engine::Variant& args);
     void on_appearance(int peer, const engine::Variant& args);
     void accept_appearance(int peer, const engine::Variant& record);
@@ -220,7 +226,8 @@ private:
     std::map<int, int64_t> awaiting_hello_; // server: peer to the ms it connected
     glm::dvec3 last_pushed_{0.0};
     int64_t pose_serial_ = 0;
-    std::string end_reason_; // client: set inside a poll, acted on after it
+    std::map<int, engine::Variant> frame_poses_; // server: each sender's latest pose of this frame
+    std::string end_reason_;                     // client: set inside a poll, acted on after it
     bool end_pending_ = false;
     int64_t joined_ms_ = 0;            // client: when join_game started
     engine::Variant local_appearance_; // the look sent in the hello

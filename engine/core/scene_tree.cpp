@@ -292,9 +292,19 @@ int SceneTree::run() {
         if (low_processor_mode_) {
             wait = std::max(wait, low_processor_sleep_usec_);
         }
-        c.sleep_usec(wait);
+        wait_until(c.ticks_usec() + wait);
     }
     return exit_code_;
+}
+
+void SceneTree::wait_until(int64_t due_usec) {
+    Clock& c = clock();
+    for (int64_t left = due_usec - c.ticks_usec(); left > 0; left = due_usec - c.ticks_usec()) {
+        if (!frame_wait_ || !frame_wait_(left)) {
+            break;
+        }
+    }
+    c.sleep_usec(due_usec - c.ticks_usec());
 }
 
 void SceneTree::resume_next_frame(std::coroutine_handle<> h, std::shared_ptr<TaskRoot> root) {

@@ -121,6 +121,12 @@ public:
     bool low_processor_mode() const { return low_processor_mode_; }
     int64_t low_processor_sleep_usec() const { return low_processor_sleep_usec_; }
 
+    // What the loop does between frames in place of sleeping: waits up to the time given (µs) and answers true
+    // when it ended early because something arrived, which it has then read. The loop keeps waiting until the
+    // next frame is due, so the frame rate stays fixed while arrivals are read at once.
+    using FrameWait = std::function<bool(int64_t usec)>;
+    void set_frame_wait(FrameWait wait) { frame_wait_ = std::move(wait); }
+
     void set_frame_hooks(FrameHooks* hooks) { hooks_ = hooks; }
     FrameHooks* frame_hooks() const { return hooks_; }
     void push_input(const InputEvent& event);
@@ -167,6 +173,7 @@ private:
     void flush_deferred();
     void flush_frees();
     void sweep_tasks();
+    void wait_until(int64_t due_usec);
 
     SceneTreeOptions options_;
     // This thread's live trees, linked through the trees themselves (see current()).
@@ -177,6 +184,7 @@ private:
     std::vector<Node*> autoloads_;
     MainQueue main_queue_;
     FrameHooks* hooks_ = nullptr;
+    FrameWait frame_wait_;
     glm::ivec2 view_size_{1280, 720};
     std::vector<InputEvent> input_queue_;
 

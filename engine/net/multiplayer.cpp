@@ -12,6 +12,7 @@
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <random>
 #include <sys/socket.h>
 #include <thread>
@@ -34,8 +35,8 @@ constexpr size_t MAX_EARLY = 128;
 // How long a client waits for its id once ENet has connected: a host that answers ENet but never names the
 // client is no server of ours.
 constexpr std::chrono::seconds ID_WAIT{5};
-// A flood must not keep one poll from returning.
-constexpr int MAX_EVENTS_PER_POLL = 8192;
+// A frame reads at most this many events; a flood is read over the frames that follow, in order.
+constexpr int MAX_EVENTS_PER_POLL = 1024;
 // ENet's smallest fragment: the smallest MTU less its headers. A legitimate sender never needs more fragments
 // than a packet of the limit split this small.
 constexpr size_t MIN_FRAGMENT =
@@ -223,6 +224,7 @@ struct Multiplayer::Impl {
     std::map<std::string, Registered> calls;
     int sender = 0;
     uint64_t generation = 0;
+    int poll_bound = MAX_EVENTS_PER_POLL;
     Inbound inbound;
     size_t incoming_limit = wire::SLACK;
 
@@ -473,6 +475,22 @@ struct Multiplayer::Impl {
         receive(from, event.channelID, bytes.data(), bytes.size());
     }
 
+    void on_event(const ENetEvent& event) {
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            on_connect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            on_disconnect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            on_receive(event);
+            break;
+        default:
+            break;
+        }
+    }
+
     // Hands a finished lookup to ENet, or reports its failure.
     void finish_lookup() {
         if (!lookup) {
@@ -604,38 +622,32 @@ void Multiplayer::disconnect_peer(int peer, const std::string& reason) {
     m.early.clear();
 }
 
-void Multiplayer::poll() {
+int Multiplayer::poll() {
     Impl& m = *impl_;
     if (m.host == nullptr) {
-        return;
+        return 0;
     }
     const uint64_t gen = m.generation;
+    int taken = 0;
     try {
         m.finish_lookup();
-        for (int i = 0; i < MAX_EVENTS_PER_POLL && gen == m.generation && m.host != nullptr; ++i) {
-            ENetEvent event;
-            if (enet_host_service(m.host, &event, 0) <= 0) {
+        // One service reads the socket once; the events it queued (or a bounded poll left) are then taken
+        // without reading again, so what keeps arriving waits for the next poll instead of stretching this one.
+        ENetEvent event;
+        int got = m.host != nullptr ? enet_host_service(m.host, &event, 0) : 0;
+        while (got > 0) {
+            ++taken;
+            m.on_event(event);
+            if (taken >= m.poll_bound || gen != m.generation || m.host == nullptr) {
                 break;
             }
-            switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                m.on_connect(event.peer);
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                m.on_disconnect(event.peer);
-                break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                m.on_receive(event);
-                break;
-            default:
-                break;
-            }
+            got = enet_host_check_events(m.host, &event);
         }
         if (gen == m.generation && m.id_due && !m.active && !m.leaving &&
             std::chrono::steady_clock::now() > *m.id_due) {
             m.teardown();
             connection_failed.emit("the server gave no id");
-            return;
+            return taken;
         }
         if (gen == m.generation && m.host != nullptr) {
             enet_host_flush(m.host);
@@ -643,6 +655,31 @@ void Multiplayer::poll() {
     } catch (const std::exception& e) {
         log_warning(std::string("net: a packet could not be handled: ") + e.what());
     }
+    return taken;
+}
+
+void Multiplayer::set_poll_bound(int events) {
+    impl_->poll_bound = std::max(1, events);
+}
+
+int Multiplayer::poll_bound() const {
+    return impl_->poll_bound;
+}
+
+bool Multiplayer::wait(int64_t usec) {
+    Impl& m = *impl_;
+    if (m.host == nullptr || usec <= 0) {
+        return false;
+    }
+    enet_host_flush(m.host); // what the frame sent after its poll leaves now, not after the wait
+    if (!enet_list_empty(&m.host->dispatchQueue)) {
+        return true;
+    }
+    pollfd fd{};
+    fd.fd = m.host->socket;
+    fd.events = POLLIN;
+    const timespec timeout{static_cast<time_t>(usec / 1'000'000), static_cast<long>(usec % 1'000'000) * 1000};
+    return ppoll(&fd, 1, &timeout, nullptr) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 bool Multiplayer::is_server() const {

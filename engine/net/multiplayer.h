@@ -85,8 +85,15 @@ public:
     // A connection that times out gives `server_disconnected("")`.
     void disconnect_peer(int peer, const std::string& reason);
 
-    // Once per frame on the main thread: services the host, runs the handlers and emits the signals.
-    void poll();
+    // Once per frame on the main thread: services the host, runs the handlers and emits the signals. One poll
+    // takes what has arrived when it starts, at most poll_bound() events; the rest waits for the next poll, in
+    // order. Answers the number of events taken.
+    int poll();
+    void set_poll_bound(int events);
+    int poll_bound() const;
+    // Sends what is queued, then waits up to usec for something to read: true as soon as a datagram arrives on
+    // the host's socket (or events are left from a bounded poll), false when the time is up or there is no host.
+    bool wait(int64_t usec);
 
     bool is_server() const;
     bool is_active() const; // hosting, or connected and given an id

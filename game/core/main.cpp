@@ -34,10 +34,10 @@ ServerFrameStats::Writes ServerFrameStats::writes(engine::SceneTree& tree) {
 
 void ServerFrameStats::poll_input(engine::SceneTree& tree) {
     frame_start_ = tree.clock().ticks_usec();
-    frame_start_writes_ = writes(tree);
     if (period_start_ < 0) {
         period_start_ = frame_start_;
-        period_start_writes_ = frame_start_writes_;
+        period_start_writes_ = writes(tree);
+        last_frame_writes_ = period_start_writes_;
     }
 }
 
@@ -45,7 +45,8 @@ void ServerFrameStats::draw(engine::SceneTree& tree) {
     const int64_t now = tree.clock().ticks_usec();
     frames_.push_back(std::max<int64_t>(0, now - frame_start_));
     const Writes done = writes(tree);
-    frame_write_max_us_ = std::max(frame_write_max_us_, done.us - frame_start_writes_.us);
+    frame_write_max_us_ = std::max(frame_write_max_us_, done.us - last_frame_writes_.us);
+    last_frame_writes_ = done;
     if (now - period_start_ < PERIOD_US) {
         return;
     }
@@ -72,6 +73,7 @@ void ServerFrameStats::print() {
 }
 
 void Main::_exit_tree() {
+    get_tree()->set_frame_wait({});
     if (frame_stats_ != nullptr && get_tree()->frame_hooks() == frame_stats_.get()) {
         get_tree()->set_frame_hooks(nullptr);
     }
@@ -80,7 +82,6 @@ void Main::_exit_tree() {
 void Main::server_start() {
     engine::SceneTree* tree = get_tree();
     tree->set_max_fps(SERVER_FPS);
-    tree->set_low_processor_mode(true, SERVER_SLEEP_USEC);
     auto* production = tree->autoload<V45Production>();
     if (production == nullptr || !production->storage_ready()) {
         tree->quit(EXIT_STORAGE_NOT_READY);
@@ -108,6 +109,8 @@ void Main::server_start() {
         tree->quit(EXIT_HOSTING_FAILED);
         return;
     }
+    // Between frames the server waits on its socket, reading each call as it arrives, until the next frame.
+    tree->set_frame_wait([network](int64_t usec) { return network->read_arrivals(usec); });
     if (tree->has_user_arg("--frame-stats")) {
         frame_stats_ = std::make_unique<ServerFrameStats>();
         tree->set_frame_hooks(frame_stats_.get());

@@ -10,7 +10,8 @@
 
 // The dedicated server's own figures, printed when it runs with --frame-stats: every PERIOD_US one line with
 // the frames of that period (count, median, 99th percentile and longest, in microseconds) and the ledger writes
-// in it (count, their total time and the most of it one frame spent).
+// in it (count, their total time and the most of it one frame spent, counting with a frame the calls read while
+// the server waited for it).
 class ServerFrameStats : public engine::FrameHooks {
 public:
     static constexpr int64_t PERIOD_US = 5'000'000;
@@ -30,7 +31,7 @@ private:
     int64_t period_start_ = -1;
     std::vector<int64_t> frames_;
     Writes period_start_writes_;
-    Writes frame_start_writes_;
+    Writes last_frame_writes_; // the writes when the last frame ended
     int64_t frame_write_max_us_ = 0;
     Writes period_writes_;
 };
@@ -40,7 +41,6 @@ public:
     static constexpr int EXIT_HOSTING_FAILED = 1;
     static constexpr int EXIT_STORAGE_NOT_READY = 2;
     static constexpr int SERVER_FPS = 60;
-    static constexpr int SERVER_SLEEP_USEC = 8000;
 
     BEHAVIOUR_CLASS(Main, engine::Node)
 

@@ -13,6 +13,8 @@
 
 #include <enet/enet.h>
 
+#include "engine/core/clock.h"
+#include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
 
 using engine::Variant;
@@ -755,6 +757,127 @@ TEST(NetReceive, AHandlerThatThrowsDoesNotEscape) {
     const auto bytes = engine::net::encode_call("Net", "any", Variant::array({1}));
     EXPECT_NO_THROW(server.deliver(3, 0, bytes.data(), bytes.size()));
     EXPECT_EQ(server.remote_sender(), 0);
+}
+
+// A flood queued at the server is read over several polls, none taking more than the bound, every call once
+// and in the order sent.
+TEST_F(NetLoop, AFloodIsReadOverSeveralBoundedPollsWholeAndInOrder) {
+    Multiplayer& client = add_client();
+    connect(client);
+    std::vector<int64_t> heard;
+    for (Multiplayer* side : sides()) {
+        side->register_call("Net", "seq", config(Authority::any_peer),
+                            [&heard](int, const Variant& args) { heard.push_back(engine::to_int(args.at(0), -1)); });
+    }
+    constexpr int BOUND = 25;
+    constexpr int COUNT = 400;
+    server.set_poll_bound(BOUND);
+    std::vector<int64_t> expected;
+    for (int i = 0; i < COUNT; ++i) {
+        expected.push_back(i);
+        ASSERT_TRUE(client.call(1, "Net", "seq", Variant::array({i})));
+    }
+    int polls_at_bound = 0;
+    int largest = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (heard.size() < COUNT && std::chrono::steady_clock::now() < deadline) {
+        client.poll();
+        const size_t before = heard.size();
+        const int taken = server.poll();
+        largest = std::max(largest, taken);
+        polls_at_bound += taken == BOUND ? 1 : 0;
+        EXPECT_LE(heard.size() - before, static_cast<size_t>(BOUND));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(heard, expected);
+    EXPECT_LE(largest, BOUND);
+    EXPECT_GE(polls_at_bound, 2) << "the flood did not outlast one poll";
+}
+
+// The wait sends what is queued and ends for a datagram on the socket, which the poll after it reads; a host
+// nobody talks to waits its time out.
+TEST_F(NetLoop, AWaitEndsWhenACallArrives) {
+    Multiplayer quiet;
+    ASSERT_EQ(quiet.host(0, 4), engine::net::OK);
+    EXPECT_FALSE(quiet.wait(20'000));
+    Multiplayer none;
+    EXPECT_FALSE(none.wait(20'000)) << "no host, nothing to wait on";
+
+    Multiplayer& client = add_client();
+    connect(client);
+    std::vector<Heard> heard;
+    for (Multiplayer* side : sides()) {
+        side->register_call("Net", "req", config(Authority::any_peer), [&heard, side](int sender, const Variant& args) {
+            heard.push_back({sender, side->remote_sender(), args});
+        });
+    }
+    ASSERT_TRUE(client.call(1, "Net", "req", Variant::array({7})));
+    client.poll();
+    // Ten seconds is only the ceiling: the call's datagram ends the wait.
+    bool arrived = false;
+    for (int round = 0; round < 20 && heard.empty(); ++round) {
+        arrived = server.wait(10'000'000);
+        server.poll();
+    }
+    EXPECT_TRUE(arrived);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].args, Variant::array({7}));
+
+    // What the server sent after its poll leaves when it starts waiting.
+    ASSERT_TRUE(server.call(client.get_unique_id(), "Net", "req", Variant::array({8})));
+    server.wait(1000);
+    ASSERT_TRUE(poll_until({&client}, [&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[1].args, Variant::array({8}));
+}
+
+// The frame loop waits through its frame wait: a call sent while the tree waits after its first frame is read
+// before the second frame is due, and the frames still start on the fixed 1/60 s beat.
+TEST_F(NetLoop, TheFrameLoopReadsACallWhileItWaitsForTheNextFrame) {
+    Multiplayer& client = add_client();
+    connect(client);
+    auto clock = std::make_shared<engine::ManualClock>();
+    engine::SceneTreeOptions options;
+    options.clock = clock;
+    engine::SceneTree tree(options);
+    std::vector<int64_t> frame_starts;
+    struct Frames : engine::Node {
+        std::vector<int64_t>* starts;
+        explicit Frames(std::vector<int64_t>* s) : starts(s) { set_process(true); }
+        void _process(double) override {
+            starts->push_back(get_tree()->clock().ticks_usec());
+            if (starts->size() == 3) {
+                get_tree()->quit(0);
+            }
+        }
+    };
+    tree.root()->add_new<Frames>(&frame_starts);
+    tree.set_max_fps(60);
+    struct Read {
+        uint64_t frames;
+        int64_t at;
+    };
+    std::vector<Read> reads;
+    server.register_call("Net", "req", config(Authority::any_peer), [&](int, const Variant&) {
+        reads.push_back({tree.process_frames(), clock->ticks_usec()});
+    });
+    client.register_call("Net", "req", config(Authority::any_peer), [](int, const Variant&) {});
+    ASSERT_TRUE(client.call(1, "Net", "req", Variant::array({1})));
+    client.poll();
+    int early_ends = 0;
+    tree.set_frame_wait([&](int64_t usec) {
+        if (!server.wait(usec)) {
+            return false;
+        }
+        server.poll();
+        ++early_ends;
+        return true;
+    });
+    EXPECT_EQ(tree.run(), 0);
+    ASSERT_EQ(reads.size(), 1u) << "read once, between frames";
+    EXPECT_EQ(reads[0].frames, 1u) << "read after the first frame, before the second";
+    EXPECT_LT(reads[0].at, 16666) << "read before the second frame was due";
+    EXPECT_GE(early_ends, 1);
+    EXPECT_EQ(frame_starts, (std::vector<int64_t>{0, 16666, 2 * 16666}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The network add-on between scene trees of one process on loopback: the session's start and end, the hello's
 // refusals, what a client may claim, pose routing, names, and the server's notices to one peer.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -604,6 +605,178 @@ TEST(V7NetworkPoses, APersonalHostsOwnPoseReachesItsClients) {
     }));
     EXPECT_EQ(server.position_of(1), glm::vec3(4, 5, 6));
     EXPECT_EQ(server.net->_pose_sent, std::set<std::string>{"1:" + std::to_string(client.id())});
+}
+
+// The pose batches a client hears, recorded in place of the add-on's handler.
+std::vector<Variant>& record_batches(Side& side, std::map<const Side*, std::vector<Variant>>& into) {
+    engine::net::CallConfig config;
+    config.authority = engine::net::Authority::server;
+    config.channel = 1;
+    config.delivery = engine::net::Delivery::unreliable_ordered;
+    config.max_bytes = 4096;
+    std::vector<Variant>& list = into[&side];
+    side.net->multiplayer.register_call("V7Network", "_show_poses", config,
+                                        [&list](int, const Variant& args) { list.push_back(args); });
+    return list;
+}
+
+// Every client pushes one pose; the server reads them all, then runs one frame.
+bool one_frame_of_poses(Side& server, const std::vector<Side*>& senders) {
+    for (Side* sender : senders) {
+        const double x = static_cast<double>(sender->id());
+        sender->net->push_local_pose({x, 0.0, 0.0}, 0.0, 0);
+        sender->net->multiplayer.poll();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto all_read = [&] {
+        return std::all_of(senders.begin(), senders.end(), [&](const Side* sender) {
+            return server.position_of(sender->id()).x == static_cast<float>(sender->id());
+        });
+    };
+    while (!all_read()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        server.net->multiplayer.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server.tree->step(1.0 / 60.0);
+    return true;
+}
+
+// The server waits between frames as its frame loop does while the clients' transports are polled, until the
+// condition holds, then a little longer so a batch that should not come has had its chance.
+bool hear_batches(Side& server, const std::vector<Side*>& clients, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        server.net->read_arrivals(1000);
+        for (Side* client : clients) {
+            client->net->multiplayer.poll();
+        }
+    }
+    for (int round = 0; round < 30; ++round) {
+        server.net->read_arrivals(1000);
+        for (Side* client : clients) {
+            client->net->multiplayer.poll();
+        }
+    }
+    return true;
+}
+
+// The peers whose poses a batch carries, in its order.
+std::vector<int> peers_of(const Variant& batch) {
+    std::vector<int> out;
+    for (const Variant& pose : batch) {
+        out.push_back(static_cast<int>(engine::to_int(pose.at(0), -1)));
+    }
+    return out;
+}
+
+TEST(V7NetworkPoses, EachClientGetsOneBatchAFrameHoldingExactlyThePosesItMaySee) {
+    Side server;
+    Side a;
+    Side b;
+    Side c;
+    const std::vector<Side*> all = {&server, &a, &b, &c};
+    ASSERT_TRUE(host(server, true));
+    ASSERT_TRUE(join(server, a, all));
+    ASSERT_TRUE(join(server, b, all));
+    ASSERT_TRUE(join(server, c, all));
+    // a and b share a map; c is in another instance of its own.
+    server.rules->map_of = {{a.id(), 1}, {b.id(), 1}, {c.id(), 2}};
+    std::map<const Side*, std::vector<Variant>> heard;
+    auto& at_a = record_batches(a, heard);
+    auto& at_b = record_batches(b, heard);
+    auto& at_c = record_batches(c, heard);
+
+    for (int frame = 1; frame <= 2; ++frame) {
+        ASSERT_TRUE(one_frame_of_poses(server, {&a, &b, &c}));
+        ASSERT_TRUE(hear_batches(server, {&a, &b, &c}, [&] {
+            return at_a.size() >= static_cast<size_t>(frame) && at_b.size() >= static_cast<size_t>(frame);
+        }));
+        ASSERT_EQ(at_a.size(), static_cast<size_t>(frame)) << "one batch a frame";
+        ASSERT_EQ(at_b.size(), static_cast<size_t>(frame));
+        EXPECT_EQ(peers_of(at_a.back()), std::vector<int>{b.id()});
+        EXPECT_EQ(peers_of(at_b.back()), std::vector<int>{a.id()});
+        EXPECT_TRUE(at_c.empty()) << "nobody else is on c's map";
+    }
+    // A frame without new poses sends none.
+    server.tree->step(1.0 / 60.0);
+    ASSERT_TRUE(hear_batches(server, {&a, &b, &c}, [] { return true; }));
+    EXPECT_EQ(at_a.size(), 2u);
+    EXPECT_EQ(at_b.size(), 2u);
+}
+
+TEST(V7NetworkPoses, AFramesPosesPastTheBatchBoundFollowInAnotherBatch) {
+    Side server;
+    Side receiver;
+    std::vector<std::unique_ptr<Side>> senders;
+    constexpr size_t COUNT = V7Network::POSES_PER_BATCH + 1;
+    std::vector<Side*> all = {&server, &receiver};
+    ASSERT_TRUE(host(server, true));
+    ASSERT_TRUE(join(server, receiver, all));
+    std::vector<Side*> sending;
+    for (size_t i = 0; i < COUNT; ++i) {
+        senders.push_back(std::make_unique<Side>());
+        all.push_back(senders.back().get());
+        sending.push_back(senders.back().get());
+        ASSERT_TRUE(join(server, *senders.back(), all));
+    }
+    std::map<const Side*, std::vector<Variant>> heard;
+    auto& batches = record_batches(receiver, heard);
+    ASSERT_TRUE(one_frame_of_poses(server, sending));
+    ASSERT_TRUE(hear_batches(server, {&receiver}, [&] { return batches.size() >= 2; }));
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].size(), V7Network::POSES_PER_BATCH);
+    EXPECT_EQ(batches[1].size(), 1u);
+    std::set<int> seen;
+    for (const Variant& batch : batches) {
+        for (const int peer : peers_of(batch)) {
+            seen.insert(peer);
+        }
+    }
+    std::set<int> expected;
+    for (const Side* sender : sending) {
+        expected.insert(sender->id());
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(V7NetworkPoses, AClientTakesEachPoseOfABatchAndDropsABatchOverItsBound) {
+    Side server;
+    Side a;
+    Side b;
+    Side c;
+    const std::vector<Side*> all = {&server, &a, &b, &c};
+    ASSERT_TRUE(host(server, true));
+    ASSERT_TRUE(join(server, a, all));
+    ASSERT_TRUE(join(server, b, all));
+    ASSERT_TRUE(join(server, c, all));
+    ASSERT_TRUE(until(all, [&] { return c.net->players.count(a.id()) != 0 && c.net->players.count(b.id()) != 0; }));
+    const auto pose = [](int peer, double x, int serial) {
+        return Variant::array({peer, Variant::array({x, 0.0, 0.0}), 0.0, 0, 1000, serial});
+    };
+    const auto deliver = [&](const Variant& batch) {
+        const auto packet = engine::net::encode_call("V7Network", "_show_poses", batch);
+        c.net->multiplayer.deliver(engine::net::SERVER_ID, 1, packet.data(), packet.size());
+    };
+
+    c.poses.clear();
+    deliver(Variant::array({pose(a.id(), 3.0, 1), Variant::array({"bad"}), pose(b.id(), 4.0, 1)}));
+    EXPECT_EQ(c.position_of(a.id()), glm::vec3(3, 0, 0));
+    EXPECT_EQ(c.position_of(b.id()), glm::vec3(4, 0, 0));
+    EXPECT_EQ(c.poses.size(), 2u) << "one player_pose for each good entry";
+
+    Variant over = Variant::array();
+    for (size_t i = 0; i <= V7Network::POSES_PER_BATCH; ++i) {
+        over.push_back(pose(a.id(), 9.0, static_cast<int>(i) + 2));
+    }
+    deliver(over);
+    EXPECT_EQ(c.position_of(a.id()), glm::vec3(3, 0, 0)) << "a batch over its bound is dropped whole";
+    EXPECT_EQ(c.poses.size(), 2u);
 }
 
 TEST(V7NetworkNames, ARenameIsCleanedOnTheServerAndShownToEveryone) {
