@@ -43,6 +43,22 @@ std::string describe_errno(const std::string& what, const fs::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
+// Writes all of data at the descriptor's position; "" or the reason.
+std::string write_all(int fd, std::string_view data, const fs::path& path) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t wrote = ::write(fd, data.data() + done, data.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return describe_errno("cannot write", path);
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return "";
+}
+
 // Writes and syncs the whole of data to path, replacing it, with at most the given permissions: a new file
 // gets them less the umask; a file that was already there keeps its own on open, so any it has beyond them
 // are taken away. "" or the reason.
@@ -58,18 +74,9 @@ std::string write_synced(const fs::path& path, std::string_view data, unsigned m
         ::close(fd);
         return reason;
     }
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t wrote = ::write(fd, data.data() + done, data.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            std::string reason = describe_errno("cannot write", path);
-            ::close(fd);
-            return reason;
-        }
-        done += static_cast<size_t>(wrote);
+    if (std::string reason = write_all(fd, data, path); !reason.empty()) {
+        ::close(fd);
+        return reason;
     }
     if (::fsync(fd) != 0) {
         std::string reason = describe_errno("cannot sync", path);
@@ -196,6 +203,34 @@ bool write_atomic(const fs::path& path, std::string_view data, unsigned mode) {
         return false;
     }
     return true;
+}
+
+std::string append_synced(const fs::path& path, std::string_view data, unsigned mode) {
+    const bool existed = file_exists(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        return describe_errno("cannot open", path);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::lseek(fd, 0, SEEK_END) != info.st_size) {
+        std::string reason = describe_errno("cannot append to", path);
+        ::close(fd);
+        return reason;
+    }
+    std::string reason = write_all(fd, data, path);
+    if (reason.empty() && ::fsync(fd) != 0) {
+        reason = describe_errno("cannot sync", path);
+    }
+    if (!reason.empty() && ::ftruncate(fd, info.st_size) == 0) {
+        ::fsync(fd);
+    }
+    if (::close(fd) != 0 && reason.empty()) {
+        reason = describe_errno("cannot close", path);
+    }
+    if (reason.empty() && !existed) {
+        sync_parent_dir(path); // a new file's name is as durable as its contents
+    }
+    return reason;
 }
 
 std::string write_verified(const fs::path& file, std::string_view data, const WriteVerifiedOptions& options) {

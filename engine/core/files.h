@@ -27,6 +27,11 @@ inline constexpr unsigned PRIVATE_FILE_MODE = 0600;
 // Writes "<path>.tmp" with the given permissions, syncs it and renames it over path.
 bool write_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = DEFAULT_FILE_MODE);
 
+// Appends data to the end of path (created with the given permissions when missing) and syncs it before
+// returning "" or the reason. A failed append cuts the file back to its old length, so a process that goes on
+// never leaves a partial record for the next append to follow.
+std::string append_synced(const std::filesystem::path& path, std::string_view data, unsigned mode = DEFAULT_FILE_MODE);
+
 enum class WriteVerifiedStep { AfterTempWrite, AfterReadBack, AfterBackup, BeforeMove };
 
 // Test hook: called at each step; returning false stops the write there, as a crash would (nothing is

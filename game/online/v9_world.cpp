@@ -12,6 +12,7 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/crypto.h"
 #include "engine/core/json.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v15_leaderboard_standin.h"
@@ -19,6 +20,7 @@
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
+#include "game/online/v9_world_journal.h"
 #include "game/server_ops/v45_production.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/v29_building.h"
@@ -101,6 +103,11 @@ std::filesystem::path V9World::ledger_path() {
     return engine::user_path(LEDGER_FILE);
 }
 
+std::filesystem::path V9World::journal_path() {
+    const std::filesystem::path file = ledger_path();
+    return file.empty() ? file : std::filesystem::path(file.string() + ".journal");
+}
+
 bool V9World::write_personal_snapshot(const std::filesystem::path& file, const Variant& ledger,
                                       const engine::WriteVerifiedFaults& faults) {
     if (file.empty()) {
@@ -155,8 +162,11 @@ bool V9World::prepare_host() {
             candidates.push_back(read_candidate(file.string() + ".bak"));
         }
     }
-    for (const Variant& candidate : candidates) {
+    for (Variant& candidate : candidates) {
         if (is_ledger(candidate)) {
+            if (!is_production()) {
+                replay_journal(candidate);
+            }
             adopt(candidate);
             break;
         }
@@ -180,6 +190,7 @@ void V9World::adopt(const Variant& candidate) {
     gathered = object_or_empty(candidate, "gathered");
     claimed = object_or_empty(candidate, "claimed");
     revision = engine::clamped_int(engine::field(candidate, "revision"), 0, INT64_MAX, 0);
+    journal_epoch = engine::clamped_int(engine::field(candidate, v9_journal::EPOCH_FIELD), 0, MAX_JOURNAL_EPOCH, 0);
     if (auto* rooms = get_tree() != nullptr ? get_tree()->autoload<V44Rooms>() : nullptr) {
         rooms->rooms = object_or_empty(candidate, "v44_rooms");
     }
@@ -268,15 +279,87 @@ bool V9World::persist() {
     return ok;
 }
 
+bool V9World::persist_changes(const Variant& changes) {
+    if (!serving()) {
+        return false;
+    }
+    // A whole snapshot when the journal cannot be trusted or the last snapshot write failed (it is retried).
+    if (is_production() || journal_broken || personal_save_failed) {
+        return persist();
+    }
+    ++persists;
+    const engine::Clock& clock = get_tree()->clock();
+    const int64_t start = clock.ticks_usec();
+    const bool ok = append_journal(changes);
+    const int64_t took = std::max<int64_t>(0, clock.ticks_usec() - start);
+    persist_us_total = engine::saturating_add(persist_us_total, took);
+    return ok;
+}
+
 bool V9World::write_ledger() {
     if (is_production()) {
         return get_tree()->autoload<V45Production>()->persist(ledger());
     }
     finish_personal_save(true);
     personal_combat_due.reset();
-    const bool ok = write_personal_snapshot(ledger_path(), ledger(), persist_faults);
+    Variant snapshot = ledger();
+    snapshot[v9_journal::EPOCH_FIELD] = std::min(journal_epoch + 1, MAX_JOURNAL_EPOCH);
+    const bool ok = write_personal_snapshot(ledger_path(), snapshot, persist_faults);
     personal_save_failed = !ok;
+    if (ok) {
+        journal_epoch = std::min(journal_epoch + 1, MAX_JOURNAL_EPOCH);
+        restart_journal("");
+    }
     return ok;
+}
+
+bool V9World::append_journal(const Variant& changes) {
+    // The test hook stops the append before anything is written, as a write that fails.
+    if (persist_faults.at_step && !persist_faults.at_step(engine::WriteVerifiedStep::AfterTempWrite)) {
+        return false;
+    }
+    Variant entry = changes;
+    entry["epoch"] = journal_epoch;
+    const std::string bytes = v9_journal::encode(entry);
+    if (const std::string reason = engine::append_synced(journal_path(), bytes, engine::PRIVATE_FILE_MODE);
+        !reason.empty()) {
+        engine::log_error("ledger journal: " + reason);
+        journal_broken = true;
+        return false;
+    }
+    journal_bytes = engine::saturating_add(journal_bytes, static_cast<int64_t>(bytes.size()));
+    if (journal_tail) {
+        *journal_tail += bytes;
+    }
+    if (journal_bytes > journal_rewrite_bytes && personal_save_worker == nullptr) {
+        make_personal_save_due_now();
+    }
+    return true;
+}
+
+void V9World::restart_journal(std::string_view kept) {
+    const std::filesystem::path file = journal_path();
+    bool restarted = false;
+    if (kept.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        restarted = !ec;
+    } else {
+        restarted = engine::write_atomic(file, kept, engine::PRIVATE_FILE_MODE);
+    }
+    // A journal that could not be cut keeps its older entries, which the new snapshot skips.
+    if (restarted) {
+        journal_bytes = static_cast<int64_t>(kept.size());
+        journal_broken = false;
+    }
+}
+
+void V9World::replay_journal(Variant& candidate) const {
+    const v9_journal::Replayed replayed = v9_journal::replay_file(journal_path(), candidate);
+    if (!replayed.stopped.empty()) {
+        engine::log_warning("ledger journal: " + replayed.stopped + "; kept the " + std::to_string(replayed.applied) +
+                            " entries before it, applied nothing after");
+    }
 }
 
 bool V9World::queue_personal_combat_save() {
@@ -309,8 +392,13 @@ void V9World::tick_personal_save() {
     auto save = std::make_unique<PersonalSave>();
     save->watermark = durable != nullptr ? durable->watermark() : 0;
     PersonalSave* state = save.get();
+    // Entries appended from here on extend the copy being written.
+    journal_epoch = std::min(journal_epoch + 1, MAX_JOURNAL_EPOCH);
+    Variant copy = ledger();
+    copy[v9_journal::EPOCH_FIELD] = journal_epoch;
+    journal_tail = std::string();
     try {
-        save->thread = std::thread([state, snapshot = ledger(), file = ledger_path(), faults = persist_faults] {
+        save->thread = std::thread([state, snapshot = std::move(copy), file = ledger_path(), faults = persist_faults] {
             const auto start = std::chrono::steady_clock::now();
             state->ok = write_personal_snapshot(file, snapshot, faults);
             state->duration_ms =
@@ -319,6 +407,7 @@ void V9World::tick_personal_save() {
         });
     } catch (const std::system_error&) {
         personal_save_failed = true;
+        journal_tail.reset();
         return;
     }
     ++personal_saves_started;
@@ -335,7 +424,10 @@ bool V9World::finish_personal_save(bool block) {
     personal_save_worker->thread.join();
     const std::unique_ptr<PersonalSave> finished = std::move(personal_save_worker);
     personal_save_failed = !finished->ok;
+    const std::optional<std::string> tail = std::move(journal_tail);
+    journal_tail.reset();
     if (finished->ok) {
+        restart_journal(tail.value_or(""));
         if (auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr) {
             durable->confirm(finished->watermark);
         }
@@ -352,6 +444,9 @@ void V9World::clear_client_state() {
     v38_market = empty_market();
     seed = 0;
     revision = 0;
+    journal_epoch = 0;
+    journal_bytes = 0;
+    journal_broken = false;
     for (Variant* table : {&structures, &gathered, &claimed, &raids, &accounts}) {
         *table = Variant::object();
     }

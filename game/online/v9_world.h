@@ -175,9 +175,26 @@ class V9World : public engine::Node {
     engine::Variant ledger() const;
     // Writes the ledger now; false on failure, on a client and without a prepared ledger.
     bool persist();
+    // Makes one request's changed rows durable: appended to the journal on a personal or test host (the
+    // snapshot is rewritten in the background once the journal passes journal_rewrite_bytes), the whole
+    // ledger in production. changes is a journal entry's {"rows", "set"}; false on failure.
+    bool persist_changes(const engine::Variant& changes);
     // Ends the session's ledger state, writing it first when this hosts one; the durable tickets are settled
     // by that write.
     void clear_client_state();
+
+    // The journal beside the personal ledger file, and the snapshot generation its entries extend: each
+    // snapshot write takes the next one, so an entry the snapshot already holds is never replayed over it.
+    int64_t journal_rewrite_bytes = int64_t{4} << 20;
+    static constexpr int64_t MAX_JOURNAL_EPOCH = INT64_MAX / 2;
+    static std::filesystem::path journal_path();
+    int64_t journal_epoch = 0;
+    int64_t journal_bytes = 0;
+    // The entries appended since the copy the running background write stores: once it is stored they are
+    // the whole journal. Unset while no background write runs.
+    std::optional<std::string> journal_tail;
+    // A failed append may have left a partial entry: the next write is a whole snapshot.
+    bool journal_broken = false;
 
     // Personal host: a background write within 250 ms; false after a failed background write.
     bool queue_personal_combat_save();
@@ -417,6 +434,11 @@ private:
     int64_t now_ms() const;
     // The write persist() times.
     bool write_ledger();
+    bool append_journal(const engine::Variant& changes);
+    // After the snapshot of the given generation is stored: the journal keeps only what came after its copy.
+    void restart_journal(std::string_view kept);
+    // Applies the journal to the snapshot read at start, and says where a damaged journal was cut short.
+    void replay_journal(engine::Variant& candidate) const;
     void adopt(const engine::Variant& candidate);
     void migrate_structures();
     void import_legacy();

@@ -2,7 +2,10 @@
 #include "engine/core/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -223,6 +226,36 @@ TEST_F(FilesTest, ReadBackMismatchIsCaught) {
 
 TEST_F(FilesTest, WriteVerifiedReportsAnUnwritableFolder) {
     EXPECT_NE(write_verified(dir_ / "no-such-folder" / "save.json", "x"), "");
+}
+
+TEST_F(FilesTest, AppendSyncedAddsToTheEndAndCreatesWithItsPermissions) {
+    const fs::path log = file("journal");
+    EXPECT_EQ(append_synced(log, "one", PRIVATE_FILE_MODE), "");
+    EXPECT_EQ(append_synced(log, "two", PRIVATE_FILE_MODE), "");
+    EXPECT_EQ(contents(log), "onetwo");
+    struct stat info {};
+    ASSERT_EQ(::stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, PRIVATE_FILE_MODE);
+
+    EXPECT_NE(append_synced(dir_ / "no-such-folder" / "journal", "x"), "");
+    EXPECT_NE(append_synced(dir_, "x"), ""); // a folder is no file to append to
+}
+
+// A write the file system refuses part-way (here the file size limit) leaves the file as it was.
+TEST_F(FilesTest, AFailedAppendCutsTheFileBackToItsOldLength) {
+    const fs::path log = file("journal");
+    put(log, "kept");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string reason = append_synced(log, "0123456789");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_NE(reason, "");
+    EXPECT_EQ(contents(log), "kept");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/singletons.h"
 #include "game/online/v9_world.h"
+#include "game/online/v9_world_journal.h"
 #include "tests/support/game_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/process.h"
@@ -55,14 +56,16 @@ protected:
     // Arguments a suite adds to the server's command line.
     virtual std::vector<std::string> extra_server_args() const { return {}; }
 
-    // The server's ledger file as it is now; null while it cannot be read.
+    // The server's ledger file as it is now, with its journal replayed as a restart would; null while it
+    // cannot be read.
     engine::Variant ledger() const {
         std::string text;
         engine::Variant parsed;
-        if (!engine::read_file(server_dir.path() / V9World::LEDGER_FILE, text) ||
-            !engine::parse_json(text, parsed, {size_t{64} << 20, 64})) {
+        const std::filesystem::path file = server_dir.path() / V9World::LEDGER_FILE;
+        if (!engine::read_file(file, text) || !engine::parse_json(text, parsed, {size_t{64} << 20, 64})) {
             return nullptr;
         }
+        v9_journal::replay_file(file.string() + ".journal", parsed);
         return parsed;
     }
     bool step_until(const std::function<bool()>& done) { return step_trees_until({&client}, done, FRAME, DEADLINE); }

@@ -16,6 +16,7 @@
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/online/v9_world_journal.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 
@@ -55,7 +56,14 @@ protected:
     }
     std::filesystem::path main_file() const { return engine::user_path(V9World::LEDGER_FILE); }
     std::filesystem::path backup_file() const { return main_file().string() + ".bak"; }
-    engine::Variant on_disk(const std::filesystem::path& file) const { return V9World::read_candidate(file); }
+    // What a restart would load from the file: the ledger file is its snapshot with the journal replayed.
+    engine::Variant on_disk(const std::filesystem::path& file) const {
+        engine::Variant ledger = V9World::read_candidate(file);
+        if (file == main_file() && ledger.is_object()) {
+            v9_journal::replay_file(V9World::journal_path(), ledger);
+        }
+        return ledger;
+    }
 };
 
 // The same host, hosting from the start, with its durable commit queue and a frame after some milliseconds.
