@@ -241,21 +241,34 @@ TEST_F(FilesTest, AppendSyncedAddsToTheEndAndCreatesWithItsPermissions) {
     EXPECT_NE(append_synced(dir_, "x"), ""); // a folder is no file to append to
 }
 
-// A write the file system refuses part-way (here the file size limit) leaves the file as it was.
-TEST_F(FilesTest, AFailedAppendCutsTheFileBackToItsOldLength) {
-    const fs::path log = file("journal");
-    put(log, "kept");
+// Runs the write under a file size limit of a few bytes, with the signal the limit raises ignored.
+std::string under_file_size_limit(const std::function<std::string()>& write) {
     rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+        return "no limit to set";
+    }
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string reason = append_synced(log, "0123456789");
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string reason = write();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_NE(reason, "");
+    return reason;
+}
+
+// A write the file system refuses part-way (here the file size limit) fails and leaves the file as it was,
+// whether it appends or replaces.
+TEST_F(FilesTest, AWriteTheFileSystemRefusesPartWayFailsAndLeavesTheFileAsItWas) {
+    const fs::path log = file("journal");
+    put(log, "kept");
+    EXPECT_NE(under_file_size_limit([&] { return append_synced(log, "0123456789"); }), "");
     EXPECT_EQ(contents(log), "kept");
+
+    const fs::path save = file("save");
+    put(save, "old");
+    EXPECT_NE(under_file_size_limit([&] { return write_verified(save, "a save far longer than the limit"); }), "");
+    EXPECT_EQ(contents(save), "old");
 }
 
 } // namespace

@@ -171,4 +171,14 @@ TEST_F(JournalFileTest, AMissingJournalReplaysNothing) {
     EXPECT_EQ(ledger, snapshot());
 }
 
+// A journal that is there but cannot be read replays nothing and says why, so the start can log it.
+TEST_F(JournalFileTest, AJournalThatCannotBeReadReplaysNothingAndSaysSo) {
+    std::filesystem::create_directories(file_);
+    Variant ledger = snapshot();
+    const v9_journal::Replayed replayed = v9_journal::replay_file(file_, ledger);
+    EXPECT_EQ(replayed.applied, 0);
+    EXPECT_NE(replayed.stopped, "");
+    EXPECT_EQ(ledger, snapshot());
+}
+
 } // namespace
