@@ -1,3 +1,4 @@
+// QNFlight — one stretch of a straight flight: the ray over it against a mask, skipping the owner, then the move.
 #include "game/creatures/flight.h"
 
 #include "engine/scene3d/node3d.h"

@@ -1,3 +1,5 @@
+// V71Durable — the durable commit queue: tickets held until a verified ledger write stores them, blocked accounts,
+// and the settle at a session's end.
 #include "game/online/v71_durable.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// V9World — the ledger's life on the server: reading and adopting it as hosting starts, the legacy import, the
+// snapshot and journal writes, the personal host's background save, the client state cleared, and the node's hooks.
 #include "game/online/v9_world.h"
 
 #include <algorithm>

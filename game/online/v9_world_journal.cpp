@@ -1,3 +1,5 @@
+// v9_journal — the ledger journal's entries: their framing and checksum, the append, and the replay up to the
+// first torn or damaged entry.
 #include "game/online/v9_world_journal.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// step_quests_client — the client half both step-quest families share: the record, the quest modal, tracking and
+// the menu buttons' action.
 #include "game/quests/step_quests_client.h"
 
 #include <algorithm>

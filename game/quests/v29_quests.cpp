@@ -1,3 +1,5 @@
+// QNV29Quests — the castle, air and museum quests' table, progress and step points, and the step rule both families
+// share.
 #include "game/quests/v29_quests.h"
 
 #include <cmath>

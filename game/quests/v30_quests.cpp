@@ -1,3 +1,5 @@
+// QNV30Quests — the city quests' and the liner's surprise chests' tables and their rules, solo and behind the
+// server's kinds.
 #include "game/quests/v30_quests.h"
 
 #include <cmath>

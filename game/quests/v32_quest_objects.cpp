@@ -1,3 +1,5 @@
+// QNV32QuestObjects — the object keys, the record of a finished step and the check that a step's object exists, in
+// the loaded world or in the validated quest manifest.
 #include "game/quests/v32_quest_objects.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// QNV29Building — the migration of rows saved under the older, taller storey.
 #include "game/world/v29_building.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// QNV31Building — the compact stair: its extent, its validity among the rows, its geometry and its cut in the floor
+// above.
 #include <algorithm>
 #include <cmath>
 #include <string>
