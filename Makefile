@@ -41,8 +41,10 @@ fuzz: deps
 	@cmake --build --preset fuzz
 	@fuzz/run.sh
 
+# Every bench file's cases, each file in a process of its own.
 bench: build
-	@for b in build/dev/*_bench; do $$b; done
+	@while read -r name filter; do echo "== $$name"; build/dev/quarnel_bench --benchmark_filter="$$filter" || exit 1; \
+	done < build/dev/bench_filters.txt
 
 # Lays out every tracked C++ file as .clang-format says (what the check_format test asks for).
 format: deps

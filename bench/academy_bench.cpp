@@ -83,5 +83,3 @@ void BM_AcademyBuild(benchmark::State& state) {
 BENCHMARK(BM_AcademyBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

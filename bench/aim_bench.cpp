@@ -116,5 +116,3 @@ void BM_AimPointCrowd(benchmark::State& state) {
 BENCHMARK(BM_AimPointCrowd)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

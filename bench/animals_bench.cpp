@@ -88,5 +88,3 @@ void BM_AnimateKitModels(benchmark::State& state) {
 BENCHMARK(BM_AnimateKitModels)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

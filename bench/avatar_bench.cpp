@@ -88,5 +88,3 @@ void BM_CreateFigure(benchmark::State& state) {
 BENCHMARK(BM_CreateFigure)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -131,5 +131,3 @@ void BM_CanvasFrameFirst(benchmark::State& state) {
 BENCHMARK(BM_CanvasFrameFirst)->Arg(900)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -119,5 +119,3 @@ void BM_CameraSphereCast(benchmark::State& state) {
 BENCHMARK(BM_CameraSphereCast);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -152,5 +152,3 @@ void BM_BuildFullSaveRows(benchmark::State& state) {
 BENCHMARK(BM_BuildFullSaveRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

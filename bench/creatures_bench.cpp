@@ -87,5 +87,3 @@ void BM_CreaturesChaseStep(benchmark::State& state) {
 BENCHMARK(BM_CreaturesChaseStep);
 
 } // namespace
-
-BENCHMARK_MAIN();

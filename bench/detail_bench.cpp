@@ -87,5 +87,3 @@ void BM_Foliage(benchmark::State& state) {
 BENCHMARK(BM_Foliage)->Arg(100)->Arg(1680)->Arg(15876)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

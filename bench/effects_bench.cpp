@@ -94,5 +94,3 @@ void BM_UpdateLocals60Figures(benchmark::State& state) {
 BENCHMARK(BM_UpdateLocals60Figures)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

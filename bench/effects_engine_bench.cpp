@@ -132,5 +132,3 @@ void BM_GLFrameWithProbePlaced(benchmark::State& state) {
 BENCHMARK(BM_GLFrameWithProbePlaced)->ArgName("placed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

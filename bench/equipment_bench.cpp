@@ -57,5 +57,3 @@ void BM_CatalogueBuild(benchmark::State& st) {
 BENCHMARK(BM_CatalogueBuild)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

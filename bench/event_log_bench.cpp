@@ -38,5 +38,3 @@ void BM_LogEvent(benchmark::State& st) {
 BENCHMARK(BM_LogEvent)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

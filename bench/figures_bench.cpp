@@ -80,5 +80,3 @@ void BM_PosingBowDrawn(benchmark::State& state) {
 BENCHMARK(BM_PosingBowDrawn)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -44,5 +44,3 @@ BENCHMARK_CAPTURE(BM_BuildFurnishedHome, cavehome, std::string("cavehome"), 0)->
 BENCHMARK_CAPTURE(BM_BuildFurnishedHome, villa, std::string("villa"), 4)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -147,5 +147,3 @@ void BM_KitGLFrame(benchmark::State& state) {
 BENCHMARK(BM_KitGLFrame)->Apply(render_setup::gl_frame_args);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -137,5 +137,3 @@ void BM_Skyscraper16(benchmark::State& state) {
 BENCHMARK(BM_Skyscraper16)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -81,5 +81,3 @@ void BM_LedgerDeepCopy(benchmark::State& st) {
 BENCHMARK(BM_LedgerDeepCopy)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

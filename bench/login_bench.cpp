@@ -60,5 +60,3 @@ void BM_Login(benchmark::State& st) {
 BENCHMARK(BM_Login)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -66,5 +66,3 @@ void BM_RefreshLoot200Bags(benchmark::State& state) {
 BENCHMARK(BM_RefreshLoot200Bags)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -94,5 +94,3 @@ void BM_RidgeColumn(benchmark::State& state) {
 BENCHMARK(BM_RidgeColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

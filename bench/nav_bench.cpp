@@ -120,5 +120,3 @@ void BM_NavClearAndRemark(benchmark::State& state) {
 BENCHMARK(BM_NavClearAndRemark)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

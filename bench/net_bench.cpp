@@ -130,5 +130,3 @@ void BM_ReliableRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_ReliableRoundTrip)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

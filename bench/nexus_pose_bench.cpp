@@ -56,5 +56,3 @@ void BM_PosesOfAHundredPeers(benchmark::State& state) {
 BENCHMARK(BM_PosesOfAHundredPeers);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -108,5 +108,3 @@ BENCHMARK(BM_OperateRoomToStorage)->Arg(100)->Arg(10000)->Unit(benchmark::kMilli
 BENCHMARK(BM_OperateRoomToFile)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -94,5 +94,3 @@ void BM_BuildTreeInCode(benchmark::State& state) {
 BENCHMARK(BM_BuildTreeInCode)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -82,5 +82,3 @@ void BM_PlayerStepAmongBoxes(benchmark::State& state) {
 BENCHMARK(BM_PlayerStepAmongBoxes);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -123,5 +123,3 @@ void BM_ActivityPass200Creatures(benchmark::State& state) {
 BENCHMARK(BM_ActivityPass200Creatures)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -131,4 +131,3 @@ void BM_ProductionBackgroundStartOnTheMainLoop(benchmark::State& st) {
 BENCHMARK(BM_ProductionBackgroundStartOnTheMainLoop)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-BENCHMARK_MAIN();

@@ -87,5 +87,3 @@ void BM_DispatcherFrame(benchmark::State& st) {
 BENCHMARK(BM_DispatcherFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -86,5 +86,3 @@ void BM_PhysicsStep200Shots18Creatures(benchmark::State& state) {
 BENCHMARK(BM_PhysicsStep200Shots18Creatures)->ArgName("visual")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

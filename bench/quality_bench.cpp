@@ -38,5 +38,3 @@ void BM_QualityControllerFrame(benchmark::State& state) {
 BENCHMARK(BM_QualityControllerFrame);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -103,5 +103,3 @@ void BM_SampleFullBuffer(benchmark::State& state) {
 BENCHMARK(BM_SampleFullBuffer);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -54,5 +54,3 @@ void BM_GLFrame(benchmark::State& state) {
 BENCHMARK(BM_GLFrame)->Apply(render_setup::gl_frame_args);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -180,5 +180,3 @@ void BM_LoadGameLate(benchmark::State& st) {
 BENCHMARK(BM_LoadGameLate)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -142,5 +142,3 @@ void BM_SceneryFrame(benchmark::State& state) {
 BENCHMARK(BM_SceneryFrame)->ArgName("era")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

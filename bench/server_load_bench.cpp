@@ -782,5 +782,3 @@ BENCHMARK(BM_ServerLoadTestServer)->Iterations(1)->UseRealTime()->Unit(benchmark
 BENCHMARK(BM_ServerLoadProduction)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

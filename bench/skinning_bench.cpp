@@ -127,5 +127,3 @@ void BM_SkinnedGLFrame(benchmark::State& state) {
 BENCHMARK(BM_SkinnedGLFrame)->ArgName("shadows")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

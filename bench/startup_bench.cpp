@@ -91,5 +91,3 @@ void BM_ServerStartToReady(benchmark::State& st) {
 BENCHMARK(BM_ServerStartToReady)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -133,5 +133,3 @@ void BM_StorageLoad(benchmark::State& st) {
 BENCHMARK(BM_StorageLoad)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -290,5 +290,3 @@ void BM_PlaceOkWall(benchmark::State& state) {
 BENCHMARK(BM_PlaceOkWall)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -246,5 +246,3 @@ void BM_RestoreOneDetail(benchmark::State& state) {
 BENCHMARK(BM_RestoreOneDetail)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

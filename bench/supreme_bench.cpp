@@ -113,5 +113,3 @@ void BM_JobLoopFrame(benchmark::State& state) {
 BENCHMARK(BM_JobLoopFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

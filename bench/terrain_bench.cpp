@@ -128,5 +128,3 @@ void BM_TerrainRay(benchmark::State& state) {
 BENCHMARK(BM_TerrainRay)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -461,5 +461,3 @@ void BM_LoadCatalogue(benchmark::State& st) {
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -105,5 +105,3 @@ BENCHMARK(BM_HudFrameSteady)->Arg(900)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HudFrameChanged)->Arg(900)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -200,5 +200,3 @@ BENCHMARK(BM_ZonePassInEraLoad)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

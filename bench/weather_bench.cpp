@@ -82,5 +82,3 @@ void BM_PlaceProbeOnce(benchmark::State& state) {
 BENCHMARK(BM_PlaceProbeOnce);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -194,5 +194,3 @@ void BM_EraLoadGL(benchmark::State& state) {
 BENCHMARK(BM_EraLoadGL)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -134,5 +134,3 @@ void BM_ClientRefreshStanding(benchmark::State& state) {
 BENCHMARK(BM_ClientRefreshStanding)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
