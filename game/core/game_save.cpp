@@ -28,6 +28,7 @@
 #include "game/online/online.h"
 #include "game/online/v44_solo_standin.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/world/world.h"
 
@@ -396,7 +397,7 @@ bool Game::load_game() {
             apply_frame_cap();
             started = true;
             paused = false;
-            travel_requested.emit(static_cast<int>(engine::int_field(state, "era")));
+            travel_requested.emit(eras::current(state));
             start_music();
             changed.emit();
             return true;
@@ -505,12 +506,12 @@ void Game::migrate_loaded(const Variant& loaded) {
     }
 
     QNV25Industrial::migrate(state);
-    state["era"] = clamped_int(engine::field(state, "era"), 0, eras::LAST, 0);
+    state["era"] = eras::current(state);
     state["stage"] = clamped_int(engine::field(state, "stage"), 0, records::MAX_STAGE, 0);
     state["coins"] = clamped_int(engine::field(state, "coins"), 0, records::MAX_COINS, 0);
 
     // An era the campaign does not open (any more) is left for the furthest one it does open.
-    if (const int64_t era = engine::int_field(state, "era"); !QNV20Progress::solo_allows(state, era)) {
+    if (const int64_t era = eras::current(state); !QNV20Progress::solo_allows(state, era)) {
         QNV20Progress::move_to_open(state, QNV20Progress::solo_tier(state), get_tree());
     }
 

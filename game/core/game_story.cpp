@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/core/defeat_count.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -101,7 +102,7 @@ void Game::defeated(const std::string& id, const std::string& kind, int event_id
     if (engine::float_field(creature, "damage") > 0.0) {
         count_up(state, "v15_stats", "kills");
     }
-    const int tier = QNProgression::tier(engine::int_field(state, "era"));
+    const int tier = QNProgression::tier(eras::current(state));
     const double factor = QNProgression::XP[static_cast<size_t>(tier)];
     award_xp(std::trunc(engine::float_field(creature, "xp") * factor), boss_kind(kind) ? "boss" : "mob");
     if (boss_kind(kind)) {

@@ -53,6 +53,7 @@ std::string V27Audio::context() const {
             return music;
         }
     }
+    // The stored number itself, not the era it reads as: a number with no track plays the menu one.
     return "era_" + std::to_string(engine::int_field(game->state, "era"));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shapes.h"
+#include "game/core/eras.h"
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
 #include "game/creatures/hazards.h"
@@ -142,7 +143,7 @@ bool QNCreature::setup() {
     }
     variant = kind;
     kind = engine::text_field(defn, "base_kind", kind);
-    const EraScale scale = era_scale(g != nullptr ? engine::int_field(g->state, "era") : 0);
+    const EraScale scale = era_scale(g != nullptr ? eras::current(g->state) : 0);
     defn["hp"] = row("hp", 1.0) * scale.hp;
     defn["damage"] = std::max(0.0, row("damage") * scale.damage);
     defn["xp"] = std::trunc(row("xp") * scale.xp);

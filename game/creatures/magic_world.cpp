@@ -6,6 +6,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -58,10 +59,6 @@ constexpr int HERBS = 3;
 QNTerrainState* terrain(QNWorld& w) {
     engine::SceneTree* tree = w.get_tree();
     return tree != nullptr ? &QNTerrainState::of(*tree) : nullptr;
-}
-
-int current_era(const Game& game) {
-    return static_cast<int>(engine::clamped_int(engine::field(game.state, "era"), 0, 5, 0));
 }
 
 bool flagged(const Game& game, const std::string& flag) {
@@ -248,7 +245,7 @@ bool collect_rune(QNWorld& world, NodeEntry& entry) {
     engine::add_clamped(game->state, "coins", RUNE_COINS, 0, records::MAX_COINS);
     game->add_item("crystal", RUNE_CRYSTALS);
     game->award_xp(RUNE_XP);
-    const int count = collected_in_era(*game, current_era(*game));
+    const int count = collected_in_era(*game, eras::current(game->state));
     if (count == RUNES_PER_ERA) {
         engine::add_clamped(game->state, "coins", ALL_RUNES_COINS, 0, records::MAX_COINS);
         game->add_item("crystal", ALL_RUNES_CRYSTALS);

@@ -19,6 +19,7 @@
 #include "game/colosseum/v83_colosseum_standin.h"
 #include "game/colosseum/v83_siege_map_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -463,7 +464,7 @@ void V22Magic::add_job(int peer, const std::string& id, const glm::vec3& at) {
         job.life = 1.5;
         job.tick = b == "v22_meteor" ? 0.95 : 0.0;
     }
-    const int64_t save_era = g != nullptr ? engine::int_field(g->state, "era") : 0;
+    const int64_t save_era = g != nullptr ? eras::current(g->state) : 0;
     if (peer == 0) {
         if (g != nullptr) {
             job.map = QNV26Maps::local_key(*g);
@@ -525,8 +526,8 @@ bool V22Magic::still_there(const SpellJob& job) const {
         return false;
     }
     if (job.peer == 0) {
-        return world() != nullptr && engine::int_field(g->state, "era") == job.era &&
-               QNV26Maps::local_key(*g) == job.map && QNV26Maps::local_instance(*g) == job.instance;
+        return world() != nullptr && eras::current(g->state) == job.era && QNV26Maps::local_key(*g) == job.map &&
+               QNV26Maps::local_instance(*g) == job.instance;
     }
     const V7Network* net = network();
     if (!serving() || net == nullptr) {

@@ -18,6 +18,7 @@
 #include "engine/core/variant.h"
 #include "engine/physics/physics_space.h"
 #include "engine/scene3d/camera_3d.h"
+#include "game/core/eras.h"
 #include "game/core/game_context.h"
 #include "game/core/v26_maps.h"
 #include "game/creatures/creature.h"
@@ -109,7 +110,7 @@ void add_shared_enemies(const engine::SceneTree& tree, const QNWorld& world, con
     if (social == nullptr || !social->enemy_states.is_object()) {
         return;
     }
-    const int64_t era = engine::clamped_int(engine::field(game.state, "era"), 0, 5, 0);
+    const int64_t era = eras::current(game.state);
     for (const Variant& row : social->enemy_states) {
         if (engine::float_field(row, "hp") <= 0.0 ||
             engine::clamped_int(engine::field(row, "era"), INT32_MIN, INT32_MAX, SHARED_ENEMY_ERA) != era ||

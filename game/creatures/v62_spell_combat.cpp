@@ -16,6 +16,7 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/colosseum/v83_colosseum_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -347,7 +348,7 @@ void QNV62SpellCombat::queue(int peer, const std::string& id, const glm::vec3& o
             if (g != nullptr) {
                 job.map = QNV26Maps::local_key(*g);
                 job.instance = QNV26Maps::local_instance(*g);
-                job.era = engine::int_field(g->state, "era");
+                job.era = eras::current(g->state);
             }
         } else {
             job.map = QNV26Maps::peer_key(session, peer);

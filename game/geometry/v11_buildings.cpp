@@ -14,12 +14,14 @@
 #include "engine/physics/physics_space.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/static_body_3d.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/v26_maps.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/scenery/v56_medieval.h"
 #include "game/world/terrain.h"
@@ -135,7 +137,7 @@ bool medieval(const engine::Node* parent) {
     if (game == nullptr) {
         game = Game::get();
     }
-    return game != nullptr && QNV26Maps::local_key(*game) == "world" && engine::int_field(game->state, "era") == 1;
+    return game != nullptr && QNV26Maps::local_key(*game) == "world" && eras::current(game->state) == 1;
 }
 
 struct Pyramid {
@@ -482,7 +484,7 @@ bool placement(QNWorld& world, std::string_view id, const glm::vec3& p, int64_t 
         return false;
     }
     const Game* game = game_context::game_of(world);
-    const int era = game != nullptr ? static_cast<int>(engine::int_field(game->state, "era")) : 0;
+    const int era = game != nullptr ? eras::current(game->state) : 0;
     if (QNV11Caves::reserve_position(era, p) || flat(p, {ARENA_X, 0.0f, ARENA_Z}) < size.x / 2.0f + 24.0f) {
         return false;
     }

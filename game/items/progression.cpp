@@ -103,7 +103,7 @@ const Variant* item_row(const Game& game, const std::string& id) {
 // The era a loot row lies in: its own, read within the eras, or the current one when it names none.
 int64_t row_era(const Game& game, const Variant& row) {
     const Variant& era = engine::field(row, "era");
-    return era.is_null() ? engine::int_field(game.state, "era") : engine::clamped_int(era, -1, eras::LAST + 1, -1);
+    return era.is_null() ? eras::current(game.state) : engine::clamped_int(era, -1, eras::LAST + 1, -1);
 }
 
 // The bank's coins: it has no cap of its own, so they are read within the largest count and added saturating.
@@ -201,8 +201,7 @@ bool can_acquire(const Game& game, const std::string& id) {
     if (is_online && (id == "ammo" || id == "cell")) {
         return account_allows(game, id == "ammo" ? INDUSTRIAL : FUTURE);
     }
-    if (!is_online && id == "ammo" &&
-        (engine::int_field(game.state, "era") == INDUSTRIAL || visited(game.state, INDUSTRIAL))) {
+    if (!is_online && id == "ammo" && (eras::current(game.state) == INDUSTRIAL || visited(game.state, INDUSTRIAL))) {
         return true;
     }
     return item_tier(game, id) <= unlocked_tier(game.state);
@@ -272,7 +271,7 @@ void normalize_drop(const Game& game, Variant& row) {
 }
 
 std::string grant_weapon(Game& game, const std::string& id) {
-    const std::string granted = can_acquire(game, id) ? id : loot_weapon(engine::int_field(game.state, "era"), "Rare");
+    const std::string granted = can_acquire(game, id) ? id : loot_weapon(eras::current(game.state), "Rare");
     Variant& weapons = records::list_at(game.state, "weapons");
     if (!records::holds(weapons, granted)) {
         weapons.push_back(granted);

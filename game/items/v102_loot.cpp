@@ -6,6 +6,7 @@
 
 #include "engine/core/hash.h"
 #include "engine/physics/physics_space.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -127,7 +128,7 @@ bool chest(QNWorld& world, const std::string& id, const glm::vec3& point, const 
         return false;
     }
     Variant row{{"id", id},
-                {"era", engine::int_field(game->state, "era")},
+                {"era", eras::current(game->state)},
                 {"pos", engine::from_vec3(point)},
                 {"rarity", rarity},
                 {"name", name},

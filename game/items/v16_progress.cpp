@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -62,7 +63,7 @@ void gear_drop(Game& game, const QNCreature& enemy, Variant& row, const Uniform&
     }
     const std::string_view rarity = queen ? QUEEN_RARITY : drawn_rarity(draw(uniform));
     const auto slot = static_cast<size_t>(draw(uniform) * static_cast<double>(QNV15Equipment::SLOTS.size()));
-    const int tier = QNProgression::tier(engine::int_field(game.state, "era"));
+    const int tier = QNProgression::tier(eras::current(game.state));
     const std::string piece = QNV15Equipment::item_id(tier, QNV15Equipment::SLOTS[slot], rarity);
     Variant& gear = records::list_at(row, "gear");
     if (!records::holds(gear, piece)) {

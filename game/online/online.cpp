@@ -9,6 +9,7 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -39,7 +40,6 @@ constexpr std::string_view FINAL_PREFIXES[] = {
     "This account is already connected",
 };
 constexpr std::string_view OWN_EXIT = "Ai ieșit";
-constexpr int64_t LAST_ERA = 5;
 
 QNUI* interface_of(Game& game) {
     return dynamic_cast<QNUI*>(game.ui.get());
@@ -279,8 +279,7 @@ void QNOnline::end_for_good(const std::string& reason) {
     }
     game->started = was_started;
     game->paused = false;
-    game->travel_requested.emit(
-        static_cast<int>(engine::clamped_int(engine::field(game->state, "era"), 0, LAST_ERA, 0)));
+    game->travel_requested.emit(eras::current(game->state));
     QNUI* ui = interface_of(*game);
     if (ui != nullptr) {
         ui->clear_modal();

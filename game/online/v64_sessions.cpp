@@ -12,6 +12,7 @@
 #include "game/battle/v49_battle_standin.h"
 #include "game/colosseum/v83_colosseum_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/record_text.h"
@@ -20,6 +21,7 @@
 #include "game/online/v33_social_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -540,8 +542,7 @@ bool V64Sessions::scene_matches() const {
     }
     const std::string map = engine::text_field(local_session, "map");
     const std::string key = engine::text_field(local_session, "key");
-    if (world->map_key != map ||
-        engine::int_field(game->state, "era", -1) != engine::int_field(local_session, "era", -2)) {
+    if (world->map_key != map || eras::current(game->state) != engine::int_field(local_session, "era", -2)) {
         return false;
     }
     return loaded_route == key || (loaded_route.empty() && (map == "world" || map == "nexus"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -101,7 +102,7 @@ void V9World::refresh_world() {
             forget_building(*world, i);
         }
     }
-    const int64_t era = engine::int_field(game->state, "era");
+    const int64_t era = eras::current(game->state);
     for (const auto& [uid, row] : structures.items()) {
         // A row is shown under the uid it is kept by.
         if (row.is_object() && engine::int_field(row, "era", -1) == era && engine::text_field(row, "uid") == uid) {

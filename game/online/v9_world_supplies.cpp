@@ -8,10 +8,12 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"
 
@@ -27,7 +29,7 @@ double flat_distance(const glm::vec3& a, const glm::vec3& b) {
 
 int64_t era_of(const QNWorld& world) {
     const Game* game = game_context::game_of(world);
-    return game != nullptr ? engine::int_field(game->state, "era") : -1;
+    return game != nullptr ? eras::current(game->state) : -1;
 }
 
 // The reserves of the era that stand within the distance of the player.

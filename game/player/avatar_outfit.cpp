@@ -2,6 +2,7 @@
 // shows.
 #include <string>
 
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
@@ -122,8 +123,7 @@ namespace QNAvatar {
 
 int look_era() {
     const Game* game = Game::get();
-    const int era =
-        game != nullptr ? static_cast<int>(engine::clamped_int(engine::field(game->state, "era"), 0, 5, 0)) : 0;
+    const int era = game != nullptr ? eras::current(game->state) : 0;
     return era == 3 || era == 4 ? 1 : era;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene3d/camera_3d.h"
 #include "engine/ui/gui.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/v73_platform.h"
@@ -180,8 +181,7 @@ std::string QNPlayer::map_key() const {
 
 bool QNPlayer::on_era_sea() const {
     const Game* g = game();
-    return g != nullptr && engine::clamped_int(engine::field(g->state, "era"), 0, 5, 0) == 4 &&
-           QNV37Vehicles::sea(glm::dvec3(position()));
+    return g != nullptr && eras::current(g->state) == 4 && QNV37Vehicles::sea(glm::dvec3(position()));
 }
 
 bool QNPlayer::input_open() const {

@@ -12,6 +12,7 @@
 #include "engine/image/color.h"
 #include "engine/input/input.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/core/v73_platform.h"
@@ -73,10 +74,6 @@ std::optional<glm::vec3> era_point(const Variant& state, std::string_view key, i
         return std::nullopt;
     }
     return engine::to_vec3(entry);
-}
-
-int era_of(const Game& g) {
-    return static_cast<int>(engine::clamped_int(engine::field(g.state, "era"), 0, 5, 0));
 }
 
 void count_stat(Game& g, std::string_view key) {
@@ -312,7 +309,7 @@ void QNPlayer::respawn() {
         return;
     }
     revive();
-    const int era = era_of(*g);
+    const int era = eras::current(g->state);
     const glm::vec3 point = era_point(g->state, "checkpoints", era).value_or(respawn_point(era));
     set_position(QNV11Caves::restore_position(point));
     velocity = glm::vec3(0.0f);
@@ -376,7 +373,7 @@ void QNPlayer::sample_safe_point() {
         return;
     }
     safe_position = p;
-    records::object_at(g->state, "safe_positions")[std::to_string(era_of(*g))] = engine::from_vec3(p);
+    records::object_at(g->state, "safe_positions")[std::to_string(eras::current(g->state))] = engine::from_vec3(p);
 }
 
 void QNPlayer::recover_from_void() {
@@ -392,7 +389,7 @@ void QNPlayer::recover_from_void() {
     if (course_active()) {
         return;
     }
-    const int era = era_of(*g);
+    const int era = eras::current(g->state);
     if (arena_active()) {
         if (const auto* arena = get_tree()->autoload<V10Arena>()) {
             set_position(arena->map_spawn(0));

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "engine/ui/box_container.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/geometry/visual.h"
@@ -130,7 +131,7 @@ void markers(QNWorld& w, const std::string& id) {
 
 void directory(QNUI& u) {
     const Game* game = step_quests_client::game();
-    const int64_t era = game != nullptr ? engine::int_field(game->state, "era", -1) : -1;
+    const int64_t era = game != nullptr ? eras::current(game->state) : -1;
     u.open_modal("MISIUNI • ORAȘELE EPOCILOR", "Indicatorul auriu te conduce la misiunea selectată.", "v30_directory");
     engine::Node* rows = u.body.get();
     if (rows == nullptr) {

@@ -9,6 +9,7 @@
 
 #include "engine/physics/physics_space.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/player/avatar.h"
@@ -116,7 +117,7 @@ QNV32QuestObjects::Audit QNV32QuestObjects::validator(const QNWorld& w) {
     }
     if (w.map_key == "world") {
         const Game* game = game_context::game_of(w);
-        const int64_t era = game != nullptr ? engine::int_field(game->state, "era") : 0;
+        const int64_t era = game != nullptr ? eras::current(game->state) : 0;
         audit_unplaced(29, QNV29Quests::quests(), era, seen, audit);
         audit_unplaced(30, QNV30Quests::quests(), era, seen, audit);
     }

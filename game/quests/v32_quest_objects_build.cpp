@@ -9,6 +9,7 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -134,7 +135,7 @@ QNWorld* world_of(const engine::Node& node) {
 
 int64_t solo_era(const QNWorld& w) {
     const Game* game = game_context::game_of(w);
-    return game != nullptr ? engine::int_field(game->state, "era") : 0;
+    return game != nullptr ? eras::current(game->state) : 0;
 }
 
 // The entry's id for a legacy key: its `id`, else its `index`, else 0.

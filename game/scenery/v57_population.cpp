@@ -12,6 +12,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/image/color.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/creatures/v56_population.h"
@@ -19,6 +20,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
 #include "game/player/avatar.h"
+#include "game/player/player.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/scenery/release_world_standin.h"
 #include "game/scenery/v11_caves_standin.h"
@@ -45,7 +47,7 @@ bool in_city(const glm::vec3& p) {
 
 int era_of(const QNWorld& world) {
     const Game* game = game_context::game_of(world);
-    return game != nullptr ? static_cast<int>(engine::int_field(game->state, "era", 0)) : 0;
+    return game != nullptr ? eras::current(game->state) : 0;
 }
 
 // The areas kept for sites, caves and frontier routes.

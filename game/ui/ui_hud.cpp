@@ -16,6 +16,7 @@
 #include "engine/ui/progress_bar.h"
 #include "engine/ui/style_box.h"
 #include "engine/ui/texture_rect.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
@@ -223,7 +224,7 @@ std::string era_line(const engine::Node& node, const HudContext& c) {
     const std::string key = c.world != nullptr ? c.world->map_key : "world";
     std::string line(QNV26Maps::title(key));
     if (line.empty()) {
-        const int64_t era = engine::int_field(c.state, "era");
+        const int64_t era = eras::current(c.state);
         const Variant& names = engine::field(c.game.data, "eras");
         if (names.is_array() && era >= 0 && static_cast<size_t>(era) < names.size()) {
             line = engine::to_text(names.at(static_cast<size_t>(era)));

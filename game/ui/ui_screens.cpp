@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
 #include "game/core/v32_profile.h"
@@ -127,7 +128,7 @@ void QNUI::start_play() {
     mana_previous = engine::float_field(g->state, "mana", 100.0);
     mana_change_clock = 0.0;
     update_hud();
-    if (engine::int_field(g->state, "stage") == 0 && engine::int_field(g->state, "era") == 0) {
+    if (engine::int_field(g->state, "stage") == 0 && eras::current(g->state) == 0) {
         g->say(ACADEMY_NOTICE, "88e7dc");
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/physics/physics_space.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -18,6 +19,7 @@
 #include "game/geometry/visual.h"
 #include "game/items/v61_skills.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/world/construction.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"
@@ -269,7 +271,7 @@ void QNWorld::place_building() {
     }
     const Variant recipe = list[static_cast<size_t>(recipe_index)];
     const std::string id = engine::text_field(recipe, "id");
-    const int64_t era = construction::era(*game);
+    const int64_t era = eras::current(game->state);
     auto* ledger = service<V9World>(*this);
     const bool connected = game_context::connected(*game);
 

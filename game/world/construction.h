@@ -52,7 +52,6 @@ bool storey(std::string_view id);
 // The recipes of the game data (an empty list when malformed), and the recipe of an id (null when none).
 const engine::Variant& recipes(const Game& game);
 const engine::Variant& recipe_of(const Game& game, std::string_view id);
-int64_t era(const Game& game);
 // The save state's rows of every era (made a list when it is not one).
 engine::Variant& saved_rows(Game& game);
 size_t saved_count(const Game& game);

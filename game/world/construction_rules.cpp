@@ -14,6 +14,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/physics_space.h"
 #include "engine/physics/shapes.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -21,6 +22,7 @@
 #include "game/geometry/v11_buildings.h"
 #include "game/items/v61_skills.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"
@@ -66,10 +68,6 @@ const Variant& recipe_of(const Game& game, std::string_view id) {
         }
     }
     return engine::field(Variant(), "");
-}
-
-int64_t era(const Game& game) {
-    return engine::int_field(game.state, "era");
 }
 
 Variant& saved_rows(Game& game) {
@@ -177,7 +175,7 @@ bool QNWorld::valid_placement(const std::string& id, const glm::vec3& position, 
         return false;
     }
     rotation = construction::rotation_of(Variant{{"rotation", rotation}});
-    const int64_t era = construction::era(*game);
+    const int64_t era = eras::current(game->state);
     const size_t count = construction::saved_count(*game);
     const glm::vec3 size = bounds(id, rotation);
     const Variant row{{"id", id}, {"era", era}, {"pos", engine::from_vec3(position)}, {"rotation", rotation}};

@@ -8,6 +8,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/light_3d.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -15,6 +16,7 @@
 #include "game/geometry/visual.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/scenery/architecture.h"
 #include "game/ui/ui.h"
 #include "game/world/v17_access.h"
@@ -41,7 +43,7 @@ const Game* game_near(const engine::Node* node) {
 
 int current_era(const engine::Node* node) {
     const Game* game = game_near(node);
-    return game != nullptr ? static_cast<int>(std::clamp<int64_t>(engine::int_field(game->state, "era"), 0, 5)) : 0;
+    return game != nullptr ? eras::current(game->state) : 0;
 }
 
 Color hsv(float h, float s, float v) {

@@ -17,6 +17,7 @@
 #include "game/colosseum/v83_colosseum_view_standin.h"
 #include "game/colosseum/v83_siege_standin.h"
 #include "game/colosseum/v83_siege_ui_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -627,8 +628,7 @@ const std::map<std::string_view, Handler>& dispatch_table() {
 void QNWorld::resource(const std::string& id, const std::string& item, const glm::vec3& pos, int64_t amount,
                        int64_t charges) {
     Game* game = game_of(*this);
-    if (zone == nullptr || game == nullptr ||
-        QNV29Content::reserved(static_cast<int>(engine::int_field(game->state, "era")), pos)) {
+    if (zone == nullptr || game == nullptr || QNV29Content::reserved(eras::current(game->state), pos)) {
         return;
     }
     amount = std::clamp<int64_t>(amount, 0, records::MAX_ITEM_COUNT);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/image/color.h"
+#include "game/core/eras.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/geometry/v11_buildings.h"
@@ -140,7 +141,7 @@ bool storey_piece(QNWorld& world, engine::Node3D* node, const std::string& id, c
         QNV21Building::make_roof(node, data, collision);
     } else if (id == "floor_upper") {
         const Game* game = game_context::game_of(world);
-        const int64_t era = game != nullptr ? engine::int_field(game->state, "era") : 0;
+        const int64_t era = game != nullptr ? eras::current(game->state) : 0;
         const engine::Variant row{
             {"id", id}, {"era", era}, {"pos", engine::from_vec3(position)}, {"rotation", rotation}};
         QNV21Building::make_floor(node, row, QNV21Building::rows(world), collision);

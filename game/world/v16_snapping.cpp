@@ -12,7 +12,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/physics_space.h"
 #include "engine/physics/shapes.h"
+#include "game/core/eras.h"
 #include "game/core/game_context.h"
+#include "game/player/player.h"
 #include "game/world/construction.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"
@@ -92,7 +94,7 @@ void slots_of(std::string_view id, int64_t rotation, const glm::vec3& base, std:
 }
 
 int64_t current_era(const Game* game) {
-    return game != nullptr ? engine::int_field(game->state, "era", -1) : -1;
+    return game != nullptr ? eras::current(game->state) : -1;
 }
 
 bool near_a_rift(const QNWorld& world, const glm::vec3& position) {

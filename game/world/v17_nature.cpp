@@ -23,6 +23,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -314,9 +315,7 @@ QNV17Nature::QNV17Nature() : engine::Node3D("V17SkyLife") {}
 void QNV17Nature::setup(QNWorld& w) {
     world = &w;
     const Game* game = game_of(w);
-    const int era = game != nullptr
-                        ? static_cast<int>(engine::clamped_int(engine::field(game->state, "era"), 0, eras::LAST, 0))
-                        : 0;
+    const int era = game != nullptr ? eras::current(game->state) : 0;
     rare_kind = rare_kind_of(era);
     clock = 12.0 + 6.1 * era;
     animation_tick = 0.0;

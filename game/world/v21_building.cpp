@@ -9,6 +9,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
+#include "game/core/eras.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/geometry/visual.h"
@@ -305,7 +306,7 @@ Variant roof_plan(const Variant& rows, int64_t era, const glm::dvec3& point, dou
 Variant preview(QNWorld& world, const Variant& recipe, const glm::vec3& aim) {
     const std::string id = id_of(recipe);
     const Game* game = game_context::game_of(world);
-    const int64_t era = game != nullptr ? construction::era(*game) : 0;
+    const int64_t era = game != nullptr ? eras::current(game->state) : 0;
     const int64_t rotation = quarter(world.build_rotation);
     if (id == STAIRS || id == QNV31Building::STAIRS) {
         return Variant{{"id", id},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -227,8 +228,7 @@ engine::Node3D* showcase(QNWorld& world) {
         return nullptr;
     }
     const Game* game = game_context::game_of(world);
-    const int era =
-        game != nullptr ? static_cast<int>(std::clamp<int64_t>(engine::int_field(game->state, "era"), 0, 5)) : 0;
+    const int era = game != nullptr ? eras::current(game->state) : 0;
     static constexpr std::array<std::string_view, 6> HOME_OF = {"cavehome", "lodge", "techhome",
                                                                 "villa",    "villa", "lodge"};
     const glm::vec3 wanted = era == 4 ? PRESENT_SITE : SITE;

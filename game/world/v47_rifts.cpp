@@ -60,10 +60,6 @@ bool empty_record(const Variant& v) {
     return !v.is_object() || v.empty();
 }
 
-int64_t era_of(const Variant& s) {
-    return engine::int_field(s, "era");
-}
-
 std::string route_key(const Variant& s) {
     return engine::text_field(V64Sessions::route_for(s), "key");
 }
@@ -156,7 +152,7 @@ bool V47Rifts::request(int era) {
         visited.push_back(era);
         QNV47Progress::award(target, FIRST_VISIT_XP, "quest");
     }
-    target["v47_previous_era"] = era_of(previous);
+    target["v47_previous_era"] = eras::current(previous);
     game->state = target;
     start_transfer();
     return true;
@@ -171,7 +167,7 @@ void V47Rifts::from_state(int era) {
     Variant value = game->state;
     value["era"] = era;
     if (transition_in_progress) {
-        if (era != era_of(target) || route_key(target) != route_key(value)) {
+        if (era != eras::current(target) || route_key(target) != route_key(value)) {
             pending = value;
             reason = SUPERSEDED;
         }
@@ -349,7 +345,7 @@ Variant V47Rifts::at_safe_position(const Variant& s) const {
     glm::vec3 safe{0.0f, 0.3f, 0.0f};
     if (engine::text_field(s, "v32_map", "world") == "world") {
         if (game != nullptr) {
-            safe = QNV44Solo::target(*game, s, era_of(s));
+            safe = QNV44Solo::target(*game, s, eras::current(s));
         }
     } else if (engine::has_field(s, "position")) {
         safe = QNV18Catalog::vector(engine::field(s, "position"));
@@ -374,7 +370,7 @@ engine::Task<void> V47Rifts::_run(int64_t ticket) {
         _finish(false, reason);
         co_return;
     }
-    bool ok = co_await world->load_era(static_cast<int>(era_of(target)), ticket);
+    bool ok = co_await world->load_era(eras::current(target), ticket);
     if (stale()) {
         co_return;
     }
@@ -427,16 +423,17 @@ engine::Task<void> V47Rifts::_run(int64_t ticket) {
     if (!ok) {
         const std::string failure = reason.empty() ? VALIDATION_FAILED : reason;
         if (auto* production = get_tree()->autoload<V45Production>()) {
-            production->log_event(
-                "rift_transition_error",
-                Variant{{"scene", phase}, {"error", failure}, {"from", era_of(previous)}, {"to", era_of(target)}});
+            production->log_event("rift_transition_error", Variant{{"scene", phase},
+                                                                   {"error", failure},
+                                                                   {"from", eras::current(previous)},
+                                                                   {"to", eras::current(target)}});
         }
         game->state = at_safe_position(previous);
         reason.clear();
         ++generation;
         started_ms = now_ms();
         ticket = generation;
-        bool restored = co_await world->load_era(static_cast<int>(era_of(game->state)), ticket);
+        bool restored = co_await world->load_era(eras::current(game->state), ticket);
         if (stale()) {
             co_return;
         }
@@ -492,7 +489,7 @@ void V47Rifts::_finish(bool ok, const std::string& error) {
     });
     if (auto* production = tree.autoload<V45Production>()) {
         production->log_event("rift_transition_complete", Variant{{"accepted", ok},
-                                                                  {"era", era_of(game->state)},
+                                                                  {"era", eras::current(game->state)},
                                                                   {"map", world->map_key},
                                                                   {"elapsed_ms", now_ms() - started_ms}});
     }
@@ -503,7 +500,7 @@ void V47Rifts::_finish(bool ok, const std::string& error) {
         pending = Variant::object();
         call_deferred([this] {
             if (const Game* g = game_of(*this)) {
-                from_state(static_cast<int>(era_of(g->state)));
+                from_state(eras::current(g->state));
             }
         });
     }

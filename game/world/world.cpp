@@ -12,11 +12,13 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/physics/static_body_3d.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/furnishing.h"
 #include "game/world/terrain.h"
 #include "game/world/v47_rifts.h"
@@ -54,7 +56,7 @@ void QNWorld::_enter_tree() {
     create_sun();
     auto* rifts = get_tree()->autoload<V47Rifts>();
     if (game != nullptr && game->started && rifts != nullptr) {
-        rifts->from_state(static_cast<int>(engine::int_field(game->state, "era")));
+        rifts->from_state(eras::current(game->state));
         return;
     }
     build_title_zone();

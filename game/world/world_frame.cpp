@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -16,6 +17,7 @@
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events_standin.h"
@@ -49,10 +51,6 @@ using game_context::game_of;
 
 int64_t stage_of(const Game& game) {
     return engine::int_field(game.state, "stage");
-}
-
-int64_t era_of(const Game& game) {
-    return engine::int_field(game.state, "era");
 }
 
 bool adventure_tracked(const Game& game) {
@@ -138,7 +136,7 @@ void QNWorld::update_marker() {
         waypoint.set_position(*target + glm::vec3(0.0f, MARKER_HEIGHT + bob, 0.0f));
     }
     waypoint.set_rotation({0.0f, static_cast<float>(clock), 0.0f});
-    const int64_t era = era_of(game);
+    const int64_t era = eras::current(game.state);
     const auto* events = dynamic_cast<const QNV102Events*>(v102_events.get());
     const bool reason = engine::int_field(game.state, "v15_tracking", -1) >= 0 || era == 3 || era == 4 ||
                         stage_of(game) < STORY_END_STAGE || adventure_tracked(game) ||
@@ -156,7 +154,7 @@ void QNWorld::story_triggers() {
         return;
     }
     const glm::vec3 at = player->global_position();
-    const int64_t era = era_of(game);
+    const int64_t era = eras::current(game.state);
     const int64_t stage = stage_of(game);
     if (era == 0 && stage == 2 && glm::distance(at, ECHO_CAVE) <= ECHO_CAVE_RADIUS) {
         game.state["stage"] = 3;
@@ -221,7 +219,7 @@ std::optional<glm::vec3> QNWorld::quest_objective() const {
     if (std::optional<glm::vec3> inventors = QNV29Quests::current_target()) {
         return inventors;
     }
-    if (era_of(*game) == 5) {
+    if (eras::current(game->state) == 5) {
         if (std::optional<glm::vec3> delivery = QNV26London::target()) {
             return delivery;
         }
@@ -333,7 +331,7 @@ engine::Node3D* QNWorld::spawn_creature(const std::string& kind, const std::stri
 
 engine::Node3D* QNWorld::spawn_tutorial() {
     const Game* game = game_of(*this);
-    if (game == nullptr || era_of(*game) != 0) {
+    if (game == nullptr || eras::current(game->state) != 0) {
         return nullptr;
     }
     return spawn_creature("raptor", "tutorial_raptor", {-6.0f, 0.0f, 15.0f});

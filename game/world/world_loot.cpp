@@ -18,6 +18,7 @@
 #include "engine/core/hash.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
@@ -30,6 +31,7 @@
 #include "game/items/v16_progress.h"
 #include "game/items/v19_progress.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/quests/v8_boss_standin.h"
 #include "game/scenery/detail.h"
 #include "game/ui/item_preview_standin.h"
@@ -107,10 +109,6 @@ int64_t stored_era(const Variant& row) {
 // A stored count, at least 0 and at most hi.
 int64_t stored_count(const Variant& value, int64_t hi) {
     return engine::clamped_int(value, 0, hi, 0);
-}
-
-int64_t current_era(const Game& game) {
-    return engine::int_field(game.state, "era");
 }
 
 int64_t held(const Game& game, const std::string& item) {
@@ -268,7 +266,8 @@ void QNWorld::drop_item(const std::string& item) {
     glm::vec3 at = body->global_position() + back_axis(*body) * static_cast<float>(DROP_DISTANCE);
     at.y = static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*get_tree()), at.x, at.z));
     records::list_at(game->state, "drops")
-        .push_back(Variant{{"era", current_era(*game)}, {"item", item}, {"amount", 1}, {"pos", engine::from_vec3(at)}});
+        .push_back(Variant{
+            {"era", eras::current(game->state)}, {"item", item}, {"amount", 1}, {"pos", engine::from_vec3(at)}});
     refresh_drops();
     game->request_save();
 }
@@ -288,7 +287,7 @@ void QNWorld::refresh_drops() {
     if (!drops.is_array()) {
         return;
     }
-    const int64_t era = current_era(*game);
+    const int64_t era = eras::current(game->state);
     for (const Variant& row : drops) {
         const std::optional<DropRow> drop = drop_row(row, era);
         if (!drop) {
@@ -316,7 +315,7 @@ void QNWorld::pick_up_drops() {
         return;
     }
     Variant& drops = *found;
-    const int64_t era = current_era(*game);
+    const int64_t era = eras::current(game->state);
     const glm::vec3 at = body->global_position();
     // Read only: on most frames nothing is in reach and the list stays as it is.
     std::vector<DropRow> taken;
@@ -378,7 +377,7 @@ void QNWorld::enemy_loot(const QNCreature& creature) {
     }
     Variant bag{{"rarity", QNV102Loot::enemy_rarity(creature)},
                 {"id", creature.id},
-                {"era", current_era(*game)},
+                {"era", eras::current(game->state)},
                 {"pos", QNV102Loot::ground_position(*this, creature.global_position())},
                 {"items", std::move(items)},
                 {"gear", std::move(gear)},
@@ -413,7 +412,7 @@ void QNWorld::refresh_loot() {
     if (!loot.is_array()) {
         return;
     }
-    const int64_t era = current_era(*game);
+    const int64_t era = eras::current(game->state);
     // One bag per id: a second row of an id (a save written by hand) is not shown.
     std::unordered_set<std::string> shown;
     for (const Variant& bag : loot) {
@@ -434,7 +433,7 @@ bool QNWorld::loot_allowed(const Variant& bag, const engine::Node3D* collector) 
     const Game* game = game_of(*this);
     const QNPlayer* body = player.get();
     const std::optional<glm::vec3> pos = stored_point(engine::field(bag, "pos"));
-    if (game == nullptr || body == nullptr || !pos || stored_era(bag) != current_era(*game)) {
+    if (game == nullptr || body == nullptr || !pos || stored_era(bag) != eras::current(game->state)) {
         return false;
     }
     const double to_player = QNTerrain::flat_distance(*pos, body->global_position());
