@@ -8,6 +8,7 @@
 #include "bench/world_site.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/rift.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

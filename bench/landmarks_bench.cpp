@@ -18,6 +18,7 @@
 #include "game/geometry/v14_architecture.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v15_architecture.h"
+#include "game/player/player.h"
 #include "game/world/terrain_state.h"
 
 namespace {

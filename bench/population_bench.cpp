@@ -13,6 +13,7 @@
 #include "game/core/singletons.h"
 #include "game/creatures/creature.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/world/population.h"
 #include "game/world/world.h"
 

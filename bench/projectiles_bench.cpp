@@ -13,6 +13,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/projectile.h"
+#include "game/player/player.h"
 
 namespace {
 

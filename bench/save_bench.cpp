@@ -18,6 +18,7 @@
 #include "engine/core/variant.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "bench/world_start.h"
 #include "engine/core/task.h"
 #include "engine/scene3d/camera_3d.h"
+#include "game/player/player.h"
 #include "game/scenery/scenery.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

@@ -18,6 +18,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/geometry/v11_buildings.h"
+#include "game/player/player.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/v21_building.h"

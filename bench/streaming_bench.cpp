@@ -23,6 +23,7 @@
 #include "game/geometry/v53_building_lod.h"
 #include "game/geometry/v54_stream_budget.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -23,6 +23,7 @@
 #include "game/core/singletons.h"
 #include "game/geometry/batching.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

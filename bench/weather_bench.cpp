@@ -8,6 +8,7 @@
 #include "engine/core/variant.h"
 #include "game/core/game.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_atmosphere.h"

@@ -23,6 +23,7 @@
 #include "engine/platform/window.h"
 #include "game/core/game.h"
 #include "game/core/singletons.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -14,6 +14,7 @@
 #include "engine/core/variant.h"
 #include "engine/net/multiplayer.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "game/core/game.h"
 #include "game/items/progression.h"
 #include "game/items/v102_loot.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 #include "game/world/zone_builders.h"
 

@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
+#include "game/player/player.h"
 #include "game/world/population.h"
 #include "game/world/population_save.h"
 #include "game/world/world.h"

@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
+#include "game/player/player.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_building.h"
 #include "game/world/v25_building.h"

@@ -12,7 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class V10Arena : public engine::Node {
     BEHAVIOUR_CLASS(V10Arena, engine::Node)

@@ -12,7 +12,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 // The TNT charges a tree's server was asked to place.
 class V68ArenaCharges : public engine::Node {

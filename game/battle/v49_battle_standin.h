@@ -15,8 +15,8 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/core/handoffs_standin.h"
 #include "game/creatures/v22_spell_job.h"
-#include "game/online/handoffs_standin.h"
 
 class V49Battle : public engine::Node {
     BEHAVIOUR_CLASS(V49Battle, engine::Node)

@@ -8,7 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/vec3.hpp>
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include "game/player/player.h"
 
 namespace QNV65Combat {

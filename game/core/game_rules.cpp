@@ -20,6 +20,7 @@
 #include "game/items/v68_consumables.h"
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

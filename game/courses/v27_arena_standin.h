@@ -2,7 +2,7 @@
 // test sets it), its controls menu and the pause screen's rows, which are only recorded.
 #pragma once
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include <string>
 #include <vector>
 

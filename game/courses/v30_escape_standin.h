@@ -6,7 +6,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class V30Escape : public engine::Node {
     BEHAVIOUR_CLASS(V30Escape, engine::Node)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 namespace QNV30Gods {
 inline std::vector<std::string> damaged;

@@ -17,6 +17,7 @@
 #include "game/geometry/visual.h"
 #include "game/items/progression.h"
 #include "game/items/v151_progress_standin.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/terrain.h"
 #include "game/world/waters.h"

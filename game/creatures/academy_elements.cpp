@@ -11,6 +11,7 @@
 #include "game/creatures/academy.h"
 #include "game/creatures/academy_text.h"
 #include "game/items/progression.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/world.h"
 

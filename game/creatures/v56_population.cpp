@@ -16,6 +16,7 @@
 #include "game/creatures/v59_creature_brain_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/avatar.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/v57_population.h"
 #include "game/world/population_save.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/task.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNWorld;
 

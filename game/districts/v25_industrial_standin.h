@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 namespace QNV25Industrial {
 // The whole height rule of era 5; flat here.

@@ -8,7 +8,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 namespace QNV26London {
 // What was asked, in order.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/scene3d/material.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 namespace QNV30City {
 // The ground material of eras 4 and 5; here the kit's plain grass colour.

@@ -13,6 +13,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "game/geometry/batching.h"
 #include "game/geometry/v49_building.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -14,6 +14,7 @@
 #include "game/core/game.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v54_stream_budget.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -8,6 +8,7 @@
 #include "engine/scene3d/geometry_instance_3d.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v31_lod.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 
 namespace {

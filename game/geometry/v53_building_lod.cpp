@@ -13,6 +13,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v31_lod.h"
 #include "game/geometry/v54_stream_budget.h"
+#include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -17,6 +17,7 @@
 #include "engine/physics/shapes.h"
 #include "engine/scene3d/surface_builder.h"
 #include "game/core/localization.h"
+#include "game/player/avatar.h"
 #include "game/ui/v46_loading.h"
 
 namespace QNVisual {

@@ -18,7 +18,8 @@
 #include "engine/scene3d/mesh.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
-#include "game/player/avatar.h"
+
+struct AvatarModel;
 
 // The pivots of a procedural creature, for the callers that animate it: legs swing about x, wings flap
 // about z, the jaw opens about x. The references read null once the model is freed.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 namespace V38Economy {
 // Adds the economy's account keys; none exist yet.

@@ -15,9 +15,9 @@
 #include "engine/core/variant.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/node3d.h"
+#include "game/geometry/mount_model_standin.h"
 #include "game/online/v42_sync.h"
 #include "game/player/avatar.h"
-#include "game/vehicles/v28_horse_standin.h"
 
 class Game;
 class V7Network;

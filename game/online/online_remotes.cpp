@@ -43,6 +43,7 @@
 #include "game/scenery/v39_world.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v28_horse_standin.h"
 #include "game/vehicles/v37_camel_standin.h"
 #include "game/vehicles/v48_vehicle_sync_standin.h"
 #include "game/world/v47_rifts.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class V34Trade : public engine::Node {
     BEHAVIOUR_CLASS(V34Trade, engine::Node)

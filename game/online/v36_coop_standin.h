@@ -9,7 +9,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class V36Coop : public engine::Node {
     BEHAVIOUR_CLASS(V36Coop, engine::Node)

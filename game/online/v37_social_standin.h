@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class V37Social : public engine::Node {
     BEHAVIOUR_CLASS(V37Social, engine::Node)

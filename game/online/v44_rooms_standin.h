@@ -7,7 +7,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class V44Rooms : public engine::Node {
     BEHAVIOUR_CLASS(V44Rooms, engine::Node)

@@ -11,6 +11,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/online/online.h"
+#include "game/player/player.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class V7ServerEntries : public engine::Node {
     BEHAVIOUR_CLASS(V7ServerEntries, engine::Node)

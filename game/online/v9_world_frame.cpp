@@ -12,6 +12,7 @@
 #include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v67_release_standin.h"
 #include "game/world/v47_rifts.h"

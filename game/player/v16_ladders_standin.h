@@ -9,7 +9,7 @@
 
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/variant.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 
 void QNV48DetailLOD::_ready() {

@@ -9,7 +9,7 @@
 
 #include "engine/core/node.h"
 #include "engine/scene3d/node3d.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNAdventure : public engine::Node {
     BEHAVIOUR_CLASS(QNAdventure, engine::Node)

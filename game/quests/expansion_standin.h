@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNExpansion : public engine::Node {
     BEHAVIOUR_CLASS(QNExpansion, engine::Node)

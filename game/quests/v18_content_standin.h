@@ -13,7 +13,7 @@
 
 #include "engine/core/node.h"
 #include "engine/scene3d/node3d.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class Game;
 

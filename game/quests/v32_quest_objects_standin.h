@@ -10,7 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 struct QNV32NexusServices {
     static inline std::vector<std::string> calls;

@@ -2,7 +2,7 @@
 // recorded) and a defeat advances a contract (recorded as "progress:<contract>:<amount>").
 #pragma once
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include <string>
 #include <vector>
 

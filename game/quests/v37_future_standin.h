@@ -2,7 +2,7 @@
 // are only recorded.
 #pragma once
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include <string>
 #include <vector>
 

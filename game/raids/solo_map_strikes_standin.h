@@ -9,7 +9,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNPlayer;
 

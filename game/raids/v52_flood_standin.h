@@ -10,8 +10,8 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "game/core/handoffs_standin.h"
 #include "game/creatures/v22_spell_job.h"
-#include "game/online/handoffs_standin.h"
 #include "game/raids/solo_map_strikes_standin.h"
 
 class QNPlayer;

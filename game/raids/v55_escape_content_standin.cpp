@@ -5,7 +5,7 @@
 
 #include "engine/scene3d/node3d.h"
 #include "game/core/game_context.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include "game/player/player.h"
 #include "game/raids/coop_respawn_standin.h"
 #include "game/raids/v55_escape_standin.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 namespace QNV39HUD {
 // What was asked, in order.

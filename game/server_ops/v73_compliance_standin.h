@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNUI;
 

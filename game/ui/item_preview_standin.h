@@ -10,7 +10,7 @@
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
 #include "engine/ui/control.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNItemPreview : public engine::Control {
     BEHAVIOUR_CLASS(QNItemPreview, engine::Control)

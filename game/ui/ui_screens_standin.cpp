@@ -1,6 +1,6 @@
 // Stand-in: the screens of QNUI that later work builds (backpack, recipes, equipment crafting, skills, shop, story,
 // arsenal, character choice, map, journal, university, companions, storage, loot): each only records its opening.
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include "game/ui/ui.h"
 
 void QNUI::dialogue(const std::string& speaker, const std::string& text) {

@@ -8,7 +8,7 @@
 #include "engine/ui/scroll_container.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include "game/ui/ui.h"
 
 namespace QNV16UI {

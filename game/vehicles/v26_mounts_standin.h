@@ -9,7 +9,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNPlayer;
 struct AvatarModel;

@@ -6,15 +6,7 @@
 
 #include "engine/core/node.h"
 #include "engine/scene3d/node3d.h"
-
-// The mount model record the gait animation reads (legs and tail are not modelled here).
-struct MountModel {
-    engine::NodeRef<engine::Node3D> root;
-    engine::NodeRef<engine::Node3D> rig;
-    double phase = 0.0;
-    int gaits = 0;
-    double last_speed = 0.0;
-};
+#include "game/geometry/mount_model_standin.h"
 
 namespace QNV28Horse {
 inline MountModel model(engine::Node* parent, const std::string& /*coat*/ = "default") {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/scene3d/node3d.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 
 class QNV33Lift : public engine::Node3D {
     BEHAVIOUR_CLASS(QNV33Lift, engine::Node3D)

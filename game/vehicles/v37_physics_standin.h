@@ -11,7 +11,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
-#include "game/online/handoffs_standin.h"
+#include "game/core/handoffs_standin.h"
 #include "game/player/player.h"
 
 // The peers whose next poses count as fatal falls on this tree's server, and the poses checked since it was made.

@@ -14,6 +14,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 
 using engine::Color;

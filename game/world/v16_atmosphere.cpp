@@ -14,6 +14,7 @@
 #include "game/core/game_context.h"
 #include "game/geometry/surface_shaders.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

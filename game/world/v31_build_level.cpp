@@ -6,6 +6,7 @@
 
 #include "engine/ui/box_container.h"
 #include "game/core/game_context.h"
+#include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/v16_building.h"
 #include "game/world/v21_building.h"

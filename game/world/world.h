@@ -29,12 +29,14 @@
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/node3d.h"
 #include "engine/scene3d/world_environment.h"
-#include "game/player/player.h"
+#include "game/geometry/avatar_model.h"
 
 namespace engine {
 class CollisionObject3D;
 }
+class Game;
 class QNCreature;
+class QNPlayer;
 class QNProjectile;
 
 // A footprint on the navigation grid: the box's centre and full extents; only x, z and the horizontal

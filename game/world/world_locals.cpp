@@ -9,6 +9,8 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/player/avatar.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/waters.h"

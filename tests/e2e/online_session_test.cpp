@@ -14,6 +14,7 @@
 #include "game/online/online.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"
 #include "tests/e2e/local_server.h"

@@ -23,6 +23,7 @@
 #include "game/core/v26_maps.h"
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/raids/v52_flood_content_standin.h"
 #include "game/raids/v55_escape_content_standin.h"
 #include "game/world/v47_rifts.h"

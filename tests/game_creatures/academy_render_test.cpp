@@ -6,6 +6,7 @@
 #include "engine/scene3d/light_3d.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/magic_world.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "tests/support/render_world.h"

@@ -11,6 +11,7 @@
 
 #include "game/creatures/creature.h"
 #include "game/items/v15_equipment.h"
+#include "game/player/player.h"
 #include "tests/support/tutorial_run.h"
 
 namespace {

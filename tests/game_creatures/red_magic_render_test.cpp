@@ -8,6 +8,7 @@
 #include "engine/scene3d/light_3d.h"
 #include "game/creatures/v11_magic.h"
 #include "game/player/avatar.h"
+#include "game/player/player.h"
 #include "tests/support/render_world.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "engine/scene3d/light_3d.h"
 #include "game/creatures/v22_spells.h"
+#include "game/player/player.h"
 #include "tests/support/render_world.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "game/creatures/v56_population.h"
 #include "game/creatures/v59_creature_brain_standin.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"

@@ -6,6 +6,7 @@
 #include "engine/packed/scene_loader.h"
 #include "game/geometry/v53_building_lod.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "tests/support/render_world.h"
 
 using engine::Color;

@@ -14,6 +14,7 @@
 #include "game/core/game.h"
 #include "game/core/singletons.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/test_env.h"

@@ -18,6 +18,7 @@
 #include "game/core/singletons.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"

@@ -17,6 +17,7 @@
 #include "game/core/v73_platform.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v26_streaming.h"
+#include "game/player/player.h"
 #include "game/world/population.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"

@@ -15,6 +15,7 @@
 #include "engine/physics/shapes.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/core/localization.h"
+#include "game/geometry/avatar_model.h"
 #include "game/geometry/visual.h"
 #include "game/ui/v46_loading.h"
 #include "tests/game_geometry/model_probe.h"

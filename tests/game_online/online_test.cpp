@@ -24,6 +24,7 @@
 #include "game/online/online.h"
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
 #include "game/server_ops/v76_privacy_standin.h"

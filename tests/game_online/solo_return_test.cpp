@@ -14,6 +14,7 @@
 #include "game/core/singletons.h"
 #include "game/core/v32_profile.h"
 #include "game/online/online.h"
+#include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"

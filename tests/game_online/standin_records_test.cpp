@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/arena/v68_arena_standin.h"
+#include "game/core/handoffs_standin.h"
 #include "game/creatures/v59_creature_brain_standin.h"
-#include "game/online/handoffs_standin.h"
 #include "tests/game_online/mutate_host.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "game/creatures/v62_spell_combat.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
+#include "game/player/player.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v52_flood_standin.h"

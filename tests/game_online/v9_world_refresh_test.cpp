@@ -8,6 +8,7 @@
 
 #include "engine/core/variant.h"
 #include "game/core/game.h"
+#include "game/player/player.h"
 #include "game/world/construction.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"

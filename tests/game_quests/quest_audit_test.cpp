@@ -9,6 +9,7 @@
 
 #include "addons/network/v7_network.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v32_quest_objects.h"
 #include "tests/support/game_tree.h"

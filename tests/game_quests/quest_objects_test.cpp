@@ -18,6 +18,7 @@
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects.h"

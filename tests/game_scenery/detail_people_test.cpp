@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/scene3d/label_3d.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

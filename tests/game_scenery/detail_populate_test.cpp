@@ -17,6 +17,7 @@
 #include "engine/physics/collision_object_3d.h"
 #include "engine/scene3d/multimesh.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"

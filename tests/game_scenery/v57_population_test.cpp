@@ -18,6 +18,7 @@
 #include "game/districts/ancient_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/avatar.h"
+#include "game/player/player.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/v57_population.h"

@@ -10,6 +10,7 @@
 #include "engine/scene3d/multimesh.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

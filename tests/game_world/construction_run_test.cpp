@@ -21,6 +21,7 @@
 #include "game/core/game.h"
 #include "game/core/main.h"
 #include "game/core/singletons.h"
+#include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"

@@ -23,6 +23,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/geometry/visual.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"

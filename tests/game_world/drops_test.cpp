@@ -22,6 +22,7 @@
 #include "game/creatures/creature.h"
 #include "game/geometry/visual.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/quests/v8_boss_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"

@@ -18,6 +18,7 @@
 #include "game/geometry/visual.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/waters.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/player/player.h"
 #include "game/world/population.h"
 #include "game/world/world.h"
 #include "tests/support/render_world.h"

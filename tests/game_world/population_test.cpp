@@ -19,6 +19,7 @@
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/quests/v18_content_standin.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"

@@ -7,6 +7,7 @@
 #include "engine/image/color.h"
 #include "game/core/game.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/rift.h"
 #include "game/world/world.h"
 #include "tests/support/render_world.h"

@@ -11,6 +11,7 @@
 #include "engine/core/assets.h"
 #include "engine/scene3d/material.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/rift.h"
 #include "tests/support/game_tree.h"
 

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "game/core/localization.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"

@@ -27,6 +27,7 @@
 #include "game/core/main.h"
 #include "game/core/records.h"
 #include "game/core/singletons.h"
+#include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/grounding.h"

@@ -23,6 +23,7 @@
 #include "game/districts/ancient_standin.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/v17_nature.h"
 #include "game/world/v47_rifts.h"

@@ -19,6 +19,7 @@
 #include "game/courses/v23_obby_standin.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/v47_rifts.h"

@@ -18,6 +18,7 @@
 #include "game/core/game.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_atmosphere.h"

@@ -18,6 +18,7 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
+#include "game/player/player.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/world/terrain_state.h"
 #include "game/world/waters.h"

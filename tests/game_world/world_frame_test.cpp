@@ -15,6 +15,7 @@
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
 #include "game/geometry/v151_performance.h"
+#include "game/player/player.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events_standin.h"

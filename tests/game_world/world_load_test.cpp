@@ -30,6 +30,7 @@
 #include "game/geometry/v26_streaming.h"
 #include "game/geometry/visual.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/grounding.h"

@@ -6,6 +6,7 @@
 
 #include "game/core/game.h"
 #include "game/core/records.h"
+#include "game/player/player.h"
 #include "game/world/world.h"
 
 namespace testing_env {
