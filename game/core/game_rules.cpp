@@ -218,9 +218,8 @@ bool Game::can_pay(const Variant& c) const {
     if (!c.is_object()) {
         return true;
     }
-    const Variant& inventory = engine::field(state, "inventory");
     for (const auto& [id, count] : c.items()) {
-        if (engine::int_field(inventory, id) < cost_count(count)) {
+        if (records::held(state, id) < cost_count(count)) {
             return false;
         }
     }
@@ -238,7 +237,7 @@ bool Game::pay(const Variant& c) {
     if (c.is_object()) {
         Variant& inventory = object_at(state, "inventory");
         for (const auto& [id, count] : c.items()) {
-            inventory[id] = engine::int_field(inventory, id) - cost_count(count);
+            inventory[id] = records::held(state, id) - cost_count(count);
         }
     }
     changed.emit();
@@ -295,7 +294,7 @@ bool Game::use_food() {
     const double limit = max_hp();
     const double hp = engine::float_field(state, "hp");
     Variant& inventory = object_at(state, "inventory");
-    const int64_t food = engine::int_field(inventory, "food");
+    const int64_t food = records::held(state, "food");
     if (hp >= limit || food <= 0) {
         say(NO_FOOD);
         return false;

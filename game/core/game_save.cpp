@@ -472,7 +472,7 @@ void Game::migrate_loaded(const Variant& loaded) {
     // Characters from before the explosives shop got a few charges once.
     if (!object_at(state, "flags").contains("v7_tnt_starter")) {
         Variant& inventory = object_at(state, "inventory");
-        const int64_t held = clamped_int(engine::field(inventory, "tnt_charge"), 0, MAX_ITEM_COUNT, 0);
+        const int64_t held = records::held(state, "tnt_charge");
         inventory["tnt_charge"] = std::min(MAX_ITEM_COUNT, held + LEGACY_TNT_GIFT);
         state["flags"]["v7_tnt_starter"] = true;
     }

@@ -51,6 +51,12 @@ bool holds_number(const engine::Variant& list, int64_t value) {
            });
 }
 
+int64_t held(const engine::Variant& record, std::string_view item) {
+    const engine::Variant& count = engine::field(engine::field(record, "inventory"), item);
+    // A number no count can be (not finite, or past any whole number) is damage, not a full stack: it reads as none.
+    return engine::is_number(count) ? std::clamp<int64_t>(engine::to_int(count), 0, MAX_ITEM_COUNT) : 0;
+}
+
 std::string public_id(std::string_view identity) {
     return "vmn_" + std::string(identity.substr(0, ID_DIGITS));
 }

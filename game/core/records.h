@@ -34,6 +34,10 @@ bool holds_number(const engine::Variant& list, int64_t value);
 inline constexpr int64_t MAX_COINS = 100'000'000;
 // The most of one item an inventory holds: gains stop there, and saves are read within it.
 inline constexpr int64_t MAX_ITEM_COUNT = 9999;
+// How many of an item the `inventory` of a save state or account holds: its whole count held within
+// 0..MAX_ITEM_COUNT, 0 when it holds none or no count. Every reader of a held count uses it, so a damaged count is
+// never below 0 nor above the cap.
+int64_t held(const engine::Variant& record, std::string_view item);
 // The story's stages run from 0 (the first gathering) to 9 (the terminal's ending).
 inline constexpr int64_t MAX_STAGE = 9;
 // A statistics counter (kills, bosses) counts no further than this.

@@ -138,7 +138,7 @@ bool move_item(Game& game, Variant& bank, const std::string& id, int64_t amount,
     Variant& items = records::object_at(bank, "items");
     constexpr int64_t cap = records::MAX_ITEM_COUNT;
     const int64_t banked = engine::clamped_int(engine::field(items, id), 0, cap, 0);
-    const int64_t held = engine::clamped_int(engine::field(engine::field(game.state, "inventory"), id), 0, cap, 0);
+    const int64_t held = records::held(game.state, id);
     const int64_t source = deposit ? held : banked;
     const int64_t target = deposit ? banked : held;
     if (source < amount || target > cap - amount) {

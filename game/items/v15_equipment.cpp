@@ -96,7 +96,7 @@ int64_t held(const Variant& record, std::string_view key) {
     if (key == "coins") {
         return engine::clamped_int(engine::field(record, "coins"), 0, MAX_HELD, 0);
     }
-    return engine::clamped_int(engine::field(engine::field(record, "inventory"), key), 0, MAX_HELD, 0);
+    return records::held(record, key);
 }
 
 int64_t asked(const Variant& count) {

@@ -194,7 +194,7 @@ void install(engine::Variant& data) {
 }
 
 std::string use(engine::Variant& account, const std::string& id, int peer) {
-    const int64_t count = engine::int_field(engine::field(account, "inventory"), id);
+    const int64_t count = records::held(account, id);
     if (count <= 0) {
         return "Item unavailable.";
     }

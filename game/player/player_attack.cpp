@@ -12,6 +12,7 @@
 #include "engine/scene3d/camera_3d.h"
 #include "game/arena/v68_arena_weapons_standin.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
@@ -171,7 +172,7 @@ bool QNPlayer::pay_for_attack(bool heavy) {
     }
     const std::string ammo = engine::text_field(row, "ammo");
     if (!ammo.empty()) {
-        if (engine::int_field(engine::field(g->state, "inventory"), ammo) <= 0) {
+        if (records::held(g->state, ammo) <= 0) {
             g->say("Fără muniție. Creează în ARSENAL sau caută rucsacuri.");
             return false;
         }

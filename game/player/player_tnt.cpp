@@ -6,6 +6,7 @@
 #include "engine/physics/physics_space.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/records.h"
 #include "game/creatures/tnt.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
@@ -31,7 +32,7 @@ bool QNPlayer::throw_tnt() {
     if (g == nullptr || attack_timer > 0.0f || g->paused || dead || dodge_timer > 0.0f) {
         return false;
     }
-    if (engine::int_field(engine::field(g->state, "inventory"), CHARGE) <= 0) {
+    if (records::held(g->state, CHARGE) <= 0) {
         g->say("Fără TNT • confecționează încărcături în ARSENAL.");
         return false;
     }

@@ -19,6 +19,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
+#include "game/core/records.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
 #include "game/creatures/v22_progress_standin.h"
@@ -328,7 +329,7 @@ void QNUI::connect_controls() {
         }
         char text[256];
         std::snprintf(text, sizeof(text), "%d %s • Din rezerva rucsacului",
-                      static_cast<int>(engine::int_field(engine::field(g->state, "inventory"), ammo)),
+                      static_cast<int>(records::held(g->state, ammo)),
                       engine::text_field(engine::field(g->data, "items"), ammo, ammo).c_str());
         g->say(text);
     });

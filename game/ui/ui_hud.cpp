@@ -20,6 +20,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
+#include "game/core/records.h"
 #include "game/core/v26_maps.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v23_obby_standin.h"
@@ -145,10 +146,6 @@ engine::Button* control_named(QNUI& ui, const std::string& name) {
     return at != ui.controls.end() ? at->second.get() : nullptr;
 }
 
-int64_t item_count(const Variant& state, const std::string& id) {
-    return engine::int_field(engine::field(state, "inventory"), id);
-}
-
 // The spell's row in the classic, then the temple, then the supreme table; null when none has it.
 const Variant* staff_spell(const std::string& id) {
     for (const Variant* table : {&QNMagic::SPELLS, &QNTempleMagic::SPELLS, &QNV22Spells::SPELLS}) {
@@ -202,7 +199,7 @@ std::string weapon_line(const HudContext& c) {
     }
     std::string line = engine::text_field(c.row, "name", c.weapon);
     if (!c.ammo().empty()) {
-        line += " • " + std::to_string(item_count(c.state, c.ammo()));
+        line += " • " + std::to_string(records::held(c.state, c.ammo()));
     } else if (c.weapon != "dragon_sword" && c.weapon != "plasma_cannon" && c.weapon != "titan_hammer") {
         line += " • combo I / II / III";
     }
@@ -235,9 +232,9 @@ std::string era_line(const engine::Node& node, const HudContext& c) {
 }
 
 std::string resource_line(const Variant& state) {
-    return format("Lemn %d   Piatră %d   Metal %d\nFibre %d   Fructe %d   ◈ %d", whole(item_count(state, "wood")),
-                  whole(item_count(state, "stone")), whole(item_count(state, "metal")),
-                  whole(item_count(state, "fiber")), whole(item_count(state, "food")),
+    return format("Lemn %d   Piatră %d   Metal %d\nFibre %d   Fructe %d   ◈ %d", whole(records::held(state, "wood")),
+                  whole(records::held(state, "stone")), whole(records::held(state, "metal")),
+                  whole(records::held(state, "fiber")), whole(records::held(state, "food")),
                   whole(engine::float_field(state, "coins")));
 }
 
@@ -325,7 +322,7 @@ std::string block_caption(const HudContext& c) {
 }
 
 std::string mana_caption(const Variant& state) {
-    return format("+ MANA • %d", whole(item_count(state, "mana_flask")));
+    return format("+ MANA • %d", whole(records::held(state, "mana_flask")));
 }
 
 double wrap_angle(double a) {

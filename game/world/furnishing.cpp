@@ -245,7 +245,7 @@ void heal(Game& game, float amount, const char* message) {
 
 void cook(Game& game) {
     Variant& inventory = records::object_at(game.state, "inventory");
-    const int64_t food = engine::int_field(inventory, "food");
+    const int64_t food = records::held(game.state, "food");
     if (food < 1) {
         game.say(NEED_FOOD);
         return;

@@ -111,10 +111,6 @@ int64_t stored_count(const Variant& value, int64_t hi) {
     return engine::clamped_int(value, 0, hi, 0);
 }
 
-int64_t held(const Game& game, const std::string& item) {
-    return stored_count(engine::field(engine::field(game.state, "inventory"), item), records::MAX_ITEM_COUNT);
-}
-
 bool arena_match(const QNWorld& world) {
     const auto* arena = game_context::service<V10Arena>(world);
     return arena != nullptr && arena->local_active;
@@ -259,7 +255,7 @@ void QNWorld::drop_item(const std::string& item) {
         game->say(ONLINE_DROP);
         return;
     }
-    if (arena_match(*this) || held(*game, item) <= 0) {
+    if (arena_match(*this) || records::held(game->state, item) <= 0) {
         return;
     }
     game->add_item(item, -1);
@@ -536,7 +532,7 @@ bool QNWorld::storage_transfer_item(const std::string& uid, const std::string& i
     const Variant& stored = engine::field(engine::field(game->state, "storage"), uid);
     Variant box = stored.is_object() ? stored : Variant::object();
     const int64_t in_box = stored_count(engine::field(box, item), BOX_LIMIT);
-    const int64_t in_bag = held(*game, item);
+    const int64_t in_bag = records::held(game->state, item);
     const int64_t source = deposit ? in_bag : in_box;
     const int64_t target = deposit ? in_box : in_bag;
     if (source < count || target > STORAGE_CAP - count) {
@@ -562,7 +558,7 @@ void QNWorld::storage_transfer(const std::string& uid, bool deposit) {
     if (deposit) {
         for (const std::string_view name : BULK_ITEMS) {
             const std::string item(name);
-            if (const int64_t count = held(*game, item); count > 0) {
+            if (const int64_t count = records::held(game->state, item); count > 0) {
                 box[item] = engine::saturating_add(stored_count(engine::field(box, item), BOX_LIMIT), count);
             }
         }
@@ -571,7 +567,7 @@ void QNWorld::storage_transfer(const std::string& uid, bool deposit) {
         Variant left = Variant::object();
         for (const auto& [item, value] : box.items()) {
             const int64_t count = stored_count(value, BOX_LIMIT);
-            const int64_t moved = std::min(count, std::max<int64_t>(0, STORAGE_CAP - held(*game, item)));
+            const int64_t moved = std::min(count, std::max<int64_t>(0, STORAGE_CAP - records::held(game->state, item)));
             if (moved > 0) {
                 to_inventory.emplace_back(item, moved);
             }

@@ -315,6 +315,24 @@ TEST_F(RulesTest, PayNeedsEveryCountAndSaysNothingWhenShort) {
     EXPECT_EQ(count("stone"), 0);
 }
 
+TEST_F(RulesTest, PayTakesFromHeldCountsReadWithinTheInventorysBounds) {
+    struct Case {
+        Variant held;
+        int64_t cost;
+        bool paid;
+        int64_t left;
+    };
+    const Case cases[] = {
+        {12000, 10, true, 9989}, {-3, 0, true, 0}, {-3, 1, false, 0}, {1e300, 1, false, 0}, {"8", 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        inventory()["wood"] = c.held;
+        EXPECT_EQ(game->pay(Variant{{"wood", c.cost}}), c.paid) << c.held.dump();
+        // A refused payment leaves the stored value as it was.
+        EXPECT_EQ(inventory()["wood"], c.paid ? Variant(c.left) : c.held) << c.held.dump();
+    }
+}
+
 TEST_F(RulesTest, PayOnlineRefusesWithTheServerText) {
     inventory()["wood"] = 50;
     go_online();

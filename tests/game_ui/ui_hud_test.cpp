@@ -216,6 +216,13 @@ TEST_F(HudTest, TheTextLinesCountTheResourcesAndTheBreachKillsLeft) {
     EXPECT_TRUE(engine::bool_field(game->settings, "compact"));
 }
 
+TEST_F(HudTest, TheResourceLineShowsHeldCountsWithinTheInventorysBounds) {
+    game->state["inventory"] = Variant{{"wood", -4}, {"stone", 12000}, {"metal", "7"}, {"fiber", 2.5}, {"food", 1e300}};
+    game->state["coins"] = 80;
+    ui->update_hud();
+    EXPECT_EQ(source(ui->resources.get()), "Lemn 0   Piatră 9999   Metal 0\nFibre 2   Fructe 0   ◈ 80");
+}
+
 TEST_F(HudTest, TheStatisticsLineShowsLevelAndHealthAndTheEraLineTheMapTitle) {
     game->state["level"] = 7;
     game->state["hp"] = 41.6;
