@@ -31,13 +31,11 @@ engine::Transform3D local_transform(const engine::Node3D& node) {
 } // namespace
 
 QNV26Streaming::Sector QNV26Streaming::sector_of(const glm::vec3& p) {
-    return {static_cast<int64_t>(std::floor(static_cast<double>(p.x) / SECTOR)),
-            static_cast<int64_t>(std::floor(static_cast<double>(p.z) / SECTOR))};
+    return sector_grid::of(p);
 }
 
 glm::vec3 QNV26Streaming::centre(const Sector& cell) {
-    return {static_cast<float>((static_cast<double>(cell.x) + 0.5) * SECTOR), 0.0f,
-            static_cast<float>((static_cast<double>(cell.z) + 0.5) * SECTOR)};
+    return sector_grid::centre(cell);
 }
 
 void QNV26Streaming::_ready() {

@@ -17,6 +17,7 @@
 #include "engine/core/task.h"
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
+#include "game/core/sector_grid.h"
 
 namespace engine {
 class Material;
@@ -37,7 +38,6 @@ class QNV26Streaming : public engine::Node {
     static constexpr const char* BASE_RANGE = "v58_base_range";
     static constexpr const char* DENSITY = "v56_density";
 
-    static constexpr double SECTOR = 32.0;
     // Added to both the load and the keep radius.
     static constexpr double MARGIN = 23.0;
     static constexpr double REFRESH_PERIOD = 0.4;
@@ -46,11 +46,7 @@ class QNV26Streaming : public engine::Node {
     static constexpr int REQUESTS_PER_PUMP = 4;
     static constexpr int INSTANCES_PER_SLICE = 256;
 
-    struct Sector {
-        int64_t x = 0;
-        int64_t z = 0;
-        auto operator<=>(const Sector&) const = default;
-    };
+    using Sector = sector_grid::Sector;
     struct Stored {
         std::filesystem::path path;
         int meshes = 0;

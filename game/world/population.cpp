@@ -108,13 +108,11 @@ std::string QNPopulation::slot_id(int era, const Cell& cell, int slot) {
 }
 
 QNPopulation::Cell QNPopulation::cell_for(const glm::vec3& p) {
-    return {static_cast<int64_t>(std::floor(static_cast<double>(p.x) / SECTOR)),
-            static_cast<int64_t>(std::floor(static_cast<double>(p.z) / SECTOR))};
+    return sector_grid::of(p);
 }
 
 glm::vec3 QNPopulation::center(const Cell& cell) {
-    return {static_cast<float>((static_cast<double>(cell.x) + 0.5) * SECTOR), 0.0f,
-            static_cast<float>((static_cast<double>(cell.z) + 0.5) * SECTOR)};
+    return sector_grid::centre(cell);
 }
 
 bool QNPopulation::critical_id(const std::string& id) {

@@ -13,6 +13,7 @@
 
 #include "engine/core/node.h"
 #include "engine/scene3d/node3d.h"
+#include "game/core/sector_grid.h"
 
 class QNWorld;
 class QNCreature;
@@ -20,7 +21,6 @@ class QNCreature;
 class QNPopulation : public engine::Node {
     BEHAVIOUR_CLASS(QNPopulation, engine::Node)
 
-    static constexpr double SECTOR = 32.0;
     // Slots 0 to 5 are resources, the last one the sector's creature; each slot tries this many candidates
     // within SPREAD of the centre, kept SLOT_GAP apart.
     static constexpr int SLOTS = 7;
@@ -62,11 +62,7 @@ class QNPopulation : public engine::Node {
     static constexpr double DRAW_RANGE = 82.0;
     static constexpr double LABEL_RANGE = 17.0;
 
-    struct Cell {
-        int64_t x = 0;
-        int64_t z = 0;
-        auto operator<=>(const Cell&) const = default;
-    };
+    using Cell = sector_grid::Sector;
     // One planned slot: a resource (item) or a creature (kind, actor true).
     struct SectorPlanEntry {
         std::string id;
