@@ -1,5 +1,5 @@
-// The kinds the world ledger applies to an account itself. Every check runs before the first change, so a
-// refused kind leaves the account as the gates left it.
+// V9WorldKinds — the kinds the world ledger applies to an account itself, in one table with their gates. Every
+// check of a handler runs before its first change, so a refused kind leaves the account as the gates left it.
 #include "game/online/v9_world_ledger_kinds.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
-#include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
@@ -50,27 +49,15 @@ template <typename T> T& service(engine::SceneTree& tree) {
     return tree.service<T>([] { return std::make_unique<T>(); });
 }
 
-// Everything one kind reads beyond the account and its data.
-struct Context {
-    V9World& world;
-    engine::SceneTree& tree;
-    V7Network* network;
-    int peer;
-    const std::string& account_id;
-    const Variant& game_data;
+using v9_kinds::Request;
 
-    Variant* player_row() const {
-        if (network == nullptr) {
-            return nullptr;
-        }
-        const auto row = network->players.find(peer);
-        return row != network->players.end() && row->second.is_object() ? &row->second : nullptr;
+// The peer's row of the players table when it is an object; the mana it holds is changed in place.
+Variant* player_row(const Request& r) {
+    if (r.network == nullptr) {
+        return nullptr;
     }
-};
-
-const Variant& no_data() {
-    static const Variant empty = Variant::object();
-    return empty;
+    const auto row = r.network->players.find(r.peer);
+    return row != r.network->players.end() && row->second.is_object() ? &row->second : nullptr;
 }
 
 // The data's id, or "" when it is absent or no text.
@@ -80,7 +67,7 @@ std::string data_id(const Variant& data) {
 }
 
 int64_t count(const Variant& account, std::string_view item) {
-    return engine::clamped_int(engine::field(engine::field(account, "inventory"), item), 0, records::MAX_ITEM_COUNT, 0);
+    return records::held(account, item);
 }
 // Adds to an item's count, which stops at the inventory's limit.
 void add_item(Variant& account, std::string_view item, int64_t amount) {
@@ -106,15 +93,15 @@ const Variant& first_row(const Variant& rows, std::string_view id) {
     return none;
 }
 
-std::string era_weapon(const Context& c, Variant& account, const std::string& id) {
+std::string era_weapon(const Request& r, Variant& account, const std::string& id) {
     if (!records::listed(QNV25Weapons::IDS, id) || records::holds(engine::field(account, "weapons"), id)) {
         return "Armă necunoscută sau deja deținută.";
     }
-    const Variant& weapon = engine::field(engine::field(c.game_data, "weapons"), id);
+    const Variant& weapon = engine::field(engine::field(r.game_data(), "weapons"), id);
     if (!QNV20Progress::allows(account, engine::int_field(weapon, "required_era", -1))) {
         return "Descoperă epoca acestei arme în campanie.";
     }
-    const Variant& recipe = first_row(engine::field(c.game_data, "equipment_recipes"), id);
+    const Variant& recipe = first_row(engine::field(r.game_data(), "equipment_recipes"), id);
     if (!recipe.is_object()) {
         return "Această armă este recompensa unei misiuni.";
     }
@@ -125,14 +112,14 @@ std::string era_weapon(const Context& c, Variant& account, const std::string& id
     return "";
 }
 
-std::string ammunition(const Context& c, Variant& account, const std::string& id) {
+std::string ammunition(const Request& r, Variant& account, const std::string& id) {
     if (id != "ammo" && id != "cell") {
         return "Muniție necunoscută.";
     }
     if (!QNV20Progress::allows(account, id == "ammo" ? 5 : 2)) {
         return "Descoperă epoca acestei muniții în campanie.";
     }
-    const Variant& recipe = first_row(engine::field(c.game_data, "equipment_recipes"), id);
+    const Variant& recipe = first_row(engine::field(r.game_data(), "equipment_recipes"), id);
     if (!recipe.is_object() || !QNV15Equipment::pay(account, engine::field(recipe, "cost"))) {
         return "Materiale insuficiente pe server.";
     }
@@ -188,8 +175,8 @@ std::string select_spell(Variant& account, const Variant& data) {
     return "";
 }
 
-std::string drink_mana(const Context& c, Variant& account) {
-    Variant* row = c.player_row();
+std::string drink_mana(const Request& r, Variant& account) {
+    Variant* row = player_row(r);
     const double mana = row != nullptr ? engine::float_field(*row, "mana", FULL) : FULL;
     if (row == nullptr || count(account, "mana_flask") <= 0 || !(mana < FULL)) {
         return "Nu ai flacoane sau mana este completă.";
@@ -232,7 +219,7 @@ int64_t data_era(const Variant& data) {
     return static_cast<int64_t>(value);
 }
 
-std::string travel(const Context& c, Variant& account, const Variant& data) {
+std::string travel(const Request& r, Variant& account, const Variant& data) {
     const int64_t era = data_era(data);
     if (era < 0) {
         return "Epocă necunoscută.";
@@ -240,7 +227,7 @@ std::string travel(const Context& c, Variant& account, const Variant& data) {
     if (!QNV32Profile::allowed(account, era)) {
         return QNV20Progress::locked_message(era);
     }
-    const glm::dvec3 ground(QNV18Catalog::ground(&c.tree, era, QNV20Progress::ARRIVAL_X, QNV20Progress::ARRIVAL_Z));
+    const glm::dvec3 ground(QNV18Catalog::ground(&r.tree, era, QNV20Progress::ARRIVAL_X, QNV20Progress::ARRIVAL_Z));
     account["v32_map"] = "world";
     QNV32Profile::discover(account, era);
     V38Economy::era(account, era);
@@ -249,32 +236,32 @@ std::string travel(const Context& c, Variant& account, const Variant& data) {
     return "";
 }
 
-std::string to_nexus(const Context& c, Variant& account) {
+std::string to_nexus(const Request& r, Variant& account) {
     if (QNV24Return::holds_ticket(account)) {
-        QNV24Return::exit(c.peer, account, true);
+        QNV24Return::exit(r.peer, account, true);
     }
     QNV32Profile::nexus(account, 0);
-    if (c.network != nullptr) {
-        const int slot = static_cast<int>(c.world.peer_accounts.size()) - 1;
-        account["position"] = engine::from_vec3(c.network->spawn_point(slot, c.peer));
+    if (r.network != nullptr) {
+        const int slot = static_cast<int>(r.world.peer_accounts.size()) - 1;
+        account["position"] = engine::from_vec3(r.network->spawn_point(slot, r.peer));
     }
     return "";
 }
 
-std::string enter_raid(const Context& c, Variant& account, const std::string& id) {
+std::string enter_raid(const Request& r, Variant& account, const std::string& id) {
     if (!records::listed(V18Raid::SELECTED, id)) {
         return "Arenă necunoscută.";
     }
     if (id == "obby" || records::listed(QNV25SkyContent::BOSSES, id)) {
         return "Folosește intrarea OBBY; bossul necesită cele 12 checkpointuri.";
     }
-    auto& raid = service<V18Raid>(c.tree);
+    auto& raid = service<V18Raid>(r.tree);
     const int64_t era = engine::clamped_int(engine::field(raid.site(id), "era"), 0, MAX_ERA, 0);
     if (!QNV20Progress::allows(account, era)) {
         return QNV20Progress::locked_message(era);
     }
     raid.ensure();
-    if (std::string refused = QNV24Return::enter(c.peer, account, id); !refused.empty()) {
+    if (std::string refused = QNV24Return::enter(r.peer, account, id); !refused.empty()) {
         return refused;
     }
     account["era"] = era;
@@ -282,12 +269,12 @@ std::string enter_raid(const Context& c, Variant& account, const std::string& id
     return "";
 }
 
-std::string arena_gate(const Context& c, Variant& account) {
+std::string arena_gate(const Request& r, Variant& account) {
     const bool in_nexus = QNV26Maps::for_account(account) == "nexus";
-    if (!service<V36Coop>(c.tree).usable(c.peer) || !in_nexus || service<V36Coop>(c.tree).event_member(c.peer)) {
+    if (!service<V36Coop>(r.tree).usable(r.peer) || !in_nexus || service<V36Coop>(r.tree).event_member(r.peer)) {
         return "Revino pe jos în Nexus înainte de Arena.";
     }
-    const auto& arena = service<V10Arena>(c.tree);
+    const auto& arena = service<V10Arena>(r.tree);
     const int64_t era = arena.arena_kind == "red" ? 3 : 1;
     if (!QNV32Profile::allowed(account, era)) {
         return QNV20Progress::locked_message(era);
@@ -302,10 +289,10 @@ std::string arena_gate(const Context& c, Variant& account) {
     return "";
 }
 
-std::string summit(const Context& c, Variant& account) {
+std::string summit(const Request& r, Variant& account) {
     const Variant& claims = engine::field(account, "raid_claims");
     if (engine::has_field(claims, "summit") ||
-        !c.world.near(c.peer, SUMMIT_ERA, {SUMMIT_X, SUMMIT_Y, SUMMIT_Z}, SUMMIT_REACH_M)) {
+        !r.world.near(r.peer, SUMMIT_ERA, {SUMMIT_X, SUMMIT_Y, SUMMIT_Z}, SUMMIT_REACH_M)) {
         return "Apropie-te de armura din vârf. Premiul se acordă o singură dată per profil online.";
     }
     Variant& marks = records::object_at(account, "raid_claims");
@@ -334,58 +321,30 @@ std::string learn_spell(Variant& account, const Variant& data, const Variant& sp
     return "";
 }
 
-std::string apply_ledger(V9World& world, int peer, const std::string& account_id, Variant& account,
-                         const std::string& kind, const Variant& data) {
-    engine::SceneTree* tree = world.get_tree();
-    if (tree == nullptr) {
-        return "Acțiune online necunoscută.";
-    }
-    const auto* game = tree->autoload<Game>();
-    const Context c{world, *tree,      tree->autoload<V7Network>(),
-                    peer,  account_id, game != nullptr ? game->data : no_data()};
-    if (kind == "v25_weapon") {
-        return era_weapon(c, account, data_id(data));
-    }
-    if (kind == "v25_supply") {
-        return ammunition(c, account, data_id(data));
-    }
-    if (kind == "v22_buy_form") {
-        return buy_form(account, data_id(data));
-    }
-    if (kind == "v22_form") {
-        return wear_form(account, data);
-    }
-    if (kind == "v22_learn") {
-        return learn_spell(account, data, QNV22Spells::SPELLS);
-    }
-    if (kind == "v65_select_spell") {
-        return select_spell(account, data);
-    }
-    if (kind == "v22_mana") {
-        return drink_mana(c, account);
-    }
-    if (kind == "v22_brew") {
-        return brew(account);
-    }
-    if (kind == "food") {
-        return eat(account);
-    }
-    if (kind == "travel") {
-        return travel(c, account, data);
-    }
-    if (kind == "v32_nexus") {
-        return to_nexus(c, account);
-    }
-    if (kind == "raid_enter") {
-        return enter_raid(c, account, data_id(data));
-    }
-    if (kind == "v38_arena_gate") {
-        return arena_gate(c, account);
-    }
-    if (kind == "summit") {
-        return summit(c, account);
-    }
-    return "Acțiune online necunoscută.";
+const v9_kinds::Table& table() {
+    using namespace v9_kinds;
+    static const Table kinds = {
+        {"v65_select_spell",
+         {OPENED & ~(PVP_AWAY | BATTLE), [](Request& r) { return select_spell(r.account, r.data); }}},
+        {"v38_arena_gate", {UNLOCKED, [](Request& r) { return arena_gate(r, r.account); }}},
+        {"v32_nexus",
+         {STOCKED | COOP_EVENT | BATTLE_DETACH | MISSION | VEHICLE, [](Request& r) { return to_nexus(r, r.account); }}},
+        {"v25_weapon", {SETTLED, [](Request& r) { return era_weapon(r, r.account, data_id(r.data)); }}},
+        {"v25_supply", {SETTLED, [](Request& r) { return ammunition(r, r.account, data_id(r.data)); }}},
+        {"v22_buy_form", {SETTLED, [](Request& r) { return buy_form(r.account, data_id(r.data)); }}},
+        {"v22_form", {SETTLED | SKY_RUN | ESCAPE | LAVA_RUN, [](Request& r) { return wear_form(r.account, r.data); }}},
+        {"v22_learn", {SETTLED, [](Request& r) { return learn_spell(r.account, r.data, QNV22Spells::SPELLS); }}},
+        {"v22_mana", {SETTLED & ~(PVP_AWAY | FLOOD | PRISON), [](Request& r) { return drink_mana(r, r.account); }}},
+        {"v22_brew", {SETTLED, [](Request& r) { return brew(r.account); }}},
+        {"food", {SETTLED & ~PVP_AWAY, [](Request& r) { return eat(r.account); }}},
+        {"travel",
+         {SETTLED | JOURNEY | BATTLE_DETACH | SKY_RUN | ESCAPE | LAVA_RUN,
+          [](Request& r) { return travel(r, r.account, r.data); }}},
+        {"raid_enter",
+         {SETTLED | ENTRY | SKY_RUN | LAVA_RUN, [](Request& r) { return enter_raid(r, r.account, data_id(r.data)); }}},
+        {"summit", {SETTLED, [](Request& r) { return summit(r, r.account); }}},
+    };
+    return kinds;
 }
 
 } // namespace V9WorldKinds

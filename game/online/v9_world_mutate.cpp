@@ -1,10 +1,14 @@
-// The request kinds on the server: the gates that refuse a kind while the player is busy elsewhere, in the
-// order that decides which refusal a player sees, then the hand-off of each kind to the service that owns it.
+// V9World — the request kinds on the server: the gates that refuse a kind while the player is busy elsewhere, in
+// the order that decides which refusal a player sees, and the table of the kinds handed off to the services that
+// own them; `V9WorldKinds::table()` holds the ledger's own.
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -35,6 +39,7 @@
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v37_social_standin.h"
 #include "game/online/v44_rooms_standin.h"
+#include "game/online/v9_kind_table.h"
 #include "game/online/v9_world.h"
 #include "game/online/v9_world_ledger_kinds.h"
 #include "game/player/v46_cosmetics.h"
@@ -55,12 +60,11 @@
 #include "game/world/world.h"
 
 using engine::Variant;
+using v9_kinds::Request;
 
 namespace {
 
-using Kinds = std::initializer_list<std::string_view>;
-
-bool one_of(std::string_view kind, Kinds kinds) {
+bool one_of(std::string_view kind, std::initializer_list<std::string_view> kinds) {
     for (const std::string_view k : kinds) {
         if (k == kind) {
             return true;
@@ -69,24 +73,7 @@ bool one_of(std::string_view kind, Kinds kinds) {
     return false;
 }
 
-// Kinds that take the player somewhere else.
-bool entry(std::string_view kind) {
-    return one_of(kind, {"raid_enter", "v23_enter", "v25_sky_enter", "v30_escape_enter", "v31_school_enter"});
-}
-bool journey(std::string_view kind) {
-    return kind == "travel" || entry(kind);
-}
-// Kinds that change the shared world's buildings and supplies.
-bool shared_world(std::string_view kind) {
-    return one_of(kind, {"build", "gather", "remove", "repair", "storage", "door"});
-}
-
-// What a player may still do on a PvP map: gear, spells, food and mana.
-bool pvp_map_kind(std::string_view kind) {
-    return one_of(kind, {"equip", "v61_equip_set", "v65_select_spell", "food", "v22_mana", "v823_loadout"});
-}
-
-bool run_in(const Variant& account, std::string_view run_key, Kinds statuses) {
+bool run_in(const Variant& account, std::string_view run_key, std::initializer_list<std::string_view> statuses) {
     return one_of(engine::text_field(engine::field(account, run_key), "status"), statuses);
 }
 
@@ -120,7 +107,392 @@ template <typename T> T& service(engine::SceneTree& tree) {
     return tree.service<T>([] { return std::make_unique<T>(); });
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// The gates, each nothing when the request goes on, else the reply that ends it.
+
+using Reply = std::optional<std::string>;
+
+// The PvP maps keep their players until the match hands them back.
+bool pvp_map(const Request& r) {
+    return r.map == "colosseum" || r.map == "castle_siege";
+}
+Reply pvp_fallen(Request& r) {
+    if (!pvp_map(r) || !(engine::float_field(r.account, "hp", 100.0) <= 0.0)) {
+        return std::nullopt;
+    }
+    return r.map == "colosseum" ? "Așteaptă revenirea din Colosseum." : "Așteaptă revenirea din Castle Siege.";
+}
+Reply pvp_away(Request& r) {
+    if (!pvp_map(r)) {
+        return std::nullopt;
+    }
+    return r.map == "colosseum" ? "Colosseum: această acțiune este disponibilă în Nexus."
+                                : "Castle Siege: această acțiune este disponibilă în Nexus.";
+}
+
+Reply normalise(Request& r) {
+    QNV22Progress::migrate_account(r.account);
+    QNV34Progress::ensure(r.account);
+    return std::nullopt;
+}
+
+Reply refused_if(bool refused, const char* refusal) {
+    return refused ? Reply(refusal) : std::nullopt;
+}
+
+Reply downed(Request& r) {
+    return refused_if(service<V36Coop>(r.tree).is_downed(r.peer), "Ești doborât; așteaptă ajutorul sau respawn.");
+}
+Reply coop_event(Request& r) {
+    return refused_if(service<V36Coop>(r.tree).event_member(r.peer),
+                      "Ieși din falia cooperativă înainte de călătorie.");
+}
+Reply quest_trade(Request& r) {
+    return refused_if(service<V34Trade>(r.tree).active(r.peer), "Închide schimbul înainte de recompensa misiunii.");
+}
+Reply battle_detach(Request& r) {
+    auto& battle = service<V49Battle>(r.tree);
+    if (battle.finished(r.account)) {
+        battle.detach_account(r.account, r.peer);
+    }
+    return std::nullopt;
+}
+Reply battle(Request& r) {
+    return refused_if(V49Battle::has_state(r.account), "Leave Battle Arena before this action.");
+}
+Reply trade(Request& r) {
+    return refused_if(service<V34Trade>(r.tree).active(r.peer),
+                      "Închide schimbul înainte de crafting, colectare sau călătorie.");
+}
+// A co-op map run holds the player to a few kinds until it is left.
+Reply flood(Request& r) {
+    return refused_if(V52Flood::active(r.account), "Exit Flooded City before starting another activity.");
+}
+Reply prison(Request& r) {
+    return refused_if(V55Escape::active(r.account), "Exit Temporal Prison before starting another activity.");
+}
+Reply mission(Request& r) {
+    return refused_if(QNV43Mission::active(r.account),
+                      "Revino în Nexus prin Falia de ieșire înainte de altă activitate.");
+}
+Reply merchant(Request& r) {
+    const glm::dvec3 at(QNV18Catalog::ground(&r.tree, MERCHANT_ERA, MERCHANT_X, MERCHANT_Z));
+    return refused_if(r.map != "world" || engine::int_field(r.account, "era") != MERCHANT_ERA ||
+                          !(glm::distance(r.position, at) <= MERCHANT_REACH_M),
+                      "Apropie-te de comerciant.");
+}
+Reply board(Request& r) {
+    return refused_if(!QNV34Progress::near_board(r.account, r.position),
+                      "Apropie-te de panoul de contracte / crafting.");
+}
+Reply profile(Request& r) {
+    QNV32Profile::ensure(r.account, r.account_id);
+    return std::nullopt;
+}
+Reply inventory(Request& r) {
+    if (!engine::field(r.account, "inventory").is_object()) {
+        r.account["inventory"] = Variant::object();
+    }
+    for (const std::string& item : QNV33Content::ITEMS) {
+        if (!r.account["inventory"].contains(item)) {
+            r.account["inventory"][item] = 0;
+        }
+    }
+    return std::nullopt;
+}
+Reply vehicle(Request& r) {
+    return refused_if(!engine::text_field(r.account, "v33_vehicle_id").empty(),
+                      "Ieși din vehicul înainte de această acțiune.");
+}
+Reply nexus(Request& r) {
+    return refused_if(r.map != "nexus", "Revino în Temporal Nexus pentru acest serviciu.");
+}
+Reply courses(Request& r) {
+    auto& obby = service<V23Obby>(r.tree);
+    auto& sky = service<V25Sky>(r.tree);
+    obby.ensure_account(r.account);
+    sky.ensure_account(r.account);
+    return std::nullopt;
+}
+Reply ticket(Request& r) {
+    const Variant& held = engine::field(r.account, "v24_return");
+    if (held.is_null() || held.empty()) {
+        return std::nullopt;
+    }
+    return QNV27Arena::switch_to(r.peer, r.account_id, r.account, r.kind, r.data);
+}
+// The other players see the mount as it was before the refusal.
+Reply sky_run(Request& r) {
+    if (!run_in(r.account, "v25_sky_run", {"waiting", "countdown", "running", "duel", "boss"})) {
+        return std::nullopt;
+    }
+    if ((r.kind == "v26_mount" || r.kind == "v26_dismount") && r.network != nullptr) {
+        r.network->_broadcast("_show_mount", Variant::array({r.peer, engine::text_field(r.account, "v26_mount_id")}));
+    }
+    return "Terminează sau părăsește OBBY în cer înainte de această acțiune.";
+}
+Reply escape(Request& r) {
+    return refused_if(r.map == "escape" || r.map == "school", "Părăsește Escape înainte de această acțiune.");
+}
+Reply world_only(Request& r) {
+    return refused_if(r.map != "world", "Construcțiile și resursele lumii sunt disponibile după EXIT.");
+}
+Reply mounted(Request& r) {
+    return refused_if(!engine::text_field(r.account, "v26_mount_id").empty(),
+                      "Coboară de pe cal înainte de această acțiune.");
+}
+Reply lava_run(Request& r) {
+    return refused_if(run_in(r.account, "v23_run", {"waiting", "countdown", "running", "boss"}),
+                      "Terminează sau părăsește OBBY înainte de această acțiune.");
+}
+Reply surprise_map(Request& r) {
+    return refused_if(r.map != "world", "Revino în lume pentru această descoperire.");
+}
+Reply quest_map(Request& r) {
+    return refused_if(r.map != "world", "Revino în lume pentru această misiune.");
+}
+
+// In the order they are checked.
+using Check = Reply (*)(Request&);
+constexpr std::array<std::pair<v9_kinds::Gate, Check>, 27> GATES{{
+    {v9_kinds::PVP_FALLEN, pvp_fallen},
+    {v9_kinds::PVP_AWAY, pvp_away},
+    {v9_kinds::NORMALISE, normalise},
+    {v9_kinds::DOWNED, downed},
+    {v9_kinds::COOP_EVENT, coop_event},
+    {v9_kinds::QUEST_TRADE, quest_trade},
+    {v9_kinds::BATTLE_DETACH, battle_detach},
+    {v9_kinds::BATTLE, battle},
+    {v9_kinds::TRADE, trade},
+    {v9_kinds::FLOOD, flood},
+    {v9_kinds::PRISON, prison},
+    {v9_kinds::MISSION, mission},
+    {v9_kinds::MERCHANT, merchant},
+    {v9_kinds::BOARD, board},
+    {v9_kinds::PROFILE, profile},
+    {v9_kinds::INVENTORY, inventory},
+    {v9_kinds::VEHICLE, vehicle},
+    {v9_kinds::NEXUS, nexus},
+    {v9_kinds::COURSES, courses},
+    {v9_kinds::TICKET, ticket},
+    {v9_kinds::SKY_RUN, sky_run},
+    {v9_kinds::ESCAPE, escape},
+    {v9_kinds::WORLD_ONLY, world_only},
+    {v9_kinds::MOUNTED, mounted},
+    {v9_kinds::LAVA_RUN, lava_run},
+    {v9_kinds::SURPRISE_MAP, surprise_map},
+    {v9_kinds::QUEST_MAP, quest_map},
+}};
+
+// ---------------------------------------------------------------------------------------------------------
+// The hand-offs.
+
+std::string party_quest(Request& r) {
+    std::string result = service<V36Coop>(r.tree).transaction(r.account, r.kind);
+    if (result.empty() && r.kind == "v36_quest_claim") {
+        V38Economy::activity(r.account, "quest", "v36_party_quest");
+    }
+    return result;
+}
+
+// Every other client draws what the account wears, so only a look the game knows is taken.
+std::string cosmetic(Request& r) {
+    const Variant& given = engine::field(r.data, "id");
+    const std::string id = engine::text_field(r.data, "id");
+    if ((!given.is_null() && !given.is_string()) || !QNV46Cosmetics::known(id)) {
+        return UNKNOWN_COSMETIC;
+    }
+    r.account["v46_cosmetic"] = id;
+    return "";
+}
+
+std::string activities(Request& r) {
+    const double yaw = r.pose != nullptr ? engine::float_field(*r.pose, "yaw") : 0.0;
+    return QNV51Activities::apply(r.account, r.kind, r.data, r.position, yaw, r.tree.clock().unix_time());
+}
+
+std::string step_quest(Request& r) {
+    const std::string id = engine::text_field(r.data, "id");
+    const int64_t step = data_int(r.data, "step", -1);
+    const QNV29Quests::Where where = quest_check(r.tree, r.network, r.peer);
+    return r.kind == "v30_quest" ? QNV30Quests::apply(r.account, id, step, r.position, where)
+                                 : QNV29Quests::apply(r.account, id, step, r.position, where);
+}
+
+std::string loadout(Request& r) {
+    if (!engine::field(r.data, "product").is_string() || !engine::field(r.data, "equip").is_boolean()) {
+        return "Invalid equipment action.";
+    }
+    return QNV823Loadout::apply(r.account, engine::text_field(r.data, "product"), engine::bool_field(r.data, "equip"));
+}
+
+std::string trade_item(Request& r) {
+    return QNV32QuestObjects::trade_apply(r.account, engine::text_field(r.data, "item"),
+                                          engine::bool_field(r.data, "buy"));
+}
+
+std::string leave_run(Request& r) {
+    return QNV24Return::exit(r.peer, r.account, true);
+}
+
+std::string shared_world(Request& r) {
+    return r.world.apply_shared(r.peer, r.account_id, r.account, r.kind, r.data);
+}
+
+using namespace v9_kinds;
+
+// The kinds this file hands to the services that own them.
+const Table& handed_off() {
+    static const Table kinds = {
+        {"v36_quest_accept", {PVP_FALLEN | PVP_AWAY | NORMALISE | DOWNED | QUEST_TRADE, party_quest}},
+        {"v36_quest_claim", {PVP_FALLEN | PVP_AWAY | NORMALISE | DOWNED | QUEST_TRADE, party_quest}},
+        {"v68_use",
+         {OPENED,
+          [](Request& r) { return QNV68Consumables::use(r.account, engine::text_field(r.data, "id"), r.peer); }}},
+        {"v46_cosmetic", {OPENED, cosmetic}},
+        {"v52_",
+         {OPENED,
+          [](Request& r) { return service<V52Flood>(r.tree).apply(r.account, r.kind, r.data, r.position, r.peer); }}},
+        {"v55_",
+         {OPENED | FLOOD,
+          [](Request& r) { return service<V55Escape>(r.tree).apply(r.account, r.kind, r.data, r.position, r.peer); }}},
+        {"v51_", {UNLOCKED, activities}},
+        {"v44_",
+         {UNLOCKED, [](Request& r) { return service<V44Rooms>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+        {"v44_solo",
+         {UNLOCKED | BATTLE_DETACH,
+          [](Request& r) { return service<V44Rooms>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+        {"v43_",
+         {UNLOCKED, [](Request& r) { return V43Missions::of(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+        {"v39_", {UNLOCKED, [](Request& r) { return QNV39Nexus::apply(r.tree, r.peer, r.account, r.kind, r.data); }}},
+        {"v39_activity",
+         {UNLOCKED | BATTLE_DETACH | MISSION,
+          [](Request& r) { return QNV39Nexus::apply(r.tree, r.peer, r.account, r.kind, r.data); }}},
+        {"v39_hub",
+         {UNLOCKED | BATTLE_DETACH,
+          [](Request& r) { return QNV39Nexus::apply(r.tree, r.peer, r.account, r.kind, r.data); }}},
+        {"v35_shop", {UNLOCKED | MERCHANT, trade_item}},
+        {"v34_", {UNLOCKED | BOARD, [](Request& r) { return QNV34Progress::apply(r.account, r.kind, r.data); }}},
+        {"v34_medkit", {UNLOCKED, [](Request& r) { return QNV34Progress::apply(r.account, r.kind, r.data); }}},
+        {"v61_skill",
+         {PROFILED,
+          [](Request& r) { return QNV61Skills::learn(r.account, engine::text_field(r.data, "id"), r.game_data()); }}},
+        {"v61_equip_set",
+         {PROFILED & ~(PVP_AWAY | BATTLE),
+          [](Request& r) { return QNV61Gear::equip_set(r.account, engine::field(r.data, "level")); }}},
+        {"v33_",
+         {STOCKED,
+          [](Request& r) { return service<V33Social>(r.tree).transaction(r.peer, r.account, r.kind, r.data); }}},
+        {"v48_passenger",
+         {STOCKED,
+          [](Request& r) { return service<V33Social>(r.tree).transaction(r.peer, r.account, r.kind, r.data); }}},
+        {"v32_quest",
+         {STOCKED | NEXUS,
+          [](Request& r) {
+              return QNV32QuestObjects::nexus_apply(r.account, data_int(r.data, "step", -1), r.position);
+          }}},
+        {"v32_trade", {STOCKED | NEXUS, trade_item}},
+        {"v32_storage",
+         {STOCKED | NEXUS,
+          [](Request& r) {
+              return QNV32QuestObjects::storage_apply(r.account, engine::text_field(r.data, "item"),
+                                                      engine::bool_field(r.data, "deposit", false),
+                                                      data_int(r.data, "count", 1));
+          }}},
+        {"arena_leave", {SETTLED, leave_run}},
+        {"v23_leave", {SETTLED, leave_run}},
+        {"v25_sky_leave", {SETTLED, leave_run}},
+        {"v27_restart", {SETTLED, [](Request& r) { return QNV27Arena::restart(r.peer, r.account); }}},
+        {"v27_checkpoint", {SETTLED, [](Request& r) { return QNV27Arena::checkpoint(r.peer, r.account); }}},
+        {"v37_join_friend",
+         {SETTLED | MISSION,
+          [](Request& r) { return service<V37Social>(r.tree).join_friend(r.peer, r.account, r.data); }}},
+        {"v37_future_quest",
+         {SETTLED,
+          [](Request& r) { return QNV37Future::apply(r.account, engine::text_field(r.data, "id"), r.position); }}},
+        {"v30_surprise",
+         {SETTLED | SURPRISE_MAP,
+          [](Request& r) {
+              return QNV30Quests::surprise_apply(r.account, engine::text_field(r.data, "id"), r.position);
+          }}},
+        {"v30_quest", {SETTLED | QUEST_MAP, step_quest}},
+        {"v29_quest", {SETTLED | QUEST_MAP, step_quest}},
+        {"v26_mount",
+         {SETTLED | SKY_RUN | ESCAPE,
+          [](Request& r) { return service<QNV26Mounts>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+        {"v26_dismount",
+         {SETTLED | SKY_RUN,
+          [](Request& r) { return service<QNV26Mounts>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+        {"v31_school_enter",
+         {SETTLED | ENTRY, [](Request& r) { return service<V31School>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"v31_school_ready",
+         {SETTLED, [](Request& r) { return service<V31School>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"v30_escape_enter",
+         {SETTLED | ENTRY, [](Request& r) { return service<V30Escape>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"v30_escape_ready",
+         {SETTLED, [](Request& r) { return service<V30Escape>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"v25_sky_enter",
+         {SETTLED | ENTRY, [](Request& r) { return service<V25Sky>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"v25_sky_ready",
+         {SETTLED, [](Request& r) { return service<V25Sky>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"v23_enter",
+         {SETTLED | ENTRY | SKY_RUN,
+          [](Request& r) { return service<V23Obby>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"v24_ready", {SETTLED, [](Request& r) { return service<V23Obby>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+        {"raid_exit", {SETTLED, [](Request& r) { return QNV24Return::exit(r.peer, r.account, false); }}},
+        {"raid_contract",
+         {SETTLED,
+          [](Request& r) {
+              return service<V18Raid>(r.tree).contract_accept(r.account, engine::text_field(r.data, "id"));
+          }}},
+        {"v823_loadout", {SETTLED & ~PVP_AWAY, loadout}},
+        {"equip",
+         {SETTLED & ~(PVP_AWAY | BATTLE | FLOOD | PRISON),
+          [](Request& r) { return QNV15Equipment::apply(r.account, r.kind, r.data); }}},
+        {"upgrade",
+         {SETTLED & ~(FLOOD | PRISON), [](Request& r) { return QNV15Equipment::apply(r.account, r.kind, r.data); }}},
+        {"craft_gear", {SETTLED, [](Request& r) { return QNV15Equipment::apply(r.account, r.kind, r.data); }}},
+        {"v22_gear", {SETTLED, [](Request& r) { return QNV22Gear::apply(r.account, r.data); }}},
+        {"build", {SETTLED | MISSION | VEHICLE | SKY_RUN | WORLD_ONLY | MOUNTED | LAVA_RUN, shared_world}},
+        {"gather", {SETTLED | MISSION | WORLD_ONLY, shared_world}},
+        {"remove", {SETTLED | WORLD_ONLY, shared_world}},
+        {"repair", {SETTLED | WORLD_ONLY, shared_world}},
+        {"storage", {SETTLED | WORLD_ONLY, shared_world}},
+        {"door", {SETTLED | WORLD_ONLY, shared_world}},
+    };
+    return kinds;
+}
+
+// A kind no table names passes every gate all kinds pass before it is refused.
+const Kind UNKNOWN{SETTLED, [](Request&) { return UNKNOWN_KIND; }};
+
+const Kind* find(const Table& table, std::string_view key) {
+    const auto row = table.find(key);
+    return row != table.end() ? &row->second : nullptr;
+}
+
+// The kind's own row in either table, else its family's, else the unknown kind's.
+const Kind& kind_of(std::string_view kind) {
+    for (const Table* table : {&handed_off(), &V9WorldKinds::table()}) {
+        if (const Kind* row = find(*table, kind)) {
+            return *row;
+        }
+    }
+    if (const size_t mark = kind.find('_'); mark != std::string_view::npos) {
+        if (const Kind* family = find(handed_off(), kind.substr(0, mark + 1))) {
+            return *family;
+        }
+    }
+    return UNKNOWN;
+}
+
 } // namespace
+
+const Variant& Request::game_data() const {
+    static const Variant none = Variant::object();
+    const auto* game = tree.autoload<Game>();
+    return game != nullptr ? game->data : none;
+}
 
 std::string V9World::_mutate(int peer, const std::string& account_id, Variant& account, const std::string& kind,
                              const Variant& data) {
@@ -129,279 +501,23 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
         return UNKNOWN_KIND;
     }
     auto* network = tree->autoload<V7Network>();
-    const Variant* row = nullptr;
+    const Variant* pose = nullptr;
     if (network != nullptr) {
         if (const auto found = network->players.find(peer); found != network->players.end()) {
-            row = &found->second;
+            pose = &found->second;
         }
     }
-    const glm::dvec3 position = row != nullptr ? glm::dvec3(engine::to_vec3(engine::field(*row, "position")))
-                                               : glm::dvec3(engine::to_vec3(engine::field(account, "position")));
-    const std::string map = QNV26Maps::for_account(account);
-    const bool prefix_v52 = kind.starts_with("v52_");
-    const bool prefix_v55 = kind.starts_with("v55_");
-
-    // The PvP maps keep their players until the match hands them back.
-    if (map == "colosseum" || map == "castle_siege") {
-        const bool colosseum = map == "colosseum";
-        if (engine::float_field(account, "hp", 100.0) <= 0.0) {
-            return colosseum ? "Așteaptă revenirea din Colosseum." : "Așteaptă revenirea din Castle Siege.";
-        }
-        if (!pvp_map_kind(kind)) {
-            return colosseum ? "Colosseum: această acțiune este disponibilă în Nexus."
-                             : "Castle Siege: această acțiune este disponibilă în Nexus.";
+    const glm::dvec3 position = pose != nullptr ? glm::dvec3(engine::to_vec3(engine::field(*pose, "position")))
+                                                : glm::dvec3(engine::to_vec3(engine::field(account, "position")));
+    Request request{
+        *this, *tree, network, peer, account_id, account, kind, data, pose, position, QNV26Maps::for_account(account)};
+    const v9_kinds::Kind& row = kind_of(kind);
+    for (const auto& [gate, check] : GATES) {
+        if ((row.gates & gate) != 0) {
+            if (std::optional<std::string> reply = check(request)) {
+                return *std::move(reply);
+            }
         }
     }
-
-    // Normalising stays even when the kind is refused below.
-    QNV22Progress::migrate_account(account);
-    QNV34Progress::ensure(account);
-
-    auto& coop = service<V36Coop>(*tree);
-    if (coop.is_downed(peer)) {
-        return "Ești doborât; așteaptă ajutorul sau respawn.";
-    }
-    if (coop.event_member(peer) && (journey(kind) || kind == "v32_nexus")) {
-        return "Ieși din falia cooperativă înainte de călătorie.";
-    }
-    const bool trading = service<V34Trade>(*tree).active(peer);
-    if (kind == "v36_quest_accept" || kind == "v36_quest_claim") {
-        if (trading) {
-            return "Închide schimbul înainte de recompensa misiunii.";
-        }
-        std::string result = coop.transaction(account, kind);
-        if (result.empty() && kind == "v36_quest_claim") {
-            V38Economy::activity(account, "quest", "v36_party_quest");
-        }
-        return result;
-    }
-
-    auto& battle = service<V49Battle>(*tree);
-    if (battle.finished(account) && one_of(kind, {"travel", "v44_solo", "v39_activity", "v39_hub", "v32_nexus"})) {
-        battle.detach_account(account, peer);
-    }
-    if (V49Battle::has_state(account) && !one_of(kind, {"equip", "v61_equip_set", "v65_select_spell"})) {
-        return "Leave Battle Arena before this action.";
-    }
-    if (trading) {
-        return "Închide schimbul înainte de crafting, colectare sau călătorie.";
-    }
-
-    if (kind == "v65_select_spell") {
-        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
-    }
-    if (kind == "v68_use") {
-        return QNV68Consumables::use(account, engine::text_field(data, "id"), peer);
-    }
-    if (kind == "v46_cosmetic") {
-        // Every other client draws what the account wears, so only a look the game knows is taken.
-        const Variant& given = engine::field(data, "id");
-        const std::string id = engine::text_field(data, "id");
-        if ((!given.is_null() && !given.is_string()) || !QNV46Cosmetics::known(id)) {
-            return UNKNOWN_COSMETIC;
-        }
-        account["v46_cosmetic"] = id;
-        return "";
-    }
-
-    // A co-op map run holds the player to a few kinds until it is left.
-    const auto co_op_lock = [&](bool running, const char* refusal) -> std::string {
-        return running && !one_of(kind, {"equip", "upgrade", "v22_mana"}) ? refusal : "";
-    };
-    if (prefix_v52) {
-        return service<V52Flood>(*tree).apply(account, kind, data, position, peer);
-    }
-    if (std::string locked =
-            co_op_lock(V52Flood::active(account), "Exit Flooded City before starting another activity.");
-        !locked.empty()) {
-        return locked;
-    }
-    if (prefix_v55) {
-        return service<V55Escape>(*tree).apply(account, kind, data, position, peer);
-    }
-    if (std::string locked =
-            co_op_lock(V55Escape::active(account), "Exit Temporal Prison before starting another activity.");
-        !locked.empty()) {
-        return locked;
-    }
-    if (kind.starts_with("v51_")) {
-        const double yaw = row != nullptr ? engine::float_field(*row, "yaw") : 0.0;
-        return QNV51Activities::apply(account, kind, data, position, yaw, tree->clock().unix_time());
-    }
-    if (kind.starts_with("v44_")) {
-        return service<V44Rooms>(*tree).mutate(peer, account, kind, data);
-    }
-    if (kind.starts_with("v43_")) {
-        return V43Missions::of(*tree).mutate(peer, account, kind, data);
-    }
-    if (QNV43Mission::active(account) &&
-        (journey(kind) || one_of(kind, {"v32_nexus", "v37_join_friend", "build", "gather", "v39_activity"}))) {
-        return "Revino în Nexus prin Falia de ieșire înainte de altă activitate.";
-    }
-    if (kind.starts_with("v39_")) {
-        return QNV39Nexus::apply(*tree, peer, account, kind, data);
-    }
-    if (kind == "v38_arena_gate") {
-        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
-    }
-    if (kind == "v35_shop") {
-        const glm::dvec3 merchant(QNV18Catalog::ground(tree, MERCHANT_ERA, MERCHANT_X, MERCHANT_Z));
-        if (map != "world" || engine::int_field(account, "era") != MERCHANT_ERA ||
-            !(glm::distance(position, merchant) <= MERCHANT_REACH_M)) {
-            return "Apropie-te de comerciant.";
-        }
-        return QNV32QuestObjects::trade_apply(account, engine::text_field(data, "item"),
-                                              engine::bool_field(data, "buy"));
-    }
-    if (kind.starts_with("v34_")) {
-        if (kind != "v34_medkit" && !QNV34Progress::near_board(account, position)) {
-            return "Apropie-te de panoul de contracte / crafting.";
-        }
-        return QNV34Progress::apply(account, kind, data);
-    }
-
-    QNV32Profile::ensure(account, account_id);
-    if (kind == "v61_skill") {
-        static const Variant no_data = Variant::object();
-        const auto* game = tree->autoload<Game>();
-        return QNV61Skills::learn(account, engine::text_field(data, "id"), game != nullptr ? game->data : no_data);
-    }
-    if (kind == "v61_equip_set") {
-        return QNV61Gear::equip_set(account, engine::field(data, "level"));
-    }
-    if (!engine::field(account, "inventory").is_object()) {
-        account["inventory"] = Variant::object();
-    }
-    for (const std::string& item : QNV33Content::ITEMS) {
-        if (!account["inventory"].contains(item)) {
-            account["inventory"][item] = 0;
-        }
-    }
-    if (kind == "v48_passenger" || kind.starts_with("v33_")) {
-        return service<V33Social>(*tree).transaction(peer, account, kind, data);
-    }
-    if (!engine::text_field(account, "v33_vehicle_id").empty() &&
-        (journey(kind) || kind == "v32_nexus" || kind == "build")) {
-        return "Ieși din vehicul înainte de această acțiune.";
-    }
-    if (kind == "v32_nexus") {
-        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
-    }
-    if (one_of(kind, {"v32_quest", "v32_trade", "v32_storage"})) {
-        if (map != "nexus") {
-            return "Revino în Temporal Nexus pentru acest serviciu.";
-        }
-        if (kind == "v32_quest") {
-            return QNV32QuestObjects::nexus_apply(account, data_int(data, "step", -1), position);
-        }
-        if (kind == "v32_trade") {
-            return QNV32QuestObjects::trade_apply(account, engine::text_field(data, "item"),
-                                                  engine::bool_field(data, "buy"));
-        }
-        return QNV32QuestObjects::storage_apply(account, engine::text_field(data, "item"),
-                                                engine::bool_field(data, "deposit", false), data_int(data, "count", 1));
-    }
-
-    auto& obby = service<V23Obby>(*tree);
-    auto& sky = service<V25Sky>(*tree);
-    obby.ensure_account(account);
-    sky.ensure_account(account);
-    if (one_of(kind, {"arena_leave", "v23_leave", "v25_sky_leave"})) {
-        return QNV24Return::exit(peer, account, true);
-    }
-    if (kind == "v27_restart") {
-        return QNV27Arena::restart(peer, account);
-    }
-    if (kind == "v27_checkpoint") {
-        return QNV27Arena::checkpoint(peer, account);
-    }
-    const Variant& ticket = engine::field(account, "v24_return");
-    if (entry(kind) && !ticket.is_null() && !ticket.empty()) {
-        return QNV27Arena::switch_to(peer, account_id, account, kind, data);
-    }
-    if (run_in(account, "v25_sky_run", {"waiting", "countdown", "running", "duel", "boss"})) {
-        if ((kind == "v26_mount" || kind == "v26_dismount") && network != nullptr) {
-            network->_broadcast("_show_mount", Variant::array({peer, engine::text_field(account, "v26_mount_id")}));
-        }
-        if (one_of(kind, {"v26_mount", "v26_dismount", "travel", "raid_enter", "build", "v22_form", "v23_enter"})) {
-            return "Terminează sau părăsește OBBY în cer înainte de această acțiune.";
-        }
-    }
-    if ((map == "escape" || map == "school") && one_of(kind, {"travel", "v22_form", "v26_mount"})) {
-        return "Părăsește Escape înainte de această acțiune.";
-    }
-    if (map != "world" && shared_world(kind)) {
-        return "Construcțiile și resursele lumii sunt disponibile după EXIT.";
-    }
-    if (!engine::text_field(account, "v26_mount_id").empty() && (journey(kind) || kind == "build")) {
-        return "Coboară de pe cal înainte de această acțiune.";
-    }
-    if (run_in(account, "v23_run", {"waiting", "countdown", "running", "boss"}) &&
-        one_of(kind, {"travel", "raid_enter", "build", "v22_form"})) {
-        return "Terminează sau părăsește OBBY înainte de această acțiune.";
-    }
-
-    if (kind == "v37_join_friend") {
-        return service<V37Social>(*tree).join_friend(peer, account, data);
-    }
-    if (kind == "v37_future_quest") {
-        return QNV37Future::apply(account, engine::text_field(data, "id"), position);
-    }
-    if (kind == "v30_surprise") {
-        if (map != "world") {
-            return "Revino în lume pentru această descoperire.";
-        }
-        return QNV30Quests::surprise_apply(account, engine::text_field(data, "id"), position);
-    }
-    if (kind == "v30_quest" || kind == "v29_quest") {
-        if (map != "world") {
-            return "Revino în lume pentru această misiune.";
-        }
-        const std::string id = engine::text_field(data, "id");
-        const int64_t step = data_int(data, "step", -1);
-        const QNV29Quests::Where where = quest_check(*tree, network, peer);
-        return kind == "v30_quest" ? QNV30Quests::apply(account, id, step, position, where)
-                                   : QNV29Quests::apply(account, id, step, position, where);
-    }
-    if (kind == "v26_mount" || kind == "v26_dismount") {
-        return service<QNV26Mounts>(*tree).mutate(peer, account, kind, data);
-    }
-    if (kind == "v31_school_enter" || kind == "v31_school_ready") {
-        return service<V31School>(*tree).mutate(peer, account, kind);
-    }
-    if (kind == "v30_escape_enter" || kind == "v30_escape_ready") {
-        return service<V30Escape>(*tree).mutate(peer, account, kind);
-    }
-    if (kind == "v25_sky_enter" || kind == "v25_sky_ready") {
-        return sky.mutate(peer, account, kind);
-    }
-    if (kind == "v23_enter" || kind == "v24_ready") {
-        return obby.mutate(peer, account, kind);
-    }
-    if (kind == "raid_exit") {
-        return QNV24Return::exit(peer, account, false);
-    }
-    if (kind == "raid_contract") {
-        return service<V18Raid>(*tree).contract_accept(account, engine::text_field(data, "id"));
-    }
-    if (kind == "v823_loadout") {
-        if (!engine::field(data, "product").is_string() || !engine::field(data, "equip").is_boolean()) {
-            return "Invalid equipment action.";
-        }
-        return QNV823Loadout::apply(account, engine::text_field(data, "product"), engine::bool_field(data, "equip"));
-    }
-    if (one_of(kind, {"equip", "upgrade", "craft_gear"})) {
-        return QNV15Equipment::apply(account, kind, data);
-    }
-    if (kind == "v22_gear") {
-        return QNV22Gear::apply(account, data);
-    }
-    if (shared_world(kind)) {
-        return apply_shared(peer, account_id, account, kind, data);
-    }
-    if (one_of(kind, {"v25_weapon", "v25_supply", "v22_buy_form", "v22_form", "v22_learn", "v22_mana", "v22_brew",
-                      "raid_enter", "travel", "summit", "food"})) {
-        return V9WorldKinds::apply_ledger(*this, peer, account_id, account, kind, data);
-    }
-    return UNKNOWN_KIND;
+    return row.handler(request);
 }

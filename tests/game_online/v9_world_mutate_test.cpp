@@ -225,6 +225,33 @@ TEST_F(GatesTest, TheEarlierOfTwoApplyingGatesWins) {
     });
 }
 
+// A kind no table names meets the gates every kind meets, in their order, but none of another kind's own; a kind
+// applied before a later gate is spared it; a family's prefix answers for the kinds it has no row for.
+TEST_F(GatesTest, AKindMeetsOnlyTheGatesItsRowNames) {
+    run({
+        {"colosseum", {"colosseum"}, "v99_dance", COLOSSEUM_ONLY},
+        {"fallen in the siege", {"siege", "dead"}, "v99_dance", "Așteaptă revenirea din Castle Siege."},
+        {"downed", {"downed"}, "v99_dance", DOWNED},
+        {"battle", {"battle"}, "v99_dance", BATTLE},
+        {"trade", {"trade"}, "v99_dance", TRADE},
+        {"flood", {"flood"}, "v99_dance", FLOOD},
+        {"prison", {"prison"}, "v99_dance", PRISON},
+        {"rift", {"rift"}, "v99_dance", UNKNOWN},
+        {"mission", {"mission"}, "v99_dance", UNKNOWN},
+        {"vehicle", {"vehicle"}, "v99_dance", UNKNOWN},
+        {"sky run", {"sky_run"}, "v99_dance", UNKNOWN},
+        {"escape map", {"escape_map"}, "v99_dance", UNKNOWN},
+        {"mounted", {"mounted"}, "v99_dance", UNKNOWN},
+        {"lava run", {"lava_run"}, "v99_dance", UNKNOWN},
+        {"off the world map", {"nexus"}, "v99_dance", UNKNOWN},
+        {"nexus return while mounted", {"mounted"}, "v32_nexus", PASSES},
+        {"nexus return on the sky course", {"sky_run"}, "v32_nexus", PASSES},
+        {"social kind on the lava course", {"lava_run"}, "v33_dismount", PASSES},
+        {"a family's new kind", {}, "v52_dance", PASSES},
+        {"no family", {}, "v32_dance", UNKNOWN},
+    });
+}
+
 TEST_F(GatesTest, TheQuestClaimRecordsItsActivityOnlyWhenItSucceeds) {
     EXPECT_EQ(mutate("v36_quest_claim"), "");
     EXPECT_EQ(V38Economy::activities, std::vector<std::string>{"quest/v36_party_quest"});
