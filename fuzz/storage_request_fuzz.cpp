@@ -1,6 +1,6 @@
 // Fuzzes the storage service's /save handler with outside bodies against a fresh database. The handler must
 // never crash, must answer 200, 400 or 413 with a JSON object, must leave the store untouched unless it
-// answers ok, and a committed save must load back as sent.
+// answers ok, and a committed save (whole, patch or changed rows) must load back as sent.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +25,34 @@ Variant parsed(std::string_view text) {
     return engine::parse_json_or(text, Variant(), {.max_bytes = storage::MAX_BODY_BYTES, .max_depth = 80});
 }
 
+// Changed rows on a fresh store: each table made an object and its rows set or (null) removed, in order, then
+// the values set whole.
+Variant changed_ledger(const Variant& changes) {
+    Variant ledger = Variant::object();
+    for (const auto& [table, rows] : engine::field(changes, "rows").items()) {
+        Variant& target = ledger[table];
+        target = Variant::object();
+        for (const auto& [id, row] : rows.items()) {
+            if (row.is_null()) {
+                target.erase(id);
+            } else {
+                target[id] = row;
+            }
+        }
+    }
+    for (const auto& [name, value] : engine::field(changes, "set").items()) {
+        ledger[name] = value;
+    }
+    return ledger;
+}
+
 // The ledger a committed request should have left in a fresh store.
 Variant expected_ledger(const Variant& request) {
     if (request.contains("data")) {
         return request["data"];
+    }
+    if (request.contains("changes")) {
+        return changed_ledger(request["changes"]);
     }
     const Variant& patch = request["patch"];
     Variant ledger = patch.contains("world") ? patch["world"] : Variant::object();

@@ -21,6 +21,12 @@ namespace {
 
 constexpr size_t MAX_STATUS_BYTES = size_t{1} << 20;
 constexpr size_t MAX_COMMIT_ID_BYTES = 128;
+// A save of changed rows names at most this many tables and values, and this many rows in all; names and ids
+// stay short. Larger changes are a whole save's business.
+constexpr size_t MAX_CHANGED_TABLES = 64;
+constexpr size_t MAX_CHANGED_ROWS = 200000;
+constexpr size_t MAX_NAME_BYTES = 64;
+constexpr size_t MAX_ROW_ID_BYTES = 1024;
 constexpr const char* JSON_TYPE = "application/json";
 
 Reply answer(const engine::Variant& body) {
@@ -68,6 +74,43 @@ bool account_table(const engine::Variant& v) {
     return true;
 }
 
+bool short_name(const std::string& name) {
+    return !name.empty() && name.size() <= MAX_NAME_BYTES;
+}
+
+// Empty when a save's "changes" {"rows": {table: {id: row or null}}, "set": {name: value}} is well formed.
+std::string check_changes(const engine::Variant& changes) {
+    if (!changes.is_object()) {
+        return "changes must be an object";
+    }
+    for (const auto& [key, value] : changes.items()) {
+        if ((key != "rows" && key != "set") || !value.is_object() || value.size() > MAX_CHANGED_TABLES) {
+            return "changes holds only a rows and a set object of at most 64 names";
+        }
+    }
+    size_t counted = 0;
+    for (const auto& [table, rows] : engine::field(changes, "rows").items()) {
+        if (!short_name(table) || !rows.is_object()) {
+            return "changed rows are grouped by table names of 1 to 64 bytes";
+        }
+        counted += rows.size();
+        if (counted > MAX_CHANGED_ROWS) {
+            return "too many changed rows";
+        }
+        for (const auto& [id, row] : rows.items()) {
+            if (id.size() > MAX_ROW_ID_BYTES || (table == "accounts" && !row.is_null() && !row.is_object())) {
+                return "a changed row has a long id or an account that is not an object";
+            }
+        }
+    }
+    for (const auto& [name, value] : engine::field(changes, "set").items()) {
+        if (!short_name(name) || name == "accounts") {
+            return "set names world values of 1 to 64 bytes, never the accounts";
+        }
+    }
+    return "";
+}
+
 // Empty when the save request is well formed, else the reason.
 std::string check_save(const engine::Variant& request) {
     if (!request.is_object()) {
@@ -81,12 +124,15 @@ std::string check_save(const engine::Variant& request) {
         commit_id.get_ref<const std::string&>().size() > MAX_COMMIT_ID_BYTES) {
         return "commit_id must be a short text";
     }
-    const bool has_data = request.contains("data");
-    const bool has_patch = request.contains("patch");
-    if (has_data == has_patch) {
-        return "a save carries either data or patch";
+    const int forms = static_cast<int>(request.contains("data")) + static_cast<int>(request.contains("patch")) +
+                      static_cast<int>(request.contains("changes"));
+    if (forms != 1) {
+        return "a save carries one of data, patch and changes";
     }
-    if (has_data) {
+    if (request.contains("changes")) {
+        return check_changes(request["changes"]);
+    }
+    if (request.contains("data")) {
         const engine::Variant& data = request["data"];
         if (!data.is_object() || (data.contains("accounts") && !account_table(data["accounts"]))) {
             return "data must be a ledger object whose accounts are objects";
@@ -171,6 +217,10 @@ Reply StorageService::save(std::string_view body) {
     StorageStore::Saved saved;
     if (request.contains("data")) {
         saved = store_.save_full(expected, commit_id, request["data"]);
+    } else if (request.contains("changes")) {
+        const engine::Variant& changes = request["changes"];
+        // A missing part reads as null, which holds nothing.
+        saved = store_.save_changes(expected, commit_id, engine::field(changes, "rows"), engine::field(changes, "set"));
     } else {
         const engine::Variant& patch = request["patch"];
         saved = store_.save_patch(expected, commit_id, patch.value("accounts", engine::Variant::object()),

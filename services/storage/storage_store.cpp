@@ -26,6 +26,15 @@ CREATE TABLE IF NOT EXISTS accounts (
     position INTEGER NOT NULL,
     record TEXT NOT NULL
 ) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS accounts_order ON accounts (position);
+CREATE TABLE IF NOT EXISTS world_rows (
+    tbl TEXT NOT NULL,
+    id TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    record TEXT NOT NULL,
+    PRIMARY KEY (tbl, id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS world_rows_order ON world_rows (tbl, position);
 CREATE TABLE IF NOT EXISTS settings (
     name TEXT PRIMARY KEY,
     value TEXT NOT NULL
@@ -161,6 +170,8 @@ StorageStore::Loaded StorageStore::load() {
         ok = step == SQLITE_DONE;
     }
     accounts += '}';
+    std::map<std::string, std::string> tables;
+    ok = ok && read_world_rows(tables);
     exec("COMMIT");
     if (!ok) {
         return loaded;
@@ -181,7 +192,8 @@ StorageStore::Loaded StorageStore::load() {
         if (index == accounts_at) {
             put("accounts", accounts);
         }
-        put(it.key(), engine::to_json(it.value()));
+        const auto table = tables.find(it.key());
+        put(it.key(), table != tables.end() ? "{" + table->second + "}" : engine::to_json(it.value()));
     }
     if (accounts_at >= index) {
         put("accounts", accounts);
@@ -190,6 +202,21 @@ StorageStore::Loaded StorageStore::load() {
     loaded.data = std::move(data);
     loaded.ok = true;
     return loaded;
+}
+
+bool StorageStore::read_world_rows(std::map<std::string, std::string>& tables) {
+    Statement rows(db_, "SELECT tbl, id, record FROM world_rows ORDER BY tbl, position");
+    int step = rows ? rows.step() : SQLITE_ERROR;
+    for (; step == SQLITE_ROW; step = rows.step()) {
+        std::string& text = tables[rows.column_text(0)];
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += engine::to_json(engine::Variant(rows.column_text(1)));
+        text += ':';
+        text += rows.column_text(2);
+    }
+    return step == SQLITE_DONE;
 }
 
 int64_t StorageStore::stored_generation() {
@@ -247,6 +274,7 @@ StorageStore::Saved StorageStore::save_full(int64_t expected, const std::string&
     }
     bool ok = exec("DELETE FROM accounts");
     engine::Variant world = engine::Variant::object();
+    std::string world_text;
     int64_t accounts_at = -1;
     int64_t index = 0;
     Statement insert(db_, "INSERT INTO accounts (id, position, record) VALUES (?1, ?2, ?3)");
@@ -265,7 +293,7 @@ StorageStore::Saved StorageStore::save_full(int64_t expected, const std::string&
             ok = insert.run();
         }
     }
-    ok = ok && write_meta(stored + 1, commit_id, engine::to_json(world), accounts_at);
+    ok = ok && store_world(world, world_text) && write_meta(stored + 1, commit_id, world_text, accounts_at);
     return finish(ok, stored + 1);
 }
 
@@ -278,40 +306,165 @@ StorageStore::Saved StorageStore::save_patch(int64_t expected, const std::string
     }
     std::string world_text = "{}";
     int64_t accounts_at = -1;
-    int64_t next_position = 0;
-    bool ok = true;
-    {
-        Statement meta(db_, "SELECT world, accounts_at FROM ledger_meta WHERE id = 1");
-        const int step = meta ? meta.step() : SQLITE_ERROR;
-        if (step == SQLITE_ROW) {
-            world_text = meta.column_text(0);
-            accounts_at = meta.column_int(1);
-        }
-        ok = step == SQLITE_ROW || step == SQLITE_DONE;
-        Statement last(db_, "SELECT COALESCE(MAX(position) + 1, 0) FROM accounts");
-        ok = ok && last && last.step() == SQLITE_ROW;
-        next_position = ok ? last.column_int(0) : 0;
-    }
-    if (!world.is_null()) {
-        world_text = engine::to_json(world);
+    bool ok = read_meta(world_text, accounts_at);
+    if (ok && !world.is_null()) {
+        ok = store_world(world, world_text);
     }
     // A patch always carries the accounts table, so the ledger has one from now on.
     if (accounts_at < 0) {
         engine::Variant parsed;
         accounts_at = parse_stored(world_text, parsed) ? static_cast<int64_t>(parsed.size()) : 0;
     }
-    // A known account keeps its place; a new one goes after the others.
+    ok = ok && write_account_rows(accounts) && write_meta(stored + 1, commit_id, world_text, accounts_at);
+    return finish(ok, stored + 1);
+}
+
+StorageStore::Saved StorageStore::save_changes(int64_t expected, const std::string& commit_id,
+                                               const engine::Variant& rows, const engine::Variant& set) {
+    std::lock_guard lock(mutex_);
+    int64_t stored = 0;
+    if (const auto refused = begin_fenced(expected, stored)) {
+        return *refused;
+    }
+    std::string world_text = "{}";
+    int64_t accounts_at = -1;
+    engine::Variant world;
+    bool ok = read_meta(world_text, accounts_at) && parse_stored(world_text, world) && world.is_object();
+    for (auto table = rows.begin(); ok && table != rows.end(); ++table) {
+        if (table.key() != "accounts") {
+            ok = write_world_rows(table.key(), table.value(), world);
+            continue;
+        }
+        // Accounts a store gets for the first time go after the world it holds so far, as a journal adds them.
+        if (accounts_at < 0) {
+            accounts_at = static_cast<int64_t>(world.size());
+        }
+        ok = write_account_rows(table.value());
+    }
+    for (auto value = set.begin(); ok && value != set.end(); ++value) {
+        ok = delete_world_table(value.key());
+        world[value.key()] = value.value();
+    }
+    ok = ok && write_meta(stored + 1, commit_id, engine::to_json(world), accounts_at);
+    return finish(ok, stored + 1);
+}
+
+bool StorageStore::read_meta(std::string& world_text, int64_t& accounts_at) {
+    Statement meta(db_, "SELECT world, accounts_at FROM ledger_meta WHERE id = 1");
+    const int step = meta ? meta.step() : SQLITE_ERROR;
+    if (step == SQLITE_ROW) {
+        world_text = meta.column_text(0);
+        accounts_at = meta.column_int(1);
+    }
+    return step == SQLITE_ROW || step == SQLITE_DONE;
+}
+
+bool StorageStore::next_account_position(int64_t& next) {
+    Statement last(db_, "SELECT COALESCE(MAX(position) + 1, 0) FROM accounts");
+    if (!last || last.step() != SQLITE_ROW) {
+        return false;
+    }
+    next = last.column_int(0);
+    return true;
+}
+
+// A known account keeps its place; a new one goes after the others; null removes one.
+bool StorageStore::write_account_rows(const engine::Variant& changed) {
+    int64_t next_position = 0;
     Statement upsert(db_, "INSERT INTO accounts (id, position, record) VALUES (?1, ?2, ?3) "
                           "ON CONFLICT (id) DO UPDATE SET record = excluded.record");
-    ok = ok && upsert;
-    for (auto account = accounts.begin(); ok && account != accounts.end(); ++account) {
+    Statement remove(db_, "DELETE FROM accounts WHERE id = ?1");
+    bool ok = next_account_position(next_position) && upsert && remove;
+    for (auto account = changed.begin(); ok && account != changed.end(); ++account) {
+        if (account.value().is_null()) {
+            remove.text(1, account.key());
+            ok = remove.run();
+            continue;
+        }
         upsert.text(1, account.key());
         upsert.integer(2, next_position++);
         upsert.text(3, engine::to_json(account.value()));
         ok = upsert.run();
     }
-    ok = ok && write_meta(stored + 1, commit_id, world_text, accounts_at);
-    return finish(ok, stored + 1);
+    return ok;
+}
+
+// The world text keeps an empty object in the place of every table whose rows are kept, so the ledger's key
+// order survives; the rows hold their own order.
+bool StorageStore::store_world(const engine::Variant& world, std::string& world_text) {
+    bool ok = exec("DELETE FROM world_rows");
+    engine::Variant placed = engine::Variant::object();
+    for (auto it = world.begin(); ok && it != world.end(); ++it) {
+        if (it.value().is_object()) {
+            ok = insert_world_table(it.key(), it.value());
+            placed[it.key()] = engine::Variant::object();
+        } else {
+            placed[it.key()] = it.value();
+        }
+    }
+    world_text = engine::to_json(placed);
+    return ok;
+}
+
+bool StorageStore::insert_world_table(const std::string& table, const engine::Variant& rows) {
+    Statement insert(db_, "INSERT INTO world_rows (tbl, id, position, record) VALUES (?1, ?2, ?3, ?4)");
+    bool ok = static_cast<bool>(insert);
+    int64_t position = 0;
+    for (auto row = rows.begin(); ok && row != rows.end(); ++row) {
+        insert.text(1, table);
+        insert.text(2, row.key());
+        insert.integer(3, position++);
+        insert.text(4, engine::to_json(row.value()));
+        ok = insert.run();
+    }
+    return ok;
+}
+
+bool StorageStore::delete_world_table(const std::string& table) {
+    Statement remove(db_, "DELETE FROM world_rows WHERE tbl = ?1");
+    if (!remove) {
+        return false;
+    }
+    remove.text(1, table);
+    return remove.run();
+}
+
+bool StorageStore::write_world_rows(const std::string& table, const engine::Variant& changed, engine::Variant& world) {
+    // A table the world text still holds whole (a store written before rows were kept, or a value set whole)
+    // becomes rows first; anything else in its place is replaced.
+    engine::Variant& held = world[table];
+    bool ok = true;
+    if (!held.is_object()) {
+        ok = delete_world_table(table);
+    } else if (!held.empty()) {
+        ok = delete_world_table(table) && insert_world_table(table, held);
+    }
+    held = engine::Variant::object();
+    Statement last(db_, "SELECT COALESCE(MAX(position) + 1, 0) FROM world_rows WHERE tbl = ?1");
+    Statement upsert(db_, "INSERT INTO world_rows (tbl, id, position, record) VALUES (?1, ?2, ?3, ?4) "
+                          "ON CONFLICT (tbl, id) DO UPDATE SET record = excluded.record");
+    Statement remove(db_, "DELETE FROM world_rows WHERE tbl = ?1 AND id = ?2");
+    ok = ok && last && upsert && remove;
+    if (ok) {
+        last.text(1, table);
+        ok = last.step() == SQLITE_ROW;
+    }
+    // A known row keeps its place; a new one goes after the others.
+    int64_t next_position = ok ? last.column_int(0) : 0;
+    for (auto row = changed.begin(); ok && row != changed.end(); ++row) {
+        if (row.value().is_null()) {
+            remove.text(1, table);
+            remove.text(2, row.key());
+            ok = remove.run();
+            continue;
+        }
+        upsert.text(1, table);
+        upsert.text(2, row.key());
+        upsert.integer(3, next_position++);
+        upsert.text(4, engine::to_json(row.value()));
+        ok = upsert.run();
+    }
+    return ok;
 }
 
 bool StorageStore::read_setting(const char* name, std::string& value) {

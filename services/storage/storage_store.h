@@ -1,9 +1,11 @@
-// StorageStore — the storage service's SQLite database: the world ledger (accounts as rows, the rest of the
-// ledger as one JSON text), its generation and last commit id, the maintenance switch and the last status.
+// StorageStore — the storage service's SQLite database: the world ledger (accounts and the rows of the world's
+// tables keyed by their ids, the rest of the ledger as one JSON text), its generation and last commit id, the
+// maintenance switch and the last status.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +48,11 @@ public:
     Saved save_full(int64_t expected, const std::string& commit_id, const engine::Variant& ledger);
     Saved save_patch(int64_t expected, const std::string& commit_id, const engine::Variant& accounts,
                      const engine::Variant& world);
+    // The same fence for a save of changed rows: rows maps "accounts" or a world table to {id: row}, a null
+    // row removing one; set replaces world values whole. Loading gives back the stored ledger with them
+    // applied, as a ledger journal entry applies.
+    Saved save_changes(int64_t expected, const std::string& commit_id, const engine::Variant& rows,
+                       const engine::Variant& set);
 
     // Operator switch; false when never set.
     bool maintenance();
@@ -67,6 +74,15 @@ private:
     bool write_meta(int64_t generation, const std::string& commit_id, const std::string& world, int64_t accounts_at);
     std::optional<Saved> begin_fenced(int64_t expected, int64_t& stored);
     Saved finish(bool ok, int64_t generation);
+    bool read_meta(std::string& world_text, int64_t& accounts_at);
+    bool read_world_rows(std::map<std::string, std::string>& tables);
+    bool next_account_position(int64_t& next);
+    bool write_account_rows(const engine::Variant& changed);
+    // Keeps every object of the world as rows of world_rows; world_text gets the rest.
+    bool store_world(const engine::Variant& world, std::string& world_text);
+    bool insert_world_table(const std::string& table, const engine::Variant& rows);
+    bool delete_world_table(const std::string& table);
+    bool write_world_rows(const std::string& table, const engine::Variant& changed, engine::Variant& world);
 
     // One connection, used by one request at a time.
     std::mutex mutex_;

@@ -1,13 +1,15 @@
 // The storage service in-process on a free loopback port: the ledger round trip, the generation fence,
-// patches, the bearer check and the refusal of bad bodies.
+// patches, saves of changed rows, the bearer check and the refusal of bad bodies.
 #include "services/storage/storage_service.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 
 #include "engine/core/json.h"
+#include "game/online/v9_world_journal.h"
 #include "tests/support/ports.h"
 #include "tests/support/storage_service.h"
 #include "tests/support/test_env.h"
@@ -68,6 +70,9 @@ protected:
     static Variant patch(int64_t generation, const std::string& commit_id, const Variant& body) {
         return {{"patch", body}, {"generation", generation}, {"commit_id", commit_id}};
     }
+    static Variant rows(int64_t generation, const std::string& commit_id, const Variant& changes) {
+        return {{"changes", changes}, {"generation", generation}, {"commit_id", commit_id}};
+    }
 
     testing_env::TempDir dir_;
     storage::StorageStore store_;
@@ -75,6 +80,29 @@ protected:
     std::thread thread_;
     int port_ = 0;
 };
+
+// The ledger the game's journal replay makes of a ledger and change records: what a store of rows must load.
+Variant replayed(Variant ledger, const std::vector<Variant>& changes) {
+    std::string journal;
+    for (const Variant& entry : changes) {
+        journal += v9_journal::encode(entry);
+    }
+    const v9_journal::Replayed replay = v9_journal::replay(journal, ledger);
+    EXPECT_EQ(replay.applied, static_cast<int>(changes.size()));
+    return ledger;
+}
+
+// Runs SQL on the database beside the service's own connection (a test's trap or an older file's rows).
+void run_sql(const std::filesystem::path& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string reason = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(status, SQLITE_OK) << reason;
+}
 
 // A ledger with keys on both sides of its accounts, and values JSON must carry unchanged.
 Variant sample_ledger() {
@@ -125,6 +153,13 @@ TEST_F(StorageServiceTest, AStaleGenerationIsRefusedAndChangesNothing) {
         EXPECT_EQ(answer["generation"], 2);
         const Variant patched = save(patch(stale, "stale-patch", {{"accounts", {{"x", {{"coins", 1}}}}}}));
         EXPECT_EQ(patched["ok"], false);
+        const Variant changed = save(rows(stale, "stale-rows",
+                                          {{"rows",
+                                            {{"accounts", {{"b0b", {{"coins", 0}}}, {"x", {{"coins", 1}}}}},
+                                             {"structures", {{"s1", nullptr}, {"s2", {{"id", "door"}}}}}}},
+                                           {"set", {{"revision", 99}}}}));
+        EXPECT_EQ(changed["ok"], false);
+        EXPECT_EQ(changed["generation"], 2);
         EXPECT_EQ(load(), before);
     }
     EXPECT_EQ(save(full(2, "third", {{"seed", 1}}))["generation"], 3);
@@ -151,6 +186,108 @@ TEST_F(StorageServiceTest, APatchMergesAccountsAndReplacesTheWorldOnlyWhenItCarr
     EXPECT_FALSE(loaded["data"].contains("revision"));
     EXPECT_EQ(loaded["data"]["accounts"], expected["accounts"]);
     EXPECT_EQ(loaded["generation"], 3);
+}
+
+TEST_F(StorageServiceTest, SavedRowsLoadBackAsTheJournalReplayOfThemGives) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> changes; // one save each, in order
+    };
+    const std::vector<Case> cases = {
+        {"an account changed keeps its place, a new one goes last",
+         {R"({"rows":{"accounts":{"b0b":{"coins":12,"pos":[1.5,0.0,-2.0]},"c4rl":{"coins":1}}}})"}},
+        {"an account removed", {R"({"rows":{"accounts":{"a11ce":null}}})"}},
+        {"world rows changed, added and removed",
+         {R"({"rows":{"structures":{"s1":{"id":"wall","hp":120},"s2":{"id":"door"}}}})",
+          R"({"rows":{"structures":{"s1":null},"claimed":{"chest-3":{"by":"b0b"}}}})"}},
+        {"a table the ledger lacked goes last",
+         {R"({"rows":{"gathered":{"tree-9":1700000000}},"set":{"revision":5}})"}},
+        {"values set whole, a table among them, then rows in that table",
+         {R"({"set":{"revision":6,"v38_market":{"serial":2,"listings":{"l1":{"price":3}}}}})",
+          R"({"rows":{"structures":{"s3":{"id":"door"}}}})"}},
+        {"a row removed and added again goes last",
+         {R"({"rows":{"structures":{"s1":null,"s2":{"id":"door"}}}})",
+          R"({"rows":{"structures":{"s1":{"id":"wall"}}}})"}},
+        {"every change of a request in one save",
+         {R"({"rows":{"accounts":{"b0b":{"coins":3}},"structures":{"s2":{"id":"door"}},"raids":{"r1":{"boss":1}},
+              "v44_rooms":{"room-1":{"owner":"b0b"}}},"set":{"revision":7}})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop();
+        std::filesystem::remove(database());
+        start();
+        ASSERT_EQ(save(full(0, "base", sample_ledger()))["ok"], true);
+        int64_t generation = 1;
+        std::vector<Variant> saved;
+        for (const char* text : c.changes) {
+            saved.push_back(engine::parse_json_or(text, Variant()));
+            const std::string commit_id = "rows-" + std::to_string(generation);
+            ASSERT_EQ(save(rows(generation, commit_id, saved.back())),
+                      (Variant{{"ok", true}, {"generation", generation + 1}}));
+            ++generation;
+        }
+        const Variant loaded = load();
+        // Ordered comparison: every table and row where the game's own replay puts it.
+        EXPECT_EQ(loaded["data"], replayed(sample_ledger(), saved));
+        EXPECT_EQ(loaded["generation"], generation);
+        // A whole save after rows replaces them all.
+        ASSERT_EQ(save(full(generation, "whole", sample_ledger()))["ok"], true);
+        EXPECT_EQ(load()["data"], sample_ledger());
+    }
+}
+
+TEST_F(StorageServiceTest, AStoreWrittenBeforeRowsWereKeptLoadsAsBeforeAndTakesRows) {
+    // What an older service left: the world whole in one text, the accounts as rows, no world rows.
+    Variant world = sample_ledger();
+    const Variant accounts = world["accounts"];
+    world.erase("accounts");
+    std::string sql = "INSERT INTO ledger_meta (id, generation, commit_id, world, accounts_at) VALUES (1, 4, 'old', " +
+                      std::string("'") + engine::to_json(world) + "', 2);";
+    int position = 0;
+    for (const auto& [id, record] : accounts.items()) {
+        sql += "INSERT INTO accounts (id, position, record) VALUES ('" + id + "', " + std::to_string(position++) +
+               ", '" + engine::to_json(record) + "');";
+    }
+    run_sql(database(), sql);
+    Variant loaded = load();
+    EXPECT_EQ(loaded["data"], sample_ledger());
+    EXPECT_EQ(loaded["generation"], 4);
+
+    const Variant changes = {{"rows", {{"structures", {{"s2", {{"id", "door"}}}}}, {"claimed", {{"c", true}}}}}};
+    ASSERT_EQ(save(rows(4, "rows", changes))["ok"], true);
+    EXPECT_EQ(load()["data"], replayed(sample_ledger(), {changes}));
+}
+
+TEST_F(StorageServiceTest, ASaveOfRowsThatFailsPartWayKeepsNothingOfIt) {
+    struct Case {
+        const char* name;
+        const char* trap; // the table whose insert of id "boom" fails
+        const char* changes;
+    };
+    const Case cases[] = {
+        {"a world row fails after the accounts", "world_rows",
+         R"({"rows":{"accounts":{"b0b":{"coins":500},"new":{"coins":1}},"structures":{"s1":null,"boom":{"id":"x"}}},
+             "set":{"revision":50}})"},
+        {"an account fails after the world rows", "accounts",
+         R"({"rows":{"structures":{"s1":null,"s9":{"id":"x"}},"accounts":{"boom":{}}},"set":{"revision":50}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop();
+        std::filesystem::remove(database());
+        start();
+        ASSERT_EQ(save(full(0, "kept", sample_ledger()))["ok"], true);
+        run_sql(database(), std::string("CREATE TRIGGER trap BEFORE INSERT ON ") + c.trap +
+                                " WHEN NEW.id = 'boom' BEGIN SELECT RAISE(ABORT, 'trapped'); END;");
+        const Variant before = load();
+        const StorageReply reply =
+            post("/save", engine::to_json(rows(1, "cut", engine::parse_json_or(c.changes, Variant()))));
+        EXPECT_EQ(reply.status, 500);
+        EXPECT_EQ(load(), before);
+        // The store still takes the next save at the same generation.
+        EXPECT_EQ(save(rows(1, "next", {{"set", {{"revision", 51}}}}))["generation"], 2);
+    }
 }
 
 TEST_F(StorageServiceTest, APatchOnAnEmptyStoreMakesALedger) {
@@ -234,6 +371,20 @@ TEST_F(StorageServiceTest, BadSaveBodiesAreRefusedWithoutChangingTheStore) {
         deep += "[";
     }
     deep += std::string(80, ']') + "}}";
+    std::string many_tables = R"({"generation":1,"commit_id":"c","changes":{"rows":{)";
+    for (int i = 0; i <= 64; ++i) {
+        many_tables += (i > 0 ? ",\"t" : "\"t") + std::to_string(i) + "\":{}";
+    }
+    many_tables += "}}}";
+    std::string many_rows = R"({"generation":1,"commit_id":"c","changes":{"rows":{"a":{)";
+    for (int i = 0; i <= 100000; ++i) {
+        many_rows += (i > 0 ? ",\"r" : "\"r") + std::to_string(i) + "\":1";
+    }
+    many_rows += R"(},"b":{)";
+    for (int i = 0; i < 100000; ++i) {
+        many_rows += (i > 0 ? ",\"r" : "\"r") + std::to_string(i) + "\":1";
+    }
+    many_rows += "}}}}";
     struct Case {
         const char* name;
         std::string body;
@@ -263,6 +414,24 @@ TEST_F(StorageServiceTest, BadSaveBodiesAreRefusedWithoutChangingTheStore) {
         {"patch account not an object", R"({"generation":1,"commit_id":"c","patch":{"accounts":{"a":"x"}}})"},
         {"patch world an array", R"({"generation":1,"commit_id":"c","patch":{"world":[]}})"},
         {"patch world with accounts", R"({"generation":1,"commit_id":"c","patch":{"world":{"accounts":{}}}})"},
+        {"data and changes", R"({"generation":1,"commit_id":"c","data":{},"changes":{}})"},
+        {"patch and changes", R"({"generation":1,"commit_id":"c","patch":{},"changes":{}})"},
+        {"changes an array", R"({"generation":1,"commit_id":"c","changes":[]})"},
+        {"changes with another part", R"({"generation":1,"commit_id":"c","changes":{"rows":{},"drop":{}}})"},
+        {"changed rows an array", R"({"generation":1,"commit_id":"c","changes":{"rows":[]}})"},
+        {"a table's rows an array", R"({"generation":1,"commit_id":"c","changes":{"rows":{"structures":[]}}})"},
+        {"a table without a name", R"({"generation":1,"commit_id":"c","changes":{"rows":{"":{}}}})"},
+        {"a table with a long name",
+         R"({"generation":1,"commit_id":"c","changes":{"rows":{")" + std::string(65, 't') + R"(":{}}}})"},
+        {"a row with a long id", R"({"generation":1,"commit_id":"c","changes":{"rows":{"structures":{")" +
+                                     std::string(1025, 'i') + R"(":{}}}}})"},
+        {"a changed account not an object",
+         R"({"generation":1,"commit_id":"c","changes":{"rows":{"accounts":{"a":5}}}})"},
+        {"set an array", R"({"generation":1,"commit_id":"c","changes":{"set":[]}})"},
+        {"set the accounts whole", R"({"generation":1,"commit_id":"c","changes":{"set":{"accounts":{}}}})"},
+        {"set without a name", R"({"generation":1,"commit_id":"c","changes":{"set":{"":1}}})"},
+        {"too many tables", many_tables},
+        {"too many rows", many_rows},
         {"too deep", deep},
     };
     for (const Case& c : cases) {
