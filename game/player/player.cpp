@@ -1,3 +1,5 @@
+// QNPlayer — entering the tree, the pose action bits, the heading helpers, the state the step's gates read, and
+// the input surface.
 #include "game/player/player.h"
 
 #include <algorithm>

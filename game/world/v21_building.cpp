@@ -1,3 +1,5 @@
+// QNV21Building — the storey rules over rows (positions, the stair snap, roof plans, the preview, extents,
+// validation) and the stair, roof and upper floor geometry with the holes stairs cut.
 #include "game/world/v21_building.h"
 
 #include <algorithm>
