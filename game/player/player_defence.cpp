@@ -28,6 +28,7 @@
 #include "game/ui/ui.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "game/world/grounding.h"
+#include "game/world/terrain.h"
 #include "game/world/world.h"
 
 using engine::Variant;
@@ -44,8 +45,6 @@ constexpr float RESPAWN_IMMUNITY = 4.0f;
 constexpr float REBIRTH_IMMUNITY = 3.0f;
 constexpr float RECOVERY_IMMUNITY = 2.0f;
 constexpr double RESPAWN_MANA = 35.0;
-constexpr float RECOVERY_LIMIT_X = 330.0f;
-constexpr float RECOVERY_LIMIT_Z = 314.0f;
 
 // Where the timed respawn puts the player of an era without a checkpoint.
 glm::vec3 respawn_point(int era) {
@@ -359,8 +358,8 @@ void QNPlayer::revive() {
 
 bool QNPlayer::safe_to_stand(glm::vec3 p) {
     QNWorld* w = world();
-    return w != nullptr && engine::finite(p) && std::abs(p.x) <= RECOVERY_LIMIT_X &&
-           std::abs(p.z) <= RECOVERY_LIMIT_Z && QNGrounding::supported(*w, p) && QNGrounding::capsule_clear(*w, p);
+    return w != nullptr && engine::finite(p) && std::abs(p.x) <= QNTerrain::LIMIT_X &&
+           std::abs(p.z) <= QNTerrain::LIMIT_Z && QNGrounding::supported(*w, p) && QNGrounding::capsule_clear(*w, p);
 }
 
 void QNPlayer::sample_safe_point() {

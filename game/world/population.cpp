@@ -362,7 +362,7 @@ void QNPopulation::refresh() {
             const Cell cell{here.x + dx, here.z + dz};
             const glm::vec3 c = center(cell);
             const double distance = flat_distance(c, at);
-            if (std::abs(c.x) <= MAP_X && std::abs(c.z) <= MAP_Z && distance <= b.load) {
+            if (std::abs(c.x) <= QNTerrain::LIMIT_X && std::abs(c.z) <= QNTerrain::LIMIT_Z && distance <= b.load) {
                 desired.emplace_back(distance, cell);
                 wanted.insert(cell);
             }

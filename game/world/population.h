@@ -35,11 +35,9 @@ class QNPopulation : public engine::Node {
     // The radius kept around every interactable the era built, and around a moved hand-placed resource.
     static constexpr double ENTRY_RESERVE = 3.8;
 
-    // Streaming: sectors of the BLOCK × BLOCK square around the player's sector, centres within the map.
+    // Streaming: sectors of the BLOCK × BLOCK square around the player's sector, centres within the playable map.
     static constexpr double REFRESH_PERIOD = 0.4;
     static constexpr int BLOCK_REACH = 4;
-    static constexpr double MAP_X = 330.0;
-    static constexpr double MAP_Z = 314.0;
     static constexpr int PUMP_BUDGET = 2;
     // Creatures: removed beyond ACTOR_DROP, brought (back) within ACTOR_REACH, and a killed one returns only
     // with the player at least REVIVE_GAP away.

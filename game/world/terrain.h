@@ -36,7 +36,8 @@ inline constexpr double LIMIT_Z = 314.0;
 // Half-extents of the terrain mesh.
 inline constexpr int MESH_X = 345;
 inline constexpr int MESH_Z = 330;
-// The explored-map grid: MAP_W x MAP_H cells of MAP_CELL metres over -MAP_X <= x < MAP_X, -MAP_Z <= z < MAP_Z.
+// The explored-map grid, wider than the playable map: MAP_W x MAP_H cells of MAP_CELL metres over
+// -MAP_X <= x < MAP_X, -MAP_Z <= z < MAP_Z.
 inline constexpr int MAP_W = 85;
 inline constexpr int MAP_H = 82;
 inline constexpr double MAP_X = 340.0;
