@@ -24,6 +24,7 @@
 #include "game/raids/v18_raid_standin.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v43_release.h"
+#include "game/server_ops/v45_config.h"
 #include "game/server_ops/v45_events.h"
 
 namespace {
@@ -48,18 +49,6 @@ bool read_config(engine::Variant& out) {
     }
     out = std::move(parsed);
     return true;
-}
-
-// A whole port number 1..65535, else the default.
-int port_or(const engine::Variant& value, int fallback) {
-    if (!engine::is_number(value)) {
-        return fallback;
-    }
-    const double number = engine::to_float(value);
-    if (number != static_cast<double>(engine::to_int(value)) || number < 1 || number > 65535) {
-        return fallback;
-    }
-    return static_cast<int>(number);
 }
 
 // A non-empty text of the configuration, else the fallback; other types count as absent.
@@ -126,7 +115,7 @@ void V45Production::_enter_tree() {
     apply_config();
     if (!connect_storage()) {
         std::fprintf(stderr, "quarnel: the storage service on 127.0.0.1:%d did not answer its health check\n",
-                     port_or(engine::field(config, "storage_port"), DEFAULT_STORAGE_PORT));
+                     v45_config::port_or(engine::field(config, "storage_port"), DEFAULT_STORAGE_PORT));
         std::fflush(stderr);
         log_event("database_unavailable", engine::Variant::object(), true);
         tree->quit(EXIT_STORAGE_NOT_READY);
@@ -144,8 +133,8 @@ void V45Production::_exit_tree() {
 void V45Production::apply_config() {
     const engine::Variant& initial = engine::field(config, "maintenance");
     maintenance = initial.is_boolean() && initial.get<bool>();
-    ::setenv("VMN_SERVER_PORT", std::to_string(port_or(engine::field(config, "port"), V7Network::DEFAULT_PORT)).c_str(),
-             1);
+    ::setenv("VMN_SERVER_PORT",
+             std::to_string(v45_config::port_or(engine::field(config, "port"), V7Network::DEFAULT_PORT)).c_str(), 1);
     ::setenv("VMN_SERVER_ID", config_text(config, "server_id", "EU-01").c_str(), 1);
     for (const char* key : {"public_host", "directory_url", "update_url"}) {
         if (const std::string value = config_text(config, key); !value.empty()) {
