@@ -170,7 +170,7 @@ int tier(int64_t era) {
 }
 
 int unlocked_tier(const Variant& s) {
-    int best = tier(engine::int_field(s, "era"));
+    int best = tier(eras::current(s));
     for (const auto& era : engine::field(s, "visited")) {
         best = std::max(best, tier(engine::to_int(era, -1)));
     }

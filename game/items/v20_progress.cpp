@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/online/online.h"
 #include "game/world/v18_catalog.h"
@@ -178,7 +179,7 @@ bool import_progress(Variant& account, const Variant& proof) {
     if (!engine::field(account, "v20_progress").is_object() || earned > stored_tier(account)) {
         account["v20_progress"] = Variant{{"tier", earned}, {"source", IMPORT_SOURCE}, {"proof", proof}};
     }
-    if (!allows(account, engine::int_field(account, "era"))) {
+    if (!allows(account, eras::current(account))) {
         move_to_open(account, stored_tier(account), engine::SceneTree::current());
     }
     return true;

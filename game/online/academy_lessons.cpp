@@ -35,7 +35,7 @@ bool give_weapon(const Game* game, Variant& account, const std::string& id) {
     }
     const bool reached =
         game == nullptr || QNProgression::item_tier(*game, id) <= QNProgression::unlocked_tier(account);
-    const std::string granted = reached ? id : QNProgression::loot_weapon(engine::int_field(account, "era"), "Rare");
+    const std::string granted = reached ? id : QNProgression::loot_weapon(eras::current(account), "Rare");
     if (!records::holds(weapons, granted)) {
         weapons.push_back(granted);
     }

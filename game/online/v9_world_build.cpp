@@ -9,6 +9,7 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
@@ -151,7 +152,7 @@ std::string V9World::apply_build(int peer, const std::string& account_id, Varian
         structures.size() >= MAX_BUILDINGS) {
         return INVALID_BUILD;
     }
-    const int64_t era = engine::int_field(account, "era");
+    const int64_t era = eras::current(account);
     const Variant& eras = engine::field(recipe, "eras");
     const bool era_listed = !eras.is_array() || std::any_of(eras.begin(), eras.end(), [&](const Variant& e) {
         return engine::is_number(e) && engine::to_int(e, -1) == era;
@@ -285,7 +286,7 @@ std::string V9World::move_storage(Variant& row, Variant& account, const Variant&
 
 std::string V9World::apply_gather(int peer, Variant& account, const Variant& data) {
     const std::string id = engine::text_field(data, "id");
-    const Variant& reserves = QNV18Catalog::resources(engine::int_field(account, "era", -1));
+    const Variant& reserves = QNV18Catalog::resources(eras::current(account));
     if (id.empty() || !engine::has_field(reserves, id) || !near(peer, reserves[id], GATHER_REACH_M)) {
         return NO_RESERVE;
     }

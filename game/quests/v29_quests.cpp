@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/core/eras.h"
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
 
@@ -114,7 +115,7 @@ std::string apply_step(Variant& s, const Family& family, const std::vector<Quest
     if (quest == nullptr || !finite(p) || !s.is_object()) {
         return std::string(family.unknown);
     }
-    if (engine::int_field(s, "era", -1) != quest->era) {
+    if (eras::current(s) != quest->era) {
         return "Revino în epoca misiunii.";
     }
     const auto n = static_cast<int64_t>(quest->steps.size());
@@ -149,7 +150,7 @@ namespace {
 const Quest* tracked(const Variant& s, std::string_view prefix, const std::vector<Quest>& table) {
     const std::string id = engine::text_field(engine::field(s, "flags"), std::string(prefix) + "tracking");
     const Quest* quest = find(table, id);
-    if (quest == nullptr || engine::int_field(s, "era", -1) != quest->era ||
+    if (quest == nullptr || eras::current(s) != quest->era ||
         progress(s, *quest, prefix) > static_cast<int64_t>(quest->steps.size())) {
         return nullptr;
     }

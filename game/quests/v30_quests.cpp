@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/core/eras.h"
 #include "game/core/records.h"
 
 using engine::Variant;
@@ -93,7 +94,7 @@ bool opened(const Variant& s, std::string_view id) {
 
 std::string surprise_apply(Variant& s, const std::string& id, const glm::dvec3& p) {
     const Surprise* chest = find_surprise(id);
-    if (chest == nullptr || !s.is_object() || engine::int_field(s, "era", -1) != SURPRISE_ERA) {
+    if (chest == nullptr || !s.is_object() || eras::current(s) != SURPRISE_ERA) {
         return "Revino pe Titanic.";
     }
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||

@@ -11,6 +11,7 @@
 #include "engine/core/crypto.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/core/v26_maps.h"
@@ -398,7 +399,7 @@ void commit(engine::SceneTree& tree) {
             continue;
         }
         network->_broadcast("_show_era",
-                            Variant::array({peer, engine::int_field(*account, "era"), QNV26Maps::for_account(*account),
+                            Variant::array({peer, eras::current(*account), QNV26Maps::for_account(*account),
                                             QNV26Maps::record_instance(*account)}));
         network->_broadcast("_warp_player", Variant::array({peer, engine::field(*account, "position")}));
         if (world != nullptr) {
