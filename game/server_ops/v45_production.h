@@ -149,6 +149,8 @@ public:
     std::string save_hash;
     std::map<std::string, std::string> account_hashes;
     std::string world_hash;
+    // Whether a whole save (or a patch) was confirmed since the load: only then may a save send rows alone.
+    bool rows_ready = false;
     int64_t v71_save_watermark = 0;
     int64_t combat_save_at = 0;
     int64_t background_save_ms = 0;
@@ -172,6 +174,12 @@ public:
     engine::Variant load_ledger();
     // Critical, blocking save of the snapshot; confirms the durable tickets it covers.
     bool persist(const engine::Variant& ledger);
+    // Critical, blocking save of one request's changed rows (a ledger journal entry's {"rows", "set"}) on top
+    // of the stored ledger; the first save of a session, and a record over the limits below, sends the whole
+    // snapshot `ledger` gives instead.
+    static constexpr size_t MAX_CHANGED_ROWS = 200000;
+    static constexpr size_t MAX_CHANGED_TABLES = 64;
+    bool persist_changes(const engine::Variant& changes, const std::function<engine::Variant()>& ledger);
     // Starts a background save of a copy taken at the durable queue's `watermark`; true while one is in flight.
     bool persist_background(const engine::Variant& ledger, int64_t watermark);
     bool background_save_running() const { return worker_ != nullptr; }
@@ -190,6 +198,8 @@ public:
     };
     using DbCall = std::function<engine::Variant(const std::string&, const engine::Variant&)>;
     static engine::Variant save_job(const SaveInput& input, const DbCall& call);
+    // The storage side of a save of changed rows: {ok, generation, elapsed_ms}.
+    static engine::Variant changes_job(int64_t generation, const engine::Variant& changes, const DbCall& call);
     // Lowercase SHA-256 of the canonical JSON text.
     static std::string digest(const engine::Variant& value);
     // Adopts a save's result; a failure logs "save_error", ends storage_ready and ends the process with code 2.
@@ -218,6 +228,8 @@ private:
     void write_run_marker();
     void confirm_tickets(int64_t watermark);
     SaveInput save_input(const engine::Variant& snapshot) const;
+    // After a confirmed save of changed rows: the digests of what it sent.
+    void adopt_changes(const engine::Variant& changes);
     std::filesystem::path data_dir_file(const char* name) const;
 
     bool storage_ok_ = false;

@@ -2,6 +2,7 @@
 // in flight at a time (critical inline, background on its own thread) with the generation fence and digests.
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/server_ops/v45_config.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v45_workers.h"
 
@@ -20,17 +22,8 @@ std::string env_text(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-// A whole number 1..65535, else the default: a mistyped port must not point the client somewhere else.
 int storage_port(const engine::Variant& config) {
-    const engine::Variant& value = engine::field(config, "storage_port");
-    if (!engine::is_number(value)) {
-        return V45Production::DEFAULT_STORAGE_PORT;
-    }
-    const double number = engine::to_float(value);
-    if (number != static_cast<double>(engine::to_int(value)) || number < 1 || number > 65535) {
-        return V45Production::DEFAULT_STORAGE_PORT;
-    }
-    return static_cast<int>(number);
+    return v45_config::port_or(engine::field(config, "storage_port"), V45Production::DEFAULT_STORAGE_PORT);
 }
 
 engine::HttpRequest storage_request(int port, const std::string& token, const std::string& path,
@@ -110,6 +103,34 @@ bool read_generation(const engine::Variant& answer, int64_t& out) {
     return true;
 }
 
+// Sends one save under a new commit id. The service may commit and lose only its answer: then /load shows
+// that commit id. The new generation, or none when the save is not confirmed.
+std::optional<int64_t> commit_save(engine::Variant request, const V45Production::DbCall& call) {
+    const std::string commit_id = engine::to_hex(engine::secure_random_bytes(16));
+    request["commit_id"] = commit_id;
+    int64_t next = 0;
+    if (const engine::Variant answer = call("/save", request); answer_ok(answer) && read_generation(answer, next)) {
+        return next;
+    }
+    const engine::Variant stored = call("/load", engine::Variant::object());
+    const engine::Variant& stored_id = engine::field(stored, "commit_id");
+    if (stored_id.is_string() && stored_id.get<std::string>() == commit_id && read_generation(stored, next)) {
+        return next;
+    }
+    return std::nullopt;
+}
+
+// The rows a change record names, counted up to the limit a save of rows may carry.
+bool rows_fit(const engine::Variant& changes) {
+    size_t counted = 0;
+    for (const auto& [table, rows] : engine::field(changes, "rows").items()) {
+        counted += rows.size();
+    }
+    return counted <= V45Production::MAX_CHANGED_ROWS &&
+           engine::field(changes, "rows").size() <= V45Production::MAX_CHANGED_TABLES &&
+           engine::field(changes, "set").size() <= V45Production::MAX_CHANGED_TABLES;
+}
+
 } // namespace
 
 std::string V45Production::digest(const engine::Variant& value) {
@@ -123,7 +144,7 @@ engine::Variant V45Production::db(const std::string& path, const engine::Variant
 }
 
 bool V45Production::check_storage_health(int port, const std::string& token, int deadline_ms) {
-    if (port < 1 || port > 65535) {
+    if (port < v45_config::MIN_PORT || port > v45_config::MAX_PORT) {
         return false;
     }
     return answer_ok(storage_answer(
@@ -194,8 +215,9 @@ engine::Variant V45Production::load_ledger() {
     }
     account_hashes = account_digests(data);
     world_hash = digest(world_part(data));
-    // Empty, so the first save after a load always reaches the service.
+    // Empty, so the first save after a load always reaches the service, and whole.
     save_hash.clear();
+    rows_ready = false;
     return data;
 }
 
@@ -205,8 +227,7 @@ engine::Variant V45Production::save_job(const SaveInput& input, const DbCall& ca
     if (snapshot_hash == input.save_hash) {
         return engine::Variant{{"ok", true}, {"generation", input.generation}};
     }
-    const std::string commit_id = engine::to_hex(engine::secure_random_bytes(16));
-    engine::Variant request{{"data", input.snapshot}, {"generation", input.generation}, {"commit_id", commit_id}};
+    engine::Variant request{{"data", input.snapshot}, {"generation", input.generation}};
     const std::map<std::string, std::string> hashes = account_digests(input.snapshot);
     const std::string world = digest(world_part(input.snapshot));
     // A patch cannot remove an account: when one confirmed earlier is gone, the whole ledger goes.
@@ -230,24 +251,47 @@ engine::Variant V45Production::save_job(const SaveInput& input, const DbCall& ca
         request.erase("data");
         request["patch"] = std::move(patch);
     }
-    engine::Variant answer = call("/save", request);
-    int64_t next = 0;
-    bool ok = answer_ok(answer) && read_generation(answer, next);
-    if (!ok) {
-        // The service may have committed and lost only its answer.
-        const engine::Variant stored = call("/load", engine::Variant::object());
-        const engine::Variant& stored_id = engine::field(stored, "commit_id");
-        ok = stored_id.is_string() && stored_id.get<std::string>() == commit_id && read_generation(stored, next);
-    }
-    if (!ok) {
+    const std::optional<int64_t> next = commit_save(std::move(request), call);
+    if (!next) {
         return engine::Variant{{"ok", false}};
     }
     return engine::Variant{{"ok", true},
-                           {"generation", next},
+                           {"generation", *next},
                            {"digest", snapshot_hash},
                            {"account_hashes", digests_variant(hashes)},
                            {"world_hash", world},
                            {"elapsed_ms", elapsed_ms(start)}};
+}
+
+engine::Variant V45Production::changes_job(int64_t generation, const engine::Variant& changes, const DbCall& call) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<int64_t> next =
+        commit_save(engine::Variant{{"changes", changes}, {"generation", generation}}, call);
+    if (!next) {
+        return engine::Variant{{"ok", false}};
+    }
+    return engine::Variant{{"ok", true}, {"generation", *next}, {"elapsed_ms", elapsed_ms(start)}};
+}
+
+void V45Production::adopt_changes(const engine::Variant& changes) {
+    // The stored ledger is no snapshot seen whole any more: the next whole save always goes out.
+    save_hash.clear();
+    for (const auto& [table, rows] : engine::field(changes, "rows").items()) {
+        if (table != "accounts") {
+            world_hash.clear();
+            continue;
+        }
+        for (const auto& [id, record] : rows.items()) {
+            if (record.is_null()) {
+                account_hashes.erase(id);
+            } else {
+                account_hashes[id] = digest(record);
+            }
+        }
+    }
+    if (!engine::field(changes, "set").empty()) {
+        world_hash.clear();
+    }
 }
 
 bool V45Production::apply_save_result(const engine::Variant& result) {
@@ -263,6 +307,7 @@ bool V45Production::apply_save_result(const engine::Variant& result) {
     }
     read_generation(result, generation);
     if (const engine::Variant& hash = engine::field(result, "digest"); hash.is_string()) {
+        rows_ready = true;
         save_hash = hash.get<std::string>();
         account_hashes.clear();
         if (const engine::Variant& hashes = engine::field(result, "account_hashes"); hashes.is_object()) {
@@ -300,6 +345,28 @@ bool V45Production::persist(const engine::Variant& ledger) {
     if (!apply_save_result(result)) {
         return false;
     }
+    confirm_tickets(watermark);
+    return true;
+}
+
+bool V45Production::persist_changes(const engine::Variant& changes, const std::function<engine::Variant()>& ledger) {
+    if (!finish_background_save(true) || !storage_ready()) {
+        return false;
+    }
+    if (!rows_ready || !rows_fit(changes)) {
+        return persist(ledger());
+    }
+    const auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr;
+    const int64_t watermark = durable != nullptr ? durable->watermark() : 0;
+    const auto start = std::chrono::steady_clock::now();
+    const engine::Variant result = changes_job(
+        generation, changes, [this](const std::string& path, const engine::Variant& body) { return db(path, body); });
+    critical_save_ms = elapsed_ms(start);
+    critical_saves = engine::saturating_add(critical_saves, 1);
+    if (!apply_save_result(result)) {
+        return false;
+    }
+    adopt_changes(changes);
     confirm_tickets(watermark);
     return true;
 }

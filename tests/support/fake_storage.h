@@ -1,6 +1,6 @@
 // Test helper: an in-process storage service behind V45Production's transport. It keeps one ledger with a
-// generation fence, applies `data` and `patch` saves as the real service does, and lets a test queue answers,
-// drop the answer of a committed save, or hold a save until released.
+// generation fence, applies `data`, `patch` and `changes` saves as the real service does, and lets a test queue
+// answers, drop the answer of a committed save, or hold a save until released.
 #pragma once
 
 #include <condition_variable>
@@ -140,6 +140,8 @@ private:
         }
         if (body.contains("data")) {
             data_ = body["data"];
+        } else if (body.contains("changes")) {
+            apply_changes(body["changes"]);
         } else {
             const engine::Variant& patch = body["patch"];
             if (patch.contains("world")) {
@@ -158,6 +160,26 @@ private:
             return engine::Variant::object();
         }
         return engine::Variant{{"ok", true}, {"generation", generation_}};
+    }
+
+    // Changed rows on top of the ledger, a null row removing one; set values replace whole.
+    void apply_changes(const engine::Variant& changes) {
+        for (const auto& [table, rows] : engine::field(changes, "rows").items()) {
+            engine::Variant& target = data_[table];
+            if (!target.is_object()) {
+                target = engine::Variant::object();
+            }
+            for (const auto& [id, row] : rows.items()) {
+                if (row.is_null()) {
+                    target.erase(id);
+                } else {
+                    target[id] = row;
+                }
+            }
+        }
+        for (const auto& [name, value] : engine::field(changes, "set").items()) {
+            data_[name] = value;
+        }
     }
 
     mutable std::mutex mutex_;
