@@ -286,13 +286,17 @@ bool V9World::persist_changes(const Variant& changes) {
         return false;
     }
     // A whole snapshot when the journal cannot be trusted or the last snapshot write failed (it is retried).
-    if (is_production() || journal_broken || personal_save_failed) {
+    const bool production = is_production();
+    if (!production && (journal_broken || personal_save_failed)) {
         return persist();
     }
     ++persists;
     const engine::Clock& clock = get_tree()->clock();
     const int64_t start = clock.ticks_usec();
-    const bool ok = append_journal(changes);
+    // In production the storage service takes the changed rows.
+    const bool ok = production
+                        ? get_tree()->autoload<V45Production>()->persist_changes(changes, [this] { return ledger(); })
+                        : append_journal(changes);
     const int64_t took = std::max<int64_t>(0, clock.ticks_usec() - start);
     persist_us_total = engine::saturating_add(persist_us_total, took);
     return ok;
