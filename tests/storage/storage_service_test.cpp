@@ -466,6 +466,18 @@ TEST_F(StorageServiceTest, TheDatabaseFilesAreUserOnly) {
     }
 }
 
+TEST_F(StorageServiceTest, TheDatabaseKeepsItsWriteAheadLog) {
+    ASSERT_EQ(save(full(0, "c", sample_ledger()))["ok"], true);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
 TEST(StorageStore, AnOlderFileOpenToOthersBecomesUserOnly) {
     testing_env::TempDir dir;
     const std::filesystem::path file = dir.path() / "storage.sqlite3";
