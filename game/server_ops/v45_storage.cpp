@@ -356,8 +356,7 @@ bool V45Production::persist_changes(const engine::Variant& changes, const std::f
     if (!rows_ready || !rows_fit(changes)) {
         return persist(ledger());
     }
-    const auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr;
-    const int64_t watermark = durable != nullptr ? durable->watermark() : 0;
+    // Only these rows are stored: the durable tickets of other changes wait for a whole save.
     const auto start = std::chrono::steady_clock::now();
     const engine::Variant result = changes_job(
         generation, changes, [this](const std::string& path, const engine::Variant& body) { return db(path, body); });
@@ -367,7 +366,6 @@ bool V45Production::persist_changes(const engine::Variant& changes, const std::f
         return false;
     }
     adopt_changes(changes);
-    confirm_tickets(watermark);
     return true;
 }
 

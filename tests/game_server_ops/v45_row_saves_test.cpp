@@ -154,3 +154,19 @@ TEST_F(RowSaves, AWholeSaveAfterRowsIsComparedWithWhatTheRowsLeftStored) {
         EXPECT_EQ(engine::canonical_json(storage->ledger()), engine::canonical_json(ledger));
     }
 }
+
+TEST_F(RowSaves, ASaveOfRowsConfirmsNoDurableTicketOfAnotherChange) {
+    load(two_accounts());
+    ASSERT_TRUE(save(account_change(BOB, 3)));
+    // A battle change of Ana's waits for the write that holds it.
+    ledger["accounts"][ANA]["coins"] = 40;
+    bool confirmed = false;
+    ASSERT_TRUE(durable->enqueue({ANA}, [&] { confirmed = true; }));
+    ASSERT_TRUE(save(account_change(BOB, 4)));
+    EXPECT_TRUE(durable->blocked(ANA)) << "Bob's rows do not hold Ana's change";
+    EXPECT_FALSE(confirmed);
+    // The whole save that holds it confirms it.
+    ASSERT_TRUE(production->persist(ledger));
+    EXPECT_FALSE(durable->blocked(ANA));
+    EXPECT_EQ(engine::field(storage->ledger(), "accounts")[ANA]["coins"], 40);
+}
