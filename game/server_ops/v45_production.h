@@ -175,8 +175,8 @@ public:
     // Critical, blocking save of the snapshot; confirms the durable tickets it covers.
     bool persist(const engine::Variant& ledger);
     // Critical, blocking save of one request's changed rows (a ledger journal entry's {"rows", "set"}) on top
-    // of the stored ledger; the first save of a session, and a record over the limits below, sends the whole
-    // snapshot `ledger` gives instead.
+    // of the stored ledger; it confirms no durable ticket (those wait for a whole save). The first save of a
+    // session, and a record over the limits below, sends the whole snapshot `ledger` gives instead.
     static constexpr size_t MAX_CHANGED_ROWS = 200000;
     static constexpr size_t MAX_CHANGED_TABLES = 64;
     bool persist_changes(const engine::Variant& changes, const std::function<engine::Variant()>& ledger);
