@@ -202,7 +202,7 @@ TEST_F(StorageServiceTest, SavedRowsLoadBackAsTheJournalReplayOfThemGives) {
           R"({"rows":{"structures":{"s1":null},"claimed":{"chest-3":{"by":"b0b"}}}})"}},
         {"a table the ledger lacked goes last",
          {R"({"rows":{"gathered":{"tree-9":1700000000}},"set":{"revision":5}})"}},
-        {"values set whole, a table among them, then rows in that table",
+        {"values set whole, a table among them, then rows of another table",
          {R"({"set":{"revision":6,"v38_market":{"serial":2,"listings":{"l1":{"price":3}}}}})",
           R"({"rows":{"structures":{"s3":{"id":"door"}}}})"}},
         {"a row removed and added again goes last",
@@ -256,7 +256,16 @@ TEST_F(StorageServiceTest, AStoreWrittenBeforeRowsWereKeptLoadsAsBeforeAndTakesR
 
     const Variant changes = {{"rows", {{"structures", {{"s2", {{"id", "door"}}}}}, {"claimed", {{"c", true}}}}}};
     ASSERT_EQ(save(rows(4, "rows", changes))["ok"], true);
-    EXPECT_EQ(load()["data"], replayed(sample_ledger(), {changes}));
+    Variant expected = replayed(sample_ledger(), {changes});
+    EXPECT_EQ(load()["data"], expected);
+
+    // A table set whole is held whole again, and becomes rows once more when rows of it come.
+    const Variant whole = {{"x", {{"id", "wall"}}}, {"z", {{"id", "gate"}}}};
+    ASSERT_EQ(save(rows(5, "set", {{"set", {{"structures", whole}}}}))["ok"], true);
+    ASSERT_EQ(save(rows(6, "rows", {{"rows", {{"structures", {{"y", {{"id", "door"}}}, {"x", nullptr}}}}}}))["ok"],
+              true);
+    expected["structures"] = {{"z", {{"id", "gate"}}}, {"y", {{"id", "door"}}}};
+    EXPECT_EQ(load()["data"], expected);
 }
 
 TEST_F(StorageServiceTest, ASaveOfRowsThatFailsPartWayKeepsNothingOfIt) {
