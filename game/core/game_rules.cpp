@@ -59,12 +59,8 @@ bool send(const Game& game, const std::string& kind, const Variant& data) {
     return world != nullptr && world->request(kind, data);
 }
 
-QNWorld* world_root(const Game& game) {
-    return dynamic_cast<QNWorld*>(game.world.get());
-}
-
 void refresh_look(const Game& game) {
-    if (QNWorld* world = world_root(game); world != nullptr && world->player) {
+    if (QNWorld* world = QNWorld::of(game); world != nullptr && world->player) {
         world->player->refresh_cosmetics();
     }
 }
@@ -322,7 +318,7 @@ bool Game::equip_weapon(const std::string& id) {
         return false;
     }
     const bool is_online = connected(*this);
-    if (QNWorld* root = world_root(*this); is_online && root != nullptr && root->map_key == "battle") {
+    if (QNWorld* root = QNWorld::of(*this); is_online && root != nullptr && root->map_key == "battle") {
         V68Arena::local_weapon_switch(*this, id);
     }
     state["weapon"] = id;

@@ -241,7 +241,7 @@ bool Game::prepare_save(bool announce) {
     if (!started || !state.is_object()) {
         return false;
     }
-    if (const auto* root = dynamic_cast<QNWorld*>(world.get()); root != nullptr && root->player) {
+    if (const auto* root = QNWorld::of(*this); root != nullptr && root->player) {
         state["position"] = engine::from_vec3(root->player->position());
     }
     QNV44Solo::remember(*this, state);

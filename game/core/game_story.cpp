@@ -25,9 +25,6 @@ constexpr int COINS_PER_KILL = 12;
 constexpr int COINS_PER_EVENT_KILL = 18;
 constexpr int QUEST_COINS = 120;
 
-QNWorld* world_root(const Game& game) {
-    return dynamic_cast<QNWorld*>(game.world.get());
-}
 QNUI* ui_of(const Game& game) {
     return dynamic_cast<QNUI*>(game.ui.get());
 }
@@ -65,7 +62,7 @@ void Game::advance() {
         award_xp(40);
         sound("Dinosaur", -8.0);
         say("Un dinozaur se apropie! Luptă sau fugi spre peșteră.", "ffd785");
-        if (QNWorld* world = world_root(*this)) {
+        if (QNWorld* world = QNWorld::of(*this)) {
             world->spawn_tutorial();
         }
     }
@@ -78,7 +75,7 @@ void Game::begin_breach() {
     state["stage"] = 5;
     say("EROARE TEMPORALĂ • JURASSIC → DRAGON AGE • NIVEL 2", "ffb070");
     sound("Alert");
-    if (QNWorld* world = world_root(*this)) {
+    if (QNWorld* world = QNWorld::of(*this)) {
         world->spawn_breach();
     }
     changed.emit();
@@ -118,7 +115,7 @@ void Game::defeated(const std::string& id, const std::string& kind, int event_id
         award_xp(100);
         say("BREȘĂ STABILIZATĂ • Întoarce-te la Mara!", "ffd785");
         sound("Reward");
-        if (QNWorld* world = world_root(*this)) {
+        if (QNWorld* world = QNWorld::of(*this)) {
             world->close_breach();
         }
     }
@@ -154,7 +151,7 @@ void Game::terminal() {
     state["stage"] = 9;
     award_xp(100);
     sound("Alert");
-    if (QNWorld* world = world_root(*this)) {
+    if (QNWorld* world = QNWorld::of(*this)) {
         world->alert_robots();
     }
     save_game(false);

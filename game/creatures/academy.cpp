@@ -52,10 +52,6 @@ constexpr std::array<std::string_view, 8> STUDENTS{"Studenta Mira",     "Paznicu
                                                    "Exploratoarea Lia", "Studentul Aro", "Sora Nima",
                                                    "Profesorul Sol",    "Cercetașa Ina"};
 
-QNWorld* world_of(const Game& game) {
-    return dynamic_cast<QNWorld*>(game.world.get());
-}
-
 int64_t practice(const Variant& state, std::string_view id) {
     return engine::clamped_int(engine::field(engine::field(state, "spell_practice"), id), 0, records::MAX_COUNTER, 0);
 }
@@ -208,7 +204,7 @@ bool exam_passed(const Variant& record) {
 }
 
 bool learn(Game& game) {
-    const QNWorld* world = world_of(game);
+    const QNWorld* world = QNWorld::of(game);
     const QNPlayer* player = world != nullptr ? world->player.get() : nullptr;
     if (player == nullptr || player->dead) {
         return false;

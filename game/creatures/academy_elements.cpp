@@ -80,7 +80,7 @@ void best_armour(Game& game) {
 
 // A tree that is not saved, at the ground beside the player.
 void grow_tree(Game& game) {
-    auto* world = dynamic_cast<QNWorld*>(game.world.get());
+    auto* world = QNWorld::of(game);
     const QNPlayer* player = world != nullptr ? world->player.get() : nullptr;
     engine::SceneTree* tree = game.get_tree();
     if (player == nullptr || world->zone.get() == nullptr || tree == nullptr) {

@@ -53,7 +53,7 @@ Game* QNCreature::game() const {
 
 QNWorld* QNCreature::world() const {
     Game* g = game();
-    return g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr;
+    return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
 QNPlayer* QNCreature::player() const {

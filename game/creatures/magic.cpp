@@ -110,7 +110,7 @@ Game* QNMagic::game() const {
 
 QNWorld* QNMagic::world() const {
     const Game* g = game();
-    return g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr;
+    return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
 bool QNMagic::online() const {

@@ -40,11 +40,6 @@ const Color ROD_COLOR = Color::hex("e8c996");
 constexpr float ROD_GLOW = 1.5f;
 const Color BURST_COLOR = Color::hex("a5def5");
 
-QNWorld* world_of(const engine::Node& node) {
-    const Game* game = game_context::game_of(node);
-    return game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
-}
-
 // A rod along the node's facing (-z), from behind to ahead of its origin; QNVisual sizes rods by diameter.
 engine::MeshInstance3D* rod(engine::Node3D* node, float behind, float ahead, float radius, const Color& color) {
     return QNVisual::segment(node, {0.0f, 0.0f, behind}, {0.0f, 0.0f, -ahead}, 2.0f * radius, color);
@@ -134,7 +129,7 @@ void QNProjectile::strike(const engine::RayHit& contact) {
         creature->hit(damage);
         credit_hit();
     }
-    if (QNWorld* world = world_of(*this)) {
+    if (QNWorld* world = QNWorld::of(*this)) {
         world->burst(contact.position, BURST_COLOR, BURST_PARTICLES);
     }
     finish();
@@ -155,7 +150,7 @@ void QNProjectile::credit_hit() {
     if (game != nullptr && QNV16Combat::thrown(weapon)) {
         engine::add_clamped(records::object_at(game->state, "v16_stats"), "thrown_hits", 1, 0, records::MAX_COUNTER);
     }
-    if (QNWorld* world = world_of(*this)) {
+    if (QNWorld* world = QNWorld::of(*this)) {
         if (QNPlayer* player = world->player.get()) {
             player->confirm_hit();
         }

@@ -21,11 +21,6 @@ constexpr float TRAIL_RADIUS = 0.09f;
 constexpr float TRAIL_LENGTH = 0.5f;
 constexpr float TRAIL_GLOW = 1.4f;
 
-QNWorld* world_of(const engine::Node& node) {
-    const Game* game = game_context::game_of(node);
-    return game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
-}
-
 engine::Color spell_color(const std::string& spell) {
     return engine::Color::hex(engine::text_field(engine::field(QNMagic::SPELLS, spell), "color", "ffffff"));
 }
@@ -73,7 +68,7 @@ void QNSpellBolt::_physics_process(double delta) {
 }
 
 void QNSpellBolt::strike(const engine::RayHit& contact) {
-    QNWorld* world = world_of(*this);
+    QNWorld* world = QNWorld::of(*this);
     if (auto* creature = dynamic_cast<QNCreature*>(contact.collider.get())) {
         creature->hit(damage());
         if (spell == "ice") {

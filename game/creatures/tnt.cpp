@@ -131,7 +131,7 @@ void QNTNT::build_look() {
 
 QNWorld* QNTNT::world() const {
     const Game* game = game_context::game_of(*this);
-    return game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
+    return game != nullptr ? QNWorld::of(*game) : nullptr;
 }
 
 void QNTNT::_physics_process(double delta) {

@@ -87,7 +87,7 @@ protected:
     }
     void _process(double /*delta*/) override {
         const Game* g = Game::get();
-        const auto* w = g != nullptr ? dynamic_cast<const QNWorld*>(g->world.get()) : nullptr;
+        const auto* w = g != nullptr ? QNWorld::of(*g) : nullptr;
         const QNPlayer* p = w != nullptr ? w->player.get() : nullptr;
         const engine::Camera3D* eye = p != nullptr ? p->camera.get() : nullptr;
         if (eye == nullptr) {
@@ -130,7 +130,7 @@ Game* QNV11Magic::game() const {
 
 QNWorld* QNV11Magic::world() const {
     const Game* g = game();
-    return g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr;
+    return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
 bool QNV11Magic::online() const {

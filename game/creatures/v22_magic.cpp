@@ -191,7 +191,7 @@ Game* V22Magic::game() const {
 
 QNWorld* V22Magic::world() const {
     const Game* g = game();
-    return g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr;
+    return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
 QNPlayer* V22Magic::player() const {

@@ -166,7 +166,7 @@ glm::vec3 corrected(const glm::vec3& origin, const glm::vec3& raw, const glm::ve
 glm::vec3 point(QNPlayer& p, const glm::vec3& raw, double distance) {
     p.set_meta(TARGET_MARK, engine::from_vec3(none()));
     const Game* game = game_context::game_of(p);
-    const QNWorld* world = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
+    const QNWorld* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     const engine::Camera3D* view = p.camera.get();
     if (!p.aiming || game == nullptr || world == nullptr || view == nullptr || p.melee_weapon()) {
         return raw;

@@ -366,8 +366,7 @@ void QNV62SpellCombat::tick_visual(const SpellJob& job) {
     }
     if (job.peer == 0) {
         Game* g = game_context::service<Game>(get_tree());
-        QNV11Magic::fx(g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr, job.id, job.origin, job.at,
-                       "tick");
+        QNV11Magic::fx(g != nullptr ? QNWorld::of(*g) : nullptr, job.id, job.origin, job.at, "tick");
         return;
     }
     red_effect(job.peer, job.id, job.origin, job.at, "tick");

@@ -304,7 +304,7 @@ bool QNOnline::visual_scene_ready() const {
     if (game == nullptr || (rifts != nullptr && rifts->transition_in_progress)) {
         return false;
     }
-    const auto* world = dynamic_cast<const QNWorld*>(game->world.get());
+    const auto* world = QNWorld::of(*game);
     if (world == nullptr || world->is_queued_for_deletion()) {
         return false;
     }
@@ -322,7 +322,7 @@ void QNOnline::frame_work(Game& game, double delta) {
     if (!visual_scene_ready()) {
         return;
     }
-    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    const auto* world = QNWorld::of(game);
     const QNPlayer* player = world->player.get();
     if (player == nullptr || player->is_queued_for_deletion() || player->model.rig.get() == nullptr) {
         return;

@@ -136,7 +136,7 @@ bool QNOnline::remote_ready(const RemoteRecord& row) {
 
 engine::Node3D* QNOnline::local_zone() const {
     const Game* game = game_context::service<Game>(get_tree());
-    const auto* world = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
+    const auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     return world != nullptr ? world->zone.get() : nullptr;
 }
 
@@ -209,7 +209,7 @@ void QNOnline::_join(int id, const glm::vec3& pos) {
     engine::SceneTree* tree = get_tree();
     Game* game = game_context::service<Game>(tree);
     auto* network = game_context::service<V7Network>(tree);
-    auto* world = dynamic_cast<QNWorld*>(game->world.get());
+    auto* world = QNWorld::of(*game);
     engine::Node3D* zone = world->zone.get();
     if (network == nullptr) {
         return;
@@ -429,7 +429,7 @@ void QNOnline::_warped(int id, const glm::vec3& pos) {
     if (game == nullptr || network == nullptr || !finite(pos) || id != network->multiplayer.get_unique_id()) {
         return;
     }
-    auto* world = dynamic_cast<QNWorld*>(game->world.get());
+    auto* world = QNWorld::of(*game);
     QNPlayer* player = world != nullptr ? world->player.get() : nullptr;
     if (!visual_scene_ready() || !live(player)) {
         return;
@@ -446,7 +446,7 @@ void QNOnline::_respawned(int id, const glm::vec3& pos) {
     if (game == nullptr || network == nullptr || !finite(pos)) {
         return;
     }
-    auto* world = dynamic_cast<QNWorld*>(game->world.get());
+    auto* world = QNWorld::of(*game);
     if (id == network->multiplayer.get_unique_id()) {
         QNPlayer* player = world != nullptr ? world->player.get() : nullptr;
         if (!visual_scene_ready() || !live(player)) {
@@ -479,7 +479,7 @@ void QNOnline::_tnt_thrown(int id, const glm::vec3& at, const glm::vec3& speed) 
     engine::SceneTree* tree = get_tree();
     Game* game = game_context::service<Game>(tree);
     const auto* network = game_context::service<V7Network>(tree);
-    auto* world = game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
+    auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (world == nullptr || network == nullptr || world->zone.get() == nullptr || !live(world->player.get()) ||
         !visual_scene_ready() || !shares_scene(id)) {
         return;
@@ -505,7 +505,7 @@ void QNOnline::_spell_approved(int id, int index, const glm::vec3& target) {
     engine::SceneTree* tree = get_tree();
     Game* game = game_context::service<Game>(tree);
     const auto* network = game_context::service<V7Network>(tree);
-    auto* world = game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
+    auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (network == nullptr || world == nullptr || !visual_scene_ready() || !live(world->player.get()) || index < 0 ||
         static_cast<size_t>(index) >= network->SPELLS.size() || !shares_scene(id)) {
         return;
@@ -619,7 +619,7 @@ void QNOnline::send_local(Game& game, const QNPlayer& player, double delta) {
 
 bool QNOnline::seen_locally(const Game& game, int peer, const Variant& player_row, const glm::vec3& at) const {
     const engine::SceneTree* tree = get_tree();
-    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    const auto* world = QNWorld::of(game);
     if (tree == nullptr || world == nullptr || world->player.get() == nullptr) {
         return false;
     }
@@ -731,7 +731,7 @@ void QNOnline::update_remote(Game& game, RemoteRecord& row, double delta, double
     if (!visible) {
         return;
     }
-    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    const auto* world = QNWorld::of(game);
     const int level = QNV36Visual::lod(glm::distance(at, world->player->global_position()));
     row.lod_clock += delta;
     if (row.lod_clock < QNV36Visual::interval(level)) {

@@ -83,7 +83,7 @@ void remember(const Game& game, engine::Variant& s) {
     }
     const int64_t era = engine::int_field(s, "era", -1);
     engine::Variant position = engine::has_field(s, "position") ? engine::field(s, "position") : default_position();
-    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    const auto* world = QNWorld::of(game);
     if (world != nullptr && world->map_key == "world" && world->player) {
         position = engine::from_vec3(world->player->position());
     }

@@ -533,7 +533,7 @@ void V64Sessions::receive_profile() {
 bool V64Sessions::scene_matches() const {
     engine::SceneTree* tree = get_tree();
     const auto* game = game_context::service<Game>(tree);
-    const auto* world = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
+    const auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (world == nullptr || world->is_queued_for_deletion() || world->player.get() == nullptr) {
         return false;
     }

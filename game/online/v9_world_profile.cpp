@@ -201,7 +201,7 @@ struct Look {
 // The local figure takes the item visuals of the new state, and a full look refresh when its look changed or
 // the session is just joining; nothing while the figure is missing or being freed.
 void refresh_figure(Game& game, const Look& before, bool joining) {
-    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    const auto* world = QNWorld::of(game);
     QNPlayer* player = world != nullptr && !world->is_queued_for_deletion() ? world->player.get() : nullptr;
     if (player == nullptr || player->is_queued_for_deletion() || !player->model.rig) {
         return;
@@ -287,7 +287,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
 
     // The route: travel when the era, the map or the instance loaded differ from what the profile names.
     const Variant desired = V64Sessions::route_for(value);
-    const auto* world = dynamic_cast<const QNWorld*>(game.world.get());
+    const auto* world = QNWorld::of(game);
     const bool live_world = world != nullptr && !world->is_queued_for_deletion();
     const bool travel = engine::int_field(s, "era") != engine::int_field(value, "era") || !live_world ||
                         loaded_route != engine::text_field(desired, "key");

@@ -82,7 +82,7 @@ void V9World::refresh_world() {
     engine::SceneTree* tree = get_tree();
     const auto* rifts = tree != nullptr ? game_context::service<V47Rifts>(tree) : nullptr;
     Game* game = tree != nullptr ? game_context::service<Game>(tree) : nullptr;
-    auto* world = game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
+    auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     // Solo play keeps its own buildings: the rift service asks after every transition, online or not.
     if ((rifts != nullptr && rifts->transition_in_progress) || world == nullptr || world->zone.get() == nullptr ||
         !game->state.is_object() || !game_context::connected(*game)) {

@@ -119,7 +119,7 @@ Game* QNPlayer::game() const {
 
 QNWorld* QNPlayer::world() const {
     const Game* g = game();
-    return g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr;
+    return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
 bool QNPlayer::online() const {

@@ -30,7 +30,7 @@ inline bool touch(QNUI& ui, const engine::InputEvent& event, glm::vec2 point) {
     }
     ui.touch_buttons[event.index] = jump;
     ui.show_held(jump, true);
-    auto* world = dynamic_cast<QNWorld*>(game->world.get());
+    auto* world = QNWorld::of(*game);
     if (QNPlayer* player = world != nullptr ? world->player.get() : nullptr) {
         request(*player);
     }

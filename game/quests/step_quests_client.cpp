@@ -60,7 +60,7 @@ QNUI* interface() {
 
 QNWorld* world() {
     Game* g = game();
-    return g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr;
+    return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
 std::optional<glm::dvec3> player_position() {

@@ -128,11 +128,6 @@ void figure(engine::Node* n) {
     QNAvatar::weapon(model, "");
 }
 
-QNWorld* world_of(const engine::Node& node) {
-    const Game* game = game_context::game_of(node);
-    return game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
-}
-
 int64_t solo_era(const QNWorld& w) {
     const Game* game = game_context::game_of(w);
     return game != nullptr ? eras::current(game->state) : 0;
@@ -294,7 +289,7 @@ void QNV32QuestObjects::_process(double delta) {
     if (clock > 0.0) {
         return;
     }
-    const QNWorld* world = world_of(*this);
+    const QNWorld* world = QNWorld::of(*this);
     const engine::Node3D* player = world != nullptr ? world->player.get() : nullptr;
     if (player == nullptr) {
         return;

@@ -14,7 +14,7 @@ bool solo(engine::Node& service, glm::vec3 checkpoint) {
     }
     game->state["hp"] = game->max_hp();
     game->state["position"] = engine::from_vec3(checkpoint);
-    const auto* world = dynamic_cast<const QNWorld*>(game->world.get());
+    const auto* world = QNWorld::of(*game);
     if (QNPlayer* player = world != nullptr ? world->player.get() : nullptr) {
         player->set_position(checkpoint);
         player->velocity = glm::vec3(0.0f);

@@ -82,7 +82,7 @@ glm::dvec3 wide(const glm::vec3& p) {
 
 QNV39World* current() {
     Game* game = Game::get();
-    auto* w = game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
+    auto* w = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (w == nullptr || w->map_key != "nexus" || !w->zone) {
         return nullptr;
     }

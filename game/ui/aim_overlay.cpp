@@ -40,7 +40,7 @@ QNPlayer* QNAimOverlay::shown_player() const {
     if (g == nullptr || !g->started || g->paused) {
         return nullptr;
     }
-    const auto* world = dynamic_cast<const QNWorld*>(g->world.get());
+    const auto* world = QNWorld::of(*g);
     if (world == nullptr || world->building) {
         return nullptr;
     }

@@ -117,7 +117,7 @@ Game* QNUI::game() const {
 
 QNWorld* QNUI::world() const {
     Game* g = game();
-    return g != nullptr ? dynamic_cast<QNWorld*>(g->world.get()) : nullptr;
+    return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
 QNPlayer* QNUI::player() const {

@@ -173,7 +173,7 @@ struct HudContext {
 };
 
 HudContext context_of(Game& game) {
-    auto* world = dynamic_cast<QNWorld*>(game.world.get());
+    auto* world = QNWorld::of(game);
     const std::string weapon = engine::text_field(game.state, "weapon", "sword");
     return HudContext{game,
                       game.state,

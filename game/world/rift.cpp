@@ -180,7 +180,7 @@ void QNRift::hum_finished() {
 
 bool QNRift::out_of_range() const {
     const Game* game = game_context::game_of(*this);
-    const auto* world = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
+    const auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     const QNPlayer* body = world != nullptr ? world->player.get() : nullptr;
     if (body == nullptr) {
         return false;

@@ -74,11 +74,6 @@ int storey_under_player(const QNWorld& world) {
     return static_cast<int>(std::clamp(storeys, 0.0, static_cast<double>(STOREY_BOUND)));
 }
 
-QNWorld* world_of(const QNUI& ui) {
-    const Game* game = game_context::game_of(ui);
-    return game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
-}
-
 } // namespace
 
 double level_reference(QNWorld& world, const glm::vec3& point) {
@@ -119,7 +114,7 @@ void controls(QNUI& ui, engine::Node* parent) {
     row->name = "BuildLevel";
     const auto with_world = [&ui](void (*act)(QNWorld&)) {
         return [&ui, act] {
-            if (QNWorld* world = world_of(ui)) {
+            if (QNWorld* world = QNWorld::of(ui)) {
                 act(*world);
             }
         };

@@ -213,7 +213,7 @@ bool swimming(QNTerrainState& state, std::string_view map, int era, const glm::d
 
 std::string current_map(const engine::SceneTree& tree) {
     const Game* game = tree.autoload<Game>();
-    const auto* root = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
+    const auto* root = game != nullptr ? QNWorld::of(*game) : nullptr;
     return root != nullptr ? root->map_key : "world";
 }
 

@@ -76,7 +76,7 @@ bool session_open(const Game& game) {
 
 // The world root the game runs, while it is neither gone nor being deleted.
 QNWorld* live_world(const Game* game) {
-    auto* world = game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
+    auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     return world != nullptr && !world->is_queued_for_deletion() ? world : nullptr;
 }
 

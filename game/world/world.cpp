@@ -14,6 +14,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "game/core/eras.h"
 #include "game/core/game.h"
+#include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v11_buildings.h"
@@ -42,6 +43,14 @@ int nearest_cell(double value, int low, int high) {
 }
 
 } // namespace
+
+QNWorld* QNWorld::of(const engine::Node& node) {
+    const auto* game = dynamic_cast<const Game*>(&node);
+    if (game == nullptr) {
+        game = game_context::game_of(node);
+    }
+    return game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
+}
 
 void QNWorld::_enter_tree() {
     Game* game = Game::get();

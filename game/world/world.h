@@ -98,6 +98,9 @@ class QNWorld : public engine::Node3D {
     static constexpr double NAV_MARGIN = 0.3;
     // Where safe_position sends a point that has no free cell near it: the default start.
     static constexpr glm::vec3 DEFAULT_START{-21.0f, 1.0f, 15.0f};
+    // The world root the game of the node's tree runs (a game given is taken itself), or null outside a tree,
+    // without a game or while it runs none: the one way code reaches the world from a node.
+    static QNWorld* of(const engine::Node& node);
     // Loading-step labels that builders outside the load itself (terrain, the Nexus) show too.
     static inline const std::string VISUAL_STEP = "Preparing visual resources…";
     static inline const std::string ENVIRONMENT_STEP = "Preparing environment…";
