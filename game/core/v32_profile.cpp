@@ -14,10 +14,10 @@
 #include "game/colosseum/v83_siege_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
-#include "game/online/v9_world.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v32_nexus.h"
@@ -254,7 +254,7 @@ void return_to_nexus(Game& game) {
         arena->local_active = false;
     }
     if (session.active) {
-        if (auto* ledger = game_context::service<V9World>(game)) {
+        if (auto* ledger = game_context::service<Ledger>(game)) {
             ledger->request("v32_nexus");
         }
         return;

@@ -19,6 +19,7 @@
 #include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/core/v26_maps.h"
 #include "game/creatures/academy.h"
@@ -29,7 +30,6 @@
 #include "game/items/v61_skills.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
-#include "game/online/v9_world.h"
 #include "game/world/world.h"
 
 using engine::Variant;
@@ -117,7 +117,7 @@ struct QNV62SpellCombat::Caster {
     int peer = 0;
     engine::SceneTree* tree = nullptr;
     V7Network* net = nullptr;
-    V9World* ledger = nullptr;
+    Ledger* ledger = nullptr;
     Variant* account = nullptr;
     Variant* row = nullptr;
     std::string map;
@@ -196,9 +196,8 @@ bool QNV62SpellCombat::pay_and_commit(Caster& c, const std::string& id, double c
     auto& battle = service<V49Battle>(*c.tree);
     if (!(c.fighting ? battle.combat_save(c.peer) : c.ledger->persist())) {
         // The commit may have moved records, so the account is looked up again before it is put back.
-        const auto bound = c.ledger->peer_accounts.find(c.peer);
-        if (bound != c.ledger->peer_accounts.end() && c.ledger->accounts.contains(bound->second)) {
-            c.ledger->accounts[bound->second] = kept;
+        if (Variant* account = c.ledger->account(c.peer)) {
+            *account = kept;
         }
         return false;
     }
@@ -208,7 +207,7 @@ bool QNV62SpellCombat::pay_and_commit(Caster& c, const std::string& id, double c
 bool QNV62SpellCombat::start(int peer, Caster& c) {
     engine::SceneTree* tree = get_tree();
     c.net = tree != nullptr ? game_context::service<V7Network>(tree) : nullptr;
-    c.ledger = tree != nullptr ? game_context::service<V9World>(tree) : nullptr;
+    c.ledger = tree != nullptr ? game_context::service<Ledger>(tree) : nullptr;
     if (c.net == nullptr || c.ledger == nullptr || !(c.net->active() && c.net->multiplayer.is_server())) {
         return false;
     }
@@ -219,13 +218,12 @@ bool QNV62SpellCombat::start(int peer, Caster& c) {
 }
 
 bool QNV62SpellCombat::bind(Caster& c) {
-    const auto bound = c.ledger->peer_accounts.find(c.peer);
+    Variant* account = c.ledger->account(c.peer);
     const auto found = c.net->players.find(c.peer);
-    if (bound == c.ledger->peer_accounts.end() || !c.ledger->accounts.contains(bound->second) ||
-        !c.ledger->accounts[bound->second].is_object() || found == c.net->players.end()) {
+    if (account == nullptr || !account->is_object() || found == c.net->players.end()) {
         return false;
     }
-    c.account = &c.ledger->accounts[bound->second];
+    c.account = account;
     c.row = &found->second;
     c.position = row_position(*c.row);
     c.fighting = service<V49Battle>(*c.tree).playing(c.peer);
@@ -292,7 +290,7 @@ void QNV62SpellCombat::announce(const Caster& c, const std::string& id, const gl
     if (c.fighting) {
         service<V49Battle>(*c.tree).combat_profile(c.peer);
     } else {
-        c.ledger->_send_profile(c.peer);
+        c.ledger->send_profile(c.peer);
     }
 }
 
@@ -300,7 +298,7 @@ void QNV62SpellCombat::red_effect(int peer, const std::string& id, const glm::ve
                                   const std::string& stage) {
     engine::SceneTree* tree = get_tree();
     auto* net = game_context::service<V7Network>(tree);
-    auto* ledger = game_context::service<V9World>(tree);
+    auto* ledger = game_context::service<Ledger>(tree);
     if (net == nullptr || ledger == nullptr) {
         return;
     }
@@ -309,9 +307,8 @@ void QNV62SpellCombat::red_effect(int peer, const std::string& id, const glm::ve
     const auto caster = net->players.find(peer);
     const int64_t era = caster != net->players.end() ? engine::int_field(caster->second, "era") : 0;
     for (const auto& [other, row] : net->players) {
-        const auto bound = ledger->peer_accounts.find(other);
-        if (bound == ledger->peer_accounts.end() || !ledger->accounts.contains(bound->second) ||
-            !QNV26Maps::same(session, peer, other) || engine::int_field(row, "era") != era) {
+        if (ledger->account(other) == nullptr || !QNV26Maps::same(session, peer, other) ||
+            engine::int_field(row, "era") != era) {
             continue;
         }
         arena._red_fx(other, "world:" + std::to_string(peer), id, origin, at, stage);

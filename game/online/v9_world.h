@@ -26,11 +26,18 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "game/arena/v10_arena_standin.h"
+#include "game/core/ledger.h"
 
 class QNWorld;
 
-class V9World : public engine::Node {
+class V9World : public engine::Node, public Ledger {
     BEHAVIOUR_CLASS(V9World, engine::Node)
+
+    // The Ledger the game outside the online folder sees (v9_world_ledger_view.cpp).
+    const engine::Variant& client_profile() const override { return profile; }
+    bool client_profile_ready() const override { return profile_ready; }
+    engine::Variant* account(int peer) override;
+    void send_profile(int peer) override { _send_profile(peer); }
 
     // Client: a deep copy of the last profile accepted in this session, and whether one arrived.
     engine::Variant profile = engine::Variant::object();
@@ -174,7 +181,7 @@ class V9World : public engine::Node {
     // The LedgerRecord of the live tables.
     engine::Variant ledger() const;
     // Writes the ledger now; false on failure, on a client and without a prepared ledger.
-    bool persist();
+    bool persist() override;
     // Makes one request's changed rows durable: appended to the journal on a personal or test host (the
     // snapshot is rewritten in the background once the journal passes journal_rewrite_bytes), the whole
     // ledger in production. changes is a journal entry's {"rows", "set"}; false on failure.
@@ -323,7 +330,7 @@ class V9World : public engine::Node {
     std::vector<SentRequest> sent;
     // Client: numbers the request after the profile's `seq` and sends it; false (and says why) without a
     // profile or connection, or while another one waits for its profile.
-    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object());
+    bool request(const std::string& kind, const engine::Variant& data = engine::Variant::object()) override;
     // Asks the server to place a row {id, era, pos, rotation} (a storey piece: its whole previewed row).
     bool request_build(const engine::Variant& row) { return request("build", row); }
     // Asks the server to take down the piece of this uid.

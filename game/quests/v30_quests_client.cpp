@@ -6,8 +6,8 @@
 #include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/geometry/visual.h"
-#include "game/online/v9_world.h"
 #include "game/quests/step_quests_client.h"
 #include "game/quests/v30_quests.h"
 #include "game/ui/ui.h"
@@ -62,7 +62,7 @@ void open_chest(const Surprise& chest) {
         return;
     }
     if (step_quests_client::online()) {
-        if (auto* ledger = game_context::service<V9World>(*game)) {
+        if (auto* ledger = game_context::service<Ledger>(*game)) {
             ledger->request("v30_surprise", Variant{{"id", chest.id}});
         }
         return;

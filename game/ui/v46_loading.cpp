@@ -16,8 +16,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "game/core/game.h"
+#include "game/core/ledger.h"
 #include "game/core/localization.h"
-#include "game/online/v9_world.h"
 #include "game/world/v47_rifts.h"
 
 namespace {
@@ -210,8 +210,8 @@ bool V46Loading::waiting_for_connection() const {
     if (network == nullptr) {
         return false;
     }
-    const auto* ledger = get_tree()->autoload<V9World>();
-    return network->connecting || (network->active() && (ledger == nullptr || !ledger->profile_ready));
+    const auto* ledger = get_tree()->autoload<Ledger>();
+    return network->connecting || (network->active() && (ledger == nullptr || !ledger->client_profile_ready()));
 }
 
 void V46Loading::finish_era() {

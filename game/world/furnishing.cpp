@@ -11,11 +11,11 @@
 #include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/online/v18_online_ui_standin.h"
-#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/scenery/architecture.h"
 #include "game/ui/ui.h"
@@ -270,7 +270,7 @@ void use_door(QNWorld& world, Game& game, NodeEntry& entry, bool online) {
     const std::string uid = engine::text_field(entry.data, "uid");
     if (online) {
         // The server keeps the state in the structure row and shows it on every client.
-        if (auto* ledger = game_context::service<V9World>(world)) {
+        if (auto* ledger = game_context::service<Ledger>(world)) {
             ledger->request("door", Variant{{"uid", uid}, {"open", open}});
         }
         return;

@@ -20,6 +20,7 @@
 #include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/magic_world.h"
@@ -48,7 +49,6 @@
 #include "game/online/v37_hud_standin.h"
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_solo_standin.h"
-#include "game/online/v9_world.h"
 #include "game/player/v16_ladders_standin.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
@@ -176,7 +176,7 @@ void gather(QNWorld& world, NodeEntry& entry) {
         return;
     }
     if (online(world)) {
-        if (auto* ledger = service<V9World>(world)) {
+        if (auto* ledger = service<Ledger>(world)) {
             ledger->request("gather", Variant{{"id", id}});
         }
         return;

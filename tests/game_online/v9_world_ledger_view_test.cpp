@@ -1,0 +1,57 @@
+// The online ledger as the rest of the game sees it (Ledger): the tree finds the V9World by it, the client's
+// profile is the one the ledger holds, and a peer's account is the record it is bound to, or none.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/variant.h"
+#include "game/core/ledger.h"
+#include "game/online/v9_world.h"
+#include "tests/support/game_tree.h"
+
+using engine::Variant;
+
+namespace {
+
+class LedgerView : public testing_env::GameTreeTest {
+protected:
+    V9World* world = nullptr;
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
+        world = tree.autoload<V9World>();
+        ASSERT_NE(world, nullptr);
+    }
+};
+
+TEST_F(LedgerView, TheTreeFindsTheOnlineLedgerAndItsProfile) {
+    Ledger* ledger = tree.autoload<Ledger>();
+    ASSERT_EQ(ledger, static_cast<Ledger*>(world));
+    EXPECT_FALSE(ledger->client_profile_ready());
+    world->profile = Variant{{"seq", 4}, {"coins", 7}};
+    world->profile_ready = true;
+    EXPECT_TRUE(ledger->client_profile_ready());
+    EXPECT_EQ(ledger->client_profile(), world->profile);
+}
+
+TEST_F(LedgerView, APeersAccountIsTheRecordItIsBoundToOrNone) {
+    const std::string held(64, 'a');
+    const std::string missing(64, 'b');
+    world->accounts = Variant{{held, Variant{{"coins", 3}}}};
+    world->peer_accounts = {{2, held}, {3, missing}};
+    struct Case {
+        int peer;
+        bool found;
+    };
+    for (const Case& c : {Case{2, true}, Case{3, false}, Case{4, false}}) {
+        SCOPED_TRACE(c.peer);
+        Variant* account = static_cast<Ledger*>(world)->account(c.peer);
+        ASSERT_EQ(account != nullptr, c.found);
+        if (account != nullptr) {
+            (*account)["coins"] = 5;
+            EXPECT_EQ(world->accounts[held]["coins"], 5);
+        }
+    }
+    EXPECT_FALSE(world->accounts.contains(missing));
+}
+
+} // namespace
