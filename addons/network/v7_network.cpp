@@ -347,7 +347,13 @@ void V7Network::end_session(const std::string& reason, bool announce) {
 }
 
 void V7Network::_process(double) {
-    multiplayer.poll();
+    if (hosting_) {
+        rules->hold_calls();
+        multiplayer.poll();
+        rules->frame_calls_read();
+    } else {
+        multiplayer.poll();
+    }
     if (end_pending_) {
         end_session(end_reason_, true);
         return;
@@ -376,6 +382,9 @@ void V7Network::_process(double) {
 bool V7Network::read_arrivals(int64_t usec) {
     if (!multiplayer.wait(usec)) {
         return false;
+    }
+    if (hosting_) {
+        rules->hold_calls();
     }
     multiplayer.poll();
     return true;

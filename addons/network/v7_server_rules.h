@@ -59,6 +59,10 @@ public:
     // Either side, as a session ends, while the add-on is still active: the session's state is written and
     // dropped.
     virtual void session_ending() {}
+    // Server: the calls read from here on are answered together once the frame's own read is done (calls read
+    // while the loop waits for its next frame wait for that frame's).
+    virtual void hold_calls() {}
+    virtual void frame_calls_read() {}
     // Server: whether two peers share map key, era and instance; poses travel only between such peers.
     virtual bool same(int /*a*/, int /*b*/) const { return true; }
     // Server: a client's new action bits (0..255).

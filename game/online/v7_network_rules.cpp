@@ -163,6 +163,18 @@ void V7NetworkRules::hosting_started() {
     }
 }
 
+void V7NetworkRules::hold_calls() {
+    if (auto* world = tree_.autoload<V9World>()) {
+        world->hold_requests();
+    }
+}
+
+void V7NetworkRules::frame_calls_read() {
+    if (auto* world = tree_.autoload<V9World>()) {
+        world->apply_held_requests();
+    }
+}
+
 void V7NetworkRules::session_ending() {
     if (auto* world = tree_.autoload<V9World>()) {
         world->clear_client_state();

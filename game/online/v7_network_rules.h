@@ -44,6 +44,9 @@ public:
     void record_pose(int peer, const glm::dvec3& position) override;
     void clear_client_state(int peer) override;
     void hosting_started() override;
+    // The ledger's numbered requests read in one frame are applied together and made durable by one write.
+    void hold_calls() override;
+    void frame_calls_read() override;
     void session_ending() override;
     bool same(int a, int b) const override;
     void accept_action(int peer, int bits) override;

@@ -1,7 +1,8 @@
 // V9World — the online world ledger. On the server: the one authoritative ledger of every online account and
-// of the shared world, loaded when hosting starts and written after each accepted change (a local file on a
-// personal or test server, the storage service in production), and the personal host's batched background
-// writes. On the client: its copy of the online profile, whether it has arrived, and its one request in flight.
+// of the shared world, loaded when hosting starts and written once for the requests each frame accepted (a
+// local file on a personal or test server, the storage service in production), and the personal host's
+// batched background writes. On the client: its copy of the online profile, whether it has arrived, and its
+// one request in flight.
 #pragma once
 
 #include <array>
@@ -344,8 +345,25 @@ class V9World : public engine::Node, public Ledger {
     engine::Signal<int64_t, bool, std::string> operation_finished;
 
     // Server: one numbered request of a peer (peer 1: the host's own player; services acting for a player
-    // call it too).
+    // call it too), applied, written and answered at once as a batch of its own.
     void _operate(int peer, int64_t seq, const std::string& kind, const engine::Variant& data);
+    // Server: while the frame holds requests (from the transport's read to the end of the frame's own read),
+    // the numbered requests that arrive wait for the frame's batch; scene reports still run at once.
+    struct HeldRequest {
+        int peer = 0;
+        int64_t seq = 0;
+        std::string kind;
+        engine::Variant data;
+        // Tree-clock ms of its read, from which the spacing counts.
+        int64_t read_ms = 0;
+    };
+    std::vector<HeldRequest> held_requests;
+    bool holding_requests = false;
+    void hold_requests() { holding_requests = true; }
+    // Applies the held requests in arrival order, each on its own copies, makes all of them durable with one
+    // write, then sends their profiles and replies. A failed write restores every one, the last first, and
+    // refuses each with SAVE_FAILED, their sequences unchanged.
+    void apply_held_requests();
     // Server: the request is durable; profile, reply and the kind's effects on others. `rooms_before` is the
     // rooms table as it was before a room request (members who were left are committed too).
     void _operation_committed(int peer, const std::string& account_id, int64_t seq, const std::string& kind,
@@ -425,6 +443,12 @@ protected:
     void _exit_tree() override;
 
 private:
+    // The requests of one batch applied so far, waiting for the write that makes them durable.
+    struct RequestBatch;
+    // One request's checks and kind; a change that needs the write is staged in the batch.
+    void run_request(const HeldRequest& request, RequestBatch& batch);
+    // One write for everything staged, then the answers; the batch is empty afterwards.
+    void commit_batch(RequestBatch& batch);
     std::string apply_build(int peer, const std::string& account_id, engine::Variant& account,
                             const engine::Variant& data);
     std::string apply_building_kind(int peer, const std::string& account_id, engine::Variant& account,

@@ -1,5 +1,5 @@
 // V9World — the numbered request protocol: the client's one request in flight and its resend, and the
-// server's checks, backups, bag rule, durable write and answer for each request.
+// server's checks, backups, bag rule and answer for each request, with one durable write for a frame's batch.
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -109,6 +109,10 @@ void show_weapon(V7Network& network, int peer, const std::string& weapon) {
     network._accept_weapon(peer, index);
 }
 
+bool is_scene_report(std::string_view kind) {
+    return kind.starts_with("v64_scene_");
+}
+
 bool changes_world(std::string_view kind) {
     return one_of(kind, {"build", "remove", "door", "repair", "storage", "gather"});
 }
@@ -216,7 +220,13 @@ void V9World::connect_requests() {
             log(get_tree(), "invalid_server_request", Variant{{"peer", sender}, {"stage", "arguments"}});
             return;
         }
-        _operate(sender, engine::clamped_int(args[0], INT64_MIN, INT64_MAX, 0), args[1].get<std::string>(), args[2]);
+        const int64_t seq = engine::clamped_int(args[0], INT64_MIN, INT64_MAX, 0);
+        std::string kind = args[1].get<std::string>();
+        if (holding_requests && !is_scene_report(kind)) {
+            held_requests.push_back({sender, seq, std::move(kind), args[2], now_ms()});
+            return;
+        }
+        _operate(sender, seq, kind, args[2]);
     });
     engine::net::CallConfig reply;
     reply.authority = engine::net::Authority::server;
@@ -446,14 +456,86 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
 
 } // namespace
 
+// The requests of a batch applied so far, each with the copies that undo it.
+struct V9World::RequestBatch {
+    struct Staged {
+        Backup backup;
+        int64_t seq = 0;
+        std::string kind;
+        bool had_battle = false;
+        Variant rooms_before;
+    };
+    // A repeated number read while changes wait: answered from its stored outcome once they are written.
+    struct Repeat {
+        int peer = 0;
+        std::string account_id;
+        int64_t seq = 0;
+    };
+    std::vector<Staged> staged;
+    std::vector<Repeat> repeats;
+    // The staged requests' journal entries in one, a later row over an earlier one.
+    Variant changes;
+    int64_t revision_before = 0;
+
+    bool stages(const std::string& account_id, int64_t seq) const {
+        return std::any_of(staged.begin(), staged.end(),
+                           [&](const Staged& s) { return s.backup.account_id == account_id && s.seq == seq; });
+    }
+};
+
+namespace {
+
+void merge_changes(Variant& into, const Variant& entry) {
+    if (into.is_null()) {
+        into = entry;
+        return;
+    }
+    for (const auto& [table, rows] : engine::field(entry, "rows").items()) {
+        for (const auto& [key, row] : rows.items()) {
+            into["rows"][table][key] = row;
+        }
+    }
+    for (const auto& [key, value] : engine::field(entry, "set").items()) {
+        into["set"][key] = value;
+    }
+}
+
+} // namespace
+
 void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Variant& data) {
+    RequestBatch batch;
+    run_request({peer, seq, kind, data, now_ms()}, batch);
+    commit_batch(batch);
+}
+
+void V9World::apply_held_requests() {
+    holding_requests = false;
+    // Requests read in a session that has ended since go with it.
+    if (held_requests.empty() || !serving()) {
+        held_requests.clear();
+        return;
+    }
+    const std::vector<HeldRequest> held = std::move(held_requests);
+    held_requests.clear();
+    RequestBatch batch;
+    for (const HeldRequest& request : held) {
+        run_request(request, batch);
+    }
+    commit_batch(batch);
+}
+
+void V9World::run_request(const HeldRequest& request, RequestBatch& batch) {
+    const int peer = request.peer;
+    const int64_t seq = request.seq;
+    const std::string& kind = request.kind;
+    const Variant& data = request.data;
     engine::SceneTree* tree = get_tree();
     if (tree == nullptr || !is_server()) {
         return;
     }
     auto* production = game_context::service<V45Production>(tree);
     const auto* network = game_context::service<V7Network>(tree);
-    if (kind.starts_with("v64_scene_") && json_length(data) > SCENE_DATA_MAX) {
+    if (is_scene_report(kind) && json_length(data) > SCENE_DATA_MAX) {
         return;
     }
     if (kind == "v64_scene_ready" || kind == "v64_scene_failed") {
@@ -489,8 +571,16 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
         log(tree, "duplicate_reward_attempt",
             Variant{{"player_id", engine::text_field(account, "player_id")}, {"kind", first(kind, LOGGED_KIND)}});
     }
-    // Only the last request's own number is answered again: its stored outcome is no older request's.
+    // Only the last request's own number is answered again: its stored outcome is no older request's. While
+    // the batch holds unwritten changes the answer waits for their write; a number still in the batch is
+    // answered by its own commit.
     if (seq == applied && applied > 0) {
+        if (!batch.staged.empty()) {
+            if (!batch.stages(account_id, seq)) {
+                batch.repeats.push_back({peer, account_id, seq});
+            }
+            return;
+        }
         _send_profile(peer);
         _reply_to(peer, seq, engine::bool_field(accounts[account_id], "last_ok"),
                   engine::text_field(accounts[account_id], "last_message"));
@@ -500,13 +590,23 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
         return;
     }
     const auto last = last_request.find(peer);
-    const int64_t now = now_ms();
+    const int64_t now = request.read_ms;
     if (now - (last != last_request.end() ? last->second : NO_REQUEST_MS) < REQUEST_SPACING_MS) {
         return;
     }
     last_request[peer] = now;
 
-    const Backup backup = take_backup(*this, tree, peer, account_id, kind);
+    const auto* battle = game_context::service<V49Battle>(tree);
+    const bool ticketed = is_production() && battle != nullptr && battle->playing(peer);
+    // A ticket's save holds everything before it: what is staged is written first, so no restore of the batch
+    // can ever undo the ticket's change.
+    if (ticketed) {
+        commit_batch(batch);
+    }
+    if (batch.staged.empty()) {
+        batch.revision_before = revision;
+    }
+    Backup backup = take_backup(*this, tree, peer, account_id, kind);
     std::string result = mutate_hook ? mutate_hook(peer, account_id, accounts[account_id], kind, data)
                                      : _mutate(peer, account_id, accounts[account_id], kind, data);
     if (result.empty() && !accepts(backup.account, accounts[account_id])) {
@@ -520,28 +620,58 @@ void V9World::_operate(int peer, int64_t seq, const std::string& kind, const Var
     ++revision;
 
     const bool had_battle = V49Battle::has_state(backup.account);
-    const Variant rooms_before = backup.rooms ? *backup.rooms : Variant();
-    const auto* battle = game_context::service<V49Battle>(tree);
-    bool durable_ok = false;
-    bool queued = false;
-    if (is_production() && battle != nullptr && battle->playing(peer)) {
-        auto* durable = game_context::service<V71Durable>(tree);
-        queued = true;
-        durable_ok = durable != nullptr &&
-                     durable->enqueue({account_id}, [this, peer, account_id, seq, kind, had_battle, rooms_before] {
-                         _operation_committed(peer, account_id, seq, kind, had_battle, rooms_before);
-                     });
-    } else {
-        durable_ok = persist_changes(changes_since(*this, tree, backup));
+    Variant rooms_before = backup.rooms ? *backup.rooms : Variant();
+    if (!ticketed) {
+        merge_changes(batch.changes, changes_since(*this, tree, backup));
+        batch.staged.push_back({std::move(backup), seq, kind, had_battle, std::move(rooms_before)});
+        return;
     }
-    if (!durable_ok) {
+    auto* durable = game_context::service<V71Durable>(tree);
+    const bool queued =
+        durable != nullptr && durable->enqueue({account_id}, [this, peer, account_id, seq, kind, had_battle,
+                                                              rooms_before = std::move(rooms_before)] {
+            _operation_committed(peer, account_id, seq, kind, had_battle, rooms_before);
+        });
+    if (!queued) {
         restore(*this, tree, backup);
         --revision;
         _reply_to(peer, seq, false, SAVE_FAILED);
-        return;
     }
-    if (!queued) {
-        _operation_committed(peer, account_id, seq, kind, had_battle, rooms_before);
+}
+
+void V9World::commit_batch(RequestBatch& batch) {
+    const std::vector<RequestBatch::Staged> staged = std::move(batch.staged);
+    const std::vector<RequestBatch::Repeat> repeats = std::move(batch.repeats);
+    const Variant changes = std::move(batch.changes);
+    const int64_t revision_before = batch.revision_before;
+    batch = RequestBatch();
+    if (!staged.empty() && !persist_changes(changes)) {
+        engine::SceneTree* tree = get_tree();
+        for (auto undo = staged.rbegin(); undo != staged.rend(); ++undo) {
+            restore(*this, tree, undo->backup);
+        }
+        revision = revision_before;
+        for (const RequestBatch::Staged& request : staged) {
+            _reply_to(request.backup.peer, request.seq, false, SAVE_FAILED);
+        }
+    } else {
+        for (const RequestBatch::Staged& request : staged) {
+            _operation_committed(request.backup.peer, request.backup.account_id, request.seq, request.kind,
+                                 request.had_battle, request.rooms_before);
+        }
+    }
+    for (const RequestBatch::Repeat& repeat : repeats) {
+        const auto bound = peer_accounts.find(repeat.peer);
+        if (bound == peer_accounts.end() || bound->second != repeat.account_id ||
+            !accounts.contains(repeat.account_id)) {
+            continue;
+        }
+        if (account_seq(accounts[repeat.account_id]) != repeat.seq) {
+            continue;
+        }
+        _send_profile(repeat.peer);
+        _reply_to(repeat.peer, repeat.seq, engine::bool_field(accounts[repeat.account_id], "last_ok"),
+                  engine::text_field(accounts[repeat.account_id], "last_message"));
     }
 }
 
