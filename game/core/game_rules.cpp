@@ -10,6 +10,7 @@
 #include "game/arena/v68_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/items/progression.h"
 #include "game/items/v19_progress.h"
@@ -19,7 +20,6 @@
 #include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/online.h"
-#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -55,8 +55,8 @@ bool local_arena(const Game& game) {
 
 // Sends a request to the server; false when it could not be sent (the online world has said why).
 bool send(const Game& game, const std::string& kind, const Variant& data) {
-    auto* world = service<V9World>(game);
-    return world != nullptr && world->request(kind, data);
+    auto* ledger = service<Ledger>(game);
+    return ledger != nullptr && ledger->request(kind, data);
 }
 
 void refresh_look(const Game& game) {

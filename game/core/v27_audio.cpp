@@ -7,7 +7,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
-#include "game/online/v9_world.h"
+#include "game/core/ledger.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ std::string V27Audio::context() const {
         return "arena";
     }
     const auto* network = tree->autoload<V7Network>();
-    const auto* online = tree->autoload<V9World>();
-    if (network != nullptr && network->active() && online != nullptr && online->profile_ready) {
-        const std::string ticket = engine::text_field(engine::field(online->profile, "v24_return"), "id");
+    const auto* ledger = tree->autoload<Ledger>();
+    if (network != nullptr && network->active() && ledger != nullptr && ledger->client_profile_ready()) {
+        const std::string ticket = engine::text_field(engine::field(ledger->client_profile(), "v24_return"), "id");
         if (std::string music = ticket_context(ticket); !music.empty()) {
             return music;
         }

@@ -12,11 +12,11 @@
 #include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v25_weapons_standin.h"
-#include "game/online/v9_world.h"
 
 using engine::Variant;
 
@@ -57,8 +57,8 @@ constexpr std::array<SpecialTier, 18> SPECIAL_TIERS{{
 
 // Online, the account's era passport decides.
 bool account_allows(const Game& game, int era) {
-    const auto* world = game.get_tree() != nullptr ? game.get_tree()->autoload<V9World>() : nullptr;
-    return world != nullptr && QNV20Progress::allows(world->profile, era);
+    const auto* ledger = game.get_tree() != nullptr ? game.get_tree()->autoload<Ledger>() : nullptr;
+    return ledger != nullptr && QNV20Progress::allows(ledger->client_profile(), era);
 }
 
 bool visited(const Variant& s, int era) {

@@ -4,9 +4,9 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
-#include "game/online/v9_world.h"
 
 using engine::Variant;
 using game_context::service;
@@ -50,8 +50,8 @@ bool buy(Game& game, const std::string& id) {
         return false;
     }
     if (game_context::connected(game)) {
-        auto* world = service<V9World>(game);
-        return world != nullptr && world->request("v22_gear", Variant{{"id", id}});
+        auto* ledger = service<Ledger>(game);
+        return ledger != nullptr && ledger->request("v22_gear", Variant{{"id", id}});
     }
     E::ensure(game);
     if (E::owned_level(game.state, E::SOLO, id) >= 0) {

@@ -7,11 +7,11 @@
 #include "game/arena/v10_arena_standin.h"
 #include "game/core/game.h"
 #include "game/core/game_context.h"
+#include "game/core/ledger.h"
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v61_gear.h"
 #include "game/items/v68_consumables.h"
-#include "game/online/v9_world.h"
 
 using engine::Variant;
 
@@ -174,8 +174,8 @@ bool request(Game& game, const std::string& key, bool enable) {
         return false;
     }
     if (game_context::connected(game)) {
-        auto* world = game_context::service<V9World>(game);
-        return world != nullptr && world->request("v823_loadout", Variant{{"product", key}, {"equip", enable}});
+        auto* ledger = game_context::service<Ledger>(game);
+        return ledger != nullptr && ledger->request("v823_loadout", Variant{{"product", key}, {"equip", enable}});
     }
     QNV15Equipment::ensure(game);
     if (const std::string refusal = apply(game.state, key, enable); !refusal.empty()) {
