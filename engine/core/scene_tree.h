@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -70,7 +71,8 @@ public:
         root_->add_child(std::move(service));
         return raw;
     }
-    template <typename T> T* autoload() const {
+    // The tree's service of type T, or null when it has none.
+    template <typename T> T* find() const {
         for (Node* node : autoloads_) {
             if (auto* typed = dynamic_cast<T*>(node)) {
                 return typed;
@@ -78,12 +80,21 @@ public:
         }
         return nullptr;
     }
-    // The tree's one service of type T, added as an autoload made by `make` when first asked for.
+    template <typename T> T* autoload() const { return find<T>(); }
+    // The tree's one service of type T, added by `make` when first asked for.
     template <typename T, typename Make> T& service(Make make) {
-        if (T* found = autoload<T>()) {
+        if (T* found = find<T>()) {
             return *found;
         }
         return *add_autoload<T>(make());
+    }
+    // The same, made from the tree when T takes one, else default-made.
+    template <typename T> T& service() {
+        if constexpr (std::is_constructible_v<T, SceneTree&>) {
+            return service<T>([this] { return std::make_unique<T>(*this); });
+        } else {
+            return service<T>([] { return std::make_unique<T>(); });
+        }
     }
     // The main scene: a child of the root after the autoloads.
     Node* set_main_scene(std::unique_ptr<Node> scene);
@@ -214,5 +225,26 @@ private:
     bool auto_accept_quit_ = true;
     int exit_code_ = 0;
 };
+
+// The service of a tree that may be absent, or null.
+template <typename T> T* find(const SceneTree* tree) {
+    return tree != nullptr ? tree->find<T>() : nullptr;
+}
+
+// The service of the node's tree, or null outside a tree or without one.
+template <typename T> T* find(const Node& node) {
+    return find<T>(node.get_tree());
+}
+
+// The service of the current tree (see SceneTree::current()), or null.
+template <typename T> T* find() {
+    return find<T>(SceneTree::current());
+}
+
+// The node's tree's service, made when first asked for; null outside a tree.
+template <typename T> T* service(const Node& node) {
+    SceneTree* tree = node.get_tree();
+    return tree != nullptr ? &tree->service<T>() : nullptr;
+}
 
 } // namespace engine

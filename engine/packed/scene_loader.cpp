@@ -8,11 +8,10 @@
 namespace engine {
 
 SceneLoader& SceneLoader::of(SceneTree& tree) {
-    return tree.service<SceneLoader>(
-        [&tree] { return std::unique_ptr<SceneLoader>(new SceneLoader(tree.main_queue())); });
+    return tree.service<SceneLoader>();
 }
 
-SceneLoader::SceneLoader(MainQueue& queue) : Node(std::string(CLASS_NAME)), queue_(queue) {}
+SceneLoader::SceneLoader(SceneTree& tree) : Node(std::string(CLASS_NAME)), queue_(tree.main_queue()) {}
 
 // The worker, destroyed first, finishes the reads already queued. Their results stay in the queue unrun: the
 // loader goes with its tree's root, and only that tree's frames drain the queue.

@@ -30,6 +30,8 @@ public:
 
     // The tree's loader, added as an autoload when first asked for.
     static SceneLoader& of(SceneTree& tree);
+    // Made by its tree's service<SceneLoader>(): its reads finish on the tree's main queue.
+    explicit SceneLoader(SceneTree& tree);
     ~SceneLoader() override;
 
     // A packaged scene file is there.
@@ -69,7 +71,6 @@ private:
         std::string error;
     };
 
-    explicit SceneLoader(MainQueue& queue);
     const Entry* entry(std::string_view path) const;
     void finished(const std::string& path, std::shared_ptr<const PackedScene> scene, std::string error);
 

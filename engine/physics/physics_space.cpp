@@ -287,12 +287,11 @@ PhysicsSpace::~PhysicsSpace() {
 }
 
 PhysicsSpace& PhysicsSpace::of(SceneTree& tree) {
-    return tree.service<PhysicsSpace>([] { return std::make_unique<PhysicsSpace>(); });
+    return tree.service<PhysicsSpace>();
 }
 
 PhysicsSpace* PhysicsSpace::of(const Node& node) {
-    SceneTree* tree = node.get_tree();
-    return tree != nullptr ? &of(*tree) : nullptr;
+    return service<PhysicsSpace>(node);
 }
 
 void PhysicsSpace::add_body(CollisionObject3D* body) {

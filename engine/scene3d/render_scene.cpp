@@ -25,11 +25,11 @@ template <typename T> void erase_one(std::vector<T*>& list, T* item) {
 } // namespace
 
 RenderScene& RenderScene::of(SceneTree& tree) {
-    return tree.service<RenderScene>([&tree] { return std::unique_ptr<RenderScene>(new RenderScene(tree)); });
+    return tree.service<RenderScene>();
 }
 
 RenderScene* RenderScene::find(const SceneTree& tree) {
-    return tree.autoload<RenderScene>();
+    return tree.find<RenderScene>();
 }
 
 RenderScene::RenderScene(SceneTree& tree)

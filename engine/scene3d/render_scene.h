@@ -40,6 +40,8 @@ public:
     static RenderScene& of(SceneTree& tree);
     // Null when the tree has none yet.
     static RenderScene* find(const SceneTree& tree);
+    // Made by its tree's service<RenderScene>().
+    explicit RenderScene(SceneTree& tree);
     ~RenderScene() override;
 
     SceneTree& tree() const { return *scene_tree_; }
@@ -70,7 +72,6 @@ public:
 
 private:
     friend class RenderLink;
-    explicit RenderScene(SceneTree& tree);
     // Registration, through the nodes' links.
     void join(RenderLink& link);
     void leave(RenderLink& link);

@@ -40,11 +40,11 @@ bool is_pointer(InputKind k) {
 } // namespace
 
 Gui& Gui::of(SceneTree& tree) {
-    return tree.service<Gui>([&tree] { return std::unique_ptr<Gui>(new Gui(tree)); });
+    return tree.service<Gui>();
 }
 
 Gui* Gui::find(const SceneTree& tree) {
-    return tree.autoload<Gui>();
+    return tree.find<Gui>();
 }
 
 Gui::Gui(SceneTree& tree) : Node(std::string(CLASS_NAME)), scene_tree_(&tree) {}

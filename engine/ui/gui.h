@@ -28,6 +28,8 @@ public:
     static Gui& of(SceneTree& tree);
     // Null when the tree has none yet.
     static Gui* find(const SceneTree& tree);
+    // Made by its tree's service<Gui>().
+    explicit Gui(SceneTree& tree);
 
     SceneTree& tree() const { return *scene_tree_; }
 
@@ -89,7 +91,6 @@ public:
     static float layer_scale(const CanvasLayer* layer);
 
 private:
-    explicit Gui(SceneTree& tree);
     // Routes an event the tree delivers to layers and top-level controls, once however many deliver it.
     void route_from_tree(const InputEvent& event);
     struct Layer {

@@ -150,8 +150,50 @@ TEST(SceneTree, AServiceIsMadeOnceAndThenFound) {
     Node& first = tree.service<Node>(make);
     EXPECT_EQ(&tree.service<Node>(make), &first);
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(tree.autoload<Node>(), &first);
+    EXPECT_EQ(tree.find<Node>(), &first);
     EXPECT_EQ(first.get_parent(), tree.root());
+}
+
+// A service made from its tree, to tell which tree made it.
+class TreeService : public Node {
+public:
+    explicit TreeService(SceneTree& tree) : made_by(&tree) {}
+    SceneTree* made_by;
+};
+
+class Counted : public Node {
+public:
+    Counted() { ++made; }
+    static inline int made = 0;
+};
+
+TEST(SceneTree, FindIsNullUntilServiceMakesOneThatStaysTheSame) {
+    SceneTree tree;
+    Counted::made = 0;
+    const Node outside;
+    EXPECT_EQ(tree.find<Counted>(), nullptr);
+    EXPECT_EQ(find<Counted>(tree.root()->get_tree()), nullptr);
+    EXPECT_EQ(find<Counted>(static_cast<const SceneTree*>(nullptr)), nullptr);
+    EXPECT_EQ(find<Counted>(outside), nullptr);
+    EXPECT_EQ(service<Counted>(outside), nullptr) << "a node outside a tree has no service to make";
+
+    Counted& made = tree.service<Counted>();
+    EXPECT_EQ(&tree.service<Counted>(), &made);
+    EXPECT_EQ(service<Counted>(*tree.root()), &made);
+    EXPECT_EQ(Counted::made, 1);
+    EXPECT_EQ(tree.find<Counted>(), &made);
+    EXPECT_EQ(find<Counted>(*tree.root()), &made);
+    EXPECT_EQ(find<Counted>(&tree), &made);
+    EXPECT_EQ(made.get_parent(), tree.root());
+}
+
+TEST(SceneTree, AServiceThatTakesItsTreeIsMadeFromIt) {
+    SceneTree first;
+    SceneTree second;
+    EXPECT_EQ(first.service<TreeService>().made_by, &first);
+    EXPECT_EQ(second.service<TreeService>().made_by, &second);
+    const SceneTree::Scope current(second);
+    EXPECT_EQ(find<TreeService>(), second.find<TreeService>()) << "the no-argument form reads the current tree";
 }
 
 TEST(SceneTree, PhysicsRunsAtSixtyHertzWithAccumulator) {
