@@ -417,7 +417,7 @@ namespace {
 // The tree's current camera, the one the sound is heard from; null without one.
 const Camera3D* listener_of(const Node& player) {
     const SceneTree* tree = player.get_tree();
-    const RenderScene* scene = tree != nullptr ? RenderScene::find(*tree) : nullptr;
+    const RenderScene* scene = tree != nullptr ? tree->find<RenderScene>() : nullptr;
     return scene != nullptr ? scene->current_camera() : nullptr;
 }
 

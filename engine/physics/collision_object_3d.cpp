@@ -145,7 +145,7 @@ CollisionShape3D* CollisionObject3D::get_shape_node(int index) const {
 }
 
 void CollisionObject3D::_enter_tree() {
-    space_ = &PhysicsSpace::of(*get_tree());
+    space_ = &get_tree()->service<PhysicsSpace>();
     space_->add_body(this);
     request_sync();
 }

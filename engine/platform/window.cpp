@@ -106,7 +106,7 @@ glm::ivec2 Window::size() const {
 }
 
 void Window::poll_input(SceneTree& tree) {
-    if (const auto* input = tree.autoload<Input>(); input != nullptr && input->mouse_hidden != cursor_hidden_) {
+    if (const auto* input = tree.find<Input>(); input != nullptr && input->mouse_hidden != cursor_hidden_) {
         cursor_hidden_ = input->mouse_hidden;
         SDL_ShowCursor(cursor_hidden_ ? SDL_DISABLE : SDL_ENABLE);
     }
@@ -123,7 +123,7 @@ void Window::poll_input(SceneTree& tree) {
 
 void Window::draw(SceneTree& tree) {
     const glm::ivec2 s = size();
-    RenderScene& scene = RenderScene::of(tree);
+    RenderScene& scene = tree.service<RenderScene>();
     tree.set_view_size(s);
     // The tree draws through this window's GL renderer from its first frame on.
     if (dynamic_cast<GLRenderer*>(&scene.renderer()) == nullptr && !renderer_failed_) {

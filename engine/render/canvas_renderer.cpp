@@ -853,7 +853,7 @@ namespace {
 
 // Records the tree's interface (nothing when it has none yet) and draws it over an output of that size.
 void draw_interface(CanvasRenderer& renderer, const SceneTree& tree, glm::ivec2 output) {
-    Gui* gui = Gui::find(tree);
+    Gui* gui = tree.find<Gui>();
     if (gui == nullptr || output.y <= 0) {
         return;
     }

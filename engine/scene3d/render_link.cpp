@@ -8,7 +8,7 @@ namespace engine {
 
 // Through the owner's own signals, so subclasses' enter and exit callbacks need not call a base's.
 RenderLink::RenderLink(Node& owner, Kind kind) : owner_(owner), kind_(kind) {
-    owner.tree_entered.connect([this] { RenderScene::of(*owner_.get_tree()).join(*this); });
+    owner.tree_entered.connect([this] { owner_.get_tree()->service<RenderScene>().join(*this); });
     owner.tree_exiting.connect([this] { leave(); });
 }
 

@@ -172,7 +172,7 @@ void force_draw(SceneTree& tree) {
     if (FrameHooks* hooks = tree.frame_hooks()) {
         hooks->draw(tree);
     } else {
-        RenderScene::of(tree).draw();
+        tree.service<RenderScene>().draw();
     }
 }
 

@@ -11,18 +11,18 @@ CanvasLayer::CanvasLayer() : CanvasLayer(std::string()) {}
 // Registered through the node's own signals, so subclasses' enter and exit callbacks need not call ours.
 CanvasLayer::CanvasLayer(std::string name) : Node(std::move(name)) {
     tree_entered.connect([this] {
-        Gui::of(*get_tree()).add_layer(this);
+        get_tree()->service<Gui>().add_layer(this);
         set_process_input(true);
     });
     tree_exiting.connect([this] {
-        if (Gui* gui = Gui::find(*get_tree())) {
+        if (Gui* gui = get_tree()->find<Gui>()) {
             gui->remove_layer(this);
         }
     });
 }
 
 void CanvasLayer::_input(const InputEvent& event) {
-    Gui::of(*get_tree()).route_from_tree(event);
+    get_tree()->service<Gui>().route_from_tree(event);
 }
 
 } // namespace engine

@@ -349,7 +349,7 @@ Gui* Control::gui() const {
     if (Gui* kept = gui_.get()) {
         return kept;
     }
-    return &Gui::of(*get_tree());
+    return &get_tree()->service<Gui>();
 }
 
 // Theme.
@@ -636,7 +636,7 @@ std::shared_ptr<const StyleBox> Control::get_theme_stylebox_of(const std::string
 void Control::entered_tree() {
     parent_control_ = dynamic_cast<Control*>(get_parent());
     parent_control_known_ = true;
-    gui_.reset(&Gui::of(*get_tree()));
+    gui_.reset(&get_tree()->service<Gui>());
     if (get_parent_control() == nullptr) {
         gui()->add_top_level(this);
         // Top-level controls hand the tree's events to the interface (routed once however many do).
@@ -655,7 +655,7 @@ void Control::_input(const InputEvent& event) {
 }
 
 void Control::exiting_tree() {
-    if (Gui* g = Gui::find(*get_tree())) {
+    if (Gui* g = get_tree()->find<Gui>()) {
         g->control_exiting(this);
         if (get_parent_control() == nullptr) {
             g->remove_top_level(this);

@@ -503,7 +503,7 @@ bool Gui::input(const InputEvent& event) {
         }
         if (!handled && event.kind == InputKind::Key && event.pressed && event.logical_key == KEYCODE_TAB &&
             focus_.get() != nullptr) {
-            const Input* keys = scene_tree_->autoload<Input>();
+            const Input* keys = scene_tree_->find<Input>();
             const bool shift =
                 keys != nullptr && (keys->is_key_pressed(KEY_SHIFT) || keys->is_key_pressed(KEY_RIGHT_SHIFT));
             focus_next(shift);

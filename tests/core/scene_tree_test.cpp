@@ -314,7 +314,7 @@ TEST(SceneTree, InputReachesNodesThatAskForIt) {
 TEST(SceneTree, AutoloadsAndPaths) {
     SceneTree tree;
     auto* service = tree.add_autoload(std::make_unique<Node>("Service"));
-    EXPECT_EQ(tree.autoload<Node>(), service);
+    EXPECT_EQ(tree.find<Node>(), service);
     auto* scene = tree.set_main_scene(std::make_unique<Node>("Main"));
     auto* leaf = scene->add_new<Node>("a")->add_new<Node>("b");
     EXPECT_EQ(tree.root()->get_node("Main/a/b"), leaf);

@@ -147,7 +147,7 @@ protected:
         loader().wait_for_worker();
         tree_.step(FRAME);
     }
-    SceneLoader& loader() { return SceneLoader::of(tree_); }
+    SceneLoader& loader() { return tree_.service<SceneLoader>(); }
     std::filesystem::path write(const std::string& name, const std::string& bytes) {
         const auto file = dir_.path() / name;
         testing_env::write_text(file, bytes);

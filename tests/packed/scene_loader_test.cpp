@@ -36,7 +36,7 @@ protected:
         loader().wait_for_worker();
         tree_.step(FRAME);
     }
-    SceneLoader& loader() { return SceneLoader::of(tree_); }
+    SceneLoader& loader() { return tree_.service<SceneLoader>(); }
 
     testing_env::TempDir root_;
     testing_env::ScopedEnv asset_dir_{"QUARNEL_ASSET_DIR", root_.path().string()};
@@ -139,9 +139,9 @@ TEST_F(SceneLoaderTest, ALoadedSceneStaysCachedAndIsReadOnce) {
 TEST_F(SceneLoaderTest, IsOneServiceOfTheTree) {
     SceneLoader& first = loader();
     EXPECT_EQ(&first, &loader());
-    EXPECT_EQ(tree_.autoload<SceneLoader>(), &first);
+    EXPECT_EQ(tree_.find<SceneLoader>(), &first);
     SceneTree other;
-    EXPECT_NE(&SceneLoader::of(other), &first);
+    EXPECT_NE(&other.service<SceneLoader>(), &first);
 }
 
 // The worker finishes the reads under way as the tree goes; their results are never delivered.
@@ -154,5 +154,5 @@ TEST(SceneLoader, ATreeGoneWithReadsUnderWayEndsCleanly) {
     ASSERT_EQ(pack_scene(world, true, bytes), "");
     testing_env::write_text(root.path() / "scenes/s.scene", bytes);
     SceneTree tree;
-    ASSERT_TRUE(SceneLoader::of(tree).load_threaded_request("scenes/s"));
+    ASSERT_TRUE(tree.service<SceneLoader>().load_threaded_request("scenes/s"));
 }

@@ -83,7 +83,7 @@ protected:
         shape->set_position({0, CENTRE, 0});
         body->floor_snap_length = SNAP;
         body->floor_max_angle = glm::radians(48.0f);
-        space = &PhysicsSpace::of(tree);
+        space = &tree.service<PhysicsSpace>();
     }
 
     static std::shared_ptr<Shape3D> box(float x, float y, float z) {

@@ -186,7 +186,7 @@ TEST(PhysicsSpaceRay, EveryShapeKindIsHitWhereItsSurfaceIs) {
         StaticBody3D* body = add_body(tree, c.name, c.shape(), {10, 0, -4});
         body->set_rotation(c.rotation);
         const glm::vec3 offset(10, 0, -4);
-        const RayHit hit = PhysicsSpace::of(tree).intersect_ray(c.from + offset, c.to + offset);
+        const RayHit hit = tree.service<PhysicsSpace>().intersect_ray(c.from + offset, c.to + offset);
         ASSERT_TRUE(hit) << c.name;
         EXPECT_EQ(hit.collider.get(), body) << c.name;
         EXPECT_EQ(hit.shape, 0) << c.name;
@@ -203,7 +203,7 @@ TEST(PhysicsSpaceRay, ScaleOfTheNodesSizesTheShape) {
     body->set_scale({1, 0.5f, 1});
     body->add_new<CollisionShape3D>("Shape", box({1, 1, 1}))->set_position({0, 1, 0});
     // Shape centre at 2 × 0.5 × 1 = 1, half height 2 × 0.5 × 0.5 = 0.5.
-    const RayHit hit = PhysicsSpace::of(tree).intersect_ray({0.9f, 5, 0}, {0.9f, -5, 0});
+    const RayHit hit = tree.service<PhysicsSpace>().intersect_ray({0.9f, 5, 0}, {0.9f, -5, 0});
     ASSERT_TRUE(hit);
     expect_near(hit.position, {0.9f, 1.5f, 0}, "scaled top");
 }
@@ -215,7 +215,7 @@ protected:
         top = add_body(tree, "top", box({4, 1, 4}), {0, 3, 0}, 1);
         middle = add_body(tree, "middle", box({4, 1, 4}), {0, 0, 0}, 4);
         bottom = add_body(tree, "bottom", box({4, 1, 4}), {0, -3, 0}, 2);
-        space = &PhysicsSpace::of(tree);
+        space = &tree.service<PhysicsSpace>();
     }
     RayHit down(uint32_t mask, std::vector<const CollisionObject3D*> exclude = {}) {
         return space->intersect_ray({0, 10, 0}, {0, -10, 0}, mask, std::move(exclude));
@@ -306,9 +306,9 @@ TEST(PhysicsSpaceRay, StartingInsideAnySolidKindReachesTheFloorBelow) {
         RayQuery query;
         query.from = {0.1f, 3.2f, -0.1f};
         query.to = {0.1f, -5, -0.1f};
-        EXPECT_EQ(hit_name(PhysicsSpace::of(tree).intersect_ray(query)), "floor") << name;
+        EXPECT_EQ(hit_name(tree.service<PhysicsSpace>().intersect_ray(query)), "floor") << name;
         query.hit_from_inside = true;
-        EXPECT_EQ(hit_name(PhysicsSpace::of(tree).intersect_ray(query)), name) << name;
+        EXPECT_EQ(hit_name(tree.service<PhysicsSpace>().intersect_ray(query)), name) << name;
     }
 }
 
@@ -336,7 +336,7 @@ TEST(PhysicsSpaceRay, NearestOfSeveralAlongTheRayWhateverTheOrderTheyJoined) {
     for (float x : {6.0f, -4.0f, 2.0f, 8.0f, -1.0f}) {
         add_body(tree, "at " + std::to_string(static_cast<int>(x)), box({1, 1, 1}), {x, 0, 0});
     }
-    PhysicsSpace* space = &PhysicsSpace::of(tree);
+    PhysicsSpace* space = &tree.service<PhysicsSpace>();
     const RayHit right = space->intersect_ray({-10, 0, 0}, {10, 0, 0});
     EXPECT_EQ(hit_name(right), "at -4");
     expect_near(right.position, {-4.5f, 0, 0}, "from the left");
@@ -357,7 +357,7 @@ TEST(PhysicsSpaceRay, BackFacesOfTriangleMeshesCanBeSkipped) {
     query.from = {1.0f, -3, 0.5f};
     query.to = {1.0f, 3, 0.5f};
     query.hit_back_faces = false;
-    PhysicsSpace* space = &PhysicsSpace::of(tree);
+    PhysicsSpace* space = &tree.service<PhysicsSpace>();
     EXPECT_FALSE(space->intersect_ray(query));
     std::swap(query.from, query.to);
     const RayHit hit = space->intersect_ray(query);
@@ -385,7 +385,7 @@ TEST(PhysicsSpaceRay, DegenerateInputIsANeutralMiss) {
     add_body(tree, "bad height map", std::make_shared<HeightMapShape3D>(3, 3, std::vector<float>{1, 2}), {0, 5, 0});
     add_body(tree, "NaN body", box({1, 1, 1}), {NaN, 5, 0});
     add_body(tree, "zero scale", box({1, 1, 1}), {0, 5, 0})->set_scale({1, 0, 1});
-    PhysicsSpace* space = &PhysicsSpace::of(tree);
+    PhysicsSpace* space = &tree.service<PhysicsSpace>();
     tree.step(STEP);
 
     struct Case {
@@ -426,7 +426,7 @@ protected:
             row.push_back(add_body(tree, "box" + std::to_string(i), box({1, 1, 1}), {2.0f * i, 0, 0}, 1));
         }
         creature = add_body(tree, "creature", box({1, 1, 1}), {10, 0, 0}, 4);
-        space = &PhysicsSpace::of(tree);
+        space = &tree.service<PhysicsSpace>();
     }
     std::vector<std::string> names(const std::vector<ShapeHit>& hits) {
         std::vector<std::string> out;
@@ -539,7 +539,7 @@ TEST(PhysicsSpaceShape, EveryWorldShapeKindIsFoundByASphereThatReachesIt) {
         ShapeQuery query;
         query.shape = std::make_shared<SphereShape3D>(0.3f);
         query.transform.origin = {0.1f, c.surface + 0.1f, 0.1f};
-        PhysicsSpace* space = &PhysicsSpace::of(tree);
+        PhysicsSpace* space = &tree.service<PhysicsSpace>();
         EXPECT_EQ(space->intersect_shape(query).size(), 1u) << c.name;
         query.transform.origin.y = c.surface + 0.6f;
         EXPECT_TRUE(space->intersect_shape(query).empty()) << c.name;
@@ -551,12 +551,12 @@ TEST(PhysicsSpace, TwoTreesNeverSeeEachOthersBodies) {
     SceneTree client;
     add_body(server, "server wall", box({2, 2, 2}), {});
     add_body(client, "client wall", box({2, 2, 2}), {0, 10, 0});
-    PhysicsSpace* a = &PhysicsSpace::of(server);
-    PhysicsSpace* b = &PhysicsSpace::of(client);
+    PhysicsSpace* a = &server.service<PhysicsSpace>();
+    PhysicsSpace* b = &client.service<PhysicsSpace>();
     ASSERT_NE(a, b);
-    EXPECT_EQ(&PhysicsSpace::of(server), a);
-    EXPECT_EQ(PhysicsSpace::of(*client.root()), b);
-    EXPECT_EQ(PhysicsSpace::of(Node("outside")), nullptr);
+    EXPECT_EQ(&server.service<PhysicsSpace>(), a);
+    EXPECT_EQ(engine::service<PhysicsSpace>(*client.root()), b);
+    EXPECT_EQ(engine::service<PhysicsSpace>(Node("outside")), nullptr);
     EXPECT_EQ(a->body_count(), 1u);
     EXPECT_EQ(b->body_count(), 1u);
     EXPECT_EQ(hit_name(a->intersect_ray({0, 20, 0}, {0, -20, 0})), "server wall");
@@ -567,7 +567,7 @@ TEST(PhysicsSpace, TwoTreesNeverSeeEachOthersBodies) {
 TEST(PhysicsSpace, BodiesLeaveOnExitAndFreeWithoutDanglingColliders) {
     SceneTree tree;
     StaticBody3D* wall = add_body(tree, "wall", box({2, 2, 2}), {});
-    PhysicsSpace* space = &PhysicsSpace::of(tree);
+    PhysicsSpace* space = &tree.service<PhysicsSpace>();
     const RayHit before = space->intersect_ray({0, 5, 0}, {0, -5, 0});
     ASSERT_EQ(hit_name(before), "wall");
 
@@ -601,7 +601,7 @@ TEST(PhysicsSpace, ShapesJoinLeaveAndChangeWithTheirNodesAndResources) {
     second->set_position({5, 0, 0});
     const int direct =
         body->add_shape(std::make_shared<BoxShape3D>(glm::vec3(1, 1, 1)), Transform3D::translated({10, 0, 0}));
-    PhysicsSpace* space = &PhysicsSpace::of(tree);
+    PhysicsSpace* space = &tree.service<PhysicsSpace>();
     auto down_at = [&](float x) { return space->intersect_ray({x, 5, 0}, {x, -5, 0}); };
 
     EXPECT_EQ(body->get_shape_count(), 3);
@@ -649,7 +649,7 @@ TEST(PhysicsSpace, TreeTeardownWithBodiesMadeBeforeAndAfterTheSpace) {
     for (bool space_first : {true, false}) {
         auto tree = std::make_unique<SceneTree>();
         if (space_first) {
-            PhysicsSpace::of(*tree);
+            tree->service<PhysicsSpace>();
         }
         auto* scene = tree->set_main_scene(std::make_unique<Node3D>("Scene"));
         for (int i = 0; i < 20; ++i) {
@@ -659,7 +659,7 @@ TEST(PhysicsSpace, TreeTeardownWithBodiesMadeBeforeAndAfterTheSpace) {
             b->add_shape(std::make_shared<SphereShape3D>(0.2f), Transform3D::translated({0, 1, 0}));
         }
         tree->step(STEP);
-        EXPECT_TRUE(PhysicsSpace::of(*tree).intersect_ray({-5, 0, 0}, {50, 0, 0}));
+        EXPECT_TRUE(tree->service<PhysicsSpace>().intersect_ray({-5, 0, 0}, {50, 0, 0}));
         tree.reset();
     }
 }

@@ -81,7 +81,7 @@ public:
         nodes[9]->visibility_range_end = 30.0f;
         nodes[9]->visibility_range_end_margin = 10.0f;
         nodes[9]->visibility_range_fade_mode = VisibilityRangeFade::Self;
-        scene = &RenderScene::of(tree);
+        scene = &tree.service<RenderScene>();
     }
     FrameList cached() { return cache.build(*scene, *camera, OUTPUT, {}); }
     static int written(const FrameList& list) { return list.stats.instances_uploaded; }
@@ -234,7 +234,7 @@ TEST(DrawCache, ANodeFreedWhileTheCacheHoldsItIsNeverReadAgainAndTheSceneMayGoFi
     a->mesh = Mesh::box();
     auto* b = tree->root()->add_new<MeshInstance3D>();
     b->mesh = a->mesh;
-    RenderScene& scene = RenderScene::of(*tree);
+    RenderScene& scene = tree->service<RenderScene>();
     DrawCache cache;
     EXPECT_EQ(cache.build(scene, *camera, OUTPUT, {}).stats.instances, 2);
     tree->root()->remove_child(a).reset();

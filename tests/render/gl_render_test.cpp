@@ -477,7 +477,7 @@ TEST_F(GLRender, TheWindowDrawsTheTreesCurrentCameraEachFrame) {
     box->material_override = flat(Color(0, 1, 0));
     box->set_scale(glm::vec3(3.0f));
     client.step(1.0 / 60.0);
-    RenderScene& rs = RenderScene::of(client);
+    RenderScene& rs = client.service<RenderScene>();
     EXPECT_EQ(rs.renderer().name(), "gl");
     EXPECT_EQ(rs.renderer().stats().draw_calls, 1);
     // A forced draw outside the frame loop goes through the window too.

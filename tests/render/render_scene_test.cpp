@@ -36,7 +36,7 @@ protected:
     SceneFixture() {
         camera = tree.root()->add_new<Camera3D>("camera");
         camera->set_position({0, 0, 10});
-        scene = &RenderScene::of(tree);
+        scene = &tree.service<RenderScene>();
     }
     MeshInstance3D* add_mesh(Node* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
                              glm::vec3 position) {
@@ -62,7 +62,7 @@ public:
 } // namespace
 
 TEST_F(SceneFixture, NodesRegisterOnEnteringAndUnregisterOnLeavingOrBeingFreed) {
-    EXPECT_EQ(RenderScene::find(tree), scene);
+    EXPECT_EQ(tree.find<RenderScene>(), scene);
     auto holder = std::make_unique<Node3D>("holder");
     auto* a = add_mesh(holder.get(), box, nullptr, {});
     auto* light = holder->add_new<OmniLight3D>();
@@ -99,14 +99,14 @@ TEST(RenderScene, EachTreeHasItsOwnAndItGoesWithTheTree) {
     auto* m = one->root()->add_new<MeshInstance3D>();
     two.root()->add_new<MeshInstance3D>();
     two.root()->add_new<MeshInstance3D>();
-    EXPECT_EQ(RenderScene::of(*one).geometry().size(), 1u);
-    EXPECT_EQ(RenderScene::of(two).geometry().size(), 2u);
-    EXPECT_EQ(m->render_scene(), &RenderScene::of(*one));
+    EXPECT_EQ(one->service<RenderScene>().geometry().size(), 1u);
+    EXPECT_EQ(two.service<RenderScene>().geometry().size(), 2u);
+    EXPECT_EQ(m->render_scene(), &one->service<RenderScene>());
     one.reset();
-    EXPECT_EQ(RenderScene::of(two).geometry().size(), 2u);
+    EXPECT_EQ(two.service<RenderScene>().geometry().size(), 2u);
     // A tree with no 3D nodes has no render scene until asked for one.
     SceneTree three;
-    EXPECT_EQ(RenderScene::find(three), nullptr);
+    EXPECT_EQ(three.find<RenderScene>(), nullptr);
 }
 
 TEST(RenderScene, MadeAfterTheMainSceneItIsNeverTouchedOnceFreedAsTheTreeGoes) {
@@ -119,11 +119,11 @@ TEST(RenderScene, MadeAfterTheMainSceneItIsNeverTouchedOnceFreedAsTheTreeGoes) {
     main->add_new<OmniLight3D>();
     main->add_new<WorldEnvironment>();
     main->add_new<CanvasLayer>()->add_new<Control>();
-    const RenderScene* scene = RenderScene::find(*tree);
+    const RenderScene* scene = tree->find<RenderScene>();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->current_camera(), camera);
     EXPECT_GT(scene->get_index(), main->get_index());
-    EXPECT_GT(Gui::find(*tree)->get_index(), main->get_index());
+    EXPECT_GT(tree->find<Gui>()->get_index(), main->get_index());
     tree.reset();
 }
 

@@ -246,7 +246,7 @@ TEST_F(ParticlesTest, TheRendererDrawsTheLiveParticlesAsInstancesOfOneMesh) {
     const int alive = p->alive_count();
     ASSERT_GT(alive, 0);
     EXPECT_EQ(p->multimesh->drawn_count(), alive);
-    const RenderStats& stats = RenderScene::of(tree).draw();
+    const RenderStats& stats = tree.service<RenderScene>().draw();
     EXPECT_EQ(stats.draw_calls, 1);
     EXPECT_EQ(stats.instances, alive);
 }

@@ -20,7 +20,7 @@ protected:
         camera = tree.root()->add_new<Camera3D>();
         probe = tree.root()->add_new<ReflectionProbe>("WaterReflection");
     }
-    int draw() { return RenderScene::of(tree).draw().probe_renders; }
+    int draw() { return tree.service<RenderScene>().draw().probe_renders; }
 
     SceneTree tree;
     Camera3D* camera = nullptr;
@@ -97,9 +97,9 @@ TEST_F(ReflectionProbeNode, AProbeUnderAHiddenParentIsNotCaptured) {
 }
 
 TEST_F(ReflectionProbeNode, AFreedProbeLeavesTheScene) {
-    ASSERT_EQ(RenderScene::of(tree).probes().size(), 1u);
+    ASSERT_EQ(tree.service<RenderScene>().probes().size(), 1u);
     probe->queue_free();
     tree.step(0.01);
-    EXPECT_TRUE(RenderScene::of(tree).probes().empty());
+    EXPECT_TRUE(tree.service<RenderScene>().probes().empty());
     EXPECT_EQ(draw(), 0);
 }

@@ -85,7 +85,7 @@ TEST(ShadowCasters, BothFacesCastForADoubleSidedNodeOrAMaterialDrawnFromBothSide
             x += 2;
         }
     }
-    const RenderScene& scene = RenderScene::of(tree);
+    const RenderScene& scene = tree.service<RenderScene>();
     DrawCache cache;
     EXPECT_EQ(casters_by_x(cache.build(scene, *camera, OUTPUT, {})), want);
     EXPECT_EQ(casters_by_x(cache.build(scene, *camera, OUTPUT, {})), want) << "the retained frame";

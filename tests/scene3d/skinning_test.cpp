@@ -104,7 +104,7 @@ protected:
     SkinnedBar() {
         camera = tree.root()->add_new<Camera3D>("camera");
         camera->set_position({0, 1, 10});
-        scene = &RenderScene::of(tree);
+        scene = &tree.service<RenderScene>();
         holder = tree.root()->add_new<Node3D>("holder");
         bar = skinned_bar::add(holder);
     }

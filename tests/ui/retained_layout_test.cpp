@@ -20,7 +20,7 @@ namespace {
 
 // Two framed columns side by side: the left holds labels A1 and A2, the right label B1 and button B2.
 struct Screen {
-    Screen() : gui(Gui::of(tree)) {
+    Screen() : gui(tree.service<Gui>()) {
         gui.set_content_scale_size({800, 600});
         root = tree.root()->add_new<Control>("Root");
         root->set_anchors_and_offsets_preset(LayoutPreset::FullRect);

@@ -11,7 +11,7 @@ namespace ui_test {
 
 class UiTest : public ::testing::Test {
 protected:
-    UiTest() : gui(engine::Gui::of(tree)) { gui.set_content_scale_size({800, 600}); }
+    UiTest() : gui(tree.service<engine::Gui>()) { gui.set_content_scale_size({800, 600}); }
 
     // Canvas points become window pixels: the window is 1280×720 until a display sets it.
     glm::vec2 pixel(glm::vec2 canvas) const { return canvas * glm::vec2(gui.window_size()) / gui.canvas_size(); }
