@@ -102,7 +102,7 @@ Game::~Game() = default;
 
 Game* Game::get() {
     engine::SceneTree* tree = engine::SceneTree::current();
-    return tree != nullptr ? tree->autoload<Game>() : nullptr;
+    return engine::find<Game>(tree);
 }
 
 Variant Game::default_settings() {
@@ -222,7 +222,7 @@ void Game::run_ensure_hooks() {
 }
 
 bool Game::new_game() {
-    auto* saves = get_tree() != nullptr ? get_tree()->autoload<QNV78Saves>() : nullptr;
+    auto* saves = engine::find<QNV78Saves>(get_tree());
     if (saves == nullptr || !saves->reserve_new()) {
         return false;
     }
@@ -254,7 +254,7 @@ void Game::apply_orientation() {
 }
 
 bool Game::transition_in_progress() const {
-    auto* rifts = get_tree() != nullptr ? get_tree()->autoload<V47Rifts>() : nullptr;
+    auto* rifts = engine::find<V47Rifts>(get_tree());
     return rifts != nullptr && rifts->transition_in_progress;
 }
 
@@ -286,7 +286,7 @@ void Game::_input(const engine::InputEvent& event) {
 
 void Game::on_background() {
     // The production service saves: a checkpoint online, the solo file otherwise.
-    if (auto* production = game_context::service<V45Production>(*this)) {
+    if (auto* production = engine::find<V45Production>(*this)) {
         production->on_application_paused();
     }
     pause_music();
@@ -296,7 +296,7 @@ void Game::on_background() {
 }
 
 void Game::on_foreground() {
-    if (auto* production = game_context::service<V45Production>(*this)) {
+    if (auto* production = engine::find<V45Production>(*this)) {
         production->on_application_resumed();
     }
     resume_music();

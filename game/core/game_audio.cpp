@@ -67,7 +67,7 @@ void Game::sound(const std::string& id, double volume_db, double pitch) {
 }
 
 void Game::start_music() {
-    if (auto* audio = get_tree() != nullptr ? get_tree()->autoload<V27Audio>() : nullptr) {
+    if (auto* audio = engine::find<V27Audio>(get_tree())) {
         audio->refresh();
     }
 }

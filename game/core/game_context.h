@@ -9,7 +9,7 @@ namespace game_context {
 
 // The tree's service, or null without a tree or without one.
 template <typename T> T* service(const engine::SceneTree* tree) {
-    return tree != nullptr ? tree->autoload<T>() : nullptr;
+    return engine::find<T>(tree);
 }
 
 // The service of the node's tree, or null outside a tree or without one.
@@ -19,13 +19,13 @@ template <typename T> T* service(const engine::Node& node) {
 
 // Connected online: the server owns the player's values.
 inline bool connected(const Game& game) {
-    const auto* network = service<V7Network>(game);
+    const auto* network = engine::find<V7Network>(game);
     return network != nullptr && network->active();
 }
 
 // The game of the node's tree, or null outside a tree.
 inline Game* game_of(const engine::Node& node) {
-    return service<Game>(node);
+    return engine::find<Game>(node);
 }
 
 // Whether the node's tree plays online; false without a game.

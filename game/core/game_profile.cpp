@@ -72,7 +72,7 @@ bool Game::set_player_name(const std::string& value) {
     if (state.is_object()) {
         state["display_name"] = name;
     }
-    if (auto* network = game_context::service<V7Network>(*this); network != nullptr && network->active()) {
+    if (auto* network = engine::find<V7Network>(*this); network != nullptr && network->active()) {
         network->rename_local_player(name);
     }
     changed.emit();

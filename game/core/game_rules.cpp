@@ -26,7 +26,6 @@
 
 using engine::Variant;
 using game_context::connected;
-using game_context::service;
 using records::holds;
 using records::list_at;
 using records::MAX_ITEM_COUNT;
@@ -49,13 +48,13 @@ constexpr const char* MISSING_MATERIALS = "Lipsesc materialele pentru ";
 constexpr const char* AWARD_SAVED = "Recompensă Battle Royale salvată permanent.";
 
 bool local_arena(const Game& game) {
-    const auto* arena = service<V10Arena>(game);
+    const auto* arena = engine::find<V10Arena>(game);
     return arena != nullptr && arena->local_active;
 }
 
 // Sends a request to the server; false when it could not be sent (the online world has said why).
 bool send(const Game& game, const std::string& kind, const Variant& data) {
-    auto* ledger = service<Ledger>(game);
+    auto* ledger = engine::find<Ledger>(game);
     return ledger != nullptr && ledger->request(kind, data);
 }
 
@@ -305,7 +304,7 @@ bool Game::use_food() {
 }
 
 bool Game::travel(int era) {
-    auto* rifts = service<V47Rifts>(*this);
+    auto* rifts = engine::find<V47Rifts>(*this);
     return rifts != nullptr && rifts->request(era);
 }
 
@@ -323,7 +322,7 @@ bool Game::equip_weapon(const std::string& id) {
     }
     state["weapon"] = id;
     if (is_online) {
-        auto* network = service<V7Network>(*this);
+        auto* network = engine::find<V7Network>(*this);
         const auto& listed = network->WEAPONS;
         const auto at = std::find(listed.begin(), listed.end(), id);
         network->choose_weapon(at == listed.end() ? -1 : static_cast<int>(at - listed.begin()));

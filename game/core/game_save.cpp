@@ -226,10 +226,10 @@ bool Game::prepare_save(bool announce) {
     if (game_context::connected(*this) || (online_node != nullptr && online_node->in_session)) {
         // Online the server keeps the character; nothing is written here.
         if (announce) {
-            if (auto* ledger = game_context::service<V9World>(*this)) {
+            if (auto* ledger = engine::find<V9World>(*this)) {
                 ledger->request_checkpoint();
                 if (non_empty(engine::field(ledger->profile, "v67_last_scorecard"))) {
-                    if (auto* release = game_context::service<V67Release>(*this)) {
+                    if (auto* release = engine::find<V67Release>(*this)) {
                         release->save_scorecard();
                     }
                 }
@@ -246,7 +246,7 @@ bool Game::prepare_save(bool announce) {
     }
     QNV44Solo::remember(*this, state);
     QNV15Scorecard::earned(*this);
-    auto* saves = game_context::service<QNV78Saves>(*this);
+    auto* saves = engine::find<QNV78Saves>(*this);
     // An index that cannot be read says nothing about the slot: the adventure keeps the one it has, so that
     // the index's rebuild files it where it belongs and not over another slot's adventure.
     if (const int slot = saves != nullptr ? saves->current() : 0; slot > 0) {
@@ -266,7 +266,7 @@ bool Game::save_game(bool announce) {
     const SaveWrite result = write_save_file(state);
     if (result == SaveWrite::Written) {
         QNV15Scorecard::save_card(*this);
-        if (auto* saves = game_context::service<QNV78Saves>(*this)) {
+        if (auto* saves = engine::find<QNV78Saves>(*this)) {
             saves->capture();
         }
     }
@@ -303,7 +303,7 @@ void Game::autosave() {
     auto job = std::make_shared<Autosave>();
     job->text = save_text(state);
     job->faults = save_faults;
-    if (auto* saves = game_context::service<QNV78Saves>(*this)) {
+    if (auto* saves = engine::find<QNV78Saves>(*this)) {
         job->slots = true;
         job->capture = saves->capture_request();
     }
@@ -360,7 +360,7 @@ void Game::apply_autosave(Autosave& job) {
         return;
     }
     QNV15Scorecard::save_card(*this);
-    if (auto* saves = game_context::service<QNV78Saves>(*this); saves != nullptr && job.slots) {
+    if (auto* saves = engine::find<QNV78Saves>(*this); saves != nullptr && job.slots) {
         saves->capture_apply(job.capture);
     }
 }
@@ -370,7 +370,7 @@ bool Game::write_character(const Variant& character) {
         return false;
     }
     QNV15Scorecard::save_card(*this);
-    auto* saves = game_context::service<QNV78Saves>(*this);
+    auto* saves = engine::find<QNV78Saves>(*this);
     return saves != nullptr && saves->capture();
 }
 
@@ -387,7 +387,7 @@ bool Game::load_game() {
     // The slot service puts the active slot's adventure into the save file. When it cannot, the file and its
     // backup are still read as they are: an old save that the slot rules do not accept yet (no level, no
     // settings) is still loaded and repaired, and the player still hears when nothing could be read.
-    if (auto* saves = game_context::service<QNV78Saves>(*this); saves != nullptr && !saves->prepare_active()) {
+    if (auto* saves = engine::find<QNV78Saves>(*this); saves != nullptr && !saves->prepare_active()) {
         engine::log_warning("solo save: the active slot could not be prepared; reading the save file as it is");
     }
     for (const char* suffix : {"", ".bak"}) {

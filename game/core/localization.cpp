@@ -140,7 +140,7 @@ Localization::~Localization() = default;
 
 Localization* Localization::get() {
     engine::SceneTree* tree = engine::SceneTree::current();
-    return tree != nullptr ? tree->autoload<Localization>() : nullptr;
+    return engine::find<Localization>(tree);
 }
 
 bool Localization::known_language(std::string_view code) {
@@ -374,10 +374,10 @@ bool Localization::has_language(const std::string& source) const {
 
 std::vector<std::string> Localization::player_names() const {
     std::vector<std::string> names;
-    if (const Game* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr; game != nullptr) {
+    if (const Game* game = engine::find<Game>(get_tree()); game != nullptr) {
         names.push_back(game->player_name);
     }
-    if (const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr) {
+    if (const auto* network = engine::find<V7Network>(get_tree())) {
         for (const auto& peer : network->players) {
             names.push_back(engine::text_field(peer.second, "display_name"));
             names.push_back(engine::text_field(peer.second, "name"));
@@ -387,11 +387,10 @@ std::vector<std::string> Localization::player_names() const {
 }
 
 bool Localization::is_player_name(const std::string& text) const {
-    if (const Game* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
-        game != nullptr && game->player_name == text) {
+    if (const Game* game = engine::find<Game>(get_tree()); game != nullptr && game->player_name == text) {
         return true;
     }
-    const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+    const auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return false;
     }

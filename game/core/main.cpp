@@ -28,7 +28,7 @@ void Main::_enter_tree() {
 }
 
 ServerFrameStats::Writes ServerFrameStats::writes(engine::SceneTree& tree) {
-    const auto* world = tree.autoload<V9World>();
+    const auto* world = tree.find<V9World>();
     return world != nullptr ? Writes{world->persists, world->persist_us_total} : Writes{};
 }
 
@@ -82,18 +82,18 @@ void Main::_exit_tree() {
 void Main::server_start() {
     engine::SceneTree* tree = get_tree();
     tree->set_max_fps(SERVER_FPS);
-    auto* production = tree->autoload<V45Production>();
+    auto* production = tree->find<V45Production>();
     if (production == nullptr || !production->storage_ready()) {
         tree->quit(EXIT_STORAGE_NOT_READY);
         return;
     }
     QNV54BattleLayout::prepare_rays();
     QNV55Bots::navigator();
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     const int error = network != nullptr ? network->host_game(true) : V7Network::ERR_CANT_CREATE;
     // Hosting loads the world (or makes and writes it) before the server says it is ready; production storage
     // that hands out no ledger stops it.
-    const auto* world = tree->autoload<V9World>();
+    const auto* world = tree->find<V9World>();
     if (error == V7Network::OK && (world == nullptr || !world->prepared())) {
         tree->quit(EXIT_STORAGE_NOT_READY);
         return;
@@ -128,14 +128,14 @@ void Main::client_start() {
     add_child(std::make_unique<QNWorld>());
     add_child(std::make_unique<QNUI>());
     add_child(std::make_unique<QNOnline>());
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     if (game != nullptr && game->has_save()) {
         call_deferred([this] { v78_auto_continue(); });
     }
 }
 
 void Main::v78_auto_continue() {
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     if (game == nullptr || game->started || !game->load_game()) {
         return;
     }

@@ -117,13 +117,13 @@ std::string_view title(std::string_view key) {
 
 Session session(const engine::SceneTree& tree) {
     Session s;
-    if (const auto* network = tree.autoload<V7Network>()) {
+    if (const auto* network = tree.find<V7Network>()) {
         s.active = network->active();
         // The add-on only opens a session by hosting it, and a host is the session's server.
         s.server = s.active && network->listen_port != 0;
         s.players = &network->players;
     }
-    if (const auto* world = tree.autoload<V9World>()) {
+    if (const auto* world = tree.find<V9World>()) {
         s.peer_accounts = &world->peer_accounts;
         s.accounts = &world->accounts;
         s.profile = &world->profile;
@@ -286,7 +286,7 @@ void migrate_solo_flood(Variant& state) {
 
 engine::Task<bool> build_flood(QNWorld& w, int64_t ticket) {
     engine::SceneTree& tree = *w.get_tree();
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     if (game != nullptr && !session(tree).active) {
         migrate_solo_flood(game->state);
     }
@@ -475,7 +475,7 @@ engine::Task<bool> build(QNWorld& w, const std::string& key, int64_t ticket) {
     } else {
         row->plain(w, key);
     }
-    Game* game = tree->autoload<Game>();
+    Game* game = tree->find<Game>();
     const Variant& solo = game != nullptr ? game->state : NO_RECORD;
     const Variant& record = local_record(session(*tree), solo);
 

@@ -38,15 +38,15 @@ std::string_view V27Audio::track_for(std::string_view context) {
 
 std::string V27Audio::context() const {
     const engine::SceneTree* tree = get_tree();
-    const Game* game = tree != nullptr ? tree->autoload<Game>() : nullptr;
+    const Game* game = engine::find<Game>(tree);
     if (game == nullptr || !game->started) {
         return "menu";
     }
-    if (const auto* arena = tree->autoload<V10Arena>(); arena != nullptr && arena->local_active) {
+    if (const auto* arena = tree->find<V10Arena>(); arena != nullptr && arena->local_active) {
         return "arena";
     }
-    const auto* network = tree->autoload<V7Network>();
-    const auto* ledger = tree->autoload<Ledger>();
+    const auto* network = tree->find<V7Network>();
+    const auto* ledger = tree->find<Ledger>();
     if (network != nullptr && network->active() && ledger != nullptr && ledger->client_profile_ready()) {
         const std::string ticket = engine::text_field(engine::field(ledger->client_profile(), "v24_return"), "id");
         if (std::string music = ticket_context(ticket); !music.empty()) {
@@ -58,7 +58,7 @@ std::string V27Audio::context() const {
 }
 
 void V27Audio::refresh() {
-    Game* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
+    Game* game = engine::find<Game>(get_tree());
     engine::AudioPlayer* player = game != nullptr ? game->music.get() : nullptr;
     if (player == nullptr) {
         return;

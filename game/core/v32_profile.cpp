@@ -145,32 +145,32 @@ void relocate_hub(Variant& s) {
 bool leave_mode(Game& game, const QNV26Maps::Session& session, const Variant& local) {
     const std::string key = QNV26Maps::local_key(session, game.state);
     if (session.active && key == "colosseum") {
-        if (auto* colosseum = game_context::service<V83Colosseum>(game)) {
+        if (auto* colosseum = engine::find<V83Colosseum>(game)) {
             colosseum->request("leave");
         }
         return true;
     }
     if (session.active && key == "castle_siege") {
-        if (auto* siege = game_context::service<V83Siege>(game)) {
+        if (auto* siege = engine::find<V83Siege>(game)) {
             siege->request("leave");
         }
         return true;
     }
     if (V55Escape::active(local)) {
-        if (auto* escape = game_context::service<V55Escape>(game)) {
+        if (auto* escape = engine::find<V55Escape>(game)) {
             escape->request("v55_exit");
         }
         return true;
     }
     if (session.active && session.profile != nullptr && !engine::field(*session.profile, "v49_battle").empty() &&
         !engine::field(*session.profile, "v49_battle").is_null()) {
-        if (auto* battle = game_context::service<V49Battle>(game)) {
+        if (auto* battle = engine::find<V49Battle>(game)) {
             battle->request("leave");
         }
         return true;
     }
     if (V52Flood::active(local)) {
-        if (auto* flood = game_context::service<V52Flood>(game)) {
+        if (auto* flood = engine::find<V52Flood>(game)) {
             flood->request("v52_exit");
         }
         return true;
@@ -185,7 +185,7 @@ Context context(const Game& game) {
 }
 
 Context context() {
-    const Game* game = Game::get();
+    const Game* game = engine::find<Game>();
     return game != nullptr ? context(*game) : Context{.player_name = "Explorator", .public_id = ""};
 }
 
@@ -246,15 +246,15 @@ void return_to_nexus(Game& game) {
     if (leave_mode(game, session, local)) {
         return;
     }
-    if (const auto* rifts = game_context::service<V47Rifts>(game); rifts != nullptr && rifts->transition_in_progress) {
+    if (const auto* rifts = engine::find<V47Rifts>(game); rifts != nullptr && rifts->transition_in_progress) {
         return;
     }
-    if (auto* arena = game_context::service<V10Arena>(game); arena != nullptr && arena->local_active) {
+    if (auto* arena = engine::find<V10Arena>(game); arena != nullptr && arena->local_active) {
         // The arena stand-in has no loadout to restore yet; leaving it is ending the local match.
         arena->local_active = false;
     }
     if (session.active) {
-        if (auto* ledger = game_context::service<Ledger>(game)) {
+        if (auto* ledger = engine::find<Ledger>(game)) {
             ledger->request("v32_nexus");
         }
         return;

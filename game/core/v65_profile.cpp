@@ -364,7 +364,7 @@ Context context(const Game& game) {
     Context ctx;
     ctx.data = &game.data;
     ctx.equipment = &QNV15Equipment::init();
-    if (const auto* production = game.get_tree() != nullptr ? game.get_tree()->autoload<V45Production>() : nullptr) {
+    if (const auto* production = game.get_tree() != nullptr ? game.get_tree()->find<V45Production>() : nullptr) {
         ctx.production = production->production;
         ctx.config = production->config;
     }

@@ -53,7 +53,7 @@ void V73Platform::_enter_tree() {
 }
 
 engine::Input* V73Platform::input() const {
-    return get_tree() != nullptr ? get_tree()->autoload<engine::Input>() : nullptr;
+    return engine::find<engine::Input>(get_tree());
 }
 
 std::string V73Platform::id() const {
@@ -79,7 +79,7 @@ bool V73Platform::mobile() const {
 
 bool V73Platform::is_mobile() {
     if (const engine::SceneTree* tree = engine::SceneTree::current()) {
-        if (const auto* platform = tree->autoload<V73Platform>()) {
+        if (const auto* platform = tree->find<V73Platform>()) {
             return platform->mobile();
         }
     }

@@ -141,7 +141,7 @@ std::string QNV78Saves::photo_signature(const Variant& s) {
 }
 
 Game* QNV78Saves::game() const {
-    return get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
+    return engine::find<Game>(get_tree());
 }
 
 bool QNV78Saves::connected() const {

@@ -26,7 +26,7 @@ TEST(OffscreenGame, TheGameSavesWhenTheAppGoesToTheBackgroundAndResumesItsMusicO
     options.headless = false;
     auto tree = std::make_unique<engine::SceneTree>(std::move(options));
     singletons::add_all(*tree);
-    Game* game = tree->autoload<Game>();
+    Game* game = tree->find<Game>();
     tree->set_frame_hooks(window.get());
     ASSERT_TRUE(game->new_game());
     ASSERT_FALSE(game->has_save());

@@ -104,7 +104,7 @@ TEST_F(GameTest, NewGameStartsInEraZeroWithoutWriting) {
     ASSERT_TRUE(game->new_game());
     EXPECT_TRUE(game->started);
     EXPECT_EQ(engine::int_field(game->state, "era"), 0);
-    const auto* rifts = tree.autoload<V47Rifts>();
+    const auto* rifts = tree.find<V47Rifts>();
     ASSERT_TRUE(rifts->transition_in_progress) << "the new game's era is being loaded";
     EXPECT_EQ(engine::int_field(rifts->target, "era", -1), 0);
     EXPECT_TRUE(game->paused) << "play holds while the transfer runs";
@@ -135,7 +135,7 @@ TEST_F(GameTest, NoWorldTimeOrAutosaveWhilePausedInTransitionOrNotStarted) {
         game->reset();
         game->started = c.started;
         game->paused = c.paused;
-        tree.autoload<V47Rifts>()->transition_in_progress = c.transition;
+        tree.find<V47Rifts>()->transition_in_progress = c.transition;
         EXPECT_EQ(frames_until_save(expected_autosave_frame() + 5), 0) << c.what;
         EXPECT_EQ(engine::float_field(game->state, "world_time"), 0.0) << c.what;
         EXPECT_EQ(game->save_clock, 0.0) << c.what;
@@ -155,8 +155,8 @@ TEST(GameData, MissingOrBrokenFileStopsStartWithItsOwnCode) {
         singletons::add_all(tree);
         EXPECT_TRUE(tree.quit_requested());
         EXPECT_EQ(tree.exit_code(), Game::EXIT_GAME_DATA);
-        ASSERT_NE(tree.autoload<Game>(), nullptr);
-        EXPECT_NE(tree.autoload<Game>()->data_error.find("game.json"), std::string::npos);
+        ASSERT_NE(tree.find<Game>(), nullptr);
+        EXPECT_NE(tree.find<Game>()->data_error.find("game.json"), std::string::npos);
     }
 }
 

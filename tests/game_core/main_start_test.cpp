@@ -27,11 +27,11 @@ protected:
     void start() {
         tree = std::make_unique<engine::SceneTree>();
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         tree->set_main_scene(std::make_unique<Main>());
     }
     QNUI* ui() const { return dynamic_cast<QNUI*>(game->ui.get()); }
-    V47Rifts* rifts() const { return tree->autoload<V47Rifts>(); }
+    V47Rifts* rifts() const { return tree->find<V47Rifts>(); }
     // The era of the transfer under way, or -1 when none runs.
     int64_t loading_era() const {
         return rifts()->transition_in_progress ? engine::int_field(rifts()->target, "era", -1) : -1;

@@ -67,7 +67,7 @@ protected:
     // A started game whose save holds no coins, its writes counted from here.
     void start() {
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
         ASSERT_TRUE(game->new_game());

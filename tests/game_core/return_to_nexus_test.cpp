@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        ledger = tree.autoload<V9World>();
+        ledger = tree.find<V9World>();
         colosseum = tree.add_autoload(std::make_unique<V83Colosseum>());
         siege = tree.add_autoload(std::make_unique<V83Siege>());
         battle = tree.add_autoload(std::make_unique<V49Battle>());
@@ -78,13 +78,13 @@ TEST_F(ReturnToNexus, OnlineEachModeIsLeftThroughItsOwnRequest) {
         EXPECT_EQ(sent_total(), before + 1) << c.name << ": one request and nothing else";
         const std::string last = c.sent != nullptr ? c.sent->back() : ledger->sent.back().kind;
         EXPECT_EQ(last, c.request) << c.name;
-        tree.autoload<V7Network>()->close();
+        tree.find<V7Network>()->close();
     }
     EXPECT_TRUE(travels.empty());
 }
 
 TEST_F(ReturnToNexus, NothingHappensDuringARiftTransition) {
-    tree.autoload<V47Rifts>()->transition_in_progress = true;
+    tree.find<V47Rifts>()->transition_in_progress = true;
     const Variant before = game->state;
     QNV32Profile::return_to_nexus(*game);
     EXPECT_EQ(game->state, before);
@@ -92,7 +92,7 @@ TEST_F(ReturnToNexus, NothingHappensDuringARiftTransition) {
 }
 
 TEST_F(ReturnToNexus, OnlineARiftTransitionHoldsBackOnlyTheLedgerRequest) {
-    tree.autoload<V47Rifts>()->transition_in_progress = true;
+    tree.find<V47Rifts>()->transition_in_progress = true;
     ASSERT_NO_FATAL_FAILURE(go_online(Variant{{"v32_map", "world"}}));
     QNV32Profile::return_to_nexus(*game);
     EXPECT_TRUE(ledger->sent.empty());
@@ -104,9 +104,9 @@ TEST_F(ReturnToNexus, OnlineARiftTransitionHoldsBackOnlyTheLedgerRequest) {
 
 TEST_F(ReturnToNexus, SoloMovesTheSaveToTheHubAndSavesIt) {
     game->state["era"] = 3;
-    tree.autoload<V10Arena>()->local_active = true;
+    tree.find<V10Arena>()->local_active = true;
     QNV32Profile::return_to_nexus(*game);
-    EXPECT_FALSE(tree.autoload<V10Arena>()->local_active) << "the local match is left first";
+    EXPECT_FALSE(tree.find<V10Arena>()->local_active) << "the local match is left first";
     EXPECT_EQ(game->state["v32_map"], "nexus");
     EXPECT_EQ(game->state["v32_last_world"]["era"], 3);
     EXPECT_EQ(travels, std::vector<int>{0});

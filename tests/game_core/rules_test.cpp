@@ -59,9 +59,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         // A game in play: only then does saving write.
         game->started = true;
-        online_world = tree.autoload<V9World>();
-        arena = tree.autoload<V10Arena>();
-        network = tree.autoload<V7Network>();
+        online_world = tree.find<V9World>();
+        arena = tree.find<V10Arena>();
+        network = tree.find<V7Network>();
         game->notice.connect([this](const std::string& text, const std::string& color) {
             notices.push_back({text, color});
         });
@@ -511,7 +511,7 @@ TEST_F(RulesTest, FoodInALocalArenaDoesNothingAndOnlineAsksTheServer) {
 }
 
 TEST_F(RulesTest, TravelAsksTheRiftService) {
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     add_world();
     game->state["discovered_rifts"] = Variant::array({0, 3});
     EXPECT_FALSE(game->travel(9));

@@ -78,7 +78,7 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
         game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
@@ -112,13 +112,13 @@ protected:
 
     // Hosts a personal session and waits for the host's own profile: a checkpoint is then the host's own write.
     void host_online() {
-        auto* network = tree.autoload<V7Network>();
+        auto* network = tree.find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
             network->host_game(false);
         }
         ASSERT_TRUE(network->active());
-        auto* ledger = tree.autoload<V9World>();
+        auto* ledger = tree.find<V9World>();
         for (int frame = 0; frame < 10 && !ledger->profile_ready; ++frame) {
             tree.step(0.0);
         }
@@ -129,7 +129,7 @@ protected:
     int64_t coins_on_disk() {
         engine::SceneTree other;
         singletons::add_all(other);
-        Game* reader = other.autoload<Game>();
+        Game* reader = other.find<Game>();
         return reader->load_game() ? engine::int_field(reader->state, "coins", -1) : -1;
     }
 };
@@ -220,7 +220,7 @@ TEST_F(SaveTest, AnAnnouncedSaveReportsOnlyAFailedMove) {
 }
 
 TEST_F(SaveTest, ASuccessfulSaveRotatesTheBackupAndCopiesIntoTheSlot) {
-    auto* saves = tree.autoload<QNV78Saves>();
+    auto* saves = tree.find<QNV78Saves>();
     game->player_name = "Mara";
     ASSERT_TRUE(game->new_game());
     // No transfer to the new game's era may hold the saves.
@@ -269,7 +269,7 @@ TEST_F(SaveTest, RefusedSavesWriteNothing) {
         {"online play under way", true, false, false, true, false},
     };
     auto* online = tree.root()->add_new<QNOnline>();
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     for (const Case& c : cases) {
         std::filesystem::remove(file());
         game->reset();
@@ -286,7 +286,7 @@ TEST_F(SaveTest, RefusedSavesWriteNothing) {
 TEST_F(SaveTest, AnAnnouncedSaveOnlineAsksTheServerAndUploadsAScorecard) {
     auto* online = tree.root()->add_new<QNOnline>();
     auto* release = tree.add_autoload(std::make_unique<V67Release>());
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     online->in_session = true;
     game->started = true;
     ASSERT_NO_FATAL_FAILURE(host_online());
@@ -304,7 +304,7 @@ TEST_F(SaveTest, AnAnnouncedSaveOnlineAsksTheServerAndUploadsAScorecard) {
 }
 
 TEST_F(SaveTest, WriteCharacterStoresTheGivenRecordAndCapturesIt) {
-    auto* saves = tree.autoload<QNV78Saves>();
+    auto* saves = tree.find<QNV78Saves>();
     game->settings["fps"] = 60;
     EXPECT_FALSE(game->write_character(Variant::array()));
     EXPECT_FALSE(game->write_character(minimal_state({{"inventory", "none"}}))) << "would not load again";
@@ -427,7 +427,7 @@ TEST_F(SaveTest, NoReadableFileLeavesTheGameAsItWas) {
 
 TEST_F(SaveTest, LoadingWhileConnectedIsRefused) {
     testing_env::ScopedEnv port("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     if (network->host_game(false) != V7Network::OK) {
         GTEST_SKIP() << "no UDP host";
     }
@@ -446,7 +446,7 @@ TEST_F(SaveTest, ALoadStartsTheGameInTheSavedEra) {
     tree.root()->add_new<QNWorld>();
     ASSERT_TRUE(load(save_text(minimal_state(s))));
     EXPECT_TRUE(game->started);
-    const auto* rifts = tree.autoload<V47Rifts>();
+    const auto* rifts = tree.find<V47Rifts>();
     ASSERT_TRUE(rifts->transition_in_progress) << "the saved scene is being loaded";
     EXPECT_EQ(engine::int_field(rifts->target, "era", -1), 3);
     EXPECT_TRUE(game->paused) << "play holds while the transfer runs";
@@ -823,7 +823,7 @@ TEST_F(SaveTest, SetPlayerNameCleansStoresAndApplies) {
     // The next start reads the name back.
     engine::SceneTree other;
     singletons::add_all(other);
-    EXPECT_EQ(other.autoload<Game>()->player_name, current);
+    EXPECT_EQ(other.find<Game>()->player_name, current);
 }
 
 TEST_F(SaveTest, TheNameIsReadFromTheLinesOfTheProfileThatParse) {
@@ -842,7 +842,7 @@ TEST_F(SaveTest, TheNameIsReadFromTheLinesOfTheProfileThatParse) {
         write_text(user_dir.file(Game::PROFILE), c.text);
         engine::SceneTree other;
         singletons::add_all(other);
-        EXPECT_EQ(other.autoload<Game>()->player_name, c.name) << c.what;
+        EXPECT_EQ(other.find<Game>()->player_name, c.name) << c.what;
     }
 }
 
@@ -852,7 +852,7 @@ TEST_F(SaveTest, TheStartAndARenameReadTheSameProfile) {
     write_text(user_dir.file(Game::PROFILE), "[player]\nname=\"Mara\"\nnotes=\"" + notes + "\"\n");
     engine::SceneTree other;
     singletons::add_all(other);
-    Game* restarted = other.autoload<Game>();
+    Game* restarted = other.find<Game>();
     EXPECT_EQ(restarted->player_name, "Mara");
     ASSERT_TRUE(restarted->set_player_name("Ion"));
     engine::ConfigFile profile;
@@ -873,7 +873,7 @@ TEST_F(SaveTest, AFailedProfileWriteChangesNothing) {
 
 TEST_F(SaveTest, ANameIsAnnouncedOnlineWhenConnected) {
     testing_env::ScopedEnv port("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     ASSERT_TRUE(game->set_player_name("Solo"));
     EXPECT_EQ(network->local_name, "");
     if (network->host_game(false) != V7Network::OK) {
@@ -925,7 +925,7 @@ protected:
     void SetUp() override {
         SaveTest::SetUp();
         ASSERT_TRUE(game->new_game());
-        saves = tree.autoload<QNV78Saves>();
+        saves = tree.find<QNV78Saves>();
     }
 
     // One tick past the autosave's period.
@@ -1067,7 +1067,7 @@ TEST(Autosave, QuittingDuringAnAutosaveAppliesItsOutcomeFirstAndLeavesNothingBeh
     testing_env::UserDir user_dir;
     auto tree = std::make_unique<engine::SceneTree>();
     singletons::add_all(*tree);
-    Game* game = tree->autoload<Game>();
+    Game* game = tree->find<Game>();
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->new_game());
     game->state["coins"] = 51;
@@ -1101,7 +1101,7 @@ TEST_F(SaveTest, GoingToTheBackgroundSavesAndOpensThePause) {
 }
 
 TEST_F(SaveTest, GoingToTheBackgroundOnlineAsksForACheckpoint) {
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     ASSERT_NO_FATAL_FAILURE(host_online());
     const int writes = ledger->persists;
     game->on_background();

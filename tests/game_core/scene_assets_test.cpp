@@ -22,7 +22,7 @@ TEST(SceneAssets, EveryMapSceneLoadsThroughTheLoaderToA3DRoot) {
     paths.emplace_back("scenes/worlds/industrial");
 
     SceneTree tree;
-    SceneLoader& loader = SceneLoader::of(tree);
+    SceneLoader& loader = tree.service<SceneLoader>();
     for (const auto& path : paths) {
         EXPECT_TRUE(loader.load_threaded_request(path)) << path << " is missing";
     }

@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        rifts = tree.autoload<V47Rifts>();
+        rifts = tree.find<V47Rifts>();
         world = tree.root()->add_new<QNWorld>();
         // The zone as a load hands it to the map's build: the title zone gone, no player or marker yet.
         world->zone->queue_free();
@@ -498,10 +498,10 @@ TEST_F(MapBuild, OnlineTheFloodLayoutIsLeftAlone) {
     const Variant flood{{"layout", 40}, {"checkpoint", 3}, {"instance", "f1"}};
     game->state = Variant{{"v52_flood", flood}, {"position", {1, 2, 3}}};
     ASSERT_NO_FATAL_FAILURE(go_online());
-    tree.autoload<V9World>()->profile = Variant{{"v52_flood", flood}, {"position", {4, 5, 6}}};
+    tree.find<V9World>()->profile = Variant{{"v52_flood", flood}, {"position", {4, 5, 6}}};
     ASSERT_EQ(build("flood"), true);
     EXPECT_EQ(game->state["v52_flood"], flood);
-    EXPECT_EQ(tree.autoload<V9World>()->profile["v52_flood"], flood);
+    EXPECT_EQ(tree.find<V9World>()->profile["v52_flood"], flood);
     expect_near(player_at(), {4, 5, 6}, "the profile's place");
 }
 
@@ -527,7 +527,7 @@ TEST_F(MapBuild, ThePlayerStandsWhereTheLocalRecordPutsIt) {
         if (c.online) {
             ASSERT_NO_FATAL_FAILURE(go_online(c.profile_ready));
         }
-        tree.autoload<V9World>()->profile = c.profile;
+        tree.find<V9World>()->profile = c.profile;
         ASSERT_EQ(build("nexus"), true);
         expect_near(player_at(), c.at, c.name);
     }

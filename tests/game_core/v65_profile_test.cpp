@@ -555,7 +555,7 @@ protected:
         return user_dir.file(std::string(Game::SAVE) + suffix);
     }
     Variant saved_state() const { return engine::parse_json_or(read_text(save()), Variant())["state"]; }
-    int captures() const { return tree.autoload<QNV78Saves>()->captures; }
+    int captures() const { return tree.find<QNV78Saves>()->captures; }
     Variant profile(const std::string_view notice = QNV65Profile::RESTORED_NOTICE) const {
         Variant a = account(300, true);
         a["v65_sync_notice"] = notice;

@@ -53,8 +53,8 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        saves = tree.autoload<QNV78Saves>();
+        game = tree.find<Game>();
+        saves = tree.find<QNV78Saves>();
         ASSERT_NE(saves, nullptr);
         game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
     }
@@ -324,7 +324,7 @@ TEST_F(SavesTest, WithThreeRowsANewGameIsRefusedAndTheSlotScreenOpens) {
 
 TEST_F(SavesTest, OnlineNoAdventureIsCreatedOrSwitchedAndPlayOnlineOpensTheOnlineMenu) {
     testing_env::ScopedEnv port("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     if (network->host_game(false) != V7Network::OK) {
         GTEST_SKIP() << "no UDP host";
     }
