@@ -190,7 +190,7 @@ bool unlocked(const Game& game, std::string_view id) {
 
 glm::vec3 ground(QNWorld& world, const glm::vec3& at) {
     engine::SceneTree* tree = world.get_tree();
-    const double y = tree != nullptr ? QNTerrain::surface_height(QNTerrainState::of(*tree), at.x, at.z) : 0.0;
+    const double y = tree != nullptr ? QNTerrain::surface_height(tree->service<QNTerrainState>(), at.x, at.z) : 0.0;
     return {at.x, static_cast<float>(y + 0.05), at.z};
 }
 
@@ -218,7 +218,7 @@ bool learn(Game& game) {
         return false;
     }
     if (game_context::connected(game)) {
-        game_context::service<V7Network>(game)->learn_next_spell();
+        engine::find<V7Network>(game)->learn_next_spell();
         return true;
     }
     if (!exam_passed(game.state)) {

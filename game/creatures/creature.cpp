@@ -234,7 +234,7 @@ void QNCreature::show_label(bool near) {
         text =
             name + "\n" + std::to_string(static_cast<int64_t>(hp)) + " / " + std::to_string(static_cast<int64_t>(full));
     }
-    if (auto* localization = game_context::service<Localization>(*this);
+    if (auto* localization = engine::find<Localization>(*this);
         localization != nullptr && localization->source_text(label) != text) {
         localization->set_text(label, text);
     } else if (localization == nullptr) {

@@ -214,7 +214,7 @@ bool QNMagic::cast(const std::string& requested, bool approved) {
     const std::string id = requested.empty() ? engine::text_field(g->state, "spell", "fire") : requested;
     // The other two staff families cast through their own services.
     if (QNV22Spells::SPELLS.contains(id)) {
-        auto* supreme = game_context::service<V22Magic>(*this);
+        auto* supreme = engine::find<V22Magic>(*this);
         return supreme != nullptr && supreme->cast_local(id);
     }
     if (QNTempleMagic::SPELLS.contains(id)) {
@@ -257,7 +257,7 @@ bool QNMagic::cast(const std::string& requested, bool approved) {
     }
     // A wall between the body and the staff's tip.
     engine::RayHit cover;
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+    if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
         cover = space->intersect_ray(origin, tip, WORLD_MASK, {p});
     }
     release(id, origin, tip, cover ? &cover.position : nullptr, color, offset);
@@ -307,7 +307,7 @@ std::optional<glm::vec3> QNMagic::blink_offset() const {
 bool QNMagic::send_request(const std::string& id, const std::optional<glm::vec3>& offset) {
     const QNPlayer* p = player.get();
     const glm::vec3 at = p->global_position();
-    if (auto* arena = game_context::service<V10Arena>(*this); arena != nullptr && arena->local_active) {
+    if (auto* arena = engine::find<V10Arena>(*this); arena != nullptr && arena->local_active) {
         // The arena's server applies the spell.
         const glm::vec3 target = offset ? at + *offset : (self_spell(id) ? at : aim(SPELL_RANGE));
         arena->request_spell(id, target);
@@ -322,7 +322,7 @@ bool QNMagic::send_request(const std::string& id, const std::optional<glm::vec3>
     }
     request_until = now + REQUEST_GAP_MS;
     const glm::vec3 target = self_spell(id) ? at : aim(SPELL_RANGE);
-    if (auto* network = game_context::service<V7Network>(*this)) {
+    if (auto* network = engine::find<V7Network>(*this)) {
         network->request_spell_cast(lesson_index(id), glm::dvec3(target));
     }
     return true;
@@ -358,7 +358,7 @@ bool QNMagic::server_job(const std::string& id, const glm::vec3& tip, const Colo
     const glm::vec3 at = player->global_position();
     const glm::vec3 point = id == "wave" ? at : aim(SPELL_RANGE);
     if (!online()) {
-        tree->service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); }).queue(0, id, at, point);
+        tree->service<QNV62SpellCombat>().queue(0, id, at, point);
     }
     if (id == "wave") {
         pulse(color, WAVE_RADIUS);
@@ -418,7 +418,7 @@ void QNMagic::lightning(const glm::vec3& tip, const glm::vec3* cover, const Colo
     QNCreature* struck = nullptr;
     if (cover != nullptr) {
         end = *cover;
-    } else if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+    } else if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
         const glm::vec3 far = tip + direction * static_cast<float>(SPELL_RANGE);
         if (const engine::RayHit contact = space->intersect_ray(tip, far, WORLD_AND_CREATURES, {p})) {
             end = contact.position;
@@ -460,7 +460,7 @@ void QNMagic::wave(const glm::vec3& origin, const Color& color) {
     pulse(color, WAVE_RADIUS);
     QNWorld* w = world();
     QNPlayer* p = player.get();
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     if (w == nullptr || space == nullptr) {
         return;
     }

@@ -58,7 +58,7 @@ constexpr int HERBS = 3;
 
 QNTerrainState* terrain(QNWorld& w) {
     engine::SceneTree* tree = w.get_tree();
-    return tree != nullptr ? &QNTerrainState::of(*tree) : nullptr;
+    return tree != nullptr ? &tree->service<QNTerrainState>() : nullptr;
 }
 
 bool flagged(const Game& game, const std::string& flag) {

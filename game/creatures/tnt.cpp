@@ -153,7 +153,7 @@ void QNTNT::_physics_process(double delta) {
 void QNTNT::show_fuse() {
     if (engine::Label3D* label = counter.get()) {
         const std::string text = fuse_text(remaining);
-        auto* localization = game_context::service<Localization>(*this);
+        auto* localization = engine::find<Localization>(*this);
         if (localization != nullptr && localization->source_text(label) != text) {
             localization->set_text(label, text);
         } else if (localization == nullptr) {
@@ -171,7 +171,7 @@ void QNTNT::fly(double dt) {
     const glm::vec3 from = global_position();
     const glm::vec3 stretch = flight * static_cast<float>(dt);
     const glm::vec3 to = from + stretch;
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     engine::RayHit contact;
     const float length = glm::length(stretch);
     if (space != nullptr && length > 0.0f) {
@@ -196,7 +196,7 @@ void QNTNT::fly(double dt) {
 }
 
 bool QNTNT::visible_target(const glm::vec3& at) const {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     if (space == nullptr) {
         return true;
     }

@@ -86,7 +86,7 @@ protected:
         set_process(true);
     }
     void _process(double /*delta*/) override {
-        const Game* g = Game::get();
+        const Game* g = engine::find<Game>();
         const auto* w = g != nullptr ? QNWorld::of(*g) : nullptr;
         const QNPlayer* p = w != nullptr ? w->player.get() : nullptr;
         const engine::Camera3D* eye = p != nullptr ? p->camera.get() : nullptr;
@@ -138,7 +138,7 @@ bool QNV11Magic::online() const {
 }
 
 bool QNV11Magic::in_arena_match() const {
-    const auto* arena = game_context::service<V10Arena>(*this);
+    const auto* arena = engine::find<V10Arena>(*this);
     return arena != nullptr && arena->local_active;
 }
 
@@ -188,7 +188,7 @@ glm::vec3 QNV11Magic::target_point() {
     const glm::vec3 toward = p->aim_point(AIM_REACH) - from;
     const glm::vec3 direction = glm::length(toward) > 1e-4f ? glm::normalize(toward) : glm::vec3(0.0f, 0.0f, -1.0f);
     const glm::vec3 far = from + direction * AIM_REACH;
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+    if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
         if (const engine::RayHit contact = space->intersect_ray(from, far, WORLD_AND_CREATURES, {p})) {
             return contact.position;
         }
@@ -202,7 +202,7 @@ glm::vec3 QNV11Magic::meteor_ground(glm::vec3 target) const {
     if (glm::distance(target, at) > METEOR_REACH) {
         target = at + glm::vec3(-std::sin(p->yaw), 0.0f, -std::cos(p->yaw)) * METEOR_AHEAD;
     }
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+    if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
         if (const engine::RayHit ground =
                 space->intersect_ray(target + up(METEOR_ABOVE), target - up(METEOR_BELOW), WORLD_MASK, {p})) {
             target = ground.position;
@@ -239,7 +239,7 @@ bool QNV11Magic::cast(const std::string& requested) {
     }
     if (online()) {
         pending = PENDING_SECONDS;
-        if (auto* arena = game_context::service<V10Arena>(*this)) {
+        if (auto* arena = engine::find<V10Arena>(*this)) {
             arena->request_red_spell(id, target);
         }
         return true;
@@ -282,9 +282,7 @@ void QNV11Magic::approved(const std::string& id, const glm::vec3& origin, const 
     }
     const glm::vec3 caster = p->global_position();
     if (local_damage && combat) {
-        get_tree()
-            ->service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); })
-            .queue(0, id, caster, target);
+        get_tree()->service<QNV62SpellCombat>().queue(0, id, caster, target);
     } else if (local_damage) {
         if (id == "red_bolt" || id == "fire_blast") {
             const double speed = id == "red_bolt" ? BOLT_SPEED : BLAST_SPEED;
@@ -306,7 +304,7 @@ void QNV11Magic::approved(const std::string& id, const glm::vec3& origin, const 
 void QNV11Magic::area_hit(const glm::vec3& point, double radius, double damage, double push) {
     QNWorld* w = world();
     QNPlayer* p = player.get();
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     if (w == nullptr || space == nullptr) {
         return;
     }
@@ -431,7 +429,7 @@ void QNV11Magic::beam_tick() {
     Game* g = game();
     QNPlayer* p = player.get();
     if (online() && in_arena_match()) {
-        if (auto* arena = game_context::service<V10Arena>(*this)) {
+        if (auto* arena = engine::find<V10Arena>(*this)) {
             arena->request_red_aim(target_point());
         }
         return;
@@ -449,7 +447,7 @@ void QNV11Magic::beam_tick() {
     // The aim point lies on the struck surface; the ray goes a hair past it so that it meets that surface.
     const glm::vec3 toward = aim - from;
     const glm::vec3 past = glm::length(toward) > 1e-4f ? aim + glm::normalize(toward) * RAY_PAST : aim;
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+    if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
         const engine::RayHit contact = space->intersect_ray(from, past, WORLD_AND_CREATURES, {p});
         if (QNCreature* struck = contact ? QNCreature::live(contact.collider.get()) : nullptr) {
             struck->hit(BEAM_TICK_DAMAGE);

@@ -98,10 +98,6 @@ bool strikes(const SpellJob& job) {
            job.hits == 1;
 }
 
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 engine::net::CallConfig call_config(engine::net::Authority authority, int channel, engine::net::Delivery delivery,
                                     size_t max_bytes) {
     engine::net::CallConfig config;
@@ -164,7 +160,7 @@ void V22Magic::register_calls() {
 void V22Magic::forget(int peer) {
     const std::string prefix = std::to_string(peer) + ":";
     std::erase_if(clocks, [&prefix](const auto& clock) { return clock.first.starts_with(prefix); });
-    if (auto* combat = get_tree() != nullptr ? get_tree()->autoload<QNV62SpellCombat>() : nullptr) {
+    if (auto* combat = engine::find<QNV62SpellCombat>(get_tree())) {
         combat->forget(peer);
     }
 }
@@ -186,7 +182,7 @@ double V22Magic::wall_seconds() const {
 }
 
 Game* V22Magic::game() const {
-    return game_context::service<Game>(get_tree());
+    return engine::find<Game>(get_tree());
 }
 
 QNWorld* V22Magic::world() const {
@@ -200,11 +196,11 @@ QNPlayer* V22Magic::player() const {
 }
 
 V7Network* V22Magic::network() const {
-    return game_context::service<V7Network>(get_tree());
+    return engine::find<V7Network>(get_tree());
 }
 
 V9World* V22Magic::ledger() const {
-    return game_context::service<V9World>(get_tree());
+    return engine::find<V9World>(get_tree());
 }
 
 bool V22Magic::serving() const {
@@ -242,7 +238,7 @@ bool V22Magic::cast_local(const std::string& id) {
     if (!QNV22Spells::SPELLS.contains(id) || g == nullptr || w == nullptr || p == nullptr) {
         return false;
     }
-    const auto* arena = game_context::service<V10Arena>(*this);
+    const auto* arena = engine::find<V10Arena>(*this);
     if (g->paused || p->dead || w->building || (arena != nullptr && arena->local_active) ||
         !engine::text_field(g->state, "v22_form").empty()) {
         return false;
@@ -335,11 +331,11 @@ void V22Magic::receive_cast(int sender, const Variant& args) {
 bool V22Magic::refused(int peer, const std::string& id, const glm::vec3& at, const Variant& a,
                        const Variant& row) const {
     engine::SceneTree& tree = *get_tree();
-    const auto* arena = game_context::service<V10Arena>(&tree);
+    const auto* arena = engine::find<V10Arena>(&tree);
     if (!engine::finite(at) || (arena != nullptr && arena->arena_peer(peer))) {
         return true;
     }
-    auto& battle = service<V49Battle>(tree);
+    auto& battle = tree.service<V49Battle>();
     const bool fighting = battle.playing(peer);
     const std::string weapon = fighting ? battle.active_weapon(peer) : engine::text_field(a, "weapon");
     const std::string look = QNEconomy::visual_weapon(weapon);
@@ -347,10 +343,10 @@ bool V22Magic::refused(int peer, const std::string& id, const glm::vec3& at, con
         (look != "staff" && look != "red_staff") || engine::float_field(a, "hp", 100.0) <= 0.0) {
         return true;
     }
-    if (service<V36Coop>(tree).is_downed(peer) || service<V34Trade>(tree).reserved(peer) || jobs.size() >= MAX_JOBS) {
+    if (tree.service<V36Coop>().is_downed(peer) || tree.service<V34Trade>().reserved(peer) || jobs.size() >= MAX_JOBS) {
         return true;
     }
-    if (QNV26Maps::peer_key(QNV26Maps::session(tree), peer) == "battle" && !service<V60Arena>(tree).active(peer)) {
+    if (QNV26Maps::peer_key(QNV26Maps::session(tree), peer) == "battle" && !tree.service<V60Arena>().active(peer)) {
         return true;
     }
     const Variant& spell = QNV22Spells::SPELLS[id];
@@ -370,10 +366,10 @@ bool V22Magic::server_cast(int peer, const std::string& id, const glm::vec3& req
     }
     const std::string map = QNV26Maps::peer_key(QNV26Maps::session(*tree), peer);
     if (map == "colosseum") {
-        return service<V83Colosseum>(*tree).cast_spell(peer, id, requested);
+        return tree->service<V83Colosseum>().cast_spell(peer, id, requested);
     }
     if (map == "castle_siege") {
-        return service<V83Siege>(*tree).cast_spell(peer, id, requested);
+        return tree->service<V83Siege>().cast_spell(peer, id, requested);
     }
     Variant* a = account(peer);
     const auto found = net->players.find(peer);
@@ -394,7 +390,7 @@ bool V22Magic::server_cast(int peer, const std::string& id, const glm::vec3& req
     if (id == "v22_frost") {
         (*a)["v62_shield_until"] = wall_seconds() + SHIELD_SECONDS;
     }
-    auto& battle = service<V49Battle>(*tree);
+    auto& battle = tree->service<V49Battle>();
     const bool fighting = battle.playing(peer);
     if (!(fighting ? battle.combat_save(peer) : w->persist())) {
         // The handler may have moved nothing else, so the account is looked up again before it is put back.
@@ -554,13 +550,13 @@ void V22Magic::apply_job(const SpellJob& job) {
     }
     const double damage = QNV61Skills::damage(*skills, engine::float_field(*row, "damage"), "magic");
     const double radius = engine::float_field(*row, "radius");
-    service<QNV62SpellCombat>(*tree).tick_visual(job);
+    tree->service<QNV62SpellCombat>().tick_visual(job);
     if (job.map == "flood") {
-        service<V52Flood>(*tree).spell(job.peer, job, damage, radius);
+        tree->service<V52Flood>().spell(job.peer, job, damage, radius);
         return;
     }
     if (job.map == "prison") {
-        service<V55Escape>(*tree).spell(job.peer, job, damage, radius);
+        tree->service<V55Escape>().spell(job.peer, job, damage, radius);
         return;
     }
     if (job.peer == 0) {
@@ -568,11 +564,11 @@ void V22Magic::apply_job(const SpellJob& job) {
         return;
     }
     if (job.map == "mission") {
-        V43Missions::of(*tree).spell(job.peer, job, damage, radius);
+        tree->service<V43Missions>().spell(job.peer, job, damage, radius);
         return;
     }
     if (job.map == "battle") {
-        service<V49Battle>(*tree).spell(job.peer, job, damage, radius);
+        tree->service<V49Battle>().spell(job.peer, job, damage, radius);
         return;
     }
     strike_raids(job, damage, radius);
@@ -602,7 +598,7 @@ void V22Magic::strike_creatures(const SpellJob& job, double damage, double radiu
     std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
     const std::string b = QNV22Spells::behavior(job.id);
     const int limit = QNV22Spells::target_limit(job);
-    engine::PhysicsSpace& space = engine::PhysicsSpace::of(*tree);
+    engine::PhysicsSpace& space = tree->service<engine::PhysicsSpace>();
     const glm::vec3 eye = job.at + glm::vec3(0.0f, RAY_FROM, 0.0f);
     int struck = 0;
     for (const Near& n : near) {
@@ -647,7 +643,7 @@ void V22Magic::strike_raids(const SpellJob& job, double damage, double radius) {
     if (tree == nullptr || w == nullptr || net == nullptr) {
         return;
     }
-    auto& raid = service<V18Raid>(*tree);
+    auto& raid = tree->service<V18Raid>();
     raid.ensure();
     const auto row = net->players.find(job.peer);
     const glm::vec3 caster = row != net->players.end() ? row_position(row->second) : job.at;
@@ -694,7 +690,7 @@ bool V22Magic::raid_damage(int peer, const std::string& id, double amount) {
     Variant& contribution = records::object_at(record, "contribution");
     contribution[owner] = engine::float_field(contribution, owner) + dealt;
     QNV61Gear::record_hit(record, owner, static_cast<int64_t>(wall_seconds()));
-    auto& raid = service<V18Raid>(*tree);
+    auto& raid = tree->service<V18Raid>();
     const bool committed = hp - dealt <= 0.0 ? raid.finish(id) : w->persist();
     if (!committed) {
         w->raids[id] = kept;

@@ -186,7 +186,7 @@ void dispose_later(engine::Node* node, double seconds) {
 }
 
 void visual(engine::SceneTree& tree, const std::string& id, const glm::vec3& origin, const glm::vec3& at) {
-    const Game* game = tree.autoload<Game>();
+    const Game* game = tree.find<Game>();
     auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     engine::Node3D* zone = world != nullptr ? world->zone.get() : nullptr;
     if (!SPELLS.contains(id) || zone == nullptr || live_effects(*zone) >= MAX_EFFECTS) {

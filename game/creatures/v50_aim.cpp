@@ -87,7 +87,7 @@ void add_creatures(const QNWorld& world, const Game& game, bool online, std::vec
 
 // Other players on the same battle map and instance, where the add-on last heard of them.
 void add_players(const engine::SceneTree& tree, std::vector<glm::vec3>& out) {
-    const auto* network = tree.autoload<V7Network>();
+    const auto* network = tree.find<V7Network>();
     if (network == nullptr) {
         return;
     }
@@ -106,7 +106,7 @@ void add_players(const engine::SceneTree& tree, std::vector<glm::vec3>& out) {
 // The shared enemies alive in the player's era on this map.
 void add_shared_enemies(const engine::SceneTree& tree, const QNWorld& world, const Game& game,
                         std::vector<glm::vec3>& out) {
-    const auto* social = tree.autoload<V33Social>();
+    const auto* social = tree.find<V33Social>();
     if (social == nullptr || !social->enemy_states.is_object()) {
         return;
     }
@@ -174,7 +174,7 @@ glm::vec3 point(QNPlayer& p, const glm::vec3& raw, double distance) {
     const glm::dvec3 origin = view->global_position();
     const glm::dvec3 forward = glm::dvec3(raw) - origin;
     const glm::dvec3 feet = p.global_position();
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(p);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(p);
     double best = std::numeric_limits<double>::infinity();
     std::optional<glm::vec3> kept;
     for (const glm::vec3& c : candidates(p, *world, *game)) {

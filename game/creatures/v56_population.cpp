@@ -105,7 +105,7 @@ void QNV56Population::_ready() {
 void QNV56Population::_process(double delta) {
     const Game* game = game_context::game_of(*this);
     engine::SceneTree* tree = get_tree();
-    const auto* rifts = tree != nullptr ? tree->autoload<V47Rifts>() : nullptr;
+    const auto* rifts = engine::find<V47Rifts>(tree);
     if (game == nullptr || !game->started || game->paused || (rifts != nullptr && rifts->transition_in_progress)) {
         return;
     }

@@ -102,10 +102,6 @@ int lesson_index(const std::string& id) {
     return static_cast<int>(at - QNAcademy::ORDER.begin());
 }
 
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 std::string cooldown_key(int peer, const std::string& id) {
     return "v62:" + std::to_string(peer) + ":" + id;
 }
@@ -157,12 +153,12 @@ double QNV62SpellCombat::now() const {
 bool QNV62SpellCombat::refused(const Caster& c, const std::string& id, const glm::vec3& at,
                                std::map<std::string, double>& cooldowns, bool on_combat_map) const {
     engine::SceneTree& tree = *c.tree;
-    if (!engine::finite(at) || service<V36Coop>(tree).is_downed(c.peer) || service<V34Trade>(tree).reserved(c.peer)) {
+    if (!engine::finite(at) || tree.service<V36Coop>().is_downed(c.peer) || tree.service<V34Trade>().reserved(c.peer)) {
         return true;
     }
     const bool classic = QNMagic::SPELLS.contains(id);
     const std::string needed = classic ? "staff" : "red_staff";
-    auto& battle = service<V49Battle>(tree);
+    auto& battle = tree.service<V49Battle>();
     const std::string held = c.fighting ? battle.active_weapon(c.peer) : engine::text_field(*c.account, "weapon");
     if ((on_combat_map && !handles(c.map)) || !(engine::float_field(*c.account, "hp", MAX_HP) > 0.0) ||
         !engine::text_field(*c.account, "v22_form").empty() || QNEconomy::visual_weapon(held) != needed) {
@@ -193,7 +189,7 @@ bool QNV62SpellCombat::pay_and_commit(Caster& c, const std::string& id, double c
     if (QNMagic::SPELLS.contains(id)) {
         engine::add_clamped(records::object_at(a, "spell_practice"), id, 1, 0, records::MAX_COUNTER);
     }
-    auto& battle = service<V49Battle>(*c.tree);
+    auto& battle = c.tree->service<V49Battle>();
     if (!(c.fighting ? battle.combat_save(c.peer) : c.ledger->persist())) {
         // The commit may have moved records, so the account is looked up again before it is put back.
         if (Variant* account = c.ledger->account(c.peer)) {
@@ -206,8 +202,8 @@ bool QNV62SpellCombat::pay_and_commit(Caster& c, const std::string& id, double c
 
 bool QNV62SpellCombat::start(int peer, Caster& c) {
     engine::SceneTree* tree = get_tree();
-    c.net = tree != nullptr ? game_context::service<V7Network>(tree) : nullptr;
-    c.ledger = tree != nullptr ? game_context::service<Ledger>(tree) : nullptr;
+    c.net = tree != nullptr ? engine::find<V7Network>(tree) : nullptr;
+    c.ledger = tree != nullptr ? engine::find<Ledger>(tree) : nullptr;
     if (c.net == nullptr || c.ledger == nullptr || !(c.net->active() && c.net->multiplayer.is_server())) {
         return false;
     }
@@ -226,7 +222,7 @@ bool QNV62SpellCombat::bind(Caster& c) {
     c.account = account;
     c.row = &found->second;
     c.position = row_position(*c.row);
-    c.fighting = service<V49Battle>(*c.tree).playing(c.peer);
+    c.fighting = c.tree->service<V49Battle>().playing(c.peer);
     return true;
 }
 
@@ -242,10 +238,10 @@ bool QNV62SpellCombat::server_cast(int peer, const std::string& id, const glm::v
         return false;
     }
     if (c.map == "colosseum") {
-        return service<V83Colosseum>(*c.tree).cast_spell(peer, id, requested);
+        return c.tree->service<V83Colosseum>().cast_spell(peer, id, requested);
     }
     if (c.map == "castle_siege") {
-        return service<V83Siege>(*c.tree).cast_spell(peer, id, requested);
+        return c.tree->service<V83Siege>().cast_spell(peer, id, requested);
     }
     if (!bind(c)) {
         return false;
@@ -254,11 +250,11 @@ bool QNV62SpellCombat::server_cast(int peer, const std::string& id, const glm::v
     if (row.empty() || id == "blink" || refused(c, id, requested, cooldowns, true)) {
         return false;
     }
-    if (c.map == "battle" && !service<V60Arena>(*c.tree).active(peer)) {
+    if (c.map == "battle" && !c.tree->service<V60Arena>().active(peer)) {
         return false;
     }
     const glm::vec3 at = self_centred(id) ? c.position : requested;
-    auto& magic = service<V22Magic>(*c.tree);
+    auto& magic = c.tree->service<V22Magic>();
     if (engine::float_field(row, "damage") > 0.0 && magic.jobs.size() + job_count(id) > V22Magic::MAX_JOBS) {
         return false;
     }
@@ -288,7 +284,7 @@ void QNV62SpellCombat::announce(const Caster& c, const std::string& id, const gl
     (*c.row)["hp"] = engine::float_field(*c.account, "hp", MAX_HP);
     c.net->_broadcast("_mana", Variant::array({c.peer, engine::float_field(*c.account, "mana")}));
     if (c.fighting) {
-        service<V49Battle>(*c.tree).combat_profile(c.peer);
+        c.tree->service<V49Battle>().combat_profile(c.peer);
     } else {
         c.ledger->send_profile(c.peer);
     }
@@ -297,12 +293,12 @@ void QNV62SpellCombat::announce(const Caster& c, const std::string& id, const gl
 void QNV62SpellCombat::red_effect(int peer, const std::string& id, const glm::vec3& origin, const glm::vec3& at,
                                   const std::string& stage) {
     engine::SceneTree* tree = get_tree();
-    auto* net = game_context::service<V7Network>(tree);
-    auto* ledger = game_context::service<Ledger>(tree);
+    auto* net = engine::find<V7Network>(tree);
+    auto* ledger = engine::find<Ledger>(tree);
     if (net == nullptr || ledger == nullptr) {
         return;
     }
-    auto& arena = service<V10Arena>(*tree);
+    auto& arena = tree->service<V10Arena>();
     const QNV26Maps::Session session = QNV26Maps::session(*tree);
     const auto caster = net->players.find(peer);
     const int64_t era = caster != net->players.end() ? engine::int_field(caster->second, "era") : 0;
@@ -323,14 +319,14 @@ void QNV62SpellCombat::queue(int peer, const std::string& id, const glm::vec3& o
     if (tree == nullptr || !(engine::float_field(row, "damage") > 0.0)) {
         return;
     }
-    auto& magic = service<V22Magic>(*tree);
+    auto& magic = tree->service<V22Magic>();
     const int count = job_count(id);
     if (magic.jobs.size() + static_cast<size_t>(count) > V22Magic::MAX_JOBS) {
         return;
     }
-    const Game* g = game_context::service<Game>(tree);
+    const Game* g = engine::find<Game>(tree);
     const QNV26Maps::Session session = QNV26Maps::session(*tree);
-    const auto* net = game_context::service<V7Network>(tree);
+    const auto* net = engine::find<V7Network>(tree);
     for (int i = 0; i < count; ++i) {
         SpellJob job;
         job.peer = peer;
@@ -362,7 +358,7 @@ void QNV62SpellCombat::tick_visual(const SpellJob& job) {
         return;
     }
     if (job.peer == 0) {
-        Game* g = game_context::service<Game>(get_tree());
+        Game* g = engine::find<Game>(get_tree());
         QNV11Magic::fx(g != nullptr ? QNWorld::of(*g) : nullptr, job.id, job.origin, job.at, "tick");
         return;
     }

@@ -34,7 +34,7 @@ protected:
     }
 
     glm::vec3 ground(float x, float z) const {
-        return {x, static_cast<float>(QNTerrain::height_at(QNTerrainState::of(*tree), x, z)), z};
+        return {x, static_cast<float>(QNTerrain::height_at(tree->service<QNTerrainState>(), x, z)), z};
     }
     // The view with and without the zone's content.
     void check(const std::string& name, const glm::vec3& eye, const glm::vec3& target,

@@ -32,7 +32,7 @@ protected:
             return;
         }
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         ASSERT_NE(game, nullptr);
         world = testing_env::add_idle_world(*tree);
         game->started = true;

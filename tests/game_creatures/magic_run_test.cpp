@@ -66,7 +66,7 @@ TEST_F(MagicRun, TheStaffCastsFireAndIceAtTheTutorialRaptorAndASpringRefillsTheM
     ASSERT_TRUE(std::isfinite(locked.x)) << "the raptor is locked";
     EXPECT_LT(glm::distance(locked, raptor->global_position()), 1.5f);
     engine::Canvas canvas;
-    engine::Gui::of(*tree).record(canvas);
+    tree->service<engine::Gui>().record(canvas);
     int brackets = 0;
     for (const engine::CanvasCommand& c : canvas.commands()) {
         brackets += c.kind == engine::CanvasCommand::Kind::Line && c.color == reticle_colors::BRACKETS ? 1 : 0;

@@ -105,9 +105,7 @@ protected:
         }
         return out;
     }
-    std::vector<QNV62SpellCombat::Request>& requests() {
-        return tree.service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); }).requests;
-    }
+    std::vector<QNV62SpellCombat::Request>& requests() { return tree.service<QNV62SpellCombat>().requests; }
     size_t spell_casts() { return requests().size(); }
 };
 
@@ -448,7 +446,7 @@ TEST_F(MagicTest, ManaSpringsRefillSoloMana) {
     steps(30);
     EXPECT_TRUE(magic().near_spring);
     EXPECT_EQ(mana(), 20.0);
-    tree.autoload<V7Network>()->close();
+    tree.find<V7Network>()->close();
 }
 
 // Online the client asks: one request per 250 ms carrying the lesson index, nothing spent here; the approved cast
@@ -502,13 +500,13 @@ TEST_F(MagicTest, OnlineTheClientAsksOncePerQuarterSecondAndTheApprovedCastAlway
     EXPECT_FALSE(magic().cast("heal", true));
     EXPECT_FALSE(magic().cooldowns.contains("heal"));
     game->paused = false;
-    tree.autoload<V7Network>()->close();
+    tree.find<V7Network>()->close();
 }
 
 // In an arena match the arena's server applies the spell: the request carries the blink destination, the
 // player's position for the spells around it, else the aim point; nothing happens here.
 TEST_F(MagicTest, InAnArenaMatchTheSpellIsAskedOfTheArena) {
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     ASSERT_NE(arena, nullptr);
     arena->local_active = true;
     const glm::vec3 at = player->global_position();
@@ -539,7 +537,7 @@ TEST_F(MagicTest, OtherStaffsSpellsAndCombatMapsCastElsewhere) {
     EXPECT_EQ(QNTempleMagic::casts, std::vector<std::string>{"aegis"});
     EXPECT_EQ(mana(), 100.0);
 
-    auto& jobs = tree.autoload<V22Magic>()->jobs;
+    auto& jobs = tree.find<V22Magic>()->jobs;
     jobs.clear();
     world->map_key = "lava";
     ASSERT_TRUE(magic().cast("lightning"));

@@ -78,9 +78,9 @@ protected:
         tree = std::make_unique<engine::SceneTree>(
             engine::SceneTreeOptions{.user_args = {}, .headless = true, .clock = clock});
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         ASSERT_NE(game, nullptr);
-        tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) { arrived = ok; });
+        tree->find<V47Rifts>()->completed.connect([this](bool ok, const std::string&) { arrived = ok; });
         tree->set_main_scene(std::make_unique<Main>());
         frame();
         ASSERT_NE(world(), nullptr);
@@ -103,7 +103,7 @@ protected:
 
     void frame() {
         clock->advance_usec(16000);
-        if (auto* loader = tree->autoload<engine::SceneLoader>()) {
+        if (auto* loader = tree->find<engine::SceneLoader>()) {
             loader->wait_for_worker();
         }
         tree->step(FRAME);
@@ -129,9 +129,9 @@ TEST_P(OpeningPathTest, EveryHitIsOneStrikeAfterItsWindUpSpacedByTheImmunityAndT
     ASSERT_DOUBLE_EQ(hp(), 100.0);
     const double x = stand.at.x;
     const double z = stand.at.y;
-    player->set_global_position({stand.at.x,
-                                 static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z)) + 0.05f,
-                                 stand.at.y});
+    player->set_global_position(
+        {stand.at.x, static_cast<float>(QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z)) + 0.05f,
+         stand.at.y});
     const double kept = 1.0 - QNV15Equipment::reduction(*game);
 
     std::map<const QNCreature*, double> swing;

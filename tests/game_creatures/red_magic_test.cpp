@@ -263,7 +263,7 @@ TEST_F(RedMagicTest, AWeaponLookingLikeTheRedStaffCasts) {
 // Online the cast is a request: nothing spent, and 0.6 s during which no other cast is asked.
 TEST_F(RedMagicTest, OnlineTheCastIsARequestThatBlocksAnotherForAWhile) {
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     arena->red_requests.clear();
     EXPECT_TRUE(red().cast("fire_blast"));
     EXPECT_DOUBLE_EQ(red().pending, 0.6);
@@ -276,7 +276,7 @@ TEST_F(RedMagicTest, OnlineTheCastIsARequestThatBlocksAnotherForAWhile) {
     EXPECT_EQ(red().pending, 0.0);
     EXPECT_TRUE(red().cast("red_bolt"));
     EXPECT_EQ(arena->red_requests.size(), 2u);
-    tree.autoload<V7Network>()->close();
+    tree.find<V7Network>()->close();
 }
 
 TEST_F(RedMagicTest, CycleWalksTheOrderAndWraps) {

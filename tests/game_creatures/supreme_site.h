@@ -45,8 +45,8 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        magic = tree.autoload<V22Magic>();
+        game = tree.find<Game>();
+        magic = tree.find<V22Magic>();
         ASSERT_NE(magic, nullptr);
         combat = tree.add_autoload(std::make_unique<QNV62SpellCombat>());
         world = add_idle_world(tree);

@@ -279,7 +279,7 @@ TEST_F(TntTest, APauseHoldsTheFuseOnlyInSoloPlay) {
         charge->queue_free();
         steps(1);
     }
-    tree.autoload<V7Network>()->close();
+    tree.find<V7Network>()->close();
 }
 
 // A start or a speed that is not a number makes no charge.

@@ -182,14 +182,8 @@ TEST_F(SupremeJobsTest, TheRuneKeeperAddsAnEighthAndTheCoopMapsTakeTheirOwnPulse
         std::function<StandinHandoffs&()> handler;
     };
     for (const Case& c : std::vector<Case>{
-             {"v52_flood",
-              [this]() -> StandinHandoffs& {
-                  return tree.service<V52Flood>([] { return std::make_unique<V52Flood>(); }).spells;
-              }},
-             {"v55_escape",
-              [this]() -> StandinHandoffs& {
-                  return tree.service<V55Escape>([] { return std::make_unique<V55Escape>(); }).spells;
-              }},
+             {"v52_flood", [this]() -> StandinHandoffs& { return tree.service<V52Flood>().spells; }},
+             {"v55_escape", [this]() -> StandinHandoffs& { return tree.service<V55Escape>().spells; }},
          }) {
         SCOPED_TRACE(c.record);
         game->state[c.record] = Variant{{"instance", "run1"}};
@@ -288,7 +282,7 @@ TEST_F(SoloCastTest, ALockedSpellOrShortManaIsToldAndCostsNothing) {
 }
 
 TEST_F(SoloCastTest, BusyPlayersAreRefusedSilently) {
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     struct Case {
         std::string name;
         std::function<void(bool)> set;
@@ -342,9 +336,9 @@ TEST_F(SoloCastTest, TheSanctuaryShieldsThePlayerForFourSeconds) {
 
 // Online on the Castle Siege map an aimed spell takes the siege's assisted point; a spell round the caster does not.
 TEST_F(SoloCastTest, OnTheSiegeMapTheAimedPointIsTheSiegesAssist) {
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     ASSERT_TRUE(testing_env::host_on_free_port(*network, false));
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     const std::string id(64, 'a');
     ledger->accounts[id] = Variant{{"v83_siege", Variant{{"instance", "s1"}}}, {"player_id", "siege"}};
     ledger->peer_accounts[1] = id;
@@ -353,7 +347,7 @@ TEST_F(SoloCastTest, OnTheSiegeMapTheAimedPointIsTheSiegesAssist) {
     auto* map = zone->add_new<QNV83SiegeMap>();
     map->name = "CastleSiege";
     map->assisted = glm::vec3(5.0f, 1.0f, -9.0f);
-    auto& siege = tree.service<V83Siege>([] { return std::make_unique<V83Siege>(); });
+    auto& siege = tree.service<V83Siege>();
 
     ASSERT_TRUE(magic->cast_local("v22_meteor"));
     ASSERT_TRUE(magic->cast_local("v22_frost"));

@@ -225,8 +225,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(V50AimPoint::SetUp());
         ASSERT_NO_FATAL_FAILURE(go_online());
-        network = tree.autoload<V7Network>();
-        social = tree.autoload<V33Social>();
+        network = tree.find<V7Network>();
+        social = tree.find<V33Social>();
         world->map_key = "battle";
         game->state["era"] = 4;
         settle();

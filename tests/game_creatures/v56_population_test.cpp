@@ -37,7 +37,7 @@ protected:
         world = testing_env::add_idle_world(tree);
         world->player->set_physics_process(false);
         world->reset_nav(true);
-        QNTerrainState::of(tree).water_era = 0;
+        tree.service<QNTerrainState>().water_era = 0;
         game->state["era"] = 0;
         population = world->zone->add_new<QNV56Population>();
         population->setup(*world);
