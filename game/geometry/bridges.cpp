@@ -62,7 +62,7 @@ float ground(const engine::Node* node, float x, float z) {
     if (tree == nullptr) {
         return 0.0f;
     }
-    return static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z));
+    return static_cast<float>(QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z));
 }
 
 // The walking points P_0 .. P_n of the deck.

@@ -135,7 +135,7 @@ void parapet(engine::Node* parent, float h, float half, const Color& c, bool col
 bool medieval(const engine::Node* parent) {
     const Game* game = parent != nullptr ? game_context::game_of(*parent) : nullptr;
     if (game == nullptr) {
-        game = Game::get();
+        game = engine::find<Game>();
     }
     return game != nullptr && QNV26Maps::local_key(*game) == "world" && eras::current(game->state) == 1;
 }
@@ -223,7 +223,7 @@ double flat(const glm::vec3& a, const glm::vec3& b) {
 
 // The nine ground samples lie on firm, even, dry ground, and the position stands at its level.
 bool ground_fits(engine::SceneTree& tree, const glm::vec3& p, const glm::vec3& size) {
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     double high = -1e30;
     double low = 1e30;
     for (const double fx : {-0.46, 0.0, 0.46}) {
@@ -242,7 +242,7 @@ bool ground_fits(engine::SceneTree& tree, const glm::vec3& p, const glm::vec3& s
 }
 
 bool volume_free(QNWorld& world, const glm::vec3& p, const glm::vec3& size) {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(world);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(world);
     if (space == nullptr) {
         return true;
     }

@@ -84,16 +84,16 @@ float ranged(float base, double distance) {
 } // namespace
 
 QNV151PerformanceState& QNV151PerformanceState::of(engine::SceneTree& tree) {
-    return tree.service<QNV151PerformanceState>([] { return std::make_unique<QNV151PerformanceState>(); });
+    return tree.service<QNV151PerformanceState>();
 }
 
 int QNV151Performance::current(const engine::SceneTree& tree) {
-    const auto* state = tree.autoload<QNV151PerformanceState>();
+    const auto* state = tree.find<QNV151PerformanceState>();
     return clamp_profile(state != nullptr ? state->current : BALANCED);
 }
 
 void QNV151Performance::set_current(engine::SceneTree& tree, int profile) {
-    QNV151PerformanceState::of(tree).current = clamp_profile(profile);
+    tree.service<QNV151PerformanceState>().current = clamp_profile(profile);
 }
 
 const PerformanceProfileRecord& QNV151Performance::budget(const engine::SceneTree& tree) {
@@ -121,12 +121,12 @@ void QNV151Performance::foliage_budget(engine::Node& node) {
 }
 
 void QNV151Performance::select_initial(engine::SceneTree& tree) {
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     if (const std::optional<int> stored = stored_profile(game)) {
         set_current(tree, *stored);
         return;
     }
-    const auto* platform = tree.autoload<V73Platform>();
+    const auto* platform = tree.find<V73Platform>();
     const PlatformFacts facts = platform != nullptr ? platform->facts : PlatformFacts::detect();
     bool mobile = false;
     {
@@ -145,7 +145,7 @@ void QNV151Performance::_ready() {
 void QNV151Performance::setup(QNWorld& root) {
     world = &root;
     if (engine::SceneTree* tree = get_tree()) {
-        if (const std::optional<int> stored = stored_profile(tree->autoload<Game>())) {
+        if (const std::optional<int> stored = stored_profile(tree->find<Game>())) {
             set_current(*tree, *stored);
         }
     }
@@ -190,7 +190,7 @@ void QNV151Performance::apply() {
     for (const auto& [key, material] : QNV17Nature::landscape_materials()) {
         material->set_shader_parameter("detail_quality", profile);
     }
-    engine::RenderSettings& view = engine::RenderScene::of(*tree).renderer().settings;
+    engine::RenderSettings& view = tree->service<engine::RenderScene>().renderer().settings;
     view.scale = b.scale;
     view.msaa = MSAA.at(index);
     view.shadows = SHADOWS.at(index);
@@ -207,7 +207,7 @@ void QNV151Performance::apply() {
             foliage_budget(*node);
         }
     }
-    Game* game = tree->autoload<Game>();
+    Game* game = tree->find<Game>();
     store_profile(game, profile);
     if (!tree->headless()) {
         const int fps =
@@ -258,7 +258,7 @@ bool QNV151Performance::measuring() const {
     if (tree == nullptr || tree->headless()) {
         return false;
     }
-    const Game* game = tree->autoload<Game>();
+    const Game* game = tree->find<Game>();
     return game != nullptr && game->started && !game->paused && auto_quality(game);
 }
 

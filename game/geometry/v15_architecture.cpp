@@ -93,7 +93,7 @@ void foundation(engine::Node3D* building_root, float width, float depth) {
     const glm::vec3 p = building_root->global_position();
     float bottom = p.y;
     if (engine::SceneTree* tree = building_root->get_tree()) {
-        QNTerrainState& terrain = QNTerrainState::of(*tree);
+        QNTerrainState& terrain = tree->service<QNTerrainState>();
         for (const float fx : {-0.5f, 0.0f, 0.5f}) {
             for (const float fz : {-0.5f, 0.0f, 0.5f}) {
                 const double ground = QNTerrain::surface_height(terrain, p.x + fx * width, p.z + fz * depth);

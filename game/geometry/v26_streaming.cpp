@@ -333,7 +333,7 @@ bool QNV26Streaming::advance(Request& request) {
         QNV54StreamBudget::charge(tree, start);
         return false;
     }
-    engine::SceneLoader& loader = engine::SceneLoader::of(tree);
+    engine::SceneLoader& loader = tree.service<engine::SceneLoader>();
     if (!request.requested) {
         if (!wanted_now(request.cell) || !loader.load_file_request(request.path)) {
             return false;
@@ -390,7 +390,7 @@ engine::Variant QNV26Streaming::stats() const {
 
 void QNV26Streaming::_process(double delta) {
     engine::SceneTree* tree = get_tree();
-    const Game* game = tree != nullptr ? tree->autoload<Game>() : nullptr;
+    const Game* game = engine::find<Game>(tree);
     const QNWorld* root = world.get();
     if (game == nullptr || !game->started || game->paused || root == nullptr || !root->player) {
         return;
@@ -408,7 +408,7 @@ void QNV26Streaming::_process(double delta) {
 void QNV26Streaming::release_reads() {
     // A read was started through the tree's loader, so it is there; a loader already gone has joined its worker.
     engine::SceneTree* tree = get_tree();
-    engine::SceneLoader* loader = tree != nullptr ? tree->autoload<engine::SceneLoader>() : nullptr;
+    engine::SceneLoader* loader = engine::find<engine::SceneLoader>(tree);
     for (const Request& request : pending) {
         if (request.requested && loader != nullptr) {
             loader->load_file_cancel(request.path);

@@ -230,7 +230,7 @@ void QNV53BuildingLOD::refresh() {
         near = true;
     }
     if (near && loaded == nullptr && !pending && !tree->headless()) {
-        pending = engine::SceneLoader::of(*tree).load_file_request(path);
+        pending = tree->service<engine::SceneLoader>().load_file_request(path);
     }
     outline->set_visible(d < SILHOUETTE_LIMITS[p] && (!near || cursor < detail_count));
     mark_building();
@@ -287,7 +287,7 @@ void QNV53BuildingLOD::_process(double delta) {
         QNV54StreamBudget::charge(*tree, start);
     }
     if (pending) {
-        engine::SceneLoader& loader = engine::SceneLoader::of(*tree);
+        engine::SceneLoader& loader = tree->service<engine::SceneLoader>();
         const engine::LoadStatus status = loader.load_file_status(path);
         if (status != engine::LoadStatus::InProgress) {
             pending = false;
@@ -340,7 +340,7 @@ void QNV53BuildingLOD::restore_some() {
 void QNV53BuildingLOD::_exit_tree() {
     if (pending) {
         engine::SceneTree* tree = get_tree();
-        if (auto* loader = tree != nullptr ? tree->autoload<engine::SceneLoader>() : nullptr) {
+        if (auto* loader = engine::find<engine::SceneLoader>(tree)) {
             loader->load_file_cancel(path);
         }
         pending = false;

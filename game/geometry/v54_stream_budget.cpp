@@ -17,7 +17,7 @@
 #include "game/geometry/v151_performance.h"
 
 QNV54StreamBudgetState& QNV54StreamBudgetState::of(engine::SceneTree& tree) {
-    return tree.service<QNV54StreamBudgetState>([] { return std::make_unique<QNV54StreamBudgetState>(); });
+    return tree.service<QNV54StreamBudgetState>();
 }
 
 namespace QNV54StreamBudget {
@@ -47,7 +47,7 @@ int64_t run_of(std::string_view name) {
 } // namespace
 
 bool available(engine::SceneTree& tree) {
-    QNV54StreamBudgetState& state = QNV54StreamBudgetState::of(tree);
+    QNV54StreamBudgetState& state = tree.service<QNV54StreamBudgetState>();
     const auto frame = static_cast<int64_t>(tree.process_frames());
     if (state.frame != frame) {
         state.frame = frame;
@@ -61,7 +61,7 @@ int64_t now_us(const engine::SceneTree& tree) {
 }
 
 void charge(engine::SceneTree& tree, int64_t start_us) {
-    QNV54StreamBudgetState& state = QNV54StreamBudgetState::of(tree);
+    QNV54StreamBudgetState& state = tree.service<QNV54StreamBudgetState>();
     const int64_t used = std::max<int64_t>(1, now_us(tree) - start_us);
     state.spent = used > INT64_MAX - state.spent ? INT64_MAX : state.spent + used;
 }
@@ -102,7 +102,7 @@ int sweep_dead_runs(const std::filesystem::path& user_dir) {
 }
 
 std::filesystem::path cache_path(engine::SceneTree& tree, uint64_t identity) {
-    QNV54StreamBudgetState& state = QNV54StreamBudgetState::of(tree);
+    QNV54StreamBudgetState& state = tree.service<QNV54StreamBudgetState>();
     if (state.directory.empty()) {
         const std::filesystem::path user = engine::user_data_dir();
         sweep_dead_runs(user);

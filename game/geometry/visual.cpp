@@ -241,7 +241,7 @@ engine::MeshInstance3D* mesh(engine::Node* parent, const std::string& kind, cons
     }
     // Long synchronous builders would freeze the loading screen; each new mesh gives it a chance to redraw.
     if (engine::SceneTree* tree = tree_of(parent)) {
-        if (auto* loading = tree->autoload<V46Loading>(); loading != nullptr && loading->loading_era) {
+        if (auto* loading = tree->find<V46Loading>(); loading != nullptr && loading->loading_era) {
             loading->pulse();
         }
     }
@@ -314,7 +314,7 @@ engine::Label3D* label(engine::Node* parent, const std::string& text, const glm:
     auto* added = parent->add(std::move(node));
     // The translator remembers the source text and re-renders the label when the language changes.
     const engine::SceneTree* tree = tree_of(parent);
-    if (auto* localization = tree != nullptr ? tree->autoload<Localization>() : nullptr) {
+    if (auto* localization = engine::find<Localization>(tree)) {
         localization->set_text(added, text);
     }
     return added;

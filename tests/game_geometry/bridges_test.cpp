@@ -299,7 +299,7 @@ TEST_P(Piers, ReachFromTheGroundUpToTheDeck) {
     const glm::vec3 origin = GetParam();
     auto* parent = root->add_new<engine::Node3D>("Moved");
     parent->set_position(origin);
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     const auto height = [&](float x, float z) {
         return static_cast<float>(QNTerrain::surface_height(terrain, x + origin.x, z + origin.z)) - origin.y;
     };
@@ -334,7 +334,7 @@ TEST_F(VillageBridge, SpansTheStreamBetweenItsRoutePointsInTheZone) {
     QNBridges::village(*world);
     auto* bridge = dynamic_cast<engine::Node3D*>(zone->find_child("V13VillageBridge"));
     ASSERT_NE(bridge, nullptr);
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     const glm::vec3 a(1.0f, static_cast<float>(QNTerrain::surface_height(terrain, 1.0, -28.0)) + 0.06f, -28.0f);
     const glm::vec3 b(1.0f, static_cast<float>(QNTerrain::surface_height(terrain, 1.0, -8.0)) + 0.06f, -8.0f);
     const std::vector<Slab> slabs = slabs_of(bridge);

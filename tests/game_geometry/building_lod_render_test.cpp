@@ -64,7 +64,7 @@ protected:
     }
     void frame() {
         tree->step(1.0 / 60.0);
-        engine::SceneLoader::of(*tree).wait_for_worker();
+        tree->service<engine::SceneLoader>().wait_for_worker();
     }
     int detail_pixels(const engine::Image& a, const engine::Image& b) { return changed(a, b); }
 };

@@ -51,7 +51,7 @@ TEST_F(CrossingWalk, ASwimmerClimbsAWaterExitOutOntoTheQuay) {
     spawn({192.0f, -0.92f, 281.9f});
     player->surface_sample = [this](const QNPlayer& body) {
         const glm::vec3 p = body.position();
-        const engine::RayHit hit = engine::PhysicsSpace::of(tree).intersect_ray(
+        const engine::RayHit hit = tree.service<engine::PhysicsSpace>().intersect_ray(
             p + glm::vec3(0.0f, 0.25f, 0.0f), p - glm::vec3(0.0f, 5.0f, 0.0f), WORLD_LAYER, {&body});
         const double bottom = hit ? hit.position.y : -10.0;
         QNV42Surface::Sample s;

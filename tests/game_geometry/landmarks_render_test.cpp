@@ -41,7 +41,7 @@ class LandmarksRender : public render_test::ZoneRender, public ::testing::WithPa
 protected:
     void stage() override {
         game->state["era"] = GetParam().era;
-        QNTerrainState::of(*tree).water_era = GetParam().era;
+        tree->service<QNTerrainState>().water_era = GetParam().era;
     }
 };
 

@@ -41,7 +41,7 @@ protected:
     // A fresh zone of the era, its terrain answering for that era.
     void enter_era(int era) {
         game->state["era"] = era;
-        QNTerrainState::of(tree).water_era = era;
+        tree.service<QNTerrainState>().water_era = era;
         if (engine::Node3D* old = world->zone.get()) {
             old->queue_free();
         }
@@ -71,7 +71,7 @@ protected:
         return dynamic_cast<engine::Node3D*>(world->zone->find_child(name, false));
     }
     engine::RayHit ray(const glm::vec3& from, const glm::vec3& to) {
-        return engine::PhysicsSpace::of(tree).intersect_ray(from, to);
+        return tree.service<engine::PhysicsSpace>().intersect_ray(from, to);
     }
     // The height of the first solid surface straight below the point.
     float drop(const glm::vec3& from) {
@@ -265,7 +265,7 @@ TEST_F(Landmarks, EachRootStandsOnTheGroundOfItsEraWithItsBuildingRange) {
             }
             engine::Node3D* root = zone_child(c.root);
             ASSERT_NE(root, nullptr) << c.root;
-            const double ground = QNTerrain::surface_height(QNTerrainState::of(tree), c.x, c.z);
+            const double ground = QNTerrain::surface_height(tree.service<QNTerrainState>(), c.x, c.z);
             // The civic road's root stands at the origin itself.
             const double y = c.lift < 0.0 ? 0.0 : ground + c.lift;
             EXPECT_NEAR(root->global_position().x, c.x, 1e-4) << c.root;
@@ -458,7 +458,7 @@ TEST_F(Landmarks, StreetEnemiesAreNumberedOnFromTheSpawnsRegisteredBefore) {
 // Texts
 
 TEST_F(Landmarks, EveryTextTheLandmarksShowHasItsEnglishRow) {
-    Localization* loc = tree.autoload<Localization>();
+    Localization* loc = tree.find<Localization>();
     ASSERT_NE(loc, nullptr);
     // A headless tree's translator handles source texts only; this one reads the rows as the client does.
     loc->load_catalogue();

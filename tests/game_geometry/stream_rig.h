@@ -52,7 +52,7 @@ struct Rig {
             engine::SceneTreeOptions{.user_args = {}, .headless = headless, .clock = clock});
         engine::SceneTree::Scope scope(*tree);
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         world = testing_env::add_idle_world(*tree);
         zone = world->add_new<engine::Node3D>("Zone");
         zone->set_position({0.0f, 0.0f, 0.0f});

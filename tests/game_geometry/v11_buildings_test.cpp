@@ -168,7 +168,7 @@ TEST_F(BuildingKit, OnlyTheMedievalWorldMapBuildsTheStackInMasonry) {
     testing_env::UserDir user_dir;
     engine::SceneTree game_tree;
     singletons::add_all(game_tree);
-    Game* game = game_tree.autoload<Game>();
+    Game* game = game_tree.find<Game>();
     ASSERT_NE(game, nullptr);
     for (const Case& c : cases) {
         game->state["era"] = c.era;
@@ -294,7 +294,7 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
         world = tree.root()->add_new<QNWorld>();
         game->state["era"] = 0;
@@ -306,7 +306,7 @@ protected:
 
     // A point standing on the terrain there.
     glm::vec3 ground(float x, float z) {
-        const double h = QNTerrain::surface_height(QNTerrainState::of(tree), x, z);
+        const double h = QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z);
         return {x, static_cast<float>(h), z};
     }
 };
@@ -401,8 +401,8 @@ class MapEdge : public ModuleSite, public ::testing::WithParamInterface<EdgeCase
 TEST_P(MapEdge, AModuleStaysInsideTheMapLimit) {
     const EdgeCase& c = GetParam();
     game->state["era"] = 4;
-    QNTerrainState::of(tree).water_era = 4;
-    QNTerrainState::of(tree).lattice_cache.clear();
+    tree.service<QNTerrainState>().water_era = 4;
+    tree.service<QNTerrainState>().lattice_cache.clear();
     world->player->set_global_position(ground(0.0f, 0.0f));
     EXPECT_EQ(QNV11Buildings::placement(*world, c.id, ground(c.at.x, c.at.y), c.rotation), c.ok);
 }
@@ -434,8 +434,8 @@ struct ArenaCase {
 // within half the module's width and 24 m more (35 m for a castle, 31 m for a tower).
 TEST_F(ModuleSite, TheArenaPyramidsSiteKeepsModulesAway) {
     game->state["era"] = 4;
-    QNTerrainState::of(tree).water_era = 4;
-    QNTerrainState::of(tree).lattice_cache.clear();
+    tree.service<QNTerrainState>().water_era = 4;
+    tree.service<QNTerrainState>().lattice_cache.clear();
     world->player->set_global_position(ground(0.0f, 0.0f));
     const ArenaCase cases[] = {
         {"castle5", 34.0f, false},

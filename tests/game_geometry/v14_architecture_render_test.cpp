@@ -29,7 +29,7 @@ protected:
             return;
         }
         singletons::add_all(*tree);
-        Game* game = tree->autoload<Game>();
+        Game* game = tree->find<Game>();
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
         plain_backdrop(SKY, engine::Color(0.5f, 0.5f, 0.5f));
         tree->root()->add_new<engine::DirectionalLight3D>()->set_rotation({-0.7f, 0.5f, 0.0f});

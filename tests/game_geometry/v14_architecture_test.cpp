@@ -138,7 +138,7 @@ TEST_F(ArchitectureKit, ARootIsANamedZoneChildGivingItsMergedMeshesTheBuildingRa
 }
 
 TEST_F(ArchitectureKit, ASignIsATranslatedBillboardedLabelOfTheKitsColour) {
-    auto* loc = tree.autoload<Localization>();
+    auto* loc = tree.find<Localization>();
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue();
     ASSERT_TRUE(loc->set_locale("en"));
@@ -153,7 +153,7 @@ TEST_F(ArchitectureKit, ASignIsATranslatedBillboardedLabelOfTheKitsColour) {
 }
 
 TEST_F(ArchitectureKit, EveryTextTheKitShowsIsTranslated) {
-    auto* loc = tree.autoload<Localization>();
+    auto* loc = tree.find<Localization>();
     loc->load_catalogue();
     ASSERT_TRUE(loc->set_locale("en"));
     const std::pair<const char*, const char*> cases[] = {

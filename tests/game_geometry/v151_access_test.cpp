@@ -104,7 +104,7 @@ protected:
         return out;
     }
     float ground(float x, float z) {
-        return static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), x, z));
+        return static_cast<float>(QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z));
     }
 };
 
@@ -213,7 +213,7 @@ TEST_F(WaterExits, EveryFlightIsLabelledAboveItsTop) {
     for (const engine::Node3D* flight : built) {
         const auto* label = flight->find_child_of_type<engine::Label3D>();
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(tree.autoload<Localization>()->source_text(label), "IEȘIRE DIN APĂ");
+        EXPECT_EQ(tree.find<Localization>()->source_text(label), "IEȘIRE DIN APĂ");
         EXPECT_EQ(label->font_size, 20);
         EXPECT_EQ(label->modulate, Color::hex("abe9d9"));
         EXPECT_NEAR(label->position().y, 3.22f + 2.0f, EPS);
@@ -222,7 +222,7 @@ TEST_F(WaterExits, EveryFlightIsLabelledAboveItsTop) {
 }
 
 TEST_F(WaterExits, TheLabelAndTheLadderTextAreTranslated) {
-    auto* localization = tree.autoload<Localization>();
+    auto* localization = tree.find<Localization>();
     ASSERT_NE(localization, nullptr);
     localization->load_catalogue(); // a headless tree reads none by itself
     ASSERT_TRUE(localization->set_locale("de"));

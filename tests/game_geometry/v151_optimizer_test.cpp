@@ -82,7 +82,7 @@ protected:
         tree = std::make_unique<engine::SceneTree>(
             engine::SceneTreeOptions{.user_args = std::move(user_args), .headless = true, .clock = clock});
         singletons::add_all(*tree);
-        rifts = tree->autoload<V47Rifts>();
+        rifts = tree->find<V47Rifts>();
         world = testing_env::add_idle_world(*tree);
         zone = world->add_new<engine::Node3D>("Zone");
         zone->set_position({5, 0, 3}); // zone space is not world space

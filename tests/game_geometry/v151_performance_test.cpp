@@ -246,7 +246,7 @@ TEST_F(Quality, ManualLevelOneIsTheBalancedProfile) {
     rig.game->settings["quality"] = 1;
     rig.world->apply_quality();
     EXPECT_EQ(rig.current(), 2);
-    EXPECT_EQ(engine::RenderScene::of(rig.tree).renderer().settings.scale, 0.85f) << "and it is applied";
+    EXPECT_EQ(rig.tree.service<engine::RenderScene>().renderer().settings.scale, 0.85f) << "and it is applied";
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -270,7 +270,7 @@ TEST_F(Quality, AProfileSetsTheViewAndTheSun) {
     QNV151Performance* quality = rig.set_up();
     for (const Case& c : cases) {
         quality->set_profile(c.profile);
-        const engine::RenderSettings& view = engine::RenderScene::of(rig.tree).renderer().settings;
+        const engine::RenderSettings& view = rig.tree.service<engine::RenderScene>().renderer().settings;
         EXPECT_EQ(view.scale, c.scale) << c.profile;
         EXPECT_EQ(view.msaa, c.msaa) << c.profile;
         EXPECT_EQ(view.shadows, c.shadows) << c.profile;
@@ -422,7 +422,7 @@ TEST_F(Quality, WithoutItsWorldRootAControllerAppliesNothing) {
     auto* quality = rig.world->zone->add_new<QNV151Performance>();
     QNV151Performance::set_current(rig.tree, 0);
     quality->apply();
-    EXPECT_EQ(engine::RenderScene::of(rig.tree).renderer().settings.scale, engine::RenderSettings{}.scale);
+    EXPECT_EQ(rig.tree.service<engine::RenderScene>().renderer().settings.scale, engine::RenderSettings{}.scale);
     EXPECT_FALSE(engine::has_field(rig.game->settings, "v151_profile"));
 }
 

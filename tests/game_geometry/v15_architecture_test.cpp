@@ -34,7 +34,7 @@ protected:
     // Makes the terrain's surface the given height over the square around (x, z): each lattice point's cached
     // height is set, so surface_height interpolates between them as over the real lattice.
     void shape_ground(float x, float z, float reach, const std::function<double(double, double)>& height) {
-        QNTerrainState& state = QNTerrainState::of(tree);
+        QNTerrainState& state = tree.service<QNTerrainState>();
         std::unordered_map<int64_t, double> heights;
         const double cell = QNTerrain::CELL;
         for (double gx = cell * std::floor((x - reach) / cell); gx <= x + reach + cell; gx += cell) {

@@ -43,7 +43,7 @@ struct Streamed {
         for (int i = 0; i < frames; ++i) {
             rig.frame();
             if (!rig.tree->headless()) {
-                engine::SceneLoader::of(*rig.tree).wait_for_worker();
+                rig.tree->service<engine::SceneLoader>().wait_for_worker();
                 rig.frame();
             }
             streaming->pump();
@@ -169,7 +169,7 @@ TEST(Streaming, ASectorWhoseFileCannotBeWrittenStaysDrawnAndUncounted) {
     Streamed s;
     // The cache folder lies below a plain file, so no file can be written in it.
     { std::ofstream(s.rig.user_dir.path() / "blocked") << "in the way"; }
-    QNV54StreamBudgetState::of(*s.rig.tree).directory = s.rig.user_dir.path() / "blocked" / "cache";
+    s.rig.tree->service<QNV54StreamBudgetState>().directory = s.rig.user_dir.path() / "blocked" / "cache";
     s.rig.player_at({0.0f, 0.0f, 0.0f});
     engine::MeshInstance3D* mesh = s.rig.scenery({10.0f, 0.0f, 10.0f}, 150.0f);
     ASSERT_TRUE(s.set_up());
@@ -243,7 +243,7 @@ TEST(Streaming, OffAHeadlessDisplayFilesAreReadOnTheWorkerAndARequestLeftBehindI
         if (leave) {
             s.rig.player_at(west_of(cell, 300.0));
         }
-        engine::SceneLoader::of(*s.rig.tree).wait_for_worker();
+        s.rig.tree->service<engine::SceneLoader>().wait_for_worker();
         s.rig.frame();
         s.streaming->pump();
         EXPECT_EQ(s.resident(cell), !leave);

@@ -95,7 +95,7 @@ void restore_fully(House& h, int frames = 40) {
     for (int i = 0; i < frames && h.lod->cursor < h.lod->detail_count; ++i) {
         h.rig.frame();
         if (!h.rig.tree->headless()) {
-            engine::SceneLoader::of(*h.rig.tree).wait_for_worker();
+            h.rig.tree->service<engine::SceneLoader>().wait_for_worker();
         }
         h.expect_whole("frame " + std::to_string(i));
     }
@@ -173,7 +173,7 @@ TEST(BuildingLOD, RestoresAFewDetailsAFrameAndShowsThemAllAtOnceOnBothDisplays) 
         EXPECT_EQ(h.lod->pending, !headless) << "a background read only with a display";
         rig.frame();
         if (!headless) {
-            engine::SceneLoader::of(*rig.tree).wait_for_worker();
+            rig.tree->service<engine::SceneLoader>().wait_for_worker();
         }
         restore_fully(h);
         ASSERT_EQ(h.lod->cursor, 12);
@@ -196,7 +196,7 @@ TEST(BuildingLOD, LeavingHalfWayFreesTheRestoredDetailsAndComingBackReadsTheFile
     h.player_east(10.0f);
     h.lod->refresh();
     ASSERT_TRUE(h.lod->pending);
-    engine::SceneLoader::of(*rig.tree).wait_for_worker();
+    rig.tree->service<engine::SceneLoader>().wait_for_worker();
     rig.frame();
     ASSERT_GT(h.lod->cursor, 0);
     ASSERT_LT(h.lod->cursor, 12);
@@ -215,7 +215,7 @@ TEST(BuildingLOD, LeavingHalfWayFreesTheRestoredDetailsAndComingBackReadsTheFile
     h.player_east(10.0f);
     h.lod->refresh();
     EXPECT_TRUE(h.lod->pending) << "the file is read again";
-    engine::SceneLoader::of(*rig.tree).wait_for_worker();
+    rig.tree->service<engine::SceneLoader>().wait_for_worker();
     restore_fully(h);
     EXPECT_EQ(h.lod->cursor, 12);
     EXPECT_NE(h.root->find_child("V54Detail1", false), nullptr) << "from the first detail";
@@ -224,7 +224,7 @@ TEST(BuildingLOD, LeavingHalfWayFreesTheRestoredDetailsAndComingBackReadsTheFile
 TEST(BuildingLOD, AFileThatCannotBeWrittenLeavesTheHouseFullyDetailed) {
     Rig rig(true);
     { std::ofstream(rig.user_dir.path() / "blocked") << "in the way"; }
-    QNV54StreamBudgetState::of(*rig.tree).directory = rig.user_dir.path() / "blocked" / "cache";
+    rig.tree->service<QNV54StreamBudgetState>().directory = rig.user_dir.path() / "blocked" / "cache";
     House h(rig);
     h.player_east(300.0f);
     ASSERT_TRUE(h.set_up());

@@ -23,11 +23,11 @@ TEST(StreamBudget, OneUnitOfThreeMillisecondsUsesUpItsFrameAndTheNextStartsAfres
     const int64_t start = QNV54StreamBudget::now_us(tree);
     QNV54StreamBudget::now_us(tree);
     QNV54StreamBudget::charge(tree, start);
-    EXPECT_EQ(QNV54StreamBudgetState::of(tree).spent, 3000);
+    EXPECT_EQ(tree.service<QNV54StreamBudgetState>().spent, 3000);
     EXPECT_FALSE(QNV54StreamBudget::available(tree)) << "1400 us at the balanced profile";
     rig.frame();
     EXPECT_TRUE(QNV54StreamBudget::available(tree));
-    EXPECT_EQ(QNV54StreamBudgetState::of(tree).spent, 0);
+    EXPECT_EQ(tree.service<QNV54StreamBudgetState>().spent, 0);
 }
 
 TEST(StreamBudget, EveryUnitCostsAtLeastOneMicrosecondAndTheProfileSetsTheBar) {

@@ -297,7 +297,7 @@ TEST_F(Kit, CollidersAnswerRaysAndOverlapsByLayerAndExclusion) {
     auto* far_wall = QNVisual::collider(root(), {0, 1, -10}, {2, 2, 1});
     auto* other_layer = QNVisual::collider(root(), {0, 1, -2}, {2, 2, 1});
     other_layer->set_collision_layer(1u << 2); // a creature's layer
-    auto* space = &engine::PhysicsSpace::of(tree);
+    auto* space = &tree.service<engine::PhysicsSpace>();
 
     const auto hit = space->intersect_ray({0, 1, 0}, {0, 1, -20}, 1u);
     ASSERT_TRUE(hit);
