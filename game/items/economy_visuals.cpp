@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 
 namespace QNEconomy {
@@ -42,7 +43,7 @@ std::string alias_of(const engine::Variant& data, const char* table, std::string
 const engine::Variant& running_data() {
     // Both branches are references: a temporary in one of them would copy the whole game data every call.
     static const engine::Variant no_data;
-    const Game* game = Game::get();
+    const Game* game = engine::find<Game>();
     return game != nullptr ? game->data : no_data;
 }
 

@@ -57,7 +57,7 @@ constexpr std::array<SpecialTier, 18> SPECIAL_TIERS{{
 
 // Online, the account's era passport decides.
 bool account_allows(const Game& game, int era) {
-    const auto* ledger = game.get_tree() != nullptr ? game.get_tree()->autoload<Ledger>() : nullptr;
+    const auto* ledger = game.get_tree() != nullptr ? game.get_tree()->find<Ledger>() : nullptr;
     return ledger != nullptr && QNV20Progress::allows(ledger->client_profile(), era);
 }
 

@@ -107,7 +107,7 @@ void upgrade_drop(const Game& game, Variant& row) {
 
 Variant ground_position(QNWorld& world, const glm::vec3& point) {
     glm::vec3 ground = point;
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(world);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(world);
     const engine::RayHit hit = space != nullptr
                                    ? space->intersect_ray(point + glm::vec3(0.0f, GROUND_RAY_UP, 0.0f),
                                                           point - glm::vec3(0.0f, GROUND_RAY_DOWN, 0.0f), WORLD_LAYER)
@@ -115,7 +115,7 @@ Variant ground_position(QNWorld& world, const glm::vec3& point) {
     if (hit) {
         ground.y = hit.position.y;
     } else if (engine::SceneTree* tree = world.get_tree()) {
-        ground.y = static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), point.x, point.z));
+        ground.y = static_cast<float>(QNTerrain::surface_height(tree->service<QNTerrainState>(), point.x, point.z));
     }
     return engine::from_vec3(ground);
 }

@@ -23,7 +23,6 @@
 #include "game/world/world.h"
 
 using engine::Variant;
-using game_context::service;
 
 namespace QNV15Equipment {
 
@@ -78,7 +77,7 @@ int64_t level_of(int64_t level) {
 }
 
 bool local_arena(const Game& game) {
-    const auto* arena = service<V10Arena>(game);
+    const auto* arena = engine::find<V10Arena>(game);
     return arena != nullptr && arena->local_active;
 }
 
@@ -88,7 +87,7 @@ bool online(const Game& game) {
 }
 
 bool send(const Game& game, const std::string& kind, const std::string& id) {
-    auto* world = service<V9World>(game);
+    auto* world = engine::find<V9World>(game);
     return world != nullptr && world->request(kind, Variant{{"id", id}});
 }
 

@@ -18,7 +18,7 @@ bool active(const Game& game, const std::string& id) {
     if (!QNV61Skills::has_skill(game.state, id) || game_context::connected(game)) {
         return false;
     }
-    const auto* arena = game_context::service<V10Arena>(game);
+    const auto* arena = engine::find<V10Arena>(game);
     return arena == nullptr || !arena->local_active;
 }
 

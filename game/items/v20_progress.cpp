@@ -82,7 +82,7 @@ Variant passport(const Variant& source) {
 }
 
 Variant current_passport(const engine::SceneTree* tree) {
-    const Game* game = tree != nullptr ? tree->autoload<Game>() : nullptr;
+    const Game* game = engine::find<Game>(tree);
     if (game == nullptr) {
         return passport(Variant::object());
     }

@@ -9,7 +9,6 @@
 #include "game/items/v15_equipment.h"
 
 using engine::Variant;
-using game_context::service;
 namespace E = QNV15Equipment;
 
 namespace QNV22Gear {
@@ -45,12 +44,12 @@ Variant cost(const Variant& entry) {
 }
 
 bool buy(Game& game, const std::string& id) {
-    const auto* arena = service<V10Arena>(game);
+    const auto* arena = engine::find<V10Arena>(game);
     if ((arena != nullptr && arena->local_active) || !neon(id)) {
         return false;
     }
     if (game_context::connected(game)) {
-        auto* ledger = service<Ledger>(game);
+        auto* ledger = engine::find<Ledger>(game);
         return ledger != nullptr && ledger->request("v22_gear", Variant{{"id", id}});
     }
     E::ensure(game);

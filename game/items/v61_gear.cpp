@@ -228,9 +228,9 @@ DropContext drop_context(V9World& world) {
     DropContext ctx;
     ctx.accounts = &world.accounts;
     engine::SceneTree* tree = world.get_tree();
-    const auto* network = tree != nullptr ? tree->autoload<V7Network>() : nullptr;
+    const auto* network = engine::find<V7Network>(tree);
     ctx.server = network != nullptr && network->active() && network->multiplayer.is_server();
-    if (const auto* production = tree != nullptr ? tree->autoload<V45Production>() : nullptr) {
+    if (const auto* production = engine::find<V45Production>(tree)) {
         ctx.config = &production->config;
     }
     ctx.random_bytes = engine::secure_random_bytes;

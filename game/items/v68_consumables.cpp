@@ -52,11 +52,6 @@ engine::SceneTree* tree() {
     return engine::SceneTree::current();
 }
 
-template <typename T> T* service() {
-    engine::SceneTree* current = tree();
-    return current != nullptr ? current->autoload<T>() : nullptr;
-}
-
 // Boosters run on the server's wall clock, read through the tree so that tests can set the date.
 double now() {
     const engine::SceneTree* current = tree();
@@ -89,7 +84,7 @@ std::string drink_health(Variant& account) {
 
 // The peer's live row in the network add-on's player table, when it has one.
 Variant* live_row(int peer) {
-    auto* network = service<V7Network>();
+    auto* network = engine::find<V7Network>();
     if (network == nullptr) {
         return nullptr;
     }
@@ -163,7 +158,7 @@ Variant* repair_target(V9World& world, int peer) {
 }
 
 std::string repair(int peer) {
-    auto* world = service<V9World>();
+    auto* world = engine::find<V9World>();
     Variant* target = world != nullptr ? repair_target(*world, peer) : nullptr;
     if (target == nullptr) {
         return "Approach your damaged construction to use the Repair Kit.";
@@ -177,7 +172,7 @@ bool is_booster(const std::string& id) {
 }
 
 std::string language() {
-    const auto* localization = service<Localization>();
+    const auto* localization = engine::find<Localization>();
     return localization != nullptr ? localization->locale : "en";
 }
 

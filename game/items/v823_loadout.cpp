@@ -169,12 +169,12 @@ std::string apply(Variant& record, const std::string& key, bool enable) {
 }
 
 bool request(Game& game, const std::string& key, bool enable) {
-    const auto* arena = game_context::service<V10Arena>(game);
+    const auto* arena = engine::find<V10Arena>(game);
     if (arena != nullptr && arena->local_active) {
         return false;
     }
     if (game_context::connected(game)) {
-        auto* ledger = game_context::service<Ledger>(game);
+        auto* ledger = engine::find<Ledger>(game);
         return ledger != nullptr && ledger->request("v823_loadout", Variant{{"product", key}, {"equip", enable}});
     }
     QNV15Equipment::ensure(game);

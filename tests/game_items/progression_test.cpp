@@ -95,7 +95,7 @@ TEST_F(ProgressionTest, SoloAnItemOpensWithItsEraTier) {
 
 TEST_F(ProgressionTest, OnlineTheAccountsEraAccessDecidesFirearmsAndAmmunition) {
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* world = tree.autoload<V9World>();
+    auto* world = tree.find<V9World>();
     // Solo progress counts for nothing online: every era was visited.
     solo_in(2, {0, 3, 1, 5, 4, 2});
     const struct {

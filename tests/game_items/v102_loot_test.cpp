@@ -136,7 +136,7 @@ TEST_F(LootTest, TheGroundIsTheStaticWorldUnderThePointOrElseTheTerrain) {
     // A slab whose top is at 3 m, around x 40, z 40.
     world->solid({40.0f, 2.5f, 40.0f}, {4.0f, 1.0f, 4.0f}, engine::Color::hex("707070"), false);
     const auto terrain = [&](float x, float z) {
-        return static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), x, z));
+        return static_cast<float>(QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z));
     };
     struct Case {
         const char* name;

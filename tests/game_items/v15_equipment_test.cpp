@@ -286,9 +286,9 @@ TEST_F(SoloEquipmentTest, InGearModeTheWornSetProtectsAndTheShieldHelpsTheBlock)
     }
     EXPECT_NEAR(E::reduction(*game), 0.734, 1e-12);
     EXPECT_NEAR(E::shield_efficiency(*game), 0.35, 1e-12);
-    tree.autoload<V10Arena>()->local_active = true;
+    tree.find<V10Arena>()->local_active = true;
     EXPECT_EQ(E::shield_efficiency(*game), 0.0) << "an arena match levels the shields";
-    tree.autoload<V10Arena>()->local_active = false;
+    tree.find<V10Arena>()->local_active = false;
     game->state["v15_gear_mode"] = false;
     game->data["armors"][engine::text_field(game->state, "armor")]["reduction"] = 0.95;
     EXPECT_DOUBLE_EQ(E::reduction(*game), 0.78) << "the legacy armour is capped too";
@@ -329,7 +329,7 @@ TEST_F(SoloEquipmentTest, CraftRefusesWhatOnlyLootGivesWhatIsOwnedLockedOrUnaffo
     EXPECT_EQ(game->state["v15_equipped"]["helmet"], "gear_0_helmet_common") << "a crafted piece is not worn";
     EXPECT_GE(changes, 1);
 
-    tree.autoload<V10Arena>()->local_active = true;
+    tree.find<V10Arena>()->local_active = true;
     EXPECT_FALSE(E::craft(*game, "gear_1_boots_common")) << "in an arena match";
 }
 
@@ -413,7 +413,7 @@ namespace {
 // Online each operation only sends its request; the server applies it. In an arena match nothing is sent.
 TEST_F(SoloEquipmentTest, OnlineTheOperationsSendTheirRequestAndChangeNothingHere) {
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* world = tree.autoload<V9World>();
+    auto* world = tree.find<V9World>();
     struct Case {
         const char* kind;
         bool (*operation)(Game&, const std::string&);
@@ -432,7 +432,7 @@ TEST_F(SoloEquipmentTest, OnlineTheOperationsSendTheirRequestAndChangeNothingHer
     EXPECT_EQ(engine::text_field(world->pending, "kind"), "v22_gear");
 
     world->pending = Variant();
-    tree.autoload<V10Arena>()->local_active = true;
+    tree.find<V10Arena>()->local_active = true;
     EXPECT_FALSE(E::craft(*game, "gear_0_gloves_rare"));
     EXPECT_TRUE(world->pending.is_null());
 }

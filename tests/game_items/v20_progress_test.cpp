@@ -340,7 +340,7 @@ TEST_F(CurrentPassport, IsTheSoloStateSetAsideWhileASessionRuns) {
 }
 
 TEST_F(CurrentPassport, EveryEraTextHasACatalogueRow) {
-    auto* loc = tree.autoload<Localization>();
+    auto* loc = tree.find<Localization>();
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue();
     for (int era : {0, 3, 1, 5, 4, 2, 6}) {

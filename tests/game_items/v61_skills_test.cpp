@@ -135,12 +135,12 @@ TEST_F(SoloSkills, TheSoloSkillsStopInAnArenaMatchAndOnline) {
     EXPECT_TRUE(QNV19Progress::active(*game, "vitality_2"));
     EXPECT_DOUBLE_EQ(QNV19Progress::mana_cost(*game, 50.0), 45.0);
 
-    tree.autoload<V10Arena>()->local_active = true;
+    tree.find<V10Arena>()->local_active = true;
     EXPECT_FALSE(QNV19Progress::active(*game, "vitality_2"));
     EXPECT_DOUBLE_EQ(QNV19Progress::mana_cost(*game, 50.0), 50.0);
     EXPECT_DOUBLE_EQ(game->max_hp(), 125.0) << "health keeps acting";
 
-    tree.autoload<V10Arena>()->local_active = false;
+    tree.find<V10Arena>()->local_active = false;
     ASSERT_NO_FATAL_FAILURE(go_online());
     EXPECT_FALSE(QNV19Progress::active(*game, "arcane_focus"));
     EXPECT_DOUBLE_EQ(QNV19Progress::mana_cost(*game, 50.0), 50.0);

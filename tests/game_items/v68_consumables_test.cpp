@@ -301,7 +301,7 @@ TEST(V68Install, TheGameInstallsThemAtStart) {
     testing_env::UserDir user_dir;
     engine::SceneTree tree;
     singletons::add_all(tree);
-    const Game* game = tree.autoload<Game>();
+    const Game* game = tree.find<Game>();
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->data_error.empty()) << game->data_error;
     EXPECT_EQ(engine::text_field(game->data["items"], "repair_kit"), "Repair Kit");

@@ -176,10 +176,10 @@ TEST_F(SoloLoadout, TheSoloEntryAppliesSaysItsRefusalsAndStopsInAnArenaMatch) {
     EXPECT_EQ(changes, 0);
 
     game->state["v15_gear"]["gear_v61_60_boots"] = 0;
-    tree.autoload<V10Arena>()->local_active = true;
+    tree.find<V10Arena>()->local_active = true;
     EXPECT_FALSE(L::request(*game, "astral_set_60", true));
     EXPECT_FALSE(engine::bool_field(game->state, "v15_gear_mode"));
-    tree.autoload<V10Arena>()->local_active = false;
+    tree.find<V10Arena>()->local_active = false;
 
     EXPECT_TRUE(L::request(*game, "astral_set_60", true));
     EXPECT_EQ(game->state["v15_equipped"]["boots"], "gear_v61_60_boots");
@@ -191,7 +191,7 @@ TEST_F(SoloLoadout, TheSoloEntryAppliesSaysItsRefusalsAndStopsInAnArenaMatch) {
 // Online the entry only sends the group and the switch; the server applies them.
 TEST_F(SoloLoadout, OnlineTheEntrySendsItsRequestAndChangesNothingHere) {
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* world = tree.autoload<V9World>();
+    auto* world = tree.find<V9World>();
     world->pending = Variant();
     const Variant before = game->state;
     EXPECT_TRUE(L::request(*game, "astral_set_60", false));
