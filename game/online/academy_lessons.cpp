@@ -66,9 +66,9 @@ void grant(const Game* game, Variant& account, int count) {
 } // namespace
 
 bool learn_next(engine::SceneTree& tree, int peer) {
-    auto* social = tree.autoload<V33Social>();
-    auto* world = tree.autoload<V9World>();
-    auto* network = tree.autoload<V7Network>();
+    auto* social = tree.find<V33Social>();
+    auto* world = tree.find<V9World>();
+    auto* network = tree.find<V7Network>();
     Variant* account = social != nullptr ? social->account(peer) : nullptr;
     if (account == nullptr || world == nullptr || network == nullptr) {
         return false;
@@ -83,7 +83,7 @@ bool learn_next(engine::SceneTree& tree, int peer) {
     }
     const Variant backup = *account;
     V9World::pay(*account, cost);
-    grant(tree.autoload<Game>(), *account, count + 1);
+    grant(tree.find<Game>(), *account, count + 1);
     if (!world->persist()) {
         *account = backup;
         return false;

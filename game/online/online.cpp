@@ -73,7 +73,7 @@ void own_gear(Variant& solo, const std::string& id, int64_t level = 0) {
 // ------------------------------------------------------------------------------------------------ tree
 
 void QNOnline::_enter_tree() {
-    if (Game* game = game_context::service<Game>(get_tree())) {
+    if (Game* game = engine::find<Game>(get_tree())) {
         game->online.reset(this);
     }
 }
@@ -81,7 +81,7 @@ void QNOnline::_enter_tree() {
 void QNOnline::_ready() {
     set_process(true);
     engine::SceneTree* tree = get_tree();
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         connect_network(*network);
         return;
     }
@@ -106,17 +106,17 @@ void QNOnline::connect_network(V7Network& network) {
 
 void QNOnline::begin(const std::string& address, bool host, const Variant& login) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    auto* network = engine::find<V7Network>(tree);
     if (game == nullptr || network == nullptr) {
         return;
     }
-    if (auto* saves = game_context::service<QNV78Saves>(tree); saves != nullptr && !saves->online_allowed()) {
+    if (auto* saves = engine::find<QNV78Saves>(tree); saves != nullptr && !saves->online_allowed()) {
         game->say(SOLO_ONLY);
         return;
     }
     if (!tree->headless() && !host) {
-        V76Privacy& privacy = V76Privacy::of(*tree);
+        V76Privacy& privacy = tree->service<V76Privacy>();
         if (engine::text_field(privacy.preferences, "terms_version") != V76Privacy::VERSION) {
             privacy.open();
             return;
@@ -131,7 +131,7 @@ void QNOnline::begin(const std::string& address, bool host, const Variant& login
         network->leave_game(false);
         _session_ended(V7Network::LEFT_REASON);
     }
-    V56Central& central = V56Central::of(*tree);
+    V56Central& central = tree->service<V56Central>();
     central.pending_login = with_login ? login : Variant::object();
     if (!game->started && game->has_save()) {
         game->load_game();
@@ -141,7 +141,7 @@ void QNOnline::begin(const std::string& address, bool host, const Variant& login
     reconnect_address = address;
     hosted = host;
     reconnect_attempts = 0;
-    auto* ledger = game_context::service<V9World>(tree);
+    auto* ledger = engine::find<V9World>(tree);
     if (ledger != nullptr) {
         ledger->pending = Variant();
         ledger->resume_secrets.clear();
@@ -179,7 +179,7 @@ void QNOnline::begin(const std::string& address, bool host, const Variant& login
 // ------------------------------------------------------------------------------------------- start, end
 
 void QNOnline::_session_started(bool /*host*/) {
-    if (Game* game = game_context::service<Game>(get_tree())) {
+    if (Game* game = engine::find<Game>(get_tree())) {
         game->say(RESTORING);
     }
 }
@@ -205,13 +205,13 @@ bool QNOnline::retries_after(const std::string& reason) const {
     }
     // The server holds a connection this client lost until its transport times it out; the secret that takes
     // it over is accepted once that connection is gone or silent, so the schedule goes on.
-    const auto* ledger = game_context::service<V9World>(get_tree());
+    const auto* ledger = engine::find<V9World>(get_tree());
     return reason == V9World::CLOSE_OTHER_SESSION && ledger != nullptr && ledger->resume_offered;
 }
 
 void QNOnline::_session_ended(const std::string& reason) {
     if (engine::SceneTree* tree = get_tree()) {
-        V56Central::of(*tree).pending_login = Variant::object();
+        tree->service<V56Central>().pending_login = Variant::object();
     }
     remove_remotes();
     if (!in_session) {
@@ -230,19 +230,19 @@ void QNOnline::schedule_retry(const std::string& reason) {
         return;
     }
     ++reconnect_attempts;
-    if (Game* game = game_context::service<Game>(tree)) {
+    if (Game* game = engine::find<Game>(tree)) {
         game->paused = true;
     }
-    if (auto* ledger = game_context::service<V9World>(tree)) {
+    if (auto* ledger = engine::find<V9World>(tree)) {
         ledger->profile_ready = false;
     }
     const int64_t generation = ++reconnect_generation;
     const std::string detail =
         reason + " • încercarea " + std::to_string(reconnect_attempts) + " / " + std::to_string(MAX_RECONNECT_ATTEMPTS);
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         network->set_status(RECONNECTING, detail);
     }
-    if (Game* game = game_context::service<Game>(tree)) {
+    if (Game* game = engine::find<Game>(tree)) {
         game->say(detail);
     }
     engine::spawn(*tree, this, retry_after(*tree, reconnect_delay(reconnect_attempts), generation));
@@ -250,7 +250,7 @@ void QNOnline::schedule_retry(const std::string& reason) {
 
 engine::Task<void> QNOnline::retry_after(engine::SceneTree& tree, double seconds, int64_t generation) {
     co_await engine::seconds(tree, seconds);
-    auto* network = game_context::service<V7Network>(&tree);
+    auto* network = engine::find<V7Network>(&tree);
     // A retry of an earlier outage, or one that another service cancelled, does nothing.
     if (generation != reconnect_generation || !in_session || network == nullptr || network->active() ||
         network->connecting) {
@@ -263,9 +263,9 @@ engine::Task<void> QNOnline::retry_after(engine::SceneTree& tree, double seconds
 
 void QNOnline::end_for_good(const std::string& reason) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
+    Game* game = engine::find<Game>(tree);
     ++reconnect_generation;
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         network->set_status(DISCONNECTED, reason);
     }
     in_session = false;
@@ -299,8 +299,8 @@ void QNOnline::end_for_good(const std::string& reason) {
 
 bool QNOnline::visual_scene_ready() const {
     engine::SceneTree* tree = get_tree();
-    const auto* rifts = game_context::service<V47Rifts>(tree);
-    const Game* game = game_context::service<Game>(tree);
+    const auto* rifts = engine::find<V47Rifts>(tree);
+    const Game* game = engine::find<Game>(tree);
     if (game == nullptr || (rifts != nullptr && rifts->transition_in_progress)) {
         return false;
     }
@@ -313,7 +313,7 @@ bool QNOnline::visual_scene_ready() const {
 }
 
 void QNOnline::_process(double delta) {
-    if (Game* game = game_context::service<Game>(get_tree())) {
+    if (Game* game = engine::find<Game>(get_tree())) {
         frame_work(*game, delta);
     }
 }
@@ -336,14 +336,14 @@ void QNOnline::frame_work(Game& game, double delta) {
             QNV44OnlineUI::refresh(*ui);
         }
     }
-    const auto* network = game_context::service<V7Network>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if ((network == nullptr || !network->active()) && game.started) {
         const glm::vec3 at = player->global_position();
         if (std::hypot(at.x - WATERFALL_X, at.z - WATERFALL_Z) <= WATERFALL_RADIUS) {
             records::object_at(game.state, "flags")["v7_waterfall"] = true;
         }
     }
-    const auto* ledger = game_context::service<V9World>(tree);
+    const auto* ledger = engine::find<V9World>(tree);
     if (in_session && (ledger == nullptr || !ledger->profile_ready)) {
         game.paused = true;
     }
@@ -386,9 +386,9 @@ void QNOnline::credit_claim(Variant& solo, const std::string& claim, const Varia
 
 void QNOnline::v24_return_campaign() {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    auto* network = game_context::service<V7Network>(tree);
-    const auto* ledger = game_context::service<V9World>(tree);
+    Game* game = engine::find<Game>(tree);
+    auto* network = engine::find<V7Network>(tree);
+    const auto* ledger = engine::find<V9World>(tree);
     // Only the host alone on its own personal server: anyone else's run is not this solo adventure's.
     if (game == nullptr || network == nullptr || ledger == nullptr || !in_session || !hosted ||
         network->players.size() > 1 || !saved_state.is_object()) {

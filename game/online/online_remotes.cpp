@@ -118,7 +118,7 @@ void align_to_model(engine::Node3D* node, const glm::mat3& basis) {
 
 void show_name(engine::Label3D* label, const std::string& name) {
     const Variant parts = Variant::array({Variant{{"user", name}}});
-    if (auto* localization = game_context::service<Localization>(*label)) {
+    if (auto* localization = engine::find<Localization>(*label)) {
         localization->user_text(label, parts);
     } else {
         label->set_meta("v40_user_parts", parts);
@@ -135,7 +135,7 @@ bool QNOnline::remote_ready(const RemoteRecord& row) {
 }
 
 engine::Node3D* QNOnline::local_zone() const {
-    const Game* game = game_context::service<Game>(get_tree());
+    const Game* game = engine::find<Game>(get_tree());
     const auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     return world != nullptr ? world->zone.get() : nullptr;
 }
@@ -147,7 +147,7 @@ double QNOnline::now_seconds() const {
 
 bool QNOnline::shares_scene(int peer) const {
     const engine::SceneTree* tree = get_tree();
-    const auto* network = game_context::service<V7Network>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if (tree == nullptr || network == nullptr) {
         return false;
     }
@@ -174,7 +174,7 @@ void QNOnline::remove_remotes() {
 
 void QNOnline::restore_remotes() {
     remove_remotes();
-    const auto* network = game_context::service<V7Network>(get_tree());
+    const auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return;
     }
@@ -207,8 +207,8 @@ void QNOnline::_join(int id, const glm::vec3& pos) {
         return;
     }
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    auto* network = engine::find<V7Network>(tree);
     auto* world = QNWorld::of(*game);
     engine::Node3D* zone = world->zone.get();
     if (network == nullptr) {
@@ -316,7 +316,7 @@ void QNOnline::refresh_items(RemoteRecord& row, const Variant& look) {
 }
 
 void QNOnline::_weapon(int id, int index) {
-    const auto* network = game_context::service<V7Network>(get_tree());
+    const auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr || index < 0 || static_cast<size_t>(index) >= network->WEAPONS.size() ||
         !visual_scene_ready()) {
         return;
@@ -366,7 +366,7 @@ void QNOnline::_action(int id, int action) {
 
 void QNOnline::_pose(int id, const glm::vec3& pos, double yaw) {
     engine::SceneTree* tree = get_tree();
-    const auto* rifts = game_context::service<V47Rifts>(tree);
+    const auto* rifts = engine::find<V47Rifts>(tree);
     if (tree == nullptr || (rifts != nullptr && rifts->transition_in_progress)) {
         return;
     }
@@ -374,10 +374,10 @@ void QNOnline::_pose(int id, const glm::vec3& pos, double yaw) {
     if (found == remotes.end() || !live(found->second.node.get())) {
         return;
     }
-    if (V72Replication::of(*tree).has_peer(id)) {
+    if (tree->service<V72Replication>().has_peer(id)) {
         return;
     }
-    const auto* network = game_context::service<V7Network>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     const double now = now_seconds();
     int64_t stamp = static_cast<int64_t>(std::llround(now * 1000.0));
     if (network != nullptr) {
@@ -424,8 +424,8 @@ void QNOnline::_renamed(int id, const std::string& name) {
 
 void QNOnline::_warped(int id, const glm::vec3& pos) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if (game == nullptr || network == nullptr || !finite(pos) || id != network->multiplayer.get_unique_id()) {
         return;
     }
@@ -441,8 +441,8 @@ void QNOnline::_warped(int id, const glm::vec3& pos) {
 
 void QNOnline::_respawned(int id, const glm::vec3& pos) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if (game == nullptr || network == nullptr || !finite(pos)) {
         return;
     }
@@ -462,7 +462,7 @@ void QNOnline::_respawned(int id, const glm::vec3& pos) {
         }
         return;
     }
-    const auto* rifts = game_context::service<V47Rifts>(tree);
+    const auto* rifts = engine::find<V47Rifts>(tree);
     const auto found = remotes.find(id);
     if ((rifts != nullptr && rifts->transition_in_progress) || found == remotes.end()) {
         return;
@@ -477,8 +477,8 @@ void QNOnline::_respawned(int id, const glm::vec3& pos) {
 
 void QNOnline::_tnt_thrown(int id, const glm::vec3& at, const glm::vec3& speed) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (world == nullptr || network == nullptr || world->zone.get() == nullptr || !live(world->player.get()) ||
         !visual_scene_ready() || !shares_scene(id)) {
@@ -490,8 +490,8 @@ void QNOnline::_tnt_thrown(int id, const glm::vec3& at, const glm::vec3& speed) 
 
 void QNOnline::_lesson_learned(int id, int count) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if (game == nullptr || network == nullptr || id != network->multiplayer.get_unique_id()) {
         return;
     }
@@ -503,8 +503,8 @@ void QNOnline::_lesson_learned(int id, int count) {
 
 void QNOnline::_spell_approved(int id, int index, const glm::vec3& target) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (network == nullptr || world == nullptr || !visual_scene_ready() || !live(world->player.get()) || index < 0 ||
         static_cast<size_t>(index) >= network->SPELLS.size() || !shares_scene(id)) {
@@ -534,8 +534,8 @@ void QNOnline::_spell_approved(int id, int index, const glm::vec3& target) {
 
 void QNOnline::_mana_changed(int id, double value) {
     engine::SceneTree* tree = get_tree();
-    Game* game = game_context::service<Game>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    Game* game = engine::find<Game>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if (game == nullptr || network == nullptr || id != network->multiplayer.get_unique_id() || !std::isfinite(value)) {
         return;
     }
@@ -544,7 +544,7 @@ void QNOnline::_mana_changed(int id, double value) {
 }
 
 void QNOnline::_rejected(const std::string& message) {
-    if (Game* game = game_context::service<Game>(get_tree())) {
+    if (Game* game = engine::find<Game>(get_tree())) {
         game->say(message);
     }
 }
@@ -571,14 +571,14 @@ bool QNOnline::pose_transition(bool moving, bool airborne) {
 
 void QNOnline::send_local(Game& game, const QNPlayer& player, double delta) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     if (network == nullptr) {
         return;
     }
     appearance_clock += delta;
     if (appearance_clock >= APPEARANCE_SECONDS) {
         appearance_clock = 0.0;
-        const auto* arena = game_context::service<V10Arena>(tree);
+        const auto* arena = engine::find<V10Arena>(tree);
         const Variant look{
             {"gender", engine::text_field(game.state, "gender", "male")},
             {"equipped", engine::field(game.state, "v15_equipped")},
@@ -599,7 +599,7 @@ void QNOnline::send_local(Game& game, const QNPlayer& player, double delta) {
         player.attack_timer > 0.0f || player.dodge_timer > 0.0f || player.blocking || player.aiming || airborne;
     const bool turning =
         std::abs(QNV42Sync::angle_difference(engine::to_float(get_meta("v71_sent_yaw"), yaw), yaw)) > TURNING_RADIANS;
-    const double interval = pose_interval(V72Replication::of(*tree).active(), combat, speed, turning);
+    const double interval = pose_interval(tree->service<V72Replication>().active(), combat, speed, turning);
     pose_clock += delta;
     const bool transition = pose_transition(moving, airborne);
     if (pose_clock < interval && !transition) {
@@ -641,7 +641,7 @@ bool QNOnline::seen_locally(const Game& game, int peer, const Variant& player_ro
 }
 
 void QNOnline::update_remotes(Game& game, double delta) {
-    const auto* network = game_context::service<V7Network>(get_tree());
+    const auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return;
     }
@@ -674,7 +674,7 @@ void QNOnline::update_remotes(Game& game, double delta) {
 
 void QNOnline::update_remote(Game& game, RemoteRecord& row, double delta, double now) {
     engine::SceneTree* tree = get_tree();
-    const auto* network = game_context::service<V7Network>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     engine::Node3D* zone = local_zone();
     const int peer = row.peer;
     if (!remote_ready(row) || zone == nullptr || !zone->is_ancestor_of(row.node.get()) || !shares_scene(peer)) {
@@ -686,7 +686,7 @@ void QNOnline::update_remote(Game& game, RemoteRecord& row, double delta, double
     const Variant& player_row = player_row_at != network->players.end() ? player_row_at->second : no_row;
     engine::Node3D* node = row.node.get();
 
-    QNV48VehicleSync& seats = QNV48VehicleSync::of(*tree);
+    QNV48VehicleSync& seats = tree->service<QNV48VehicleSync>();
     const QNV48VehicleSync::Link link = seats.occupant(peer);
     if (const std::string text = link.text(); text != row.v48_link) {
         row.v48_link = text;
@@ -696,7 +696,7 @@ void QNOnline::update_remote(Game& game, RemoteRecord& row, double delta, double
         }
     }
 
-    const V72Replication& replication = V72Replication::of(*tree);
+    const V72Replication& replication = tree->service<V72Replication>();
     const bool arena_peer = replication.has_peer(peer);
     const std::optional<QNV42Sync::Shown> shown =
         arena_peer ? replication.sample_peer(peer) : QNV42Sync::sample(row.sync.samples, now);
@@ -791,7 +791,7 @@ void QNOnline::animate_remote(Game& game, RemoteRecord& row, double step, const 
 
     ride_mount(row, engine::text_field(player_row, "mount"), step, row.node->global_position());
     if (!row.v48_link.empty()) {
-        QNV48VehicleSync::of(*tree).seated_pose(row.model, QNV48VehicleSync::of(*tree).occupant(row.peer));
+        tree->service<QNV48VehicleSync>().seated_pose(row.model, tree->service<QNV48VehicleSync>().occupant(row.peer));
     }
     QNV36Visual::peer_pose(row.peer, row.model);
 }

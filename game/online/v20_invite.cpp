@@ -14,6 +14,7 @@
 #include "engine/core/crypto.h"
 #include "engine/core/files.h"
 #include "engine/core/regex.h"
+#include "engine/core/scene_tree.h"
 #include "engine/core/utf8.h"
 #include "engine/platform/desktop.h"
 #include "game/core/game.h"
@@ -239,7 +240,7 @@ std::vector<std::string> local_addresses() {
 }
 
 bool copy_address(const std::string& raw) {
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     const InviteEndpoint endpoint = parse(raw);
     if (!endpoint.error.empty()) {
         if (game != nullptr) {
@@ -257,7 +258,8 @@ bool copy_address(const std::string& raw) {
 }
 
 void save_address(const std::string& value) {
-    if (Game* game = Game::get(); game != nullptr && (game->settings.is_object() || game->settings.is_null())) {
+    if (Game* game = engine::find<Game>();
+        game != nullptr && (game->settings.is_object() || game->settings.is_null())) {
         game->settings[ADDRESS_SETTING] = value;
     }
     if (const std::filesystem::path file = engine::user_path(ADDRESS_FILE); !file.empty()) {

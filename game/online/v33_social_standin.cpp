@@ -6,7 +6,7 @@
 
 engine::Variant* V33Social::account(int peer) {
     engine::SceneTree* tree = get_tree();
-    auto* world = tree != nullptr ? tree->autoload<V9World>() : nullptr;
+    auto* world = engine::find<V9World>(tree);
     if (world == nullptr) {
         return nullptr;
     }

@@ -115,11 +115,11 @@ void import_inventory(Variant& account, const Variant& source, const Variant& da
 } // namespace
 
 V49PlayerData& V49PlayerData::of(engine::SceneTree& tree) {
-    return tree.service<V49PlayerData>([] { return std::make_unique<V49PlayerData>(); });
+    return tree.service<V49PlayerData>();
 }
 
 void V49PlayerData::_ready() {
-    if (auto* network = game_context::service<V7Network>(get_tree())) {
+    if (auto* network = engine::find<V7Network>(get_tree())) {
         attach(*network);
     }
 }
@@ -142,15 +142,15 @@ void V49PlayerData::attach(V7Network& network) {
 
 Variant V49PlayerData::public_state(int peer) {
     engine::SceneTree* tree = get_tree();
-    auto* social = game_context::service<V33Social>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    auto* social = engine::find<V33Social>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     const Variant* account = social != nullptr ? social->account(peer) : nullptr;
     const auto row = network != nullptr ? network->players.find(peer) : std::map<int, Variant>::const_iterator{};
     if (account == nullptr || network == nullptr || row == network->players.end()) {
         return Variant::object();
     }
     const Variant progress = progress_of(*account);
-    const auto* sessions = game_context::service<V64Sessions>(tree);
+    const auto* sessions = engine::find<V64Sessions>(tree);
     const auto slot =
         sessions != nullptr ? sessions->slots.find(peer) : std::map<int, V64Sessions::Slot>::const_iterator{};
     const bool has_slot = sessions != nullptr && slot != sessions->slots.end();
@@ -191,13 +191,13 @@ void V49PlayerData::publish(int peer) {
         return;
     }
     published[peer] = std::move(compared);
-    if (auto* network = game_context::service<V7Network>(get_tree())) {
+    if (auto* network = engine::find<V7Network>(get_tree())) {
         network->_broadcast_v49_data(peer, state);
     }
 }
 
 void V49PlayerData::send_existing(int to) {
-    auto* network = game_context::service<V7Network>(get_tree());
+    auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr || !network->active() || !network->multiplayer.is_server()) {
         return;
     }
@@ -222,7 +222,7 @@ void V49PlayerData::send_existing(int to) {
 // ------------------------------------------------------------------------------------------------ client
 
 void V49PlayerData::_state(int peer, const Variant& value) {
-    auto* network = game_context::service<V7Network>(get_tree());
+    auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr || !value.is_object()) {
         return;
     }
@@ -276,14 +276,14 @@ Variant V49PlayerData::campaign(const Variant& state) {
 
 void V49PlayerData::bootstrap(Variant& account, const std::string& /*account_id*/, const Variant& source) {
     engine::SceneTree* tree = get_tree();
-    const auto* production = game_context::service<V45Production>(tree);
+    const auto* production = engine::find<V45Production>(tree);
     if ((production != nullptr && production->production) || !source.is_object() ||
         json_characters(source) > CAMPAIGN_CHARS) {
         return;
     }
     const Variant& catalog = QNV15Equipment::catalog();
     QNV47Progress::ensure(account);
-    const auto* game = game_context::service<Game>(tree);
+    const auto* game = engine::find<Game>(tree);
     const Variant data = game != nullptr ? game->data : Variant::object();
     import_level(account, source);
     import_gear(account, source, catalog);

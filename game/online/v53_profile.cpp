@@ -74,7 +74,7 @@ void nameplate(engine::Label3D* label, const Variant& row, const Variant& social
     if (label->get_meta("v40_user_parts") == parts) {
         return;
     }
-    if (auto* localization = game_context::service<Localization>(*label)) {
+    if (auto* localization = engine::find<Localization>(*label)) {
         localization->user_text(label, parts);
         return;
     }

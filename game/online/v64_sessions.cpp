@@ -95,7 +95,7 @@ Variant route_record(const std::string& map, int64_t era, const std::string& ins
 } // namespace
 
 V64Sessions& V64Sessions::of(engine::SceneTree& tree) {
-    return tree.service<V64Sessions>([] { return std::make_unique<V64Sessions>(); });
+    return tree.service<V64Sessions>();
 }
 
 // ------------------------------------------------------------------------------------------------ routes
@@ -244,7 +244,7 @@ bool V64Sessions::complete(int peer, const Variant& data) {
     account->erase("v64_loading_failures");
     set_join_phase(peer, JOIN_COMPLETE);
     engine::SceneTree* tree = get_tree();
-    auto* production = game_context::service<V45Production>(tree);
+    auto* production = engine::find<V45Production>(tree);
     if (production != nullptr) {
         production->touch(peer);
     }
@@ -252,7 +252,7 @@ bool V64Sessions::complete(int peer, const Variant& data) {
                          {"player_id", slot.player_id},
                          {"map", engine::text_field(slot.route, "map")},
                          {"generation", slot.generation}};
-    if (auto* world = game_context::service<V9World>(tree)) {
+    if (auto* world = engine::find<V9World>(tree)) {
         world->_send_profile(peer);
     }
     if (production != nullptr) {
@@ -273,9 +273,9 @@ bool V64Sessions::fail_scene(int peer, const Variant& data) {
         return false;
     }
     engine::SceneTree* tree = get_tree();
-    auto* world = game_context::service<V9World>(tree);
-    auto* room_service = game_context::service<V44Rooms>(tree);
-    auto* battle = game_context::service<V49Battle>(tree);
+    auto* world = engine::find<V9World>(tree);
+    auto* room_service = engine::find<V44Rooms>(tree);
+    auto* battle = engine::find<V49Battle>(tree);
     const Variant account_before = *account;
     const Variant rooms_before = room_service != nullptr ? room_service->rooms : Variant();
     const Variant matches_before = battle != nullptr ? battle->matches : Variant();
@@ -302,7 +302,7 @@ bool V64Sessions::fail_scene(int peer, const Variant& data) {
         set_join_phase(peer, LOADING_SCENE);
     }
     world->_send_profile(peer);
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         const Variant& placed = *account;
         network->_broadcast("_show_era",
                             Variant::array({peer, engine::int_field(placed, "era"), QNV26Maps::for_account(placed),
@@ -352,7 +352,7 @@ void V64Sessions::safe_return(Variant& account, int peer) {
         return;
     }
     engine::SceneTree* tree = get_tree();
-    auto* battle = game_context::service<V49Battle>(tree);
+    auto* battle = engine::find<V49Battle>(tree);
     const Variant& checkpoint = engine::field(account, "v39_checkpoint");
     const int64_t era = engine::is_number(checkpoint) && engine::clamped_int(checkpoint, -1, ERA_MAX, -1) >= 0
                             ? engine::clamped_int(checkpoint, 0, ERA_MAX, 0)
@@ -361,12 +361,12 @@ void V64Sessions::safe_return(Variant& account, int peer) {
         battle->detach_account(account, peer);
     }
     if (!engine::text_field(account, "v44_room_code").empty()) {
-        if (auto* room_service = game_context::service<V44Rooms>(tree)) {
+        if (auto* room_service = engine::find<V44Rooms>(tree)) {
             room_service->leave(account, account_id_of(account, peer));
         }
     }
     if (filled(record(account, "v83_colosseum"))) {
-        if (auto* colosseum = game_context::service<V83Colosseum>(tree)) {
+        if (auto* colosseum = engine::find<V83Colosseum>(tree)) {
             colosseum->clear_route(account);
         } else {
             account["v83_colosseum"] = Variant::object();
@@ -394,7 +394,7 @@ void V64Sessions::safe_return(Variant& account, int peer) {
 bool V64Sessions::validate_restore(Variant& account, int peer) {
     engine::SceneTree* tree = get_tree();
     if (filled(record(account, "v83_colosseum"))) {
-        auto* colosseum = game_context::service<V83Colosseum>(tree);
+        auto* colosseum = engine::find<V83Colosseum>(tree);
         if (colosseum == nullptr || !colosseum->valid_resume(account, peer)) {
             if (colosseum != nullptr) {
                 colosseum->clear_route(account);
@@ -405,7 +405,7 @@ bool V64Sessions::validate_restore(Variant& account, int peer) {
         }
     }
     if (filled(record(account, "v83_siege"))) {
-        auto* siege = game_context::service<V83Siege>(tree);
+        auto* siege = engine::find<V83Siege>(tree);
         if (siege == nullptr || !siege->valid_resume(account, peer)) {
             if (siege != nullptr) {
                 siege->clear_route(account);
@@ -437,7 +437,7 @@ bool V64Sessions::validate_restore(Variant& account, int peer) {
         }
     }
     if (const Variant& fight = record(account, "v49_battle"); filled(fight)) {
-        auto* battle = game_context::service<V49Battle>(tree);
+        auto* battle = engine::find<V49Battle>(tree);
         const bool finished = battle != nullptr && battle->finished(account);
         const bool lost =
             engine::text_field(fight, "phase") == "fight" && (battle == nullptr || !battle->match_exists(account));
@@ -457,7 +457,7 @@ bool V64Sessions::validate_restore(Variant& account, int peer) {
         }
     }
     if (const std::string code = engine::text_field(account, "v44_room_code"); !code.empty()) {
-        const auto* room_service = game_context::service<V44Rooms>(tree);
+        const auto* room_service = engine::find<V44Rooms>(tree);
         const Variant& room = room_service != nullptr ? engine::field(room_service->rooms, code) : Variant::object();
         const std::string phase = engine::text_field(engine::field(room, "mission"), "phase");
         if (!room.is_object() || phase == "complete" || phase == "FINISHED") {
@@ -470,7 +470,7 @@ bool V64Sessions::validate_restore(Variant& account, int peer) {
 
 void V64Sessions::second() {
     engine::SceneTree* tree = get_tree();
-    const auto* network = game_context::service<V7Network>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if (network == nullptr || !network->active()) {
         return;
     }
@@ -506,7 +506,7 @@ void V64Sessions::drop_empty_rooms() {
 // ------------------------------------------------------------------------------------------------ client
 
 bool V64Sessions::accepts_profile(const Variant& profile) const {
-    const auto* network = game_context::service<V7Network>(get_tree());
+    const auto* network = engine::find<V7Network>(get_tree());
     const int own_peer = network != nullptr ? network->multiplayer.get_unique_id() : 0;
     const Variant& session = engine::field(profile, "v64_session");
     if (engine::clamped_int(engine::field(session, "peer_id"), INT32_MIN, INT32_MAX, -1) != own_peer ||
@@ -521,7 +521,7 @@ void V64Sessions::receive_profile() {
     if (on_dedicated_server()) {
         return;
     }
-    const auto* world = game_context::service<V9World>(get_tree());
+    const auto* world = engine::find<V9World>(get_tree());
     if (world == nullptr) {
         return;
     }
@@ -532,12 +532,12 @@ void V64Sessions::receive_profile() {
 
 bool V64Sessions::scene_matches() const {
     engine::SceneTree* tree = get_tree();
-    const auto* game = game_context::service<Game>(tree);
+    const auto* game = engine::find<Game>(tree);
     const auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (world == nullptr || world->is_queued_for_deletion() || world->player.get() == nullptr) {
         return false;
     }
-    if (const auto* rifts = game_context::service<V47Rifts>(tree); rifts != nullptr && rifts->transition_in_progress) {
+    if (const auto* rifts = engine::find<V47Rifts>(tree); rifts != nullptr && rifts->transition_in_progress) {
         return false;
     }
     const std::string map = engine::text_field(local_session, "map");
@@ -580,8 +580,8 @@ void V64Sessions::scene_completed(bool accepted, const std::string& /*reason*/) 
 
 void V64Sessions::mark_loaded() {
     engine::SceneTree* tree = get_tree();
-    const auto* network = game_context::service<V7Network>(tree);
-    const auto* world = game_context::service<V9World>(tree);
+    const auto* network = engine::find<V7Network>(tree);
+    const auto* world = engine::find<V9World>(tree);
     if (network == nullptr || !network->active() || world == nullptr || !world->profile_ready) {
         return;
     }
@@ -590,8 +590,8 @@ void V64Sessions::mark_loaded() {
 
 void V64Sessions::send_report(const std::string& kind) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
-    auto* world = game_context::service<V9World>(tree);
+    auto* network = engine::find<V7Network>(tree);
+    auto* world = engine::find<V9World>(tree);
     if (network == nullptr || !network->active()) {
         return;
     }
@@ -632,12 +632,12 @@ void V64Sessions::listen() {
     if (tree == nullptr) {
         return;
     }
-    if (auto* rifts = tree->autoload<V47Rifts>(); rifts != nullptr && !listening_rifts) {
+    if (auto* rifts = tree->find<V47Rifts>(); rifts != nullptr && !listening_rifts) {
         listening_rifts = true;
         rifts->completed.connect(
             life(), [this](bool accepted, const std::string& reason) { scene_completed(accepted, reason); });
     }
-    if (auto* world = tree->autoload<V9World>(); world != nullptr && !listening_world) {
+    if (auto* world = tree->find<V9World>(); world != nullptr && !listening_world) {
         listening_world = true;
         world->profile_received.connect(life(), [this] { receive_profile(); });
     }
@@ -654,7 +654,7 @@ int64_t V64Sessions::now_unix() const {
 }
 
 Variant* V64Sessions::account_of(int peer) const {
-    auto* social = game_context::service<V33Social>(get_tree());
+    auto* social = engine::find<V33Social>(get_tree());
     return social != nullptr ? social->account(peer) : nullptr;
 }
 
@@ -662,7 +662,7 @@ std::string V64Sessions::account_id_of(const Variant& account, int peer) const {
     if (const auto slot = slots.find(peer); peer > 0 && slot != slots.end()) {
         return slot->second.account_id;
     }
-    const auto* world = game_context::service<V9World>(get_tree());
+    const auto* world = engine::find<V9World>(get_tree());
     if (world == nullptr || !world->accounts.is_object()) {
         return "";
     }
@@ -676,7 +676,7 @@ std::string V64Sessions::account_id_of(const Variant& account, int peer) const {
 
 const Variant& V64Sessions::raids() const {
     static const Variant none = Variant::object();
-    const auto* world = game_context::service<V9World>(get_tree());
+    const auto* world = engine::find<V9World>(get_tree());
     return world != nullptr ? world->raids : none;
 }
 
@@ -690,7 +690,7 @@ void V64Sessions::leave_scene_room(const std::string& key, const std::string& ac
 }
 
 void V64Sessions::set_join_phase(int peer, const std::string& phase) {
-    if (auto* network = game_context::service<V7Network>(get_tree())) {
+    if (auto* network = engine::find<V7Network>(get_tree())) {
         if (const auto row = network->players.find(peer); row != network->players.end()) {
             row->second["join_phase"] = phase;
         }
@@ -698,6 +698,6 @@ void V64Sessions::set_join_phase(int peer, const std::string& phase) {
 }
 
 bool V64Sessions::on_dedicated_server() const {
-    const auto* network = game_context::service<V7Network>(get_tree());
+    const auto* network = engine::find<V7Network>(get_tree());
     return network != nullptr && serving(*network) && network->dedicated;
 }

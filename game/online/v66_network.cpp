@@ -64,7 +64,7 @@ engine::net::CallConfig call_config(engine::net::Authority authority, int channe
 } // namespace
 
 V66Network& V66Network::of(engine::SceneTree& tree) {
-    return tree.service<V66Network>([] { return std::make_unique<V66Network>(); });
+    return tree.service<V66Network>();
 }
 
 // ------------------------------------------------------------------------------------------------ both sides
@@ -153,7 +153,7 @@ int64_t V66Network::now_ms() const {
 }
 
 V7Network* V66Network::network() const {
-    return game_context::service<V7Network>(get_tree());
+    return engine::find<V7Network>(get_tree());
 }
 
 bool V66Network::serving() const {
@@ -169,7 +169,7 @@ void V66Network::send_heartbeat() {
         return;
     }
     ++sequence;
-    const std::string session = engine::text_field(V64Sessions::of(*get_tree()).local_session, "session_id");
+    const std::string session = engine::text_field(get_tree()->service<V64Sessions>().local_session, "session_id");
     net->multiplayer.call(engine::net::SERVER_ID, SINGLETON, "_heartbeat", Variant::array({sequence, session}));
 }
 
@@ -179,13 +179,13 @@ void V66Network::_heartbeat(int sender, int64_t serial, const std::string& sessi
     if (tree == nullptr || net == nullptr || account_id(sender).empty()) {
         return;
     }
-    auto& sessions = V64Sessions::of(*tree);
+    auto& sessions = tree->service<V64Sessions>();
     const auto slot = sessions.slots.find(sender);
     if (slot == sessions.slots.end() || session != slot->second.session_id || serial <= slot->second.v66_heartbeat) {
         return;
     }
     slot->second.v66_heartbeat = serial;
-    if (auto* production = game_context::service<V45Production>(tree)) {
+    if (auto* production = engine::find<V45Production>(tree)) {
         production->touch(sender);
     }
     net->multiplayer.call(sender, SINGLETON, "_heartbeat_ack", Variant::array({serial}));
@@ -201,8 +201,8 @@ void V66Network::_heartbeat_ack(int64_t /*serial*/) {
 
 std::string V66Network::account_id(int peer) const {
     engine::SceneTree* tree = get_tree();
-    const auto* world = game_context::service<V9World>(tree);
-    auto* social = game_context::service<V33Social>(tree);
+    const auto* world = engine::find<V9World>(tree);
+    auto* social = engine::find<V33Social>(tree);
     if (world == nullptr || social == nullptr || social->account(peer) == nullptr) {
         return "";
     }
@@ -218,11 +218,11 @@ void V66Network::capture_peer(int peer) {
     }
     Reservation reservation;
     reservation.until = now_ms() + GRACE_MS;
-    auto& sessions = V64Sessions::of(*tree);
+    auto& sessions = tree->service<V64Sessions>();
     if (const auto slot = sessions.slots.find(peer); slot != sessions.slots.end()) {
         reservation.session_id = slot->second.session_id;
     }
-    if (const auto* social = game_context::service<V33Social>(tree)) {
+    if (const auto* social = engine::find<V33Social>(tree)) {
         for (const int member : social->members(peer)) {
             if (const std::string member_id = account_id(member); !member_id.empty()) {
                 reservation.party.push_back(member_id);
@@ -243,12 +243,12 @@ void V66Network::restore_peer(int peer, const std::string& owner) {
     if (reservation.until <= now_ms()) {
         return;
     }
-    auto& sessions = V64Sessions::of(*tree);
+    auto& sessions = tree->service<V64Sessions>();
     if (const auto slot = sessions.slots.find(peer); slot != sessions.slots.end() && !reservation.session_id.empty()) {
         slot->second.session_id = reservation.session_id;
     }
     rebuild_party(reservation.party);
-    if (auto* trade = game_context::service<V34Trade>(tree)) {
+    if (auto* trade = engine::find<V34Trade>(tree)) {
         trade->publish(peer);
     }
 }
@@ -256,11 +256,11 @@ void V66Network::restore_peer(int peer, const std::string& owner) {
 // The old party comes back under its first live member, unless that would break up a party an outsider joined.
 void V66Network::rebuild_party(const std::vector<std::string>& accounts) {
     engine::SceneTree* tree = get_tree();
-    auto* social = game_context::service<V33Social>(tree);
+    auto* social = engine::find<V33Social>(tree);
     if (social == nullptr) {
         return;
     }
-    const auto& sessions = V64Sessions::of(*tree);
+    const auto& sessions = tree->service<V64Sessions>();
     std::vector<int> live;
     for (const std::string& id : accounts) {
         const auto peer = sessions.account_peers.find(id);
@@ -290,18 +290,18 @@ void V66Network::rebuild_party(const std::vector<std::string>& accounts) {
 
 bool V66Network::in_arena_battle(int peer) const {
     engine::SceneTree* tree = get_tree();
-    const auto* battle = game_context::service<V49Battle>(tree);
+    const auto* battle = engine::find<V49Battle>(tree);
     if (battle == nullptr || !battle->playing(peer)) {
         return false;
     }
-    const auto& slots = V64Sessions::of(*tree).slots;
+    const auto& slots = tree->service<V64Sessions>().slots;
     const auto slot = slots.find(peer);
     return slot != slots.end() && engine::text_field(slot->second.route, "map") == "battle";
 }
 
 Variant V66Network::public_part(int peer, bool full) const {
     engine::SceneTree* tree = get_tree();
-    const Variant state = tree != nullptr ? V49PlayerData::of(*tree).public_state(peer) : Variant::object();
+    const Variant state = tree != nullptr ? tree->service<V49PlayerData>().public_state(peer) : Variant::object();
     Variant part{{"player_id", engine::text_field(state, "player_id")},
                  {"scene_generation", engine::int_field(state, "scene_generation")}};
     if (full) {
@@ -321,7 +321,7 @@ std::map<int, Variant> V66Network::snapshot_rows() {
     if (tree == nullptr || net == nullptr) {
         return rows;
     }
-    auto& sessions = V64Sessions::of(*tree);
+    auto& sessions = tree->service<V64Sessions>();
     const int64_t now = now_ms();
     for (const auto& [peer, row] : net->players) {
         if (account_id(peer).empty() || !sessions.playable(peer) || in_arena_battle(peer)) {
@@ -351,7 +351,7 @@ std::map<int, Variant> V66Network::snapshot_rows() {
 }
 
 bool V66Network::visible(int target, int peer, const Variant& target_row, const Variant& row) const {
-    const auto& slots = V64Sessions::of(*get_tree()).slots;
+    const auto& slots = get_tree()->service<V64Sessions>().slots;
     const auto mine = slots.find(target);
     const auto theirs = slots.find(peer);
     if (mine == slots.end() || theirs == slots.end() ||
@@ -361,7 +361,7 @@ bool V66Network::visible(int target, int peer, const Variant& target_row, const 
     if (peer == target || glm::length(row_vec(row, "position") - row_vec(target_row, "position")) <= INTEREST_M) {
         return true;
     }
-    const auto* social = game_context::service<V33Social>(get_tree());
+    const auto* social = engine::find<V33Social>(get_tree());
     if (social == nullptr) {
         return false;
     }
@@ -423,7 +423,7 @@ void V66Network::_snapshot(const Variant& rows) {
     engine::SceneTree* tree = get_tree();
     auto* net = network();
     if (tree == nullptr || net == nullptr || !rows.is_array() || rows.size() > MAX_ROWS ||
-        V72Replication::of(*tree).active()) {
+        tree->service<V72Replication>().active()) {
         return;
     }
     net->last_server_contact = now_ms();
@@ -465,7 +465,7 @@ void V66Network::apply_row(const Variant& row) {
         return;
     }
     Variant& player = found->second;
-    const auto* battle = game_context::service<V49Battle>(tree);
+    const auto* battle = engine::find<V49Battle>(tree);
     if (battle != nullptr && battle->playing(peer) && engine::text_field(player, "map") == "battle") {
         return;
     }
@@ -491,7 +491,7 @@ void V66Network::apply_row(const Variant& row) {
                                    engine::clamped_int(engine::field(row, "stamp"), 0, MAX_EXACT, 0), pose_serial}),
                    POSE_CHANNEL);
     }
-    const auto* game = game_context::service<Game>(tree);
+    const auto* game = engine::find<Game>(tree);
     auto* online = game != nullptr ? dynamic_cast<QNOnline*>(game->online.get()) : nullptr;
     if (!other || online == nullptr || !online->in_session || game->world.get() == nullptr) {
         return;

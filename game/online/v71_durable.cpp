@@ -12,7 +12,7 @@
 namespace {
 
 const V45Production* production_of(const engine::SceneTree* tree) {
-    const auto* production = tree != nullptr ? tree->autoload<V45Production>() : nullptr;
+    const auto* production = engine::find<V45Production>(tree);
     return production != nullptr && production->production ? production : nullptr;
 }
 
@@ -34,7 +34,7 @@ bool V71Durable::writer_refuses() const {
     if (const auto* production = production_of(get_tree())) {
         return !production->storage_ready();
     }
-    const auto* world = get_tree() != nullptr ? get_tree()->autoload<V9World>() : nullptr;
+    const auto* world = engine::find<V9World>(get_tree());
     return world != nullptr && world->personal_save_failed;
 }
 
@@ -102,11 +102,11 @@ void V71Durable::drive() {
         return;
     }
     // Only a served ledger is written: between sessions its tables are empty.
-    auto* world = get_tree()->autoload<V9World>();
+    auto* world = get_tree()->find<V9World>();
     if (world == nullptr || !world->serving()) {
         return;
     }
-    if (auto* production = get_tree()->autoload<V45Production>(); production != nullptr && production->production) {
+    if (auto* production = get_tree()->find<V45Production>(); production != nullptr && production->production) {
         if (!production->storage_ready() || production->background_save_running()) {
             return;
         }

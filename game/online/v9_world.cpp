@@ -130,12 +130,12 @@ bool V9World::write_personal_snapshot(const std::filesystem::path& file, const V
 }
 
 bool V9World::is_server() const {
-    const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+    const auto* network = engine::find<V7Network>(get_tree());
     return network != nullptr && network->active() && network->multiplayer.is_server();
 }
 
 bool V9World::is_production() const {
-    const auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr;
+    const auto* production = engine::find<V45Production>(get_tree());
     return production != nullptr && production->production;
 }
 
@@ -152,7 +152,7 @@ bool V9World::prepare_host() {
     }
     std::vector<Variant> candidates;
     if (is_production()) {
-        Variant stored = get_tree()->autoload<V45Production>()->load_ledger();
+        Variant stored = get_tree()->find<V45Production>()->load_ledger();
         if (stored.is_null()) {
             return false;
         }
@@ -193,11 +193,11 @@ void V9World::adopt(const Variant& candidate) {
     claimed = object_or_empty(candidate, "claimed");
     revision = engine::clamped_int(engine::field(candidate, "revision"), 0, INT64_MAX, 0);
     journal_epoch = engine::clamped_int(engine::field(candidate, v9_journal::EPOCH_FIELD), 0, MAX_JOURNAL_EPOCH, 0);
-    if (auto* rooms = get_tree() != nullptr ? get_tree()->autoload<V44Rooms>() : nullptr) {
+    if (auto* rooms = engine::find<V44Rooms>(get_tree())) {
         rooms->rooms = object_or_empty(candidate, "v44_rooms");
     }
     const Variant& records = engine::field(candidate, "v58_leaderboard");
-    auto* board = get_tree() != nullptr ? get_tree()->autoload<V15Leaderboard>() : nullptr;
+    auto* board = engine::find<V15Leaderboard>(get_tree());
     if (board != nullptr && records.is_object()) {
         const Variant& matches = engine::field(candidate, "v58_matches");
         board->records = records;
@@ -227,7 +227,7 @@ void V9World::import_legacy() {
     if (!rows.is_object()) {
         return;
     }
-    const auto* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
+    const auto* game = engine::find<Game>(get_tree());
     const Variant no_data = Variant::object();
     const Variant& data = game != nullptr ? game->data : no_data;
     for (const auto& [uid, row] : rows.items()) {
@@ -258,10 +258,10 @@ Variant V9World::ledger() const {
                    {"v44_rooms", Variant::object()},
                    {"v58_leaderboard", Variant::object()},
                    {"v58_matches", Variant::array()}};
-    if (const auto* rooms = get_tree() != nullptr ? get_tree()->autoload<V44Rooms>() : nullptr) {
+    if (const auto* rooms = engine::find<V44Rooms>(get_tree())) {
         record["v44_rooms"] = rooms->rooms;
     }
-    if (const auto* board = get_tree() != nullptr ? get_tree()->autoload<V15Leaderboard>() : nullptr) {
+    if (const auto* board = engine::find<V15Leaderboard>(get_tree())) {
         record["v58_leaderboard"] = board->records;
         record["v58_matches"] = board->matches;
     }
@@ -295,7 +295,7 @@ bool V9World::persist_changes(const Variant& changes) {
     const int64_t start = clock.ticks_usec();
     // In production the storage service takes the changed rows.
     const bool ok = production
-                        ? get_tree()->autoload<V45Production>()->persist_changes(changes, [this] { return ledger(); })
+                        ? get_tree()->find<V45Production>()->persist_changes(changes, [this] { return ledger(); })
                         : append_journal(changes);
     const int64_t took = std::max<int64_t>(0, clock.ticks_usec() - start);
     persist_us_total = engine::saturating_add(persist_us_total, took);
@@ -304,7 +304,7 @@ bool V9World::persist_changes(const Variant& changes) {
 
 bool V9World::write_ledger() {
     if (is_production()) {
-        return get_tree()->autoload<V45Production>()->persist(ledger());
+        return get_tree()->find<V45Production>()->persist(ledger());
     }
     finish_personal_save(true);
     personal_combat_due.reset();
@@ -394,7 +394,7 @@ void V9World::tick_personal_save() {
         return;
     }
     personal_combat_due.reset();
-    const auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr;
+    const auto* durable = engine::find<V71Durable>(get_tree());
     auto save = std::make_unique<PersonalSave>();
     save->watermark = durable != nullptr ? durable->watermark() : 0;
     PersonalSave* state = save.get();
@@ -434,7 +434,7 @@ bool V9World::finish_personal_save(bool block) {
     journal_tail.reset();
     if (finished->ok) {
         restart_journal(tail.value_or(""));
-        if (auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr) {
+        if (auto* durable = engine::find<V71Durable>(get_tree())) {
             durable->confirm(finished->watermark);
         }
     }
@@ -444,7 +444,7 @@ bool V9World::finish_personal_save(bool block) {
 void V9World::clear_client_state() {
     // No ticket may outlive the tables it names: the next write would store them emptied.
     const bool stored = persist();
-    if (auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr) {
+    if (auto* durable = engine::find<V71Durable>(get_tree())) {
         durable->settle(stored);
     }
     v38_market = empty_market();
@@ -465,10 +465,10 @@ void V9World::clear_client_state() {
     if (get_tree() == nullptr) {
         return;
     }
-    if (auto* rooms = get_tree()->autoload<V44Rooms>()) {
+    if (auto* rooms = get_tree()->find<V44Rooms>()) {
         rooms->rooms = Variant::object();
     }
-    if (auto* sessions = get_tree()->autoload<V64Sessions>()) {
+    if (auto* sessions = get_tree()->find<V64Sessions>()) {
         sessions->reset();
     }
 }

@@ -69,7 +69,7 @@ std::filesystem::path with_suffix(const std::filesystem::path& file, const char*
 
 // A login's log lines carry stages, peers and lengths, never a token, ticket or secret.
 void log(engine::SceneTree* tree, const std::string& event, Variant context) {
-    if (auto* production = game_context::service<V45Production>(tree)) {
+    if (auto* production = engine::find<V45Production>(tree)) {
         production->log_event(event, context);
     }
 }
@@ -130,7 +130,7 @@ std::string V9World::token() {
 }
 
 std::string V9World::resume_key() const {
-    const auto* network = game_context::service<V7Network>(get_tree());
+    const auto* network = engine::find<V7Network>(get_tree());
     const std::string address = network != nullptr ? network->connected_address : std::string();
     const int port = network != nullptr ? network->connected_port : 0;
     return address + ":" + std::to_string(port) + ":" + engine::sha256_hex(token());
@@ -197,7 +197,7 @@ void V9World::connect_login() {
     if (login_connected || tree == nullptr) {
         return;
     }
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     if (network == nullptr) {
         // The add-on comes after the ledger among the services; it is taken up as it arrives.
         tree->node_added.connect(life(), [this](engine::Node* node) {
@@ -210,14 +210,14 @@ void V9World::connect_login() {
     login_connected = true;
     connect_requests();
     connect_snapshot();
-    V49PlayerData::of(*tree).attach(*network);
+    tree->service<V49PlayerData>().attach(*network);
     network->session_started.connect(life(), [this](bool host) { _session(host); });
     engine::net::CallConfig config;
     config.authority = engine::net::Authority::any_peer;
     config.channel = 0;
     config.max_bytes = AUTH_MAX_BYTES;
     network->multiplayer.register_call(SINGLETON, "_auth", config, [this](int sender, const Variant& args) {
-        if (!is_server() || V56Central::of(*get_tree()).required()) {
+        if (!is_server() || get_tree()->service<V56Central>().required()) {
             return;
         }
         std::string value;
@@ -254,14 +254,14 @@ void V9World::connect_login() {
 
 void V9World::_session(bool host) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     if (tree == nullptr || network == nullptr) {
         return;
     }
     // A request of an earlier session is not this server's to answer.
     pending = Variant();
     resume_offered = false;
-    const auto* game = tree->autoload<Game>();
+    const auto* game = tree->find<Game>();
     const Variant passport = QNV20Progress::current_passport(tree);
     const Variant solo = game != nullptr ? QNV44Solo::snapshot(*game) : Variant::object();
     if (host) {
@@ -273,7 +273,7 @@ void V9World::_session(bool host) {
         }
         return;
     }
-    V56Central& central = V56Central::of(*tree);
+    V56Central& central = tree->service<V56Central>();
     if (!central.auth_url.empty()) {
         central.authenticate();
         return;
@@ -287,12 +287,12 @@ void V9World::_session(bool host) {
 
 void V9World::_central_auth(int peer, const std::string& ticket, const std::string& resume, const Variant& solo) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
-    auto* production = game_context::service<V45Production>(tree);
+    auto* network = engine::find<V7Network>(tree);
+    auto* production = engine::find<V45Production>(tree);
     if (tree == nullptr || network == nullptr || production == nullptr || !is_server()) {
         return;
     }
-    V56Central& central = V56Central::of(*tree);
+    V56Central& central = tree->service<V56Central>();
     const auto nonce = central.nonces.find(peer);
     if (!central.required() || !network->players.contains(peer) || peer_accounts.contains(peer) ||
         nonce == central.nonces.end()) {
@@ -320,7 +320,7 @@ std::string V9World::account_id_for(int peer, const std::string& value, const st
     if (owner) {
         return *owner;
     }
-    const auto* network = game_context::service<V7Network>(get_tree());
+    const auto* network = engine::find<V7Network>(get_tree());
     if (peer == engine::net::SERVER_ID && network != nullptr && !network->dedicated) {
         return QNV43Identity::local_owner(value);
     }
@@ -329,7 +329,7 @@ std::string V9World::account_id_for(int peer, const std::string& value, const st
 
 Variant V9World::new_account() const {
     Variant inventory = Variant::object();
-    if (const auto* game = game_context::service<Game>(get_tree())) {
+    if (const auto* game = engine::find<Game>(get_tree())) {
         const Variant& items = engine::field(game->data, "items");
         if (items.is_object()) {
             for (const auto& [id, item] : items.items()) {
@@ -378,8 +378,8 @@ bool V9World::can_access(int peer, int64_t era) const {
 void V9World::_authenticate(int peer, const std::string& value, const Variant& proof, const std::string& resume,
                             const Variant& solo, const std::optional<std::string>& verified_owner) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
-    auto* production = game_context::service<V45Production>(tree);
+    auto* network = engine::find<V7Network>(tree);
+    auto* production = engine::find<V45Production>(tree);
     if (tree == nullptr || network == nullptr || !is_server()) {
         return;
     }
@@ -442,8 +442,8 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
             stop(CLOSE_OTHER_SESSION);
             return;
         }
-        V66Network::of(*tree).capture_peer(old_peer);
-        V64Sessions::of(*tree).release(old_peer);
+        tree->service<V66Network>().capture_peer(old_peer);
+        tree->service<V64Sessions>().release(old_peer);
         peer_accounts.erase(old_peer);
         network->_broadcast("_remove_player", Variant::array({old_peer}));
         if (connected) {
@@ -485,23 +485,23 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         account["v42_resume_secret"] = engine::to_hex(bytes);
     }
 
-    V64Sessions::of(*tree).validate_restore(account, peer);
+    tree->service<V64Sessions>().validate_restore(account, peer);
     QNV22Progress::migrate_account(account);
     if (account.contains("v36_downed")) {
         account["hp"] = 100.0;
         account.erase("v36_downed");
     }
-    if (auto* obby = tree->autoload<V23Obby>()) {
+    if (auto* obby = tree->find<V23Obby>()) {
         obby->ensure_account(account);
     }
-    if (auto* sky = tree->autoload<V25Sky>()) {
+    if (auto* sky = tree->find<V25Sky>()) {
         sky->ensure_account(account);
         sky->reconnect(account);
     }
-    if (auto* escape = tree->autoload<V30Escape>()) {
+    if (auto* escape = tree->find<V30Escape>()) {
         escape->reconnect(account);
     }
-    if (auto* school = tree->autoload<V31School>()) {
+    if (auto* school = tree->find<V31School>()) {
         school->reconnect(account);
     }
     account["v26_mount_id"] = "";
@@ -519,23 +519,23 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
     const Variant& campaign = engine::field(solo, "v49_campaign");
     if (!live && (!existed || (!engine::bool_field(account, "v53_campaign_linked") &&
                                engine::int_field(campaign, "level") >= engine::int_field(account, "level")))) {
-        V49PlayerData::of(*tree).bootstrap(account, id, campaign);
+        tree->service<V49PlayerData>().bootstrap(account, id, campaign);
     }
     QNV32Profile::ensure(account, id);
     V38Economy::ensure(account);
     QNV47Market::migrate(v38_market, id);
-    if (const auto* game = tree->autoload<Game>()) {
+    if (const auto* game = tree->find<Game>()) {
         QNV65Profile::import_campaign(account, engine::field(solo, "v65_campaign"), id, QNV65Profile::context(*game));
     }
     row["spell_count"] = engine::clamped_int(engine::field(account, "learned_spells"), 0, MAX_SPELL_COUNT, 0);
     set_mana();
-    V43Missions::of(*tree).reconnect(account);
-    if (auto* rooms = tree->autoload<V44Rooms>()) {
+    tree->service<V43Missions>().reconnect(account);
+    if (auto* rooms = tree->find<V44Rooms>()) {
         rooms->authenticate(account, id, solo);
     }
 
     std::string name;
-    if (V56Central::of(*tree).required() && production != nullptr) {
+    if (tree->service<V56Central>().required() && production != nullptr) {
         const std::string requested = existed ? engine::text_field(account, "display_name", DEFAULT_NAME)
                                               : engine::text_field(row, "display_name");
         const Variant reply = production->db("/identity/name", Variant{{"owner", id}, {"requested", requested}});
@@ -556,13 +556,13 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
     row["display_name"] = name;
     network->_broadcast("_show_player_name", Variant::array({peer, name}));
 
-    if (auto* flood = tree->autoload<V52Flood>()) {
+    if (auto* flood = tree->find<V52Flood>()) {
         flood->reconnect(account);
     }
-    if (auto* escape = tree->autoload<V55Escape>()) {
+    if (auto* escape = tree->find<V55Escape>()) {
         escape->reconnect(account);
     }
-    auto* battle = tree->autoload<V49Battle>();
+    auto* battle = tree->find<V49Battle>();
     if (battle != nullptr && battle->finished(account)) {
         battle->detach_account(account, peer);
     }
@@ -621,20 +621,20 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
             battle->detach_members(peer);
         }
     }
-    if (!V64Sessions::of(*tree).bind(peer, id, published)) {
+    if (!tree->service<V64Sessions>().bind(peer, id, published)) {
         peer_accounts.erase(peer);
         stop(ALREADY_CONNECTED);
         return;
     }
-    V66Network::of(*tree).restore_peer(peer, id);
+    tree->service<V66Network>().restore_peer(peer, id);
     if (production != nullptr) {
         production->auth(peer);
     }
     _send_profile(peer);
     // A player who joins sees the buildings and reserves already there.
     send_snapshot(peer);
-    V49PlayerData::of(*tree).send_existing(peer);
-    if (auto* raid = tree->autoload<V18Raid>()) {
+    tree->service<V49PlayerData>().send_existing(peer);
+    if (auto* raid = tree->find<V18Raid>()) {
         raid->send_state(peer);
     }
     network->_broadcast("_warp_player", Variant::array({peer, position}));
@@ -643,10 +643,10 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
 void V9World::_disconnect(int peer) {
     engine::SceneTree* tree = get_tree();
     // Only services already there: a disconnect may come while the tree is being taken down.
-    if (auto* sessions = game_context::service<V64Sessions>(tree)) {
+    if (auto* sessions = engine::find<V64Sessions>(tree)) {
         sessions->release(peer);
     }
-    if (auto* central = game_context::service<V56Central>(tree)) {
+    if (auto* central = engine::find<V56Central>(tree)) {
         central->forget(peer);
     }
     const auto bound = peer_accounts.find(peer);
@@ -659,7 +659,7 @@ void V9World::_disconnect(int peer) {
             account["v48_seat"] = 0;
         }
         // A ticket the queue refuses would leave the change unstored; the synchronous write takes it then.
-        auto* durable = game_context::service<V71Durable>(tree);
+        auto* durable = engine::find<V71Durable>(tree);
         if (!is_production() || durable == nullptr || !durable->enqueue({id}, [] {})) {
             persist();
         }
@@ -676,7 +676,7 @@ void V9World::record_pose(int peer, const glm::dvec3& at) {
         return;
     }
     engine::SceneTree* tree = get_tree();
-    const auto* arena = game_context::service<V10Arena>(tree);
+    const auto* arena = engine::find<V10Arena>(tree);
     if (arena != nullptr && arena->arena_peer(peer)) {
         return;
     }
@@ -687,9 +687,9 @@ void V9World::record_pose(int peer, const glm::dvec3& at) {
     }
     QNV42Surface::remember(*tree, account, at);
     if (!engine::text_field(account, "v33_vehicle_id").empty()) {
-        if (auto* social = tree->autoload<V33Social>()) {
+        if (auto* social = tree->find<V33Social>()) {
             double yaw = 0.0;
-            if (const auto* network = tree->autoload<V7Network>(); network != nullptr) {
+            if (const auto* network = tree->find<V7Network>(); network != nullptr) {
                 if (const auto row = network->players.find(peer); row != network->players.end()) {
                     yaw = engine::float_field(row->second, "yaw");
                 }
@@ -699,7 +699,7 @@ void V9World::record_pose(int peer, const glm::dvec3& at) {
     }
     const std::string mount = engine::text_field(account, "v26_mount_id");
     if (!mount.empty()) {
-        if (auto* mounts = tree->autoload<QNV26Mounts>()) {
+        if (auto* mounts = tree->find<QNV26Mounts>()) {
             mounts->positions[mount] = at - glm::dvec3(0.0, QNV26Mounts::seat_height(mount), 0.0);
         }
     }

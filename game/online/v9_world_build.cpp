@@ -87,7 +87,7 @@ bool three_values(const Variant& pos) {
 
 const Variant& game_data(engine::SceneTree* tree) {
     static const Variant none = Variant::object();
-    const auto* game = tree != nullptr ? tree->autoload<Game>() : nullptr;
+    const auto* game = engine::find<Game>(tree);
     return game != nullptr ? game->data : none;
 }
 
@@ -104,7 +104,7 @@ std::string building_uid(const Variant& data) {
 } // namespace
 
 bool V9World::near(int peer, int64_t era, const glm::dvec3& target, double radius) const {
-    const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+    const auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return false;
     }
@@ -188,7 +188,7 @@ std::string V9World::apply_build(int peer, const std::string& account_id, Varian
     }
     const double reach = std::max(9.0, glm::length(QNV21Building::extent(row)) / 2.0 + 7.0);
     if (!near(peer, row, reach) || tree == nullptr ||
-        !QNV18Catalog::place_ok(QNTerrainState::of(*tree), row, structures)) {
+        !QNV18Catalog::place_ok(tree->service<QNTerrainState>(), row, structures)) {
         return PLACE_REFUSED;
     }
     if (!affordable(account, row["cost"])) {

@@ -53,7 +53,7 @@ void V9World::connect_frame() {
     if (frame_connected || tree == nullptr) {
         return;
     }
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     if (network == nullptr) {
         tree->node_added.connect(life(), [this](engine::Node* node) {
             if (dynamic_cast<V7Network*>(node) != nullptr) {
@@ -64,7 +64,7 @@ void V9World::connect_frame() {
     }
     frame_connected = true;
     // The heartbeat and the recovery snapshots run with the session.
-    V66Network::of(*tree);
+    tree->service<V66Network>();
     network->multiplayer.register_call(SINGLETON, "_ping", probe_config(engine::net::Authority::any_peer),
                                        [this](int sender, const Variant& args) {
                                            int64_t stamp = 0;
@@ -91,7 +91,7 @@ void V9World::connect_frame() {
 
 void V9World::advance_frame(double delta) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     if (network == nullptr || !network->active()) {
         ping_clock = save_clock = local_clock = 0.0;
         return;
@@ -108,7 +108,7 @@ void V9World::advance_frame(double delta) {
             ping_ms = 0.0;
         } else {
             const int64_t stamp = now_ms();
-            if (auto* release = game_context::service<V67Release>(tree)) {
+            if (auto* release = engine::find<V67Release>(tree)) {
                 release->probe_sent(stamp);
             }
             network->multiplayer.call(engine::net::SERVER_ID, SINGLETON, "_ping", Variant::array({stamp}));
@@ -119,18 +119,18 @@ void V9World::advance_frame(double delta) {
         resend_pending();
     }
     if (server && prepared()) {
-        const auto* production = game_context::service<V45Production>(tree);
+        const auto* production = engine::find<V45Production>(tree);
         const Variant no_config = Variant::object();
         const int64_t period = engine::clamped_int(
             engine::field(production != nullptr ? production->config : no_config, "autosave_seconds"), AUTOSAVE_MIN_S,
             AUTOSAVE_MAX_S, AUTOSAVE_MIN_S);
         const bool waited_out = save_clock >= AUTOSAVE_MOVING_LIMIT_S;
-        if (save_clock >= static_cast<double>(period) && (waited_out || !V66Network::of(*tree).any_moving())) {
+        if (save_clock >= static_cast<double>(period) && (waited_out || !tree->service<V66Network>().any_moving())) {
             save_clock = 0.0;
             if (is_production()) {
-                const auto* durable = game_context::service<V71Durable>(tree);
-                tree->autoload<V45Production>()->persist_background(ledger(),
-                                                                    durable != nullptr ? durable->watermark() : 0);
+                const auto* durable = engine::find<V71Durable>(tree);
+                tree->find<V45Production>()->persist_background(ledger(),
+                                                                durable != nullptr ? durable->watermark() : 0);
             } else {
                 persist();
             }
@@ -138,8 +138,8 @@ void V9World::advance_frame(double delta) {
     }
     if (!server && local_clock >= SUPPLY_PERIOD_S) {
         local_clock = 0.0;
-        const auto* rifts = game_context::service<V47Rifts>(tree);
-        const auto* game = game_context::service<Game>(tree);
+        const auto* rifts = engine::find<V47Rifts>(tree);
+        const auto* game = engine::find<Game>(tree);
         const auto* world_root = game != nullptr ? dynamic_cast<const QNWorld*>(game->world.get()) : nullptr;
         if (profile_ready && (rifts == nullptr || !rifts->transition_in_progress) && world_root != nullptr &&
             world_root->map_key == "world" && world_root->player.get() != nullptr) {
@@ -150,17 +150,17 @@ void V9World::advance_frame(double delta) {
 
 void V9World::_ping(int peer, int64_t stamp) {
     engine::SceneTree* tree = get_tree();
-    if (auto* production = game_context::service<V45Production>(tree)) {
+    if (auto* production = engine::find<V45Production>(tree)) {
         production->touch(peer);
     }
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         network->multiplayer.call(peer, SINGLETON, "_pong", Variant::array({stamp}));
     }
 }
 
 void V9World::_pong(int64_t stamp) {
     engine::SceneTree* tree = get_tree();
-    if (auto* release = game_context::service<V67Release>(tree)) {
+    if (auto* release = engine::find<V67Release>(tree)) {
         release->probe_answered(stamp);
     }
     const int64_t now = now_ms();
@@ -172,14 +172,14 @@ void V9World::_pong(int64_t stamp) {
     } else {
         ping_ms = static_cast<double>(now - stamp);
     }
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         network->last_server_contact = now;
     }
 }
 
 void V9World::request_checkpoint() {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     if (network == nullptr || !network->active() || !profile_ready) {
         return;
     }
@@ -198,13 +198,13 @@ void V9World::request_checkpoint() {
 
 bool V9World::checkpoint_in_battle(int peer, const std::string& account_id) {
     engine::SceneTree* tree = get_tree();
-    const auto* battle = game_context::service<V49Battle>(tree);
+    const auto* battle = engine::find<V49Battle>(tree);
     if (battle == nullptr || !battle->playing(peer)) {
         return false;
     }
     // A full queue takes nothing: the account's changes were written as they were applied, and the autosave
     // follows, so no blocking write is forced instead.
-    if (auto* durable = game_context::service<V71Durable>(tree)) {
+    if (auto* durable = engine::find<V71Durable>(tree)) {
         durable->enqueue({account_id}, [this, peer] { _send_profile(peer); });
     }
     return true;

@@ -45,10 +45,6 @@ constexpr int64_t FLASKS_BREWED = 2;
 constexpr double RAID_ARRIVAL_Z = 10.0;
 constexpr double ARENA_ARRIVAL_X = 1.0;
 
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 using v9_kinds::Request;
 
 // The peer's row of the players table when it is an object; the mana it holds is changed in place.
@@ -255,7 +251,7 @@ std::string enter_raid(const Request& r, Variant& account, const std::string& id
     if (id == "obby" || records::listed(QNV25SkyContent::BOSSES, id)) {
         return "Folosește intrarea OBBY; bossul necesită cele 12 checkpointuri.";
     }
-    auto& raid = service<V18Raid>(r.tree);
+    auto& raid = r.tree.service<V18Raid>();
     const int64_t era = engine::clamped_int(engine::field(raid.site(id), "era"), 0, MAX_ERA, 0);
     if (!QNV20Progress::allows(account, era)) {
         return QNV20Progress::locked_message(era);
@@ -271,10 +267,10 @@ std::string enter_raid(const Request& r, Variant& account, const std::string& id
 
 std::string arena_gate(const Request& r, Variant& account) {
     const bool in_nexus = QNV26Maps::for_account(account) == "nexus";
-    if (!service<V36Coop>(r.tree).usable(r.peer) || !in_nexus || service<V36Coop>(r.tree).event_member(r.peer)) {
+    if (!r.tree.service<V36Coop>().usable(r.peer) || !in_nexus || r.tree.service<V36Coop>().event_member(r.peer)) {
         return "Revino pe jos în Nexus înainte de Arena.";
     }
-    const auto& arena = service<V10Arena>(r.tree);
+    const auto& arena = r.tree.service<V10Arena>();
     const int64_t era = arena.arena_kind == "red" ? 3 : 1;
     if (!QNV32Profile::allowed(account, era)) {
         return QNV20Progress::locked_message(era);

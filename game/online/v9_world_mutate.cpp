@@ -96,15 +96,11 @@ const std::string UNKNOWN_COSMETIC = "Aspect necunoscut.";
 // manifest, as on a dedicated server.
 QNV29Quests::Where quest_check(engine::SceneTree& tree, const V7Network* network, int peer) {
     QNV29Quests::Where where;
-    const Game* game = game_context::service<Game>(&tree);
+    const Game* game = engine::find<Game>(&tree);
     if (network != nullptr && !network->dedicated && game != nullptr && peer == network->multiplayer.get_unique_id()) {
         where.check.world = dynamic_cast<const QNWorld*>(game->world.get());
     }
     return where;
-}
-
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -141,17 +137,17 @@ Reply refused_if(bool refused, const char* refusal) {
 }
 
 Reply downed(Request& r) {
-    return refused_if(service<V36Coop>(r.tree).is_downed(r.peer), "Ești doborât; așteaptă ajutorul sau respawn.");
+    return refused_if(r.tree.service<V36Coop>().is_downed(r.peer), "Ești doborât; așteaptă ajutorul sau respawn.");
 }
 Reply coop_event(Request& r) {
-    return refused_if(service<V36Coop>(r.tree).event_member(r.peer),
+    return refused_if(r.tree.service<V36Coop>().event_member(r.peer),
                       "Ieși din falia cooperativă înainte de călătorie.");
 }
 Reply quest_trade(Request& r) {
-    return refused_if(service<V34Trade>(r.tree).active(r.peer), "Închide schimbul înainte de recompensa misiunii.");
+    return refused_if(r.tree.service<V34Trade>().active(r.peer), "Închide schimbul înainte de recompensa misiunii.");
 }
 Reply battle_detach(Request& r) {
-    auto& battle = service<V49Battle>(r.tree);
+    auto& battle = r.tree.service<V49Battle>();
     if (battle.finished(r.account)) {
         battle.detach_account(r.account, r.peer);
     }
@@ -161,7 +157,7 @@ Reply battle(Request& r) {
     return refused_if(V49Battle::has_state(r.account), "Leave Battle Arena before this action.");
 }
 Reply trade(Request& r) {
-    return refused_if(service<V34Trade>(r.tree).active(r.peer),
+    return refused_if(r.tree.service<V34Trade>().active(r.peer),
                       "Închide schimbul înainte de crafting, colectare sau călătorie.");
 }
 // A co-op map run holds the player to a few kinds until it is left.
@@ -208,8 +204,8 @@ Reply nexus(Request& r) {
     return refused_if(r.map != "nexus", "Revino în Temporal Nexus pentru acest serviciu.");
 }
 Reply courses(Request& r) {
-    auto& obby = service<V23Obby>(r.tree);
-    auto& sky = service<V25Sky>(r.tree);
+    auto& obby = r.tree.service<V23Obby>();
+    auto& sky = r.tree.service<V25Sky>();
     obby.ensure_account(r.account);
     sky.ensure_account(r.account);
     return std::nullopt;
@@ -288,7 +284,7 @@ constexpr std::array<std::pair<v9_kinds::Gate, Check>, 27> GATES{{
 // The hand-offs.
 
 std::string party_quest(Request& r) {
-    std::string result = service<V36Coop>(r.tree).transaction(r.account, r.kind);
+    std::string result = r.tree.service<V36Coop>().transaction(r.account, r.kind);
     if (result.empty() && r.kind == "v36_quest_claim") {
         V38Economy::activity(r.account, "quest", "v36_party_quest");
     }
@@ -352,18 +348,19 @@ const Table& handed_off() {
         {"v46_cosmetic", {OPENED, cosmetic}},
         {"v52_",
          {OPENED,
-          [](Request& r) { return service<V52Flood>(r.tree).apply(r.account, r.kind, r.data, r.position, r.peer); }}},
+          [](Request& r) { return r.tree.service<V52Flood>().apply(r.account, r.kind, r.data, r.position, r.peer); }}},
         {"v55_",
          {OPENED | FLOOD,
-          [](Request& r) { return service<V55Escape>(r.tree).apply(r.account, r.kind, r.data, r.position, r.peer); }}},
+          [](Request& r) { return r.tree.service<V55Escape>().apply(r.account, r.kind, r.data, r.position, r.peer); }}},
         {"v51_", {UNLOCKED, activities}},
         {"v44_",
-         {UNLOCKED, [](Request& r) { return service<V44Rooms>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+         {UNLOCKED, [](Request& r) { return r.tree.service<V44Rooms>().mutate(r.peer, r.account, r.kind, r.data); }}},
         {"v44_solo",
          {UNLOCKED | BATTLE_DETACH,
-          [](Request& r) { return service<V44Rooms>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+          [](Request& r) { return r.tree.service<V44Rooms>().mutate(r.peer, r.account, r.kind, r.data); }}},
         {"v43_",
-         {UNLOCKED, [](Request& r) { return V43Missions::of(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+         {UNLOCKED,
+          [](Request& r) { return r.tree.service<V43Missions>().mutate(r.peer, r.account, r.kind, r.data); }}},
         {"v39_", {UNLOCKED, [](Request& r) { return QNV39Nexus::apply(r.tree, r.peer, r.account, r.kind, r.data); }}},
         {"v39_activity",
          {UNLOCKED | BATTLE_DETACH | MISSION,
@@ -382,10 +379,10 @@ const Table& handed_off() {
           [](Request& r) { return QNV61Gear::equip_set(r.account, engine::field(r.data, "level")); }}},
         {"v33_",
          {STOCKED,
-          [](Request& r) { return service<V33Social>(r.tree).transaction(r.peer, r.account, r.kind, r.data); }}},
+          [](Request& r) { return r.tree.service<V33Social>().transaction(r.peer, r.account, r.kind, r.data); }}},
         {"v48_passenger",
          {STOCKED,
-          [](Request& r) { return service<V33Social>(r.tree).transaction(r.peer, r.account, r.kind, r.data); }}},
+          [](Request& r) { return r.tree.service<V33Social>().transaction(r.peer, r.account, r.kind, r.data); }}},
         {"v32_quest",
          {STOCKED | NEXUS,
           [](Request& r) {
@@ -406,7 +403,7 @@ const Table& handed_off() {
         {"v27_checkpoint", {SETTLED, [](Request& r) { return QNV27Arena::checkpoint(r.peer, r.account); }}},
         {"v37_join_friend",
          {SETTLED | MISSION,
-          [](Request& r) { return service<V37Social>(r.tree).join_friend(r.peer, r.account, r.data); }}},
+          [](Request& r) { return r.tree.service<V37Social>().join_friend(r.peer, r.account, r.data); }}},
         {"v37_future_quest",
          {SETTLED,
           [](Request& r) { return QNV37Future::apply(r.account, engine::text_field(r.data, "id"), r.position); }}},
@@ -419,31 +416,32 @@ const Table& handed_off() {
         {"v29_quest", {SETTLED | QUEST_MAP, step_quest}},
         {"v26_mount",
          {SETTLED | SKY_RUN | ESCAPE,
-          [](Request& r) { return service<QNV26Mounts>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+          [](Request& r) { return r.tree.service<QNV26Mounts>().mutate(r.peer, r.account, r.kind, r.data); }}},
         {"v26_dismount",
          {SETTLED | SKY_RUN,
-          [](Request& r) { return service<QNV26Mounts>(r.tree).mutate(r.peer, r.account, r.kind, r.data); }}},
+          [](Request& r) { return r.tree.service<QNV26Mounts>().mutate(r.peer, r.account, r.kind, r.data); }}},
         {"v31_school_enter",
-         {SETTLED | ENTRY, [](Request& r) { return service<V31School>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+         {SETTLED | ENTRY, [](Request& r) { return r.tree.service<V31School>().mutate(r.peer, r.account, r.kind); }}},
         {"v31_school_ready",
-         {SETTLED, [](Request& r) { return service<V31School>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+         {SETTLED, [](Request& r) { return r.tree.service<V31School>().mutate(r.peer, r.account, r.kind); }}},
         {"v30_escape_enter",
-         {SETTLED | ENTRY, [](Request& r) { return service<V30Escape>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+         {SETTLED | ENTRY, [](Request& r) { return r.tree.service<V30Escape>().mutate(r.peer, r.account, r.kind); }}},
         {"v30_escape_ready",
-         {SETTLED, [](Request& r) { return service<V30Escape>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+         {SETTLED, [](Request& r) { return r.tree.service<V30Escape>().mutate(r.peer, r.account, r.kind); }}},
         {"v25_sky_enter",
-         {SETTLED | ENTRY, [](Request& r) { return service<V25Sky>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+         {SETTLED | ENTRY, [](Request& r) { return r.tree.service<V25Sky>().mutate(r.peer, r.account, r.kind); }}},
         {"v25_sky_ready",
-         {SETTLED, [](Request& r) { return service<V25Sky>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+         {SETTLED, [](Request& r) { return r.tree.service<V25Sky>().mutate(r.peer, r.account, r.kind); }}},
         {"v23_enter",
          {SETTLED | ENTRY | SKY_RUN,
-          [](Request& r) { return service<V23Obby>(r.tree).mutate(r.peer, r.account, r.kind); }}},
-        {"v24_ready", {SETTLED, [](Request& r) { return service<V23Obby>(r.tree).mutate(r.peer, r.account, r.kind); }}},
+          [](Request& r) { return r.tree.service<V23Obby>().mutate(r.peer, r.account, r.kind); }}},
+        {"v24_ready",
+         {SETTLED, [](Request& r) { return r.tree.service<V23Obby>().mutate(r.peer, r.account, r.kind); }}},
         {"raid_exit", {SETTLED, [](Request& r) { return QNV24Return::exit(r.peer, r.account, false); }}},
         {"raid_contract",
          {SETTLED,
           [](Request& r) {
-              return service<V18Raid>(r.tree).contract_accept(r.account, engine::text_field(r.data, "id"));
+              return r.tree.service<V18Raid>().contract_accept(r.account, engine::text_field(r.data, "id"));
           }}},
         {"v823_loadout", {SETTLED & ~PVP_AWAY, loadout}},
         {"equip",
@@ -490,7 +488,7 @@ const Kind& kind_of(std::string_view kind) {
 
 const Variant& Request::game_data() const {
     static const Variant none = Variant::object();
-    const auto* game = tree.autoload<Game>();
+    const auto* game = tree.find<Game>();
     return game != nullptr ? game->data : none;
 }
 
@@ -500,7 +498,7 @@ std::string V9World::_mutate(int peer, const std::string& account_id, Variant& a
     if (tree == nullptr) {
         return UNKNOWN_KIND;
     }
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     const Variant* pose = nullptr;
     if (network != nullptr) {
         if (const auto found = network->players.find(peer); found != network->players.end()) {

@@ -145,7 +145,7 @@ void add_roster_row(Rosters& rosters, const Bound& player) {
 }
 
 template <typename Course> Variant course_roster(const engine::SceneTree* tree) {
-    const auto* course = game_context::service<Course>(tree);
+    const auto* course = engine::find<Course>(tree);
     return course != nullptr && course->roster.is_array() ? course->roster : Variant::array();
 }
 
@@ -215,7 +215,7 @@ void refresh_figure(Game& game, const Look& before, bool joining) {
 // Step by step what an online session shows of the confirmed account.
 void copy_session_state(Game& game, const Variant& value, bool joining, bool battle_ended) {
     engine::SceneTree* tree = game.get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     Variant& s = game.state;
     // The route loaded now, read before the copies below rewrite the map and instance keys it is made of.
     const std::string loaded_route = engine::text_field(V64Sessions::route_for(s), "key");
@@ -297,7 +297,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
         copy_key(s, value, "position");
     }
     if (battle_ended) {
-        if (auto* battle = game_context::service<V49Battle>(tree)) {
+        if (auto* battle = engine::find<V49Battle>(tree)) {
             battle->client_detached(true);
         }
     }
@@ -306,7 +306,7 @@ void copy_session_state(Game& game, const Variant& value, bool joining, bool bat
     }
 
     copy_or(s, value, "v44_room_code", "");
-    if (auto* rooms = game_context::service<V44Rooms>(tree)) {
+    if (auto* rooms = engine::find<V44Rooms>(tree)) {
         rooms->view = object_copy(engine::field(value, "v44_room"));
     }
     for (const char* key : {"v43_mission", "v43_completed", "v39_checkpoint", "v39_quest"}) {
@@ -325,7 +325,7 @@ void copy_into_state(Game& game, const Variant& value, bool joining, bool battle
     if (online == nullptr || !online->in_session) {
         return;
     }
-    const auto* arena = game_context::service<V10Arena>(game.get_tree());
+    const auto* arena = engine::find<V10Arena>(game.get_tree());
     if (arena != nullptr && arena->local_active) {
         copy_match_progress(game.state, value);
     } else {
@@ -341,7 +341,7 @@ void copy_into_state(Game& game, const Variant& value, bool joining, bool battle
 
 Variant V9World::build_profile(int peer, Variant& account) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     const auto row = network != nullptr ? network->players.find(peer) : std::map<int, Variant>::iterator{};
     const bool has_row = network != nullptr && row != network->players.end();
     account["mana"] = has_row ? engine::float_field(row->second, "mana", 100.0) : 100.0;
@@ -373,20 +373,20 @@ Variant V9World::build_profile(int peer, Variant& account) {
     profile_serial = engine::saturating_add(profile_serial, 1);
     p["v42_profile_serial"] = profile_serial;
     p["v42_server_epoch"] = server_epoch;
-    const auto* sessions = game_context::service<V64Sessions>(tree);
+    const auto* sessions = engine::find<V64Sessions>(tree);
     p["v64_session"] = sessions != nullptr ? sessions->own_state(peer) : Variant::object();
 
-    const auto* production = game_context::service<V45Production>(tree);
+    const auto* production = engine::find<V45Production>(tree);
     const bool is_prod = production != nullptr && production->production;
     p["v53_campaign_mode"] = engine::bool_field(account, "v65_unified") ? "unified"
                              : is_prod                                  ? "authoritative"
                                                                         : "personal";
-    if (const auto* game = game_context::service<Game>(tree)) {
+    if (const auto* game = engine::find<Game>(tree)) {
         p["v65_sync"] = QNV65Profile::wire(account, QNV65Profile::context(*game));
     }
     p["v68_boosters"] = object_copy(engine::field(account, "v68_boosters"));
     p["v67_last_scorecard"] = object_copy(engine::field(account, "v67_last_scorecard"));
-    const auto* colosseum = game_context::service<V83Colosseum>(tree);
+    const auto* colosseum = engine::find<V83Colosseum>(tree);
     p["v83_colosseum_available"] = colosseum != nullptr && colosseum->supports(peer);
     const Variant no_config = Variant::object();
     const Variant& config = production != nullptr ? production->config : no_config;
@@ -398,7 +398,7 @@ Variant V9World::build_profile(int peer, Variant& account) {
     p["v43_game_version"] = QNV43Release::GAME_VERSION;
     p["v43_protocol"] = QNV43Release::PROTOCOL_VERSION;
     const auto bound = peer_accounts.find(peer);
-    const auto* rooms = game_context::service<V44Rooms>(tree);
+    const auto* rooms = engine::find<V44Rooms>(tree);
     p["v44_room"] =
         rooms != nullptr && bound != peer_accounts.end() ? rooms->public_room(bound->second) : Variant::object();
 
@@ -430,7 +430,7 @@ Variant V9World::build_profile(int peer, Variant& account) {
     p["v30_escape_roster"] = std::move(rosters.escape);
     p["v31_school_roster"] = std::move(rosters.school);
 
-    const auto* mounts = game_context::service<QNV26Mounts>(tree);
+    const auto* mounts = engine::find<QNV26Mounts>(tree);
     p["v26_horses"] = mounts != nullptr ? mounts->snapshot() : Variant::object();
     p["v26_horse_owners"] = mounts != nullptr ? mounts->owners() : Variant::object();
     const double now = tree != nullptr ? tree->clock().unix_time() : 0.0;
@@ -441,7 +441,7 @@ Variant V9World::build_profile(int peer, Variant& account) {
     p["v30_escape_epoch"] = motion_epoch(raids, "escape");
     p["v31_school_epoch"] = motion_epoch(raids, "school");
     p["v23_motion_epoch"] = motion_epoch(raids, "obby");
-    const auto* sky = game_context::service<V25Sky>(tree);
+    const auto* sky = engine::find<V25Sky>(tree);
     p["v25_sky_duel_open"] = sky != nullptr && sky->duel_open;
     return p;
 }
@@ -449,9 +449,9 @@ Variant V9World::build_profile(int peer, Variant& account) {
 void V9World::_send_profile(int peer) {
     engine::SceneTree* tree = get_tree();
     const auto bound = peer_accounts.find(peer);
-    const auto* durable = game_context::service<V71Durable>(tree);
+    const auto* durable = engine::find<V71Durable>(tree);
     if (bound != peer_accounts.end() && durable != nullptr && durable->blocked(bound->second)) {
-        if (auto* battle = game_context::service<V49Battle>(tree)) {
+        if (auto* battle = engine::find<V49Battle>(tree)) {
             battle->combat_profiles.insert(peer);
         }
         return;
@@ -459,25 +459,25 @@ void V9World::_send_profile(int peer) {
     if (bound == peer_accounts.end() || !accounts.is_object() || !accounts.contains(bound->second)) {
         return;
     }
-    if (auto* sessions = game_context::service<V64Sessions>(tree)) {
+    if (auto* sessions = engine::find<V64Sessions>(tree)) {
         sessions->synchronize(peer, accounts[bound->second]);
     }
     if (tree != nullptr) {
-        V49PlayerData::of(*tree).publish(peer);
+        tree->service<V49PlayerData>().publish(peer);
     }
     const Variant built = build_profile(peer, accounts[bound->second]);
     if (profiles_sent.size() >= PROFILES_KEPT) {
         profiles_sent.erase(profiles_sent.begin());
     }
     profiles_sent.push_back(peer);
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         network->_profile(peer, built);
     }
 }
 
 void V9World::dispatch_deferred_profiles() {
     engine::SceneTree* tree = get_tree();
-    auto* battle = game_context::service<V49Battle>(tree);
+    auto* battle = engine::find<V49Battle>(tree);
     if (battle == nullptr || tree == nullptr) {
         return;
     }
@@ -543,8 +543,8 @@ Variant V9World::ProfileDispatcher::metrics() const {
 
 void V9World::_profile(const Variant& value) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
-    if (tree == nullptr || !V64Sessions::of(*tree).accepts_profile(value) || !shaped_like_profile(value)) {
+    auto* network = engine::find<V7Network>(tree);
+    if (tree == nullptr || !tree->service<V64Sessions>().accepts_profile(value) || !shaped_like_profile(value)) {
         return;
     }
     const std::string epoch = engine::text_field(value, "v42_server_epoch");
@@ -568,7 +568,7 @@ void V9World::_profile(const Variant& value) {
 
     const bool joining = !profile_ready;
     const std::string previous_drop = engine::text_field(engine::field(profile, "v61_last_drop"), "event");
-    auto* battle = game_context::service<V49Battle>(tree);
+    auto* battle = engine::find<V49Battle>(tree);
     const bool battle_was_active = V49Battle::has_state(profile) || (battle != nullptr && battle->view_active);
     Variant received = value;
     V68Arena::reconcile_profile(received);
@@ -577,7 +577,7 @@ void V9World::_profile(const Variant& value) {
     // From here on the steps read the profile as reconciled.
     const Variant& confirmed = received;
 
-    auto* game = game_context::service<Game>(tree);
+    auto* game = engine::find<Game>(tree);
     if (game != nullptr) {
         const Variant& name = engine::field(confirmed, "display_name");
         if (name.is_string() && Game::clean_player_name(name.get<std::string>()) != game->player_name) {
@@ -591,7 +591,7 @@ void V9World::_profile(const Variant& value) {
             game->say("EVENT REWARD • " + QNV38Items::name_of(item, kind));
         }
     }
-    if (auto* loading = game_context::service<V46Loading>(tree); loading != nullptr && !loading->loading_era) {
+    if (auto* loading = engine::find<V46Loading>(tree); loading != nullptr && !loading->loading_era) {
         loading->finish();
     }
     confirm_pending(seq);
@@ -600,7 +600,7 @@ void V9World::_profile(const Variant& value) {
     }
     if (game != nullptr) {
         copy_into_state(*game, confirmed, joining, battle_was_active && !V49Battle::has_state(confirmed));
-        const auto* arena = game_context::service<V10Arena>(tree);
+        const auto* arena = engine::find<V10Arena>(tree);
         if (auto* online = dynamic_cast<QNOnline*>(game->online.get());
             online != nullptr && online->in_session && (arena == nullptr || !arena->local_active)) {
             QNV53Profile::remember_confirmed(*online, confirmed);

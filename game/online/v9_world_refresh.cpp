@@ -80,8 +80,8 @@ void show_building(QNWorld& world, const Variant& row) {
 void V9World::refresh_world() {
     ++world_refreshes;
     engine::SceneTree* tree = get_tree();
-    const auto* rifts = tree != nullptr ? game_context::service<V47Rifts>(tree) : nullptr;
-    Game* game = tree != nullptr ? game_context::service<Game>(tree) : nullptr;
+    const auto* rifts = tree != nullptr ? engine::find<V47Rifts>(tree) : nullptr;
+    Game* game = tree != nullptr ? engine::find<Game>(tree) : nullptr;
     auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     // Solo play keeps its own buildings: the rift service asks after every transition, online or not.
     if ((rifts != nullptr && rifts->transition_in_progress) || world == nullptr || world->zone.get() == nullptr ||

@@ -39,7 +39,7 @@ constexpr const char* SINGLETON = "V9World";
 constexpr int64_t NO_REQUEST_MS = -1000;
 
 void log(engine::SceneTree* tree, const std::string& event, const Variant& context) {
-    if (auto* production = game_context::service<V45Production>(tree)) {
+    if (auto* production = engine::find<V45Production>(tree)) {
         production->log_event(event, context);
     }
 }
@@ -140,8 +140,8 @@ struct Backup {
 
 bool V9World::request(const std::string& kind, const Variant& data) {
     engine::SceneTree* tree = get_tree();
-    const auto* network = game_context::service<V7Network>(tree);
-    auto* game = game_context::service<Game>(tree);
+    const auto* network = engine::find<V7Network>(tree);
+    auto* game = engine::find<Game>(tree);
     if (!profile_ready || network == nullptr || !network->active()) {
         if (game != nullptr) {
             game->say(AWAIT_PROFILE);
@@ -163,7 +163,7 @@ bool V9World::request(const std::string& kind, const Variant& data) {
 
 void V9World::send_pending(const Variant& record) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     const int64_t seq = engine::int_field(record, "seq");
     const std::string kind = engine::text_field(record, "kind");
     const Variant& data = engine::field(record, "data");
@@ -196,14 +196,14 @@ void V9World::confirm_pending(int64_t profile_seq) {
 void V9World::_reply(int64_t seq, bool ok, const std::string& message) {
     operation_finished.emit(seq, ok, message);
     if (!ok) {
-        if (auto* game = game_context::service<Game>(get_tree())) {
+        if (auto* game = engine::find<Game>(get_tree())) {
             game->say(message);
         }
     }
 }
 
 void V9World::connect_requests() {
-    auto* network = game_context::service<V7Network>(get_tree());
+    auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return;
     }
@@ -319,7 +319,7 @@ void V9World::_reply_to(int peer, int64_t seq, bool ok, const std::string& messa
         replies.erase(replies.begin());
     }
     replies.push_back({peer, seq, ok, message});
-    auto* network = game_context::service<V7Network>(get_tree());
+    auto* network = engine::find<V7Network>(get_tree());
     if (peer == engine::net::SERVER_ID) {
         _reply(seq, ok, message);
         return;
@@ -341,7 +341,7 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
     b.peer = peer;
     b.account_id = account_id;
     b.account = world.accounts[account_id];
-    if (const auto* network = game_context::service<V7Network>(tree)) {
+    if (const auto* network = engine::find<V7Network>(tree)) {
         const auto row = network->players.find(peer);
         if (row != network->players.end() && row->second.is_object() && row->second.contains("mana")) {
             b.mana = row->second["mana"];
@@ -355,7 +355,7 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
         b.accounts = world.accounts;
     }
     if (kind.starts_with("v44_")) {
-        if (const auto* rooms = game_context::service<V44Rooms>(tree)) {
+        if (const auto* rooms = engine::find<V44Rooms>(tree)) {
             b.rooms = rooms->rooms;
         }
     }
@@ -363,7 +363,7 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
         b.nexus = QNV39Nexus::backup(*tree);
     }
     if (moves_vehicles(kind)) {
-        if (const auto* social = game_context::service<V33Social>(tree)) {
+        if (const auto* social = engine::find<V33Social>(tree)) {
             b.vehicles = social->vehicle_backup();
         }
     }
@@ -409,7 +409,7 @@ Variant changes_since(V9World& world, engine::SceneTree* tree, const Backup& b) 
     changed_rows(b.gathered, world.gathered, "gathered", rows);
     changed_rows(b.claimed, world.claimed, "claimed", rows);
     changed_rows(b.raids, world.raids, "raids", rows);
-    if (const auto* rooms = game_context::service<V44Rooms>(tree); rooms != nullptr && b.rooms) {
+    if (const auto* rooms = engine::find<V44Rooms>(tree); rooms != nullptr && b.rooms) {
         changed_rows(*b.rooms, rooms->rooms, "v44_rooms", rows);
     }
     return Variant{{"rows", std::move(rows)}, {"set", {{"revision", world.revision}}}};
@@ -421,7 +421,7 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
     } else {
         world.accounts[b.account_id] = b.account;
     }
-    if (auto* network = game_context::service<V7Network>(tree)) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         const auto row = network->players.find(b.peer);
         if (row != network->players.end() && row->second.is_object()) {
             if (b.mana) {
@@ -435,7 +435,7 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
     world.gathered = b.gathered;
     world.claimed = b.claimed;
     world.raids = b.raids;
-    if (auto* rooms = game_context::service<V44Rooms>(tree)) {
+    if (auto* rooms = engine::find<V44Rooms>(tree)) {
         if (b.rooms) {
             rooms->rooms = *b.rooms;
         }
@@ -445,7 +445,7 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
         QNV39Nexus::rollback(*tree, *b.nexus);
     }
     if (b.vehicles) {
-        if (auto* social = game_context::service<V33Social>(tree)) {
+        if (auto* social = engine::find<V33Social>(tree)) {
             social->restore_vehicles(*b.vehicles);
         }
     }
@@ -533,13 +533,13 @@ void V9World::run_request(const HeldRequest& request, RequestBatch& batch) {
     if (tree == nullptr || !is_server()) {
         return;
     }
-    auto* production = game_context::service<V45Production>(tree);
-    const auto* network = game_context::service<V7Network>(tree);
+    auto* production = engine::find<V45Production>(tree);
+    const auto* network = engine::find<V7Network>(tree);
     if (is_scene_report(kind) && json_length(data) > SCENE_DATA_MAX) {
         return;
     }
     if (kind == "v64_scene_ready" || kind == "v64_scene_failed") {
-        if (auto* sessions = game_context::service<V64Sessions>(tree)) {
+        if (auto* sessions = engine::find<V64Sessions>(tree)) {
             kind == "v64_scene_ready" ? sessions->complete(peer, data) : sessions->fail_scene(peer, data);
         }
         return;
@@ -549,7 +549,7 @@ void V9World::run_request(const HeldRequest& request, RequestBatch& batch) {
         return;
     }
     const auto bound = peer_accounts.find(peer);
-    const auto* arena = game_context::service<V10Arena>(tree);
+    const auto* arena = engine::find<V10Arena>(tree);
     const bool known = bound != peer_accounts.end() && accounts.is_object() && accounts.contains(bound->second) &&
                        network != nullptr && network->players.contains(peer) &&
                        (arena == nullptr || !arena->arena_peer(peer));
@@ -561,8 +561,7 @@ void V9World::run_request(const HeldRequest& request, RequestBatch& batch) {
         production->touch(peer);
     }
     const std::string account_id = bound->second;
-    if (const auto* durable = game_context::service<V71Durable>(tree);
-        durable != nullptr && durable->blocked(account_id)) {
+    if (const auto* durable = engine::find<V71Durable>(tree); durable != nullptr && durable->blocked(account_id)) {
         return;
     }
     Variant& account = accounts[account_id];
@@ -596,7 +595,7 @@ void V9World::run_request(const HeldRequest& request, RequestBatch& batch) {
     }
     last_request[peer] = now;
 
-    const auto* battle = game_context::service<V49Battle>(tree);
+    const auto* battle = engine::find<V49Battle>(tree);
     const bool ticketed = is_production() && battle != nullptr && battle->playing(peer);
     // A ticket's save holds everything before it: what is staged is written first, so no restore of the batch
     // can ever undo the ticket's change.
@@ -626,7 +625,7 @@ void V9World::run_request(const HeldRequest& request, RequestBatch& batch) {
         batch.staged.push_back({std::move(backup), seq, kind, had_battle, std::move(rooms_before)});
         return;
     }
-    auto* durable = game_context::service<V71Durable>(tree);
+    auto* durable = engine::find<V71Durable>(tree);
     const bool queued =
         durable != nullptr && durable->enqueue({account_id}, [this, peer, account_id, seq, kind, had_battle,
                                                               rooms_before = std::move(rooms_before)] {
@@ -683,7 +682,7 @@ void V9World::_operation_committed(int peer, const std::string& account_id, int6
         !accounts.contains(account_id)) {
         return;
     }
-    auto* battle = game_context::service<V49Battle>(tree);
+    auto* battle = engine::find<V49Battle>(tree);
     if (had_battle && !V49Battle::has_state(accounts[account_id]) && battle != nullptr) {
         battle->detach_members(peer);
     }
@@ -706,7 +705,7 @@ void V9World::_operation_committed(int peer, const std::string& account_id, int6
 void V9World::committed_effects(int peer, const std::string& account_id, const std::string& kind,
                                 const Variant& rooms_before) {
     engine::SceneTree* tree = get_tree();
-    auto* network = game_context::service<V7Network>(tree);
+    auto* network = engine::find<V7Network>(tree);
     const Variant account = accounts[account_id];
     const std::string player_id = engine::text_field(account, "player_id");
     static const std::map<std::string, std::string> ROOM_EVENTS{
@@ -716,7 +715,7 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
             Variant{{"player_id", player_id}, {"room", engine::text_field(account, "v44_room_code")}});
     }
     if (kind.starts_with("v44_")) {
-        if (auto* rooms = game_context::service<V44Rooms>(tree)) {
+        if (auto* rooms = engine::find<V44Rooms>(tree)) {
             std::vector<std::string> ids{account_id};
             for (const Variant* table : {&rooms_before, static_cast<const Variant*>(&rooms->rooms)}) {
                 for (const std::string& member : V44Rooms::room_members(*table, account_id)) {
@@ -734,7 +733,7 @@ void V9World::committed_effects(int peer, const std::string& account_id, const s
         QNV39Nexus::commit(*tree);
     }
     if (kind == "v33_pickup") {
-        if (const auto* social = game_context::service<V33Social>(tree)) {
+        if (const auto* social = engine::find<V33Social>(tree)) {
             for (const int member : social->members(peer)) {
                 if (member != peer && peer_accounts.contains(member)) {
                     _send_profile(member);

@@ -27,7 +27,7 @@ void V9World::send_snapshot(int peer) {
         _snapshot(seed, Variant(structures), Variant(gathered), Variant(claimed), revision);
         return;
     }
-    auto* network = game_context::service<V7Network>(get_tree());
+    auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return;
     }
@@ -52,7 +52,7 @@ void V9World::_snapshot(int64_t new_seed, const Variant& buildings, const Varian
 }
 
 void V9World::connect_snapshot() {
-    auto* network = game_context::service<V7Network>(get_tree());
+    auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return;
     }

@@ -103,7 +103,7 @@ void V9World::build_supplies(QNWorld& world) {
 
 void V9World::stream_supplies() {
     ++supply_streams;
-    Game* game = get_tree() != nullptr ? game_context::service<Game>(get_tree()) : nullptr;
+    Game* game = get_tree() != nullptr ? engine::find<Game>(get_tree()) : nullptr;
     auto* world = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (world == nullptr || world->zone.get() == nullptr || world->player.get() == nullptr ||
         world->map_key != "world") {

@@ -29,15 +29,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
         tree->step(0.0);
         ASSERT_NO_FATAL_FAILURE(host());
-        network = tree->autoload<V7Network>();
-        production = tree->autoload<V45Production>();
+        network = tree->find<V7Network>();
+        production = tree->find<V45Production>();
     }
     // A client that said hello: its row in the add-on's table.
     void arrive(int peer, const std::string& name = "Ana") {
         network->players[peer] =
             engine::Variant{{"display_name", name}, {"position", engine::Variant::array({0, 0, 0})}};
     }
-    engine::Variant passport() const { return QNV20Progress::passport(tree->autoload<Game>()->state); }
+    engine::Variant passport() const { return QNV20Progress::passport(tree->find<Game>()->state); }
     // The client's `_auth` as the transport brings it.
     void send(int peer, const engine::Variant& args) {
         const auto packet = engine::net::encode_call("V9World", "_auth", args);

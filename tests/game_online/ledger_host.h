@@ -41,11 +41,11 @@ protected:
         singletons::add_all(*tree);
         tree->add_autoload(std::make_unique<V44Rooms>());
         tree->add_autoload(std::make_unique<V15Leaderboard>());
-        world = tree->autoload<V9World>();
+        world = tree->find<V9World>();
     }
     // Starts hosting, which prepares the ledger.
     void host() {
-        auto* network = tree->autoload<V7Network>();
+        auto* network = tree->find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             const int port = testing_env::free_udp_port();
             ASSERT_GT(port, 0);
@@ -75,7 +75,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(host());
         ASSERT_TRUE(world->prepared());
-        durable = tree->autoload<V71Durable>();
+        durable = tree->find<V71Durable>();
         ASSERT_NE(durable, nullptr);
     }
     void frame_after(int64_t ms) {

@@ -51,15 +51,13 @@ protected:
         account = engine::Variant{{"hp", 100.0}, {"era", 1}, {"inventory", engine::Variant::object()}};
     }
     void stand_at(const glm::dvec3& at, double yaw = 0.0) {
-        tree->autoload<V7Network>()->players[PEER] =
+        tree->find<V7Network>()->players[PEER] =
             engine::Variant{{"position", engine::Variant::array({at.x, at.y, at.z})}, {"yaw", yaw}};
     }
     std::string mutate(const std::string& kind, const engine::Variant& data = engine::Variant::object()) {
         return world->_mutate(PEER, ALICE, account, kind, data);
     }
-    template <typename T> T& node() {
-        return tree->service<T>([] { return std::make_unique<T>(); });
-    }
+    template <typename T> T& node() { return tree->service<T>(); }
 };
 
 } // namespace testing_env

@@ -56,9 +56,9 @@ protected:
     void SetUp() override {
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        network = tree->autoload<V7Network>();
-        ledger = tree->autoload<V9World>();
+        game = tree->find<Game>();
+        network = tree->find<V7Network>();
+        ledger = tree->find<V9World>();
         game->started = true;
         world = testing_env::add_idle_world(*tree);
         player = world->player.get();

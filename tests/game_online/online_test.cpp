@@ -73,11 +73,11 @@ protected:
     void start(bool headless) {
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, headless, clock});
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
-        network = tree->autoload<V7Network>();
-        ledger = tree->autoload<V9World>();
+        network = tree->find<V7Network>();
+        ledger = tree->find<V9World>();
         game->started = true;
         game->state["coins"] = 77;
         game->state["era"] = 2;
@@ -155,7 +155,7 @@ protected:
         return false;
     }
     int menus() const { return QNV44OnlineUI::opened(*ui); }
-    bool in_transition() const { return tree->autoload<V47Rifts>()->transition_in_progress; }
+    bool in_transition() const { return tree->find<V47Rifts>()->transition_in_progress; }
     // Frames until the era asked for has loaded (at most a minute of game time).
     void finish_transition() {
         for (int i = 0; i < 3600 && in_transition(); ++i) {
@@ -196,7 +196,7 @@ TEST_F(OnlineTest, BeginSetsTheSoloStateAsideAndPlaysTheWorkingCopyOnTheNexus) {
 }
 
 TEST_F(OnlineTest, ASaveSlotOtherThanTheFirstStaysSolo) {
-    tree->autoload<QNV78Saves>()->pending = 2;
+    tree->find<QNV78Saves>()->pending = 2;
     const std::string before = canonical(game->state);
     online->begin("127.0.0.1:7777");
     EXPECT_TRUE(said_text(QNOnline::SOLO_ONLY));
@@ -209,7 +209,7 @@ TEST_F(OnlineTest, ASaveSlotOtherThanTheFirstStaysSolo) {
 TEST_F(OnlineTest, WithADisplayAJoinWaitsForTheTermsAndAHostDoesNot) {
     network->close();
     ASSERT_NO_FATAL_FAILURE(start(false));
-    V76Privacy& privacy = V76Privacy::of(*tree);
+    V76Privacy& privacy = tree->service<V76Privacy>();
     online->begin("127.0.0.1:7777");
     EXPECT_EQ(privacy.opened, 1);
     EXPECT_FALSE(online->in_session);
@@ -240,7 +240,7 @@ TEST_F(OnlineTest, BeginDuringASessionNeedsALoginAndThenStartsAgainFromTheSoloSt
     EXPECT_EQ(online->saved_state["era"], 2);
     EXPECT_EQ(game->state["coins"], 77);
     EXPECT_EQ(game->state["v32_map"], "nexus");
-    EXPECT_EQ(V56Central::of(*tree).pending_login, login);
+    EXPECT_EQ(tree->service<V56Central>().pending_login, login);
     EXPECT_NE(online->reconnect_address, first_address);
 }
 
@@ -265,7 +265,7 @@ TEST_F(OnlineTest, TheEndRestoresTheSoloStateAndDiscardsTheWorkingCopy) {
     EXPECT_EQ(game->paused, in_transition()) << "only the solo era's load holds play";
     EXPECT_EQ(network->connection_status, QNOnline::DISCONNECTED);
     EXPECT_EQ(menus(), 0);
-    EXPECT_TRUE(V56Central::of(*tree).pending_login.empty());
+    EXPECT_TRUE(tree->service<V56Central>().pending_login.empty());
     // What the begin added to the solo state is its last solo place.
     EXPECT_EQ(game->state["v44_last_solo"], (Variant{{"era", 2}, {"position", Variant::array({12.0, 3.0, -40.0})}}));
 }
@@ -395,7 +395,7 @@ TEST_F(OnlineTest, TheApplicationResumeReconnects) {
     ASSERT_NO_FATAL_FAILURE(begin_hosting());
     online->hosted = false; // a joined session, as far as the retry rule asks
     online->reconnect_address = NO_SERVER;
-    auto* production = tree->autoload<V45Production>();
+    auto* production = tree->find<V45Production>();
     production->background = true;
     production->on_application_resumed();
     EXPECT_TRUE(online->in_session);
@@ -403,7 +403,7 @@ TEST_F(OnlineTest, TheApplicationResumeReconnects) {
 }
 
 TEST_F(OnlineTest, EveryShownTextHasACatalogueRow) {
-    auto* loc = tree->autoload<Localization>();
+    auto* loc = tree->find<Localization>();
     loc->load_catalogue();
     for (const std::string& text :
          {QNOnline::SOLO_ONLY, QNOnline::CONNECTING, QNOnline::HOSTING, QNOnline::RESTORING,
@@ -417,7 +417,7 @@ TEST_F(OnlineTest, EveryShownTextHasACatalogueRow) {
 
 TEST_F(OnlineTest, TheVisualSceneIsReadyOnlyWithAStayingZoneAndNoTransition) {
     EXPECT_TRUE(online->visual_scene_ready());
-    auto* rifts = tree->autoload<V47Rifts>();
+    auto* rifts = tree->find<V47Rifts>();
     rifts->transition_in_progress = true;
     EXPECT_FALSE(online->visual_scene_ready());
     rifts->transition_in_progress = false;

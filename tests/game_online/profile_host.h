@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         LedgerTest::SetUp();
         battle = tree->add_autoload(std::make_unique<V49Battle>());
-        network = tree->autoload<V7Network>();
-        game = tree->autoload<Game>();
+        network = tree->find<V7Network>();
+        game = tree->find<Game>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             const int port = free_udp_port();
             ASSERT_GT(port, 0);
@@ -59,7 +59,7 @@ protected:
                                               {"coins", 200},
                                               {"seq", 0}};
         world->peer_accounts[peer] = id;
-        auto& sessions = V64Sessions::of(*tree);
+        auto& sessions = tree->service<V64Sessions>();
         sessions.release(peer);
         ASSERT_TRUE(sessions.bind(peer, id, world->accounts[id]));
     }

@@ -26,9 +26,9 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ProfileHostTest::SetUp());
-        production = tree->autoload<V45Production>();
-        rooms = tree->autoload<V44Rooms>();
-        sessions = &V64Sessions::of(*tree);
+        production = tree->find<V45Production>();
+        rooms = tree->find<V44Rooms>();
+        sessions = &tree->service<V64Sessions>();
         network->players[OWN]["position"] = engine::Variant::array({0, 0, 0});
         bind(REMOTE, BOB);
         network->players[REMOTE] =
@@ -39,7 +39,7 @@ protected:
         advance_ms(1000);
         clear_logged_events();
     }
-    V71Durable* durable() { return tree->autoload<V71Durable>(); }
+    V71Durable* durable() { return tree->find<V71Durable>(); }
     void advance_ms(int64_t ms) { clock->advance_usec(ms * 1000); }
     // `_operation` of a peer as the transport brings it.
     void deliver(int peer, const engine::Variant& args) {

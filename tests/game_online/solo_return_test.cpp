@@ -46,9 +46,9 @@ protected:
     void SetUp() override {
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        network = tree->autoload<V7Network>();
-        rifts = tree->autoload<V47Rifts>();
+        game = tree->find<Game>();
+        network = tree->find<V7Network>();
+        rifts = tree->find<V47Rifts>();
         game->started = true;
         game->state["coins"] = 77;
         game->state["era"] = 2;

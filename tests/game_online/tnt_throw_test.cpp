@@ -72,7 +72,7 @@ protected:
     };
     Trace trace() {
         return {world->accounts, world->persists, world->profiles_sent.size(), shown.size(),
-                V68ArenaCharges::of(*tree).placed.size()};
+                tree->service<V68ArenaCharges>().placed.size()};
     }
     void expect_unchanged(const Trace& before) {
         const Trace now = trace();
@@ -95,7 +95,7 @@ TEST_F(TntThrowTest, AThrowCostsOneChargeIsCommittedAndShownOnTheMap) {
     EXPECT_EQ(shown[0].peer, REMOTE);
     EXPECT_EQ(shown[0].start, glm::vec3(START));
     EXPECT_EQ(shown[0].velocity, glm::vec3(VELOCITY));
-    EXPECT_TRUE(V68ArenaCharges::of(*tree).placed.empty());
+    EXPECT_TRUE(tree->service<V68ArenaCharges>().placed.empty());
 
     // On another era the host's player sees nothing, though the throw is paid.
     advance_ms(V7NetworkRules::TNT_LOCK_MS);
@@ -177,7 +177,7 @@ TEST_F(TntThrowTest, AFightersChargeIsTheArenasToPlace) {
     const Variant before = world->accounts;
     deliver(REMOTE, START, VELOCITY);
     EXPECT_FALSE(ask(REMOTE, START, {NAN_X, 0.0, 0.0}));
-    const auto& placed = V68ArenaCharges::of(*tree).placed;
+    const auto& placed = tree->service<V68ArenaCharges>().placed;
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].peer, REMOTE);
     EXPECT_EQ(placed[0].at, START);

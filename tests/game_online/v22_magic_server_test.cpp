@@ -40,10 +40,6 @@ const double INF = std::numeric_limits<double>::infinity();
 const Variant EVERY_SPELL =
     Variant::array({"v22_tornado", "v22_wave", "v22_meteor", "v22_lightning", "v22_frost", "v62_tempest"});
 
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 // ALICE plays on the personal host (peer 1) and BOB is the remote peer 7; both hold the staff, every spell and full
 // mana, and stand at the origin of era 0.
 class SupremeServerTest : public testing_env::RequestHostTest {
@@ -52,7 +48,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RequestHostTest::SetUp());
-        magic = tree->autoload<V22Magic>();
+        magic = tree->find<V22Magic>();
         ASSERT_NE(magic, nullptr);
         for (const std::string& id : {ALICE, BOB}) {
             account(id)["v22_spells"] = EVERY_SPELL;
@@ -132,7 +128,7 @@ protected:
 TEST_F(SupremeServerTest, MalformedRequestsAreDroppedBeforeAnyCheck) {
     // On the Colosseum map a well-formed cast goes to the mode's own caster; a malformed one never gets there.
     account(BOB)["v83_colosseum"] = Variant{{"instance", "c1"}};
-    auto& colosseum = service<V83Colosseum>(*tree);
+    auto& colosseum = tree->service<V83Colosseum>();
     const Variant point = Variant::array({0.0, 0.0, -5.0});
     struct Case {
         std::string name;
@@ -164,10 +160,10 @@ TEST_F(SupremeServerTest, MalformedRequestsAreDroppedBeforeAnyCheck) {
 }
 
 TEST_F(SupremeServerTest, EachRefusalChangesAndSendsNothing) {
-    auto& coop = service<V36Coop>(*tree);
-    auto& trade = service<V34Trade>(*tree);
-    auto& battle = service<V49Battle>(*tree);
-    auto* arena = tree->autoload<V10Arena>();
+    auto& coop = tree->service<V36Coop>();
+    auto& trade = tree->service<V34Trade>();
+    auto& battle = tree->service<V49Battle>();
+    auto* arena = tree->find<V10Arena>();
     ASSERT_NE(arena, nullptr);
     struct Case {
         std::string name;
@@ -277,7 +273,7 @@ TEST_F(SupremeServerTest, AnEffectReachesOnlyTheCastersInstanceOfItsMap) {
     EXPECT_EQ(magic->jobs[0].instance, "f1");
 
     // Its impact goes to the flooded city's own handler, with the spell's damage and radius.
-    auto& flood = service<V52Flood>(*tree);
+    auto& flood = tree->service<V52Flood>();
     frame(1000);
     ASSERT_EQ(flood.spells.calls.size(), 1u);
     EXPECT_EQ(flood.spells.calls[0],
@@ -307,12 +303,12 @@ TEST_F(SupremeServerTest, AFailedCommitPutsTheAccountAndManaBack) {
 }
 
 TEST_F(SupremeServerTest, ABattleFighterCommitsThroughTheBattle) {
-    auto& battle = service<V49Battle>(*tree);
+    auto& battle = tree->service<V49Battle>();
     account(BOB)["v49_battle"] = Variant{{"match", "m1"}};
     account(BOB)["weapon"] = "sword";
     battle.fighting.insert(REMOTE);
     battle.weapons[REMOTE] = "red_staff";
-    service<V60Arena>(*tree).active_peers.insert(REMOTE);
+    tree->service<V60Arena>().active_peers.insert(REMOTE);
     const int persists = world->persists;
     const size_t profiles = world->profiles_sent.size();
     ASSERT_TRUE(magic->server_cast(REMOTE, "v22_tornado", {0.0f, 0.0f, -10.0f}));
@@ -334,8 +330,8 @@ TEST_F(SupremeServerTest, ABattleFighterCommitsThroughTheBattle) {
 }
 
 TEST_F(SupremeServerTest, TheModesCastForThemselves) {
-    auto& colosseum = service<V83Colosseum>(*tree);
-    auto& siege = service<V83Siege>(*tree);
+    auto& colosseum = tree->service<V83Colosseum>();
+    auto& siege = tree->service<V83Siege>();
     colosseum.cast_answer = true;
     account(BOB)["v83_colosseum"] = Variant{{"instance", "c1"}};
     EXPECT_TRUE(magic->server_cast(REMOTE, "v22_wave", {1.0f, 2.0f, 3.0f}));
@@ -371,7 +367,7 @@ TEST_F(SupremeServerTest, AnEndedSessionForgetsJobsAndClocks) {
 TEST_F(SupremeServerTest, APeerThatLeavesTakesItsCooldownsAndANewcomerWithItsIdCastsAtOnce) {
     ASSERT_TRUE(magic->server_cast(REMOTE, "v22_frost", {0.0f, 0.0f, 0.0f}));
     ASSERT_TRUE(magic->server_cast(OWN, "v22_frost", {0.0f, 0.0f, 0.0f}));
-    auto& combat = service<QNV62SpellCombat>(*tree);
+    auto& combat = tree->service<QNV62SpellCombat>();
     const double later = tree->clock().unix_time() + 60.0;
     combat.clocks = {{"v62:7:fire", later}, {"v62:1:fire", later}, {"v62:70:fire", later}};
     const std::string own_clock = std::to_string(OWN) + ":v22_frost";
@@ -398,7 +394,7 @@ protected:
     V18Raid* raid = nullptr;
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SupremeServerTest::SetUp());
-        raid = &service<V18Raid>(*tree);
+        raid = &tree->service<V18Raid>();
         for (const std::string_view id : V18Raid::SELECTED) {
             world->raids[std::string(id)] =
                 Variant{{"hp", 500.0}, {"max_hp", 500.0}, {"pos", Variant::array({0.0, 0.0, -10.0})}};
@@ -540,7 +536,7 @@ TEST(SupremeWireTest, TheCastersCooldownStartsWhenItsEffectArrives) {
                                           {"weapons", Variant::array({"staff"})},
                                           {"seq", 0}};
 
-    Game* game = client.tree.autoload<Game>();
+    Game* game = client.tree.find<Game>();
     game->started = true;
     QNWorld* world = testing_env::add_idle_world(client.tree);
     ASSERT_NE(world->player.get(), nullptr);
@@ -550,8 +546,8 @@ TEST(SupremeWireTest, TheCastersCooldownStartsWhenItsEffectArrives) {
     game->state["v22_form"] = "";
     const glm::vec3 at = world->player->global_position();
     server.network->players[client.id()]["position"] = Variant::array({at.x, at.y, at.z});
-    auto* magic = client.tree.autoload<V22Magic>();
-    auto* server_magic = server.tree.autoload<V22Magic>();
+    auto* magic = client.tree.find<V22Magic>();
+    auto* server_magic = server.tree.find<V22Magic>();
 
     ASSERT_TRUE(magic->cast_local("v22_frost"));
     EXPECT_FALSE(magic->cast_local("v22_frost")) << "one request per 250 ms";

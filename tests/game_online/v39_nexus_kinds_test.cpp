@@ -44,8 +44,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(HostedLedgerTest::SetUp());
         coop = tree->add_autoload(std::make_unique<V36Coop>());
-        social = tree->autoload<V33Social>();
-        network = tree->autoload<V7Network>();
+        social = tree->find<V33Social>();
+        network = tree->find<V7Network>();
         ASSERT_NE(social, nullptr);
         QNV39Nexus::staged.clear();
         V38Economy::activities.clear();
@@ -242,7 +242,7 @@ TEST_F(NexusKindsTest, AnApprovedPartyTravelsIntoTheEraAndIsStaged) {
 }
 
 TEST_F(NexusKindsTest, TheArenaTakesAnIdentifiedPlayerWhileItsEntryIsOpen) {
-    auto* arena = tree->autoload<V10Arena>();
+    auto* arena = tree->find<V10Arena>();
     ASSERT_NE(arena, nullptr);
     stand(ANA, centre(0) + glm::dvec3(0, 0, 10));
     const Variant solo{{"era", 0}, {"mode", "Arena"}, {"solo", true}};

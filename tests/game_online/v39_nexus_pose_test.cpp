@@ -24,15 +24,15 @@ public:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        network = tree.autoload<V7Network>();
+        network = tree.find<V7Network>();
         rules = std::make_unique<V7NetworkRules>(tree);
         ASSERT_TRUE(testing_env::host_on_free_port(*network));
-        auto* world = tree.autoload<V9World>();
+        auto* world = tree.find<V9World>();
         world->peer_accounts[PEER] = std::string(64, 'a');
         world->accounts[std::string(64, 'a')] =
             Variant{{"v32_map", "nexus"}, {"hp", 100.0}, {"discovered_rifts", Variant::array({0})}};
     }
-    Variant& account() { return tree.autoload<V9World>()->accounts[std::string(64, 'a')]; }
+    Variant& account() { return tree.find<V9World>()->accounts[std::string(64, 'a')]; }
     void stand(const glm::dvec3& p) { network->players[PEER]["position"] = Variant::array({p.x, p.y, p.z}); }
 };
 

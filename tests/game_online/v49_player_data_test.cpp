@@ -28,7 +28,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RequestHostTest::SetUp());
-        data = &V49PlayerData::of(*tree);
+        data = &tree->service<V49PlayerData>();
         network->player_data.connect(network->life(),
                                      [this](int peer, const Variant& value) { sent.emplace_back(peer, value); });
         data->changed.connect(data->life(), [this](int peer) { changes.push_back(peer); });
@@ -284,7 +284,7 @@ TEST_F(CampaignLoginTest, ANewAccountOnAPersonalHostStartsFromTheCampaignWithinB
         SCOPED_TRACE(c.name);
         world->accounts = Variant::object();
         world->peer_accounts.clear();
-        V64Sessions::of(*tree).release(2);
+        tree->service<V64Sessions>().release(2);
         Variant campaign{{"level", 20}, {"gender", "female"}, {"bullion", 50000}};
         if (!c.coins.is_null()) {
             campaign["coins"] = c.coins;
@@ -322,7 +322,7 @@ TEST_F(CampaignLoginTest, LevelAndXpAreHeldToTheLevelsRange) {
         if (!c.xp.is_null()) {
             source["xp"] = c.xp;
         }
-        V49PlayerData::of(*tree).bootstrap(into, "id", source);
+        tree->service<V49PlayerData>().bootstrap(into, "id", source);
         EXPECT_EQ(into["level"], c.want_level);
         EXPECT_EQ(into["xp"], c.want_xp);
     }
@@ -337,7 +337,7 @@ TEST_F(CampaignLoginTest, OnlyKnownGearWeaponsAndItemsAreTaken) {
                          {"weapon", "bow"},
                          {"inventory", {{"wood", 20000}, {"gold_bars", 5}, {"stone", -4}}}};
     account["equipped"].erase("helmet");
-    V49PlayerData::of(*tree).bootstrap(account, "id", source);
+    tree->service<V49PlayerData>().bootstrap(account, "id", source);
     EXPECT_EQ(account["v53_campaign_linked"], true) << "the campaign's extras follow";
     EXPECT_EQ(account["gear"]["gear_0_boots_rare"], V49PlayerData::MAX_GEAR_LEVEL);
     EXPECT_FALSE(account["gear"].contains("made_up"));
@@ -369,7 +369,7 @@ TEST_F(CampaignLoginTest, ABadOrUnwelcomeCampaignLeavesTheAccountAsItWas) {
         production->production = c.production;
         const Variant fresh = world->new_account();
         Variant account = fresh;
-        V49PlayerData::of(*tree).bootstrap(account, "id", c.source);
+        tree->service<V49PlayerData>().bootstrap(account, "id", c.source);
         EXPECT_EQ(account, fresh) << "nor are its extras imported";
     }
     production->production = false;

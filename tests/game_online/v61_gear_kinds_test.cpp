@@ -70,7 +70,7 @@ TEST_F(AstralGearKindsTest, TheLoadoutKindTakesATextProductAndABooleanEquip) {
 }
 
 TEST_F(AstralGearKindsTest, TheGearRefusalsHaveCatalogueRows) {
-    auto* loc = tree->autoload<Localization>();
+    auto* loc = tree->find<Localization>();
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue();
     for (const char* text : {"Invalid armor set.", "You do not own the complete armor set.", "Armor unavailable.",

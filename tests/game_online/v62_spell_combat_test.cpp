@@ -26,10 +26,6 @@ namespace {
 using engine::Variant;
 using testing_env::BOB;
 
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 // BOB (peer 7) stands at the origin of the flooded city, holding the red staff and owning both staffs, with every
 // lesson learned and full mana.
 class SpellCombatTest : public testing_env::RequestHostTest {
@@ -40,8 +36,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RequestHostTest::SetUp());
-        magic = tree->autoload<V22Magic>();
-        combat = &service<QNV62SpellCombat>(*tree);
+        magic = tree->find<V22Magic>();
+        combat = &tree->service<QNV62SpellCombat>();
         Variant& bob = account(BOB);
         bob["weapon"] = "red_staff";
         bob["weapons"] = Variant::array({"staff", "red_staff"});
@@ -78,7 +74,7 @@ protected:
                 world->persists,
                 magic->jobs.size(),
                 clocks.size() + combat->clocks.size(),
-                service<V10Arena>(*tree).red_effects.size()};
+                tree->service<V10Arena>().red_effects.size()};
     }
     void expect_unchanged(const Trace& before) {
         const Trace now = trace();
@@ -94,7 +90,7 @@ protected:
         advance_ms(ms);
         tree->step(static_cast<double>(ms) / 1000.0);
     }
-    size_t flood_strikes() { return service<V52Flood>(*tree).spells.calls.size(); }
+    size_t flood_strikes() { return tree->service<V52Flood>().spells.calls.size(); }
 };
 
 TEST_F(SpellCombatTest, TheCombatMapsAndTheirRows) {
@@ -139,8 +135,8 @@ TEST_F(SpellCombatTest, EachRefusalChangesAndSendsNothing) {
         {"unknown id", [] {}, "nonsense"},
         {"not a finite point", [] {}, "red_bolt", {nan, 0.0f, 0.0f}},
         {"beyond 45 m", [] {}, "red_bolt", {0.0f, 0.0f, -45.5f}},
-        {"downed", [&] { service<V36Coop>(*tree).downed_peers.insert(REMOTE); }},
-        {"reserved by a trade", [&] { service<V34Trade>(*tree).reserved_peers.insert(REMOTE); }},
+        {"downed", [&] { tree->service<V36Coop>().downed_peers.insert(REMOTE); }},
+        {"reserved by a trade", [&] { tree->service<V34Trade>().reserved_peers.insert(REMOTE); }},
         {"no health", [&] { account(BOB)["hp"] = 0.0; }},
         {"a form worn", [&] { account(BOB)["v22_form"] = "bear"; }},
         {"another weapon held", [&] { account(BOB)["weapon"] = "staff"; }},
@@ -171,8 +167,8 @@ TEST_F(SpellCombatTest, EachRefusalChangesAndSendsNothing) {
         expect_unchanged(before);
         account(BOB) = bob;
         network->players[REMOTE] = row;
-        service<V36Coop>(*tree).downed_peers.clear();
-        service<V34Trade>(*tree).reserved_peers.clear();
+        tree->service<V36Coop>().downed_peers.clear();
+        tree->service<V34Trade>().reserved_peers.clear();
         clocks.clear();
         magic->jobs.clear();
     }
@@ -233,7 +229,7 @@ TEST_F(SpellCombatTest, AFireJobStrikesOnceASecondLater) {
         frame();
     }
     ASSERT_EQ(flood_strikes(), 1u);
-    EXPECT_EQ(service<V52Flood>(*tree).spells.calls[0],
+    EXPECT_EQ(tree->service<V52Flood>().spells.calls[0],
               (Variant{{"peer", REMOTE}, {"id", "fire"}, {"damage", 38.0}, {"radius", 1.6}}));
     for (int i = 0; i < 50; ++i) {
         frame();
@@ -247,7 +243,7 @@ TEST_F(SpellCombatTest, TheBeamPaysUpFrontAndEachJobDrawsOneRay) {
     ASSERT_TRUE(cast("red_beam", {0.0f, 1.0f, -10.0f}));
     EXPECT_NEAR(engine::float_field(network->players[REMOTE], "mana"), 100.0 - 49.0, 1e-9);
     EXPECT_NEAR(engine::float_field(account(BOB), "mana"), 100.0 - 49.0, 1e-9);
-    auto& arena = service<V10Arena>(*tree);
+    auto& arena = tree->service<V10Arena>();
     ASSERT_EQ(arena.red_effects.size(), 1u) << "the cast's own effect, to BOB only: the host plays elsewhere";
     EXPECT_EQ(arena.red_effects[0].to, REMOTE);
     EXPECT_EQ(arena.red_effects[0].caster, "world:7");
@@ -316,13 +312,13 @@ TEST_F(SpellCombatTest, AFailedCommitRestoresTheAccountBeforeAnythingIsSent) {
 // job strikes at the point; in the open world it is checked, paid and committed, queues no job and reaches the
 // clients as an approval.
 TEST_F(SpellCombatTest, AClientRequestIsCastOnACombatMapAndOnlyApprovedElsewhere) {
-    auto& battle = service<V49Battle>(*tree);
+    auto& battle = tree->service<V49Battle>();
     account(BOB).erase("v52_flood");
     account(BOB)["v49_battle"] = Variant{{"match", "m1"}};
     account(BOB)["weapon"] = "staff";
     battle.fighting.insert(REMOTE);
     battle.weapons[REMOTE] = "staff";
-    service<V60Arena>(*tree).active_peers.insert(REMOTE);
+    tree->service<V60Arena>().active_peers.insert(REMOTE);
     std::vector<int> approved;
     network->spell_approved.connect(network->life(),
                                     [&](int peer, int index, glm::vec3) { approved.push_back(peer * 10 + index); });
@@ -390,7 +386,7 @@ TEST(SpellCombatWireTest, TheServerAnswersAClientsRequestOnAndOffTheCombatMaps) 
     std::vector<std::pair<int, int>> approved;
     client.network->spell_approved.connect(client.network->life(),
                                            [&](int peer, int index, glm::vec3) { approved.emplace_back(peer, index); });
-    auto* server_magic = server.tree.autoload<V22Magic>();
+    auto* server_magic = server.tree.find<V22Magic>();
 
     client.network->request_spell_cast(2, {0.0, 0.0, -12.0});
     ASSERT_TRUE(testing_env::step_trees_until(trees, [&] { return !approved.empty(); }));

@@ -402,7 +402,7 @@ TEST_F(SessionsTest, ALoginResumesOnlyWhatStillExists) {
          false,
          false},
     };
-    auto* colosseum = tree->autoload<V83Colosseum>();
+    auto* colosseum = tree->find<V83Colosseum>();
     if (colosseum == nullptr) {
         colosseum = tree->add_autoload(std::make_unique<V83Colosseum>());
     }
@@ -503,7 +503,7 @@ protected:
             {"equipped", Variant::object()}, {"weapons", Variant::array({"sword"})}, {"seq", 0}};
         ASSERT_TRUE(sessions(*server).bind(client->id(), ALICE, server->world().accounts[ALICE]));
     }
-    static V64Sessions& sessions(testing_env::GameProcess& side) { return V64Sessions::of(side.tree); }
+    static V64Sessions& sessions(testing_env::GameProcess& side) { return side.tree.service<V64Sessions>(); }
     // Frames on both sides until done, with a guard against a report that never comes.
     bool step_until(const std::function<bool()>& done) {
         return testing_env::step_trees_until({&server->tree, &client->tree}, done);
@@ -513,7 +513,7 @@ protected:
 TEST_F(SessionsWireTest, TheClientsReadyReportCompletesItsJoinOnTheServer) {
     const int peer = client->id();
     testing_env::add_idle_world(client->tree);
-    client->tree.autoload<Game>()->state["era"] = 0;
+    client->tree.find<Game>()->state["era"] = 0;
     server->world()._send_profile(peer);
     ASSERT_TRUE(step_until([&] { return client->world().profile_ready; }));
     EXPECT_EQ(sessions(*client).local_session["session_id"], sessions(*server).slots.at(peer).session_id);

@@ -46,8 +46,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RequestHostTest::SetUp());
-        recovery = &V66Network::of(*tree);
-        social = tree->autoload<V33Social>();
+        recovery = &tree->service<V66Network>();
+        social = tree->find<V33Social>();
         social->parties.clear();
         ready(OWN, at(0, 0));
         ready(REMOTE, at(0, 0));
@@ -66,7 +66,7 @@ protected:
         network->players[peer]["weapon"] = 1;
         network->players[peer]["appearance"] = Variant{{"gender", "female"}};
         sessions->slots.at(peer).generation = 2;
-        V49PlayerData::of(*tree).serial = 5;
+        tree->service<V49PlayerData>().serial = 5;
     }
     static std::string id_of(int peer) { return std::string(60, 'f') + std::to_string(1000 + peer); }
     int join(int peer, const Variant& position) {
@@ -309,13 +309,12 @@ TEST_F(ReservationTest, AReturningPlayerGetsItsSessionAndPartyBackUnlessAnOutsid
         EXPECT_EQ(recovery->reservations.at(BOB).party, (std::vector<std::string>{carl, BOB, ALICE}));
         social->parties = c.later;
         advance_ms(c.wait_ms);
-        const size_t publishes =
-            tree->autoload<V34Trade>() != nullptr ? tree->autoload<V34Trade>()->published.size() : 0;
+        const size_t publishes = tree->find<V34Trade>() != nullptr ? tree->find<V34Trade>()->published.size() : 0;
         recovery->restore_peer(NEW_BOB, BOB);
         EXPECT_EQ(sessions->slots.at(NEW_BOB).session_id == old_session, c.session_back);
         EXPECT_EQ(social->parties, c.after);
         EXPECT_FALSE(recovery->reservations.contains(BOB));
-        if (auto* trade = tree->autoload<V34Trade>()) {
+        if (auto* trade = tree->find<V34Trade>()) {
             EXPECT_EQ(trade->published.size(), publishes + (c.session_back ? 1 : 0));
         }
         // Back to BOB on peer 7 for the next case.
@@ -362,7 +361,7 @@ protected:
         ASSERT_EQ(client->network->join_game("127.0.0.1:" + std::to_string(server->network->listen_port)),
                   V7Network::OK);
         ASSERT_TRUE(step_until([&] { return client->id() > 1 && client->network->active(); }));
-        recovery = &V66Network::of(client->tree);
+        recovery = &client->tree.service<V66Network>();
     }
     bool step_until(const std::function<bool()>& done) {
         return testing_env::step_trees_until({&server->tree, &client->tree}, done, FRAME, DEADLINE);
@@ -381,7 +380,7 @@ protected:
     const Variant& player(int peer) { return client->network->players.at(peer); }
     // The client's session, in a world root on its title zone.
     QNOnline* online() {
-        auto* game = client->tree.autoload<Game>();
+        auto* game = client->tree.find<Game>();
         if (game->world.get() == nullptr) {
             testing_env::add_idle_world(client->tree);
         }
@@ -397,10 +396,10 @@ protected:
         auto& world = server->world();
         world.accounts[id] = Variant{{"player_id", "eve"}, {"era", 0}, {"hp", 100.0}};
         world.peer_accounts[peer] = id;
-        auto& sessions = V64Sessions::of(server->tree);
+        auto& sessions = server->tree.service<V64Sessions>();
         ASSERT_TRUE(sessions.bind(peer, id, world.accounts[id]));
         sessions.slots.at(peer).phase = V64Sessions::JOIN_COMPLETE;
-        V64Sessions::of(client->tree).local_session["session_id"] = sessions.slots.at(peer).session_id;
+        client->tree.service<V64Sessions>().local_session["session_id"] = sessions.slots.at(peer).session_id;
     }
 };
 
@@ -511,7 +510,7 @@ TEST_F(ClientRowsTest, TheRemoteIsRefreshedOnlyWhileTheSessionIsOnline) {
 }
 
 TEST_F(ClientRowsTest, ASnapshotDuringArenaReplicationChangesNothing) {
-    V72Replication::of(client->tree).replicating = true;
+    client->tree.service<V72Replication>().replicating = true;
     client->network->last_server_contact = 0;
     recovery->_snapshot(Variant::array({row(OTHER, at(5, 6), full(0, 1))}));
     EXPECT_FALSE(client->network->players.contains(OTHER));
@@ -521,12 +520,12 @@ TEST_F(ClientRowsTest, ASnapshotDuringArenaReplicationChangesNothing) {
 TEST_F(ClientRowsTest, HeartbeatsAndSnapshotsFlowOverLoopback) {
     ASSERT_NO_FATAL_FAILURE(sign_in());
     const int peer = client->id();
-    auto& slot = V64Sessions::of(server->tree).slots.at(peer);
+    auto& slot = server->tree.service<V64Sessions>().slots.at(peer);
     ASSERT_TRUE(step_until([&] { return slot.v66_heartbeat >= 2; })) << "heartbeats are accepted";
     EXPECT_EQ(slot.v66_heartbeat, recovery->sequence);
     ASSERT_TRUE(step_until([&] { return engine::bool_field(client->network->players[peer], "data_ready"); }))
         << "the client's own row arrives in a snapshot";
-    EXPECT_GT(V66Network::of(server->tree).heavy_bytes, 0);
+    EXPECT_GT(server->tree.service<V66Network>().heavy_bytes, 0);
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST_P(TeardownTest, TheWorldOutlivesATicketPendingAtTheSessionsEnd) {
         world->persist_faults.at_step = [](engine::WriteVerifiedStep) { return false; };
     }
 
-    tree->autoload<V7Network>()->leave_game(false);
+    tree->find<V7Network>()->leave_game(false);
     EXPECT_TRUE(durable->pending.empty());
     EXPECT_FALSE(durable->blocked(ALICE));
     world->persist_faults = {};
@@ -178,7 +178,7 @@ TEST_P(TeardownTest, TheWorldOutlivesATicketPendingAtTheSessionsEnd) {
 
 TEST_F(DurableTest, BetweenSessionsNoTicketOrCombatSaveWritesTheEmptiedTables) {
     world->accounts[ALICE] = Variant{{"coins", 31}};
-    tree->autoload<V7Network>()->leave_game(false);
+    tree->find<V7Network>()->leave_game(false);
     const Variant stored = on_disk(main_file());
     ASSERT_EQ(stored["accounts"][ALICE]["coins"], 31);
     const int started = world->personal_saves_started;
@@ -202,10 +202,10 @@ TEST_F(LedgerTest, AProductionTicketAfterTheSessionSendsTheStorageNoSave) {
                                 {"accounts", {{ALICE, {{"coins", 200}}}}},
                                 {"structures", Variant::object()}},
                         3);
-    storage->attach(*tree->autoload<V45Production>());
+    storage->attach(*tree->find<V45Production>());
     ASSERT_NO_FATAL_FAILURE(host());
-    auto* durable = tree->autoload<V71Durable>();
-    tree->autoload<V7Network>()->leave_game(false);
+    auto* durable = tree->find<V71Durable>();
+    tree->find<V7Network>()->leave_game(false);
     const size_t saves = storage->calls("/save").size();
 
     ASSERT_TRUE(durable->enqueue({ALICE}, {}));
@@ -213,7 +213,7 @@ TEST_F(LedgerTest, AProductionTicketAfterTheSessionSendsTheStorageNoSave) {
         clock->advance_usec(150'000);
         tree->step(0.0);
     }
-    tree->autoload<V45Production>()->finish_background_save(true);
+    tree->find<V45Production>()->finish_background_save(true);
     EXPECT_EQ(storage->calls("/save").size(), saves);
     EXPECT_EQ(storage->ledger()["seed"], 66);
     EXPECT_EQ(storage->ledger()["accounts"][ALICE]["coins"], 200);

@@ -46,11 +46,11 @@ public:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        world = tree.autoload<V9World>();
-        arena = tree.autoload<V10Arena>();
+        world = tree.find<V9World>();
+        arena = tree.find<V10Arena>();
         rules = std::make_unique<V7NetworkRules>(tree);
         // The server's rules read the accounts only while this tree hosts the session.
-        auto* network = tree.autoload<V7Network>();
+        auto* network = tree.find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
             network->host_game(true);
@@ -138,9 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PoseCase{"plain_world_pose", [](RulesTest&) {}, MEADOW, true},
         PoseCase{"not_finite", [](RulesTest&) {}, {0, NaN, 0}, false},
-        PoseCase{"fatal_fall", [](RulesTest& t) { QNV37FatalFalls::of(t.tree).peers.insert(PEER); }, MEADOW, false},
-        PoseCase{"another_peers_fatal_fall", [](RulesTest& t) { QNV37FatalFalls::of(t.tree).peers.insert(PEER + 1); },
-                 MEADOW, true},
+        PoseCase{"fatal_fall", [](RulesTest& t) { t.tree.service<QNV37FatalFalls>().peers.insert(PEER); }, MEADOW,
+                 false},
+        PoseCase{"another_peers_fatal_fall",
+                 [](RulesTest& t) { t.tree.service<QNV37FatalFalls>().peers.insert(PEER + 1); }, MEADOW, true},
         PoseCase{"lava_that_does_not_kill", [](RulesTest&) {}, CRATER, true},
         PoseCase{"fatal_lava", [](RulesTest& t) { t.account()["hp"] = 7.0; }, CRATER, false},
         PoseCase{"arena_match_rule",
@@ -185,7 +186,7 @@ TEST_F(RulesTest, RecordPoseMovesOnlyASignedInAccountOutsideAnArenaMatch) {
 
 TEST_F(RulesTest, ChallengeOnlyWhenSignInIsCentralAndForgottenWhenThePeerLeaves) {
     EXPECT_EQ(rules->challenge(PEER), "") << "not a production server";
-    auto* production = tree.autoload<V45Production>();
+    auto* production = tree.find<V45Production>();
     production->production = true;
     production->config = Variant{{"storage_backend", "file"}};
     EXPECT_EQ(rules->challenge(PEER), "") << "stores without the central service";
@@ -198,13 +199,13 @@ TEST_F(RulesTest, ChallengeOnlyWhenSignInIsCentralAndForgottenWhenThePeerLeaves)
     EXPECT_EQ(rules->central_address(), "https://id.example");
     rules->clear_client_state(PEER);
     EXPECT_FALSE(world->peer_accounts.contains(PEER));
-    EXPECT_FALSE(V56Central::of(tree).nonces.contains(PEER));
+    EXPECT_FALSE(tree.service<V56Central>().nonces.contains(PEER));
     EXPECT_NE(rules->challenge(PEER), first) << "a new connection gets a new challenge";
 }
 
 TEST_F(RulesTest, WelcomeFieldsLandOnTheClientsSignInService) {
     rules->welcomed(std::string(64, 'f'), "EU-02", "https://id.example");
-    const V56Central& central = V56Central::of(tree);
+    const V56Central& central = tree.service<V56Central>();
     EXPECT_EQ(central.nonce, std::string(64, 'f'));
     EXPECT_EQ(central.server_id, "EU-02");
     EXPECT_EQ(central.auth_url, "https://id.example");
@@ -239,7 +240,7 @@ TEST_F(RulesTest, OwnedAppearanceIsTheAccountsLook) {
 
 TEST_F(RulesTest, ActionsAndTimersLastUntilThePeerLeaves) {
     auto* raid = tree.add_autoload(std::make_unique<V18Raid>());
-    tree.autoload<V7Network>()->players[PEER]["yaw"] = 1.25;
+    tree.find<V7Network>()->players[PEER]["yaw"] = 1.25;
     rules->accept_action(PEER, 37);
     arena->roster.insert(PEER);
     ASSERT_TRUE(rules->accept_pose(PEER, MEADOW));
@@ -247,9 +248,10 @@ TEST_F(RulesTest, ActionsAndTimersLastUntilThePeerLeaves) {
     EXPECT_EQ(arena->actions.at(PEER).bits, 37);
     EXPECT_EQ(arena->actions.at(PEER).yaw, 1.25) << "the yaw of the peer's row";
     EXPECT_EQ(raid->actions, (std::map<int, int>{{PEER, 37}}));
-    QNV42DamageTimes::of(tree).last_ms[PEER] = 5;
+    tree.service<QNV42DamageTimes>().last_ms[PEER] = 5;
     rules->clear_client_state(PEER);
-    EXPECT_FALSE(QNV42DamageTimes::of(tree).last_ms.contains(PEER)) << "a reused peer id starts without a lava timer";
+    EXPECT_FALSE(tree.service<QNV42DamageTimes>().last_ms.contains(PEER))
+        << "a reused peer id starts without a lava timer";
     EXPECT_FALSE(arena->actions.contains(PEER));
     EXPECT_FALSE(arena->accepted_poses.contains(PEER));
     EXPECT_TRUE(raid->actions.empty());
@@ -261,10 +263,10 @@ TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
         rules->cancel_elevator(PEER, std::to_string(i));
         rules->throw_tnt(PEER, {static_cast<double>(i), 0, 0}, {0, 1, 0});
     }
-    const auto& entries = V7ServerEntries::of(tree).received;
+    const auto& entries = tree.service<V7ServerEntries>().received;
     ASSERT_EQ(entries.size(), V7ServerEntries::LIMIT);
     EXPECT_EQ(entries.back().args[0], std::to_string(V7ServerEntries::LIMIT + 9));
-    const auto& placed = V68ArenaCharges::of(tree).placed;
+    const auto& placed = tree.service<V68ArenaCharges>().placed;
     ASSERT_EQ(placed.size(), V68ArenaCharges::LIMIT);
     EXPECT_EQ(placed.back().at.x, static_cast<double>(V68ArenaCharges::LIMIT + 9));
 }
@@ -274,23 +276,23 @@ TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
     rules->spell_cast(PEER, 2, MEADOW);
     rules->cancel_elevator(PEER, "lift_a");
     std::vector<std::string> kinds;
-    for (const auto& entry : V7ServerEntries::of(tree).received) {
+    for (const auto& entry : tree.service<V7ServerEntries>().received) {
         EXPECT_EQ(entry.peer, PEER) << entry.kind;
         kinds.push_back(entry.kind);
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"center_recovery", "cancel_elevator"}));
-    const auto& heard = tree.service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); }).requests;
+    const auto& heard = tree.service<QNV62SpellCombat>().requests;
     ASSERT_EQ(heard.size(), 1u) << "the cast goes to the staffs' combat rules";
     EXPECT_EQ(heard[0].peer, PEER);
     EXPECT_EQ(heard[0].index, 2);
     engine::SceneTree other;
-    EXPECT_TRUE(V7ServerEntries::of(other).received.empty());
+    EXPECT_TRUE(other.service<V7ServerEntries>().received.empty());
 
     // A battle-arena fighter's charge is the arena's to place and show.
     tree.add_autoload(std::make_unique<V49Battle>())->fighting.insert(PEER);
     EXPECT_FALSE(rules->throw_tnt(PEER, MEADOW, {0, 4, -9}));
     EXPECT_FALSE(rules->throw_tnt(PEER, MEADOW, {0, NaN, 1}));
-    const auto& placed = V68ArenaCharges::of(tree).placed;
+    const auto& placed = tree.service<V68ArenaCharges>().placed;
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].peer, PEER);
     EXPECT_EQ(placed[0].at, MEADOW);
@@ -328,7 +330,7 @@ TEST_F(RulesTest, ARespawnIsAnsweredWithTheAuthoritativePoint) {
          },
          std::nullopt, false},
     };
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     for (const Case& c : cases) {
         account() = Variant{{"era", 0},
                             {"hp", 100.0},
@@ -337,7 +339,7 @@ TEST_F(RulesTest, ARespawnIsAnsweredWithTheAuthoritativePoint) {
         arena->roster.clear();
         arena->accepted_poses.clear();
         network->broadcasts.clear();
-        V7ServerEntries::of(tree).received.clear();
+        tree.service<V7ServerEntries>().received.clear();
         c.setup(*this);
         rules->respawn(PEER);
         if (c.answer.has_value()) {
@@ -346,11 +348,11 @@ TEST_F(RulesTest, ARespawnIsAnsweredWithTheAuthoritativePoint) {
             const Variant& args = network->broadcasts[0].args;
             EXPECT_EQ(args[0], PEER) << c.name;
             EXPECT_NEAR(glm::distance(glm::dvec3(engine::to_vec3(args[1])), *c.answer), 0.0, 1e-5) << c.name;
-            EXPECT_TRUE(V7ServerEntries::of(tree).received.empty()) << c.name;
+            EXPECT_TRUE(tree.service<V7ServerEntries>().received.empty()) << c.name;
         } else {
             EXPECT_TRUE(network->broadcasts.empty()) << c.name;
-            ASSERT_EQ(V7ServerEntries::of(tree).received.size(), 1u) << c.name;
-            EXPECT_EQ(V7ServerEntries::of(tree).received[0].kind, "respawn") << c.name;
+            ASSERT_EQ(tree.service<V7ServerEntries>().received.size(), 1u) << c.name;
+            EXPECT_EQ(tree.service<V7ServerEntries>().received[0].kind, "respawn") << c.name;
         }
         const glm::dvec3 stored(engine::to_vec3(account()["position"]));
         EXPECT_EQ(stored != glm::dvec3(engine::to_vec3(START)), c.account_moves) << c.name;

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         server = std::make_unique<Side>(std::vector<std::string>{"--server"});
         ASSERT_NE(server->network, nullptr);
-        ASSERT_TRUE(server->tree.autoload<Game>()->data_error.empty());
+        ASSERT_TRUE(server->tree.find<Game>()->data_error.empty());
         ASSERT_TRUE(testing_env::host_on_free_port(*server->network));
         port = server->network->listen_port;
         // These clients share one device token; the tests bind their peers by hand instead of logging them in.
@@ -71,7 +71,7 @@ protected:
         return client;
     }
 
-    V9World& ledger() { return *server->tree.autoload<V9World>(); }
+    V9World& ledger() { return *server->tree.find<V9World>(); }
     // Signs the server's peer in to an account on a map.
     void bind(const Side& client, const std::string& map, const Variant& position) {
         const std::string id(64, static_cast<char>('a' + client.id() % 6));
@@ -84,7 +84,7 @@ protected:
     }
     // Pushes a pose and steps until the server has checked it.
     bool pushed(Side& client, const glm::dvec3& p) {
-        auto& falls = QNV37FatalFalls::of(server->tree);
+        auto& falls = server->tree.service<QNV37FatalFalls>();
         const size_t before = falls.asked.size();
         client.network->push_local_pose(p, 0.5, 0);
         return step_until([&] { return falls.asked.size() > before && glm::distance(falls.asked.back(), p) < 1e-4; });
@@ -102,18 +102,18 @@ TEST_F(SessionTest, TheServersListsAreTheGameRules) {
 }
 
 TEST_F(SessionTest, TheCentralChallengeReachesTheClientBeforeItsSessionStarts) {
-    auto* production = server->tree.autoload<V45Production>();
+    auto* production = server->tree.find<V45Production>();
     production->production = true;
     production->config = Variant{{"storage_backend", "central"}, {"central_api_url", "https://id.example"}};
     auto& client = *clients.emplace_back(std::make_unique<Side>());
-    const V56Central& announced = *client.tree.autoload<V56Central>();
+    const V56Central& announced = *client.tree.find<V56Central>();
     std::vector<std::string> at_start; // nonce, server id, address as the session started
     client.network->session_started.connect([&](bool) {
         at_start = {announced.nonce, announced.server_id, announced.auth_url};
     });
     ASSERT_EQ(client.network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
     ASSERT_TRUE(step_until([&] { return !at_start.empty(); }));
-    const auto& nonces = server->tree.autoload<V56Central>()->nonces;
+    const auto& nonces = server->tree.find<V56Central>()->nonces;
     ASSERT_TRUE(nonces.contains(client.id()));
     EXPECT_EQ(nonces.at(client.id()).size(), 64u);
     EXPECT_EQ(at_start, (std::vector<std::string>{nonces.at(client.id()), V7NetworkRules(server->tree).server_id(),
@@ -133,7 +133,7 @@ TEST_F(SessionTest, AFatalFallDropsThePose) {
     ASSERT_EQ(row_position(client), at(first));
     ASSERT_EQ(account(client)["position"], at(first));
 
-    QNV37FatalFalls::of(server->tree).peers.insert(client.id());
+    server->tree.service<QNV37FatalFalls>().peers.insert(client.id());
     ASSERT_TRUE(pushed(client, {9, 0.25, 9}));
     EXPECT_EQ(row_position(client), at(first));
     EXPECT_EQ(account(client)["position"], at(first));

@@ -99,7 +99,7 @@ TEST_F(AuthTest, ASecondLoginOfALiveAccountNeedsItsResumeSecretAndThirtySecondsO
         production->activity[old_peer] = clock->ticks_msec();
         login(old_peer, token);
         ASSERT_TRUE(bound(old_peer));
-        const std::string old_session = V64Sessions::of(*tree).slots.at(old_peer).session_id;
+        const std::string old_session = tree->service<V64Sessions>().slots.at(old_peer).session_id;
         advance_ms(c.silence_ms);
 
         arrive(new_peer);
@@ -112,9 +112,9 @@ TEST_F(AuthTest, ASecondLoginOfALiveAccountNeedsItsResumeSecretAndThirtySecondsO
         if (c.takes_over) {
             EXPECT_EQ(world->peer_accounts[new_peer], engine::sha256_hex(token));
             EXPECT_FALSE(network->players.contains(old_peer)) << "the old connection is dropped";
-            EXPECT_EQ(V64Sessions::of(*tree).slots.at(new_peer).session_id, old_session)
+            EXPECT_EQ(tree->service<V64Sessions>().slots.at(new_peer).session_id, old_session)
                 << "the new slot takes the old session id back";
-            EXPECT_TRUE(V66Network::of(*tree).reservations.empty()) << "the reservation is used up";
+            EXPECT_TRUE(tree->service<V66Network>().reservations.empty()) << "the reservation is used up";
             bool removed = false;
             for (const auto& call : network->broadcasts) {
                 removed = removed || (call.method == "_remove_player" && call.args == Variant::array({old_peer}));
@@ -245,7 +245,7 @@ TEST_F(AuthTest, AProductionDisconnectWhoseTicketIsRefusedWritesAtOnce) {
     login(2, token);
     ASSERT_TRUE(bound(2));
     account_of(token)["coins"] = 9;
-    auto* durable = tree->autoload<V71Durable>();
+    auto* durable = tree->find<V71Durable>();
     while (durable->pending.size() < V71Durable::MAX_PENDING) {
         durable->pending.push_back({});
     }
@@ -363,7 +363,7 @@ TEST_F(AuthTest, CentralTicketsAreCheckedBeforeTheStorageServiceIsAsked) {
     const auto storage = std::make_shared<testing_env::FakeStorage>();
     storage->attach(*production);
     production->config = Variant{{"storage_backend", "central"}};
-    V56Central& central = V56Central::of(*tree);
+    V56Central& central = tree->service<V56Central>();
     const std::string owner = device_token(7);
     struct Case {
         const char* name;
@@ -426,7 +426,7 @@ TEST_F(AuthTest, MaintenanceAndAFailedNameReservationTurnALoginAway) {
 
 TEST_F(AuthTest, ASessionServiceRefusalUnbindsButKeepsTheWrittenAccount) {
     // A live session slot of the same account under a peer the ledger no longer binds.
-    V64Sessions::of(*tree).account_peers[engine::sha256_hex(device_token(1))] = 9;
+    tree->service<V64Sessions>().account_peers[engine::sha256_hex(device_token(1))] = 9;
     arrive(2);
     login(2, device_token(1));
     EXPECT_EQ(last_refusal(2), "This account is already connected.");
@@ -452,7 +452,7 @@ TEST_F(AuthTest, APoseMovesTheAccountAndWhatItRides) {
     }
     account_of(token)["v33_vehicle_id"] = "car_1";
     world->record_pose(2, {6.0, 4.0, -3.0});
-    EXPECT_EQ(tree->autoload<V33Social>()->vehicle_moves, std::vector<int>{2});
+    EXPECT_EQ(tree->find<V33Social>()->vehicle_moves, std::vector<int>{2});
 
     world->record_pose(3, {1.0, 1.0, 1.0});
     EXPECT_EQ(world->accounts.size(), 1u) << "an unbound peer moves nothing";
@@ -470,7 +470,7 @@ using PersonalHost = testing_env::LedgerTest;
 
 TEST_F(PersonalHost, APersonalHostSignsItsOwnPlayerInUnderItsLocalOwner) {
     tree->step(0.0);
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
         testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
         network->host_game(false);
@@ -492,8 +492,8 @@ protected:
     V7Network* network = nullptr;
     void SetUp() override {
         singletons::add_all(tree);
-        world = tree.autoload<V9World>();
-        network = tree.autoload<V7Network>();
+        world = tree.find<V9World>();
+        network = tree.find<V7Network>();
         network->connected_address = "203.0.113.5";
         network->connected_port = 7777;
     }
@@ -544,9 +544,9 @@ protected:
     void SetUp() override {
         singletons::add_all(server);
         singletons::add_all(client);
-        server_network = server.autoload<V7Network>();
-        client_network = client.autoload<V7Network>();
-        ledger = server.autoload<V9World>();
+        server_network = server.find<V7Network>();
+        client_network = client.find<V7Network>();
+        ledger = server.find<V9World>();
         ASSERT_TRUE(testing_env::host_on_free_port(*server_network));
     }
     bool step_until(const std::function<bool()>& done) {
@@ -568,7 +568,7 @@ TEST_F(LoopbackLogin, AClientOffersTheSecretItKeptForThisServerAndTakesItsPlaceB
     ledger->accounts[id]["v42_resume_secret"] = secret;
     ledger->peer_accounts[STALE] = id;
     server_network->players[STALE] = Variant{{"display_name", "Ana"}};
-    server.autoload<V45Production>()->activity[STALE] = server.clock().ticks_msec() - V66Network::GRACE_MS;
+    server.find<V45Production>()->activity[STALE] = server.clock().ticks_msec() - V66Network::GRACE_MS;
 
     ASSERT_EQ(client_network->join_game(address), V7Network::OK);
     const auto mine = [&] { return client_network->multiplayer.get_unique_id(); };
@@ -582,7 +582,7 @@ TEST_F(LoopbackLogin, AClientOffersTheSecretItKeptForThisServerAndTakesItsPlaceB
 TEST_F(LoopbackLogin, AClientThatSignsInIsSentTheWorldAlreadyStanding) {
     ledger->structures["v18_standing"] = Variant{{"uid", "v18_standing"}, {"id", "wall"}, {"era", 0}};
     ASSERT_NE(ledger->seed, 0);
-    V9World* mine = client.autoload<V9World>();
+    V9World* mine = client.find<V9World>();
     ASSERT_EQ(client_network->join_game("127.0.0.1:" + std::to_string(server_network->listen_port)), V7Network::OK);
     ASSERT_TRUE(step_until([&] { return mine->seed != 0; }));
     EXPECT_EQ(mine->seed, ledger->seed);

@@ -54,7 +54,7 @@ public:
     }
     void stand(const glm::dvec3& at, int64_t era = ERA) {
         stand_at(at);
-        tree->autoload<V7Network>()->players[PEER]["era"] = era;
+        tree->find<V7Network>()->players[PEER]["era"] = era;
     }
     // A ground point of the era where a wall may stand.
     glm::dvec3 free_spot() {
@@ -63,7 +63,7 @@ public:
             const double z = -60.0 + 7.0 * (i / 20);
             const glm::dvec3 p(QNV18Catalog::ground(tree.get(), ERA, x, z));
             const Variant row{{"id", "wall"}, {"era", ERA}, {"pos", Variant::array({p.x, p.y, p.z})}, {"rotation", 0}};
-            if (QNV18Catalog::place_ok(QNTerrainState::of(*tree), row, Variant::object())) {
+            if (QNV18Catalog::place_ok(tree->service<QNTerrainState>(), row, Variant::object())) {
                 return p;
             }
         }

@@ -165,7 +165,7 @@ TEST_F(SessionClockTest, TheAutosaveClockRunsOnlyInASessionAndStartsAgainWithThe
     EXPECT_EQ(writes(), before + 1);
 
     seconds(5);
-    tree->autoload<V7Network>()->leave_game(false);
+    tree->find<V7Network>()->leave_game(false);
     seconds(5);
     ASSERT_NO_FATAL_FAILURE(host());
     before = writes();
@@ -237,7 +237,7 @@ TEST_P(PongTest, RecordsTheAnswerAndItsAgeWithinTheBounds) {
     world->_pong(stamp);
     EXPECT_EQ(world->ping_ms, c.ping_ms);
     EXPECT_EQ(release->probes_answered, (std::vector<int64_t>{stamp}));
-    EXPECT_EQ(tree->autoload<V7Network>()->last_server_contact, now);
+    EXPECT_EQ(tree->find<V7Network>()->last_server_contact, now);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, PongTest,
@@ -259,10 +259,10 @@ protected:
             : tree(engine::SceneTreeOptions{std::move(args), true, std::move(clock)}) {
             singletons::add_all(tree);
             release = tree.add_autoload(std::make_unique<V67Release>());
-            network = tree.autoload<V7Network>();
+            network = tree.find<V7Network>();
         }
         int id() const { return network->multiplayer.get_unique_id(); }
-        V9World& world() { return *tree.autoload<V9World>(); }
+        V9World& world() { return *tree.find<V9World>(); }
     };
     testing_env::UserDir user_dir;
     std::shared_ptr<engine::ManualClock> client_clock = std::make_shared<engine::ManualClock>();
@@ -306,7 +306,7 @@ TEST_F(FrameWireTest, AProbeIsAnsweredWithItsStampAndMeasured) {
     EXPECT_EQ(client->release->probes_answered, (std::vector<int64_t>{stamp}));
     EXPECT_EQ(client->world().ping_ms, 150.0);
     EXPECT_EQ(client->network->last_server_contact, client->tree.clock().ticks_msec());
-    EXPECT_TRUE(server->tree.autoload<V45Production>()->activity.contains(client->id()));
+    EXPECT_TRUE(server->tree.find<V45Production>()->activity.contains(client->id()));
 }
 
 struct LossCase {
@@ -322,7 +322,7 @@ class ProbeLossTest : public FrameWireTest, public ::testing::WithParamInterface
 TEST_P(ProbeLossTest, ALostProbeOrAnswerIsNeverSentAgain) {
     const LossCase& c = GetParam();
     engine::net::Multiplayer& deaf = (c.server_deaf ? server : client)->network->multiplayer;
-    auto& activity = server->tree.autoload<V45Production>()->activity;
+    auto& activity = server->tree.find<V45Production>()->activity;
     const int64_t touched = activity[client->id()];
     deaf.set_incoming_loss(1.0, 7);
     const int64_t lost = send_probe();
@@ -383,7 +383,7 @@ struct StreamCase {
 
 TEST_F(FrameWireTest, OnlineReservesStreamOnlyInTheWorldMapWithAPlayerAndAProfile) {
     QNWorld* root = testing_env::add_idle_world(client->tree);
-    auto* rifts = client->tree.autoload<V47Rifts>();
+    auto* rifts = client->tree.find<V47Rifts>();
     ASSERT_NE(rifts, nullptr);
     const std::vector<StreamCase> cases{
         {"all met", [](V9World&, QNWorld&, V47Rifts&) {}, true},
@@ -450,7 +450,7 @@ TEST_F(FrameServerTest, ACheckpointIsTakenOnlyFromABoundPeerAndAtMostOnceInTwoSe
 }
 
 TEST_F(FrameServerTest, ABattleArenaPlayersCheckpointWaitsForTheDurableWrite) {
-    auto* durable = tree->autoload<V71Durable>();
+    auto* durable = tree->find<V71Durable>();
     bind(5, ALICE);
     battle->fighting.insert(5);
     const int writes = world->persists;
@@ -485,7 +485,7 @@ TEST_F(HostCheckpointTest, TheHostsOwnCheckpointIsNeverHeldBack) {
 }
 
 TEST_F(HostCheckpointTest, TheHostInTheBattleArenaGetsADurableTicketAndThenItsProfile) {
-    auto* durable = tree->autoload<V71Durable>();
+    auto* durable = tree->find<V71Durable>();
     world->profile_ready = true;
     battle->fighting.insert(OWN);
     const int writes = world->persists;

@@ -56,7 +56,7 @@ public:
     using MutateTest::coop;
     using MutateTest::node;
     using MutateTest::stand_at;
-    Variant& row() { return tree->autoload<V7Network>()->players[PEER]; }
+    Variant& row() { return tree->find<V7Network>()->players[PEER]; }
     Variant& inventory() { return account["inventory"]; }
 };
 
@@ -395,7 +395,7 @@ TEST_F(LedgerKindsTest, TheSummitPrizeIsGivenOncePerAccount) {
 }
 
 TEST_F(LedgerKindsTest, EveryRefusalTextHasACatalogueRow) {
-    auto* loc = tree->autoload<Localization>();
+    auto* loc = tree->find<Localization>();
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue();
     for (const char* text : {"Armă necunoscută sau deja deținută.",

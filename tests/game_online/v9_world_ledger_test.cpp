@@ -73,7 +73,7 @@ TEST_F(LedgerTest, HostingOnAnEmptyFolderStartsANewWorldAndWritesItUserOnly) {
     EXPECT_EQ(world->seed, seed) << "a prepared ledger is kept";
     EXPECT_TRUE(world->accounts.contains(ALICE));
 
-    tree->autoload<V7Network>()->leave_game(false);
+    tree->find<V7Network>()->leave_game(false);
     EXPECT_FALSE(world->prepared()) << "the session's end drops its ledger";
     ASSERT_NO_FATAL_FAILURE(host());
     EXPECT_EQ(world->seed, seed) << "the next session loads what the teardown wrote";
@@ -95,9 +95,9 @@ TEST_F(LedgerTest, AReloadRestoresEveryTable) {
     EXPECT_EQ(world->claimed, stored["claimed"]);
     EXPECT_EQ(world->gathered, stored["gathered"]);
     EXPECT_EQ(world->v38_market["serial"], 9);
-    EXPECT_EQ(tree->autoload<V44Rooms>()->rooms, stored["v44_rooms"]);
-    EXPECT_EQ(tree->autoload<V15Leaderboard>()->records, stored["v58_leaderboard"]);
-    EXPECT_EQ(tree->autoload<V15Leaderboard>()->matches, stored["v58_matches"]);
+    EXPECT_EQ(tree->find<V44Rooms>()->rooms, stored["v44_rooms"]);
+    EXPECT_EQ(tree->find<V15Leaderboard>()->records, stored["v58_leaderboard"]);
+    EXPECT_EQ(tree->find<V15Leaderboard>()->matches, stored["v58_matches"]);
     const Variant record = world->ledger();
     for (const char* key : {"claimed", "gathered", "v44_rooms", "v58_leaderboard", "v58_matches", "accounts"}) {
         EXPECT_EQ(record[key], stored[key]) << key;
@@ -211,7 +211,7 @@ TEST_F(LedgerTest, ASuccessfulWriteClearsTheFailedFlag) {
 }
 
 TEST_F(LedgerTest, ProductionLoadsAndWritesThroughItsStorage) {
-    auto* production = tree->autoload<V45Production>();
+    auto* production = tree->find<V45Production>();
     const auto storage = std::make_shared<testing_env::FakeStorage>();
     storage->set_ledger(small_ledger(66, "stored"), 3);
     storage->attach(*production);
@@ -226,11 +226,11 @@ TEST_F(LedgerTest, ProductionLoadsAndWritesThroughItsStorage) {
     world->accounts[ALICE]["coins"] = 6;
     storage->queue("/save", engine::Variant{{"ok", false}});
     EXPECT_FALSE(world->persist());
-    EXPECT_FALSE(tree->autoload<V71Durable>()->enqueue({ALICE}, {})) << "its storage is not ready";
+    EXPECT_FALSE(tree->find<V71Durable>()->enqueue({ALICE}, {})) << "its storage is not ready";
 }
 
 TEST_F(LedgerTest, ProductionStorageWithoutALedgerPreparesNone) {
-    auto* production = tree->autoload<V45Production>();
+    auto* production = tree->find<V45Production>();
     const auto storage = std::make_shared<testing_env::FakeStorage>();
     storage->attach(*production);
     for (int start = 0; start < 2; ++start) {
@@ -307,8 +307,8 @@ TEST_F(LedgerTest, TheTeardownWritesThenForgetsTheSession) {
     world->structures["s"] = Variant{{"id", "wall"}};
     world->profile = Variant{{"coins", 1}};
     world->profile_ready = true;
-    tree->autoload<V44Rooms>()->rooms = Variant{{"r", 1}};
-    auto& sessions = V64Sessions::of(*tree);
+    tree->find<V44Rooms>()->rooms = Variant{{"r", 1}};
+    auto& sessions = tree->service<V64Sessions>();
     sessions.account_peers[ALICE] = 5;
     sessions.loaded_route = "nexus:0:";
 
@@ -321,7 +321,7 @@ TEST_F(LedgerTest, TheTeardownWritesThenForgetsTheSession) {
     EXPECT_TRUE(world->last_request.empty());
     EXPECT_TRUE(world->profile.empty());
     EXPECT_FALSE(world->profile_ready);
-    EXPECT_TRUE(tree->autoload<V44Rooms>()->rooms.empty());
+    EXPECT_TRUE(tree->find<V44Rooms>()->rooms.empty());
     EXPECT_TRUE(sessions.account_peers.empty());
     EXPECT_EQ(sessions.loaded_route, "");
     EXPECT_FALSE(world->persist()) << "the emptied tables are no ledger to write";

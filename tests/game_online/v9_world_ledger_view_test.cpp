@@ -18,13 +18,13 @@ protected:
     V9World* world = nullptr;
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        world = tree.autoload<V9World>();
+        world = tree.find<V9World>();
         ASSERT_NE(world, nullptr);
     }
 };
 
 TEST_F(LedgerView, TheTreeFindsTheOnlineLedgerAndItsProfile) {
-    Ledger* ledger = tree.autoload<Ledger>();
+    Ledger* ledger = tree.find<Ledger>();
     ASSERT_EQ(ledger, static_cast<Ledger*>(world));
     EXPECT_FALSE(ledger->client_profile_ready());
     world->profile = Variant{{"seq", 4}, {"coins", 7}};

@@ -317,7 +317,7 @@ TEST_F(GatesTest, EveryPresentEraMaterialGetsAnInventoryEntry) {
 TEST_F(GatesTest, MountingOnTheSkyCourseShowsTheUnchangedMountFirst) {
     put("sky_run");
     put("mounted");
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     network->broadcasts.clear();
     EXPECT_EQ(mutate("v26_dismount"), SKY);
     ASSERT_EQ(network->broadcasts.size(), 1u);
@@ -339,7 +339,7 @@ struct HandoffCase {
 };
 
 template <typename T> StandinHandoffs& node_handoffs(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); }).handoffs;
+    return tree.service<T>().handoffs;
 }
 
 } // namespace
@@ -545,7 +545,7 @@ TEST_F(GatesTest, TheCosmeticIsAKnownLookOrNone) {
 
 TEST_F(GatesTest, EveryRefusalTextHasACatalogueRow) {
     // The server's tree is headless and reads no catalogue; the clients show these texts.
-    auto* loc = tree->autoload<Localization>();
+    auto* loc = tree->find<Localization>();
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue();
     for (const std::string& text : {COLOSSEUM_ONLY,

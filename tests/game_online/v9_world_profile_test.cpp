@@ -74,7 +74,7 @@ TEST_F(ProfileHostTest, TheProfileDropsPrivateHistoryAndCarriesTheServerFacts) {
     EXPECT_EQ(p["server_capacity"], 100);
     EXPECT_EQ(p["v64_session"]["peer_id"], OWN);
     EXPECT_EQ(p["v64_session"]["player_id"], ALICE.substr(0, 8));
-    EXPECT_EQ(p["v64_session"]["session_id"], V64Sessions::of(*tree).slots[OWN].session_id);
+    EXPECT_EQ(p["v64_session"]["session_id"], tree->service<V64Sessions>().slots[OWN].session_id);
     EXPECT_EQ(world->profiles_sent, std::vector<int>{OWN});
 }
 
@@ -88,7 +88,7 @@ TEST_F(ProfileHostTest, OneSerialCountsEveryProfileOfTheProcess) {
 }
 
 TEST_F(ProfileHostTest, BlockedAndUnboundPeersGetNoProfile) {
-    auto* durable = tree->autoload<V71Durable>();
+    auto* durable = tree->find<V71Durable>();
     ASSERT_TRUE(durable->enqueue({ALICE}, [] {}));
     world->_send_profile(OWN);
     world->_send_profile(9);
@@ -263,7 +263,7 @@ TEST_F(ProfileHostTest, TheSessionStateTakesTheConfirmedAccount) {
 
 TEST_F(ProfileHostTest, AnArenaMatchTakesLevelAndXpButNotTheEquipment) {
     game->state = Variant{{"inventory", {{"wood", 3}}}, {"weapons", Variant::array({"axe"})}, {"level", 1}};
-    tree->autoload<V10Arena>()->local_active = true;
+    tree->find<V10Arena>()->local_active = true;
     Variant p = well_shaped("f1", 1, 0);
     p.update(Variant{{"xp", 5000}, {"level", 9}, {"weapons", Variant::array({"bow"})}, {"coins", 9}});
     world->_profile(p);
@@ -477,7 +477,7 @@ protected:
                                                    {"weapons", Variant::array({"sword"})},
                                                    {"v42_resume_secret", "secret" + std::to_string(k)},
                                                    {"seq", 0}};
-            ASSERT_TRUE(V64Sessions::of(server->tree).bind(client.id(), id, server->world().accounts[id]));
+            ASSERT_TRUE(server->tree.service<V64Sessions>().bind(client.id(), id, server->world().accounts[id]));
         }
     }
     bool step_until(const std::function<bool()>& done) {

@@ -87,13 +87,13 @@ TEST_F(QuestKindsTest, KindsApplyTheirRuleAtTheTablePosition) {
 // A personal host checks its own player's step in its loaded world, and a remote player's against the manifest,
 // whatever era the host stands in.
 TEST_F(QuestKindsTest, APersonalHostChecksRemoteStepsAgainstTheManifest) {
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
         testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
         network->host_game(false);
     }
     ASSERT_TRUE(network->active() && !network->dedicated);
-    Game* game = tree->autoload<Game>();
+    Game* game = tree->find<Game>();
     ASSERT_NE(game, nullptr);
     QNWorld* host_world = testing_env::add_idle_world(*tree);
     game->world = host_world;

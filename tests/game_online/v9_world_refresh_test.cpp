@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PlayingWorldTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(go_online());
-        ledger = tree.autoload<V9World>();
+        ledger = tree.find<V9World>();
         game->state["era"] = 0;
         world->map_key = "world";
         world->reset_nav(true);
@@ -185,7 +185,7 @@ TEST_F(RefreshTest, OnlyRowsOfTheCurrentEraStandAndOnlyOnTheWorldMapButTheSaveTa
         {"the Nexus", "nexus", 0, false, false, true},
         {"during a rift transition", "world", 0, true, false, false},
     };
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     ASSERT_NE(rifts, nullptr);
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +213,7 @@ TEST_F(SoloRefreshTest, SoloPlayKeepsItsOwnBuildingsAfterATransition) {
     game->state["structures"] = Variant::array({solo});
     world->add_structure(solo);
     ASSERT_EQ(world->structures.size(), 1u);
-    tree.autoload<V9World>()->refresh_world(); // as the rift service asks once a transition is over
+    tree.find<V9World>()->refresh_world(); // as the rift service asks once a transition is over
     EXPECT_EQ(world->structures.size(), 1u);
     EXPECT_EQ(game->state["structures"], Variant::array({solo}));
 }

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt,
                      ""},
         ProtocolCase{"an_arena_match_peer_is_ignored",
-                     [](RequestHost& h) { h.tree->autoload<V10Arena>()->roster.insert(RequestHost::REMOTE); },
+                     [](RequestHost& h) { h.tree->find<V10Arena>()->roster.insert(RequestHost::REMOTE); },
                      1,
                      "v46_cosmetic",
                      {{"id", "neon_veil"}},
@@ -296,7 +296,7 @@ TEST_F(RequestHost, TheHostsOwnPlayerAndAServiceActingForOneUseTheSameChecks) {
 // --------------------------------------------------------------------------- backups of a failed write
 
 V36Coop& coop_of(RequestHost& h) {
-    return h.tree->service<V36Coop>([] { return std::make_unique<V36Coop>(); });
+    return h.tree->service<V36Coop>();
 }
 
 struct RestoreCase {
@@ -391,9 +391,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       RestoreCase{"the_vehicles", "v33_mount",
                                   [](RequestHost& h) {
-                                      h.tree->autoload<V33Social>()->vehicles["car_1"] = Variant{{"owner", BOB}};
+                                      h.tree->find<V33Social>()->vehicles["car_1"] = Variant{{"owner", BOB}};
                                   },
-                                  [](RequestHost& h) { return h.tree->autoload<V33Social>()->vehicles; }},
+                                  [](RequestHost& h) { return h.tree->find<V33Social>()->vehicles; }},
                       RestoreCase{"the_elevator_of_the_peer", "v33_lift_start",
                                   [](RequestHost&) {
                                       QNV46Elevator::peer_states[RequestHost::REMOTE] = Variant{{"cabin", 2}};
@@ -462,9 +462,9 @@ protected:
         tree->add_autoload(std::make_unique<V44Rooms>());
         battle = tree->add_autoload(std::make_unique<V49Battle>());
         // A dedicated server made a production one by its storage service, reached through the fake's transport.
-        storage->attach(*tree->autoload<V45Production>());
-        ASSERT_TRUE(tree->autoload<V45Production>()->storage_ready());
-        auto* network = tree->autoload<V7Network>();
+        storage->attach(*tree->find<V45Production>());
+        ASSERT_TRUE(tree->find<V45Production>()->storage_ready());
+        auto* network = tree->find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             const int port = testing_env::free_udp_port();
             ASSERT_GT(port, 0);
@@ -472,8 +472,8 @@ protected:
             network->host_game(true);
         }
         ASSERT_TRUE(network->active());
-        world = tree->autoload<V9World>();
-        durable = tree->autoload<V71Durable>();
+        world = tree->find<V9World>();
+        durable = tree->find<V71Durable>();
         world->accounts[BOB] = Variant{{"player_id", "bob"}, {"inventory", Variant::object()}, {"seq", 0}};
         world->peer_accounts[RequestHost::REMOTE] = BOB;
         network->players[RequestHost::REMOTE] = Variant{{"position", Variant::array({0, 0, 0})}};
@@ -588,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         FollowUpCase{"a_pickup_refreshes_the_party", "v33_pickup", false,
                      [](RequestHost& h) {
-                         h.tree->autoload<V33Social>()->parties[RequestHost::REMOTE] = {RequestHost::REMOTE, 8, 9};
+                         h.tree->find<V33Social>()->parties[RequestHost::REMOTE] = {RequestHost::REMOTE, 8, 9};
                      },
                      [](RequestHost& h) {
                          EXPECT_EQ(h.world->profiles_sent, (std::vector<int>{RequestHost::REMOTE, 8}));
