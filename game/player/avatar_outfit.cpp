@@ -2,6 +2,7 @@
 // shows.
 #include <string>
 
+#include "engine/core/scene_tree.h"
 #include "game/core/eras.h"
 #include "game/core/game.h"
 #include "game/geometry/materials.h"
@@ -122,7 +123,7 @@ void outfit(AvatarModel& m, std::string_view alias, bool shield_on) {
 namespace QNAvatar {
 
 int look_era() {
-    const Game* game = Game::get();
+    const Game* game = engine::find<Game>();
     const int era = game != nullptr ? eras::current(game->state) : 0;
     return era == 3 || era == 4 ? 1 : era;
 }

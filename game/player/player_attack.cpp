@@ -226,7 +226,7 @@ void QNPlayer::start_attack(bool heavy) {
 
 QNCreature* QNPlayer::acquire_target(double range) {
     const QNWorld* w = world();
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     if (w == nullptr || space == nullptr) {
         return nullptr;
     }
@@ -294,7 +294,7 @@ void QNPlayer::resolve_strike() {
     }
     Game* g = game();
     QNWorld* w = world();
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     if (g == nullptr || w == nullptr || space == nullptr) {
         return;
     }
@@ -338,7 +338,7 @@ glm::vec3 QNPlayer::aim_point(float distance) {
     }
     const glm::vec3 end = origin + forward * (distance + AIM_SLACK);
     glm::vec3 raw = end;
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+    if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
         if (const engine::RayHit hit = space->intersect_ray(origin, end, SHOT_MASK, {this})) {
             raw = hit.position;
         }

@@ -57,7 +57,7 @@ glm::vec3 QNPlayer::camera_safe_position(glm::vec3 anchor, glm::vec3 desired) {
     const glm::vec3 motion = desired - anchor;
     const float length = glm::length(motion);
     camera_blocked = false;
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     if (length < 0.01f) {
         return anchor;
     }

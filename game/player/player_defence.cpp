@@ -154,7 +154,7 @@ void QNPlayer::dodge() {
 
     // Touch and keyboard only: a gamepad stick held alone dodges straight ahead.
     glm::vec2 input = touch_move;
-    if (const auto* platform = get_tree()->autoload<V73Platform>()) {
+    if (const auto* platform = get_tree()->find<V73Platform>()) {
         input += platform->move_vector();
     }
     if (!std::isfinite(input.x) || !std::isfinite(input.y) || glm::length(input) < 0.15f) {
@@ -163,7 +163,7 @@ void QNPlayer::dodge() {
     input = glm::normalize(input);
     dodge_direction = heading_right(yaw) * input.x - heading_forward(yaw) * input.y;
     dodge_side = input.x;
-    const auto* actions = get_tree()->autoload<engine::Input>();
+    const auto* actions = get_tree()->find<engine::Input>();
     const bool sprint = sprinting || (actions != nullptr && actions->is_action_pressed("sprint"));
     const bool grounded = is_on_floor();
     sliding = sprint && input.y < -0.6f && grounded;
@@ -273,11 +273,11 @@ bool QNPlayer::map_respawn() {
     const std::string key = map_key();
     engine::SceneTree* tree = get_tree();
     if (key == "prison") {
-        auto* escape = tree->autoload<V55Escape>();
+        auto* escape = tree->find<V55Escape>();
         return escape != nullptr && escape->request("v55_respawn");
     }
     if (key == "flood") {
-        auto* flood = tree->autoload<V52Flood>();
+        auto* flood = tree->find<V52Flood>();
         return flood != nullptr && flood->request("v52_respawn");
     }
     return false;
@@ -292,7 +292,7 @@ void QNPlayer::respawn() {
     if (online() && key == "colosseum") {
         return;
     }
-    auto* network = get_tree()->autoload<V7Network>();
+    auto* network = get_tree()->find<V7Network>();
     if (online() && key == "castle_siege") {
         network->request_respawn();
         return;
@@ -390,7 +390,7 @@ void QNPlayer::recover_from_void() {
     }
     const int era = eras::current(g->state);
     if (arena_active()) {
-        if (const auto* arena = get_tree()->autoload<V10Arena>()) {
+        if (const auto* arena = get_tree()->find<V10Arena>()) {
             set_position(arena->map_spawn(0));
         }
     } else {
@@ -410,7 +410,7 @@ void QNPlayer::recover_from_void() {
             set_position(QNV11Caves::restore_position(recovery_point(era)));
         }
         if (online()) {
-            get_tree()->autoload<V7Network>()->request_safe_recovery(glm::dvec3(position()));
+            get_tree()->find<V7Network>()->request_safe_recovery(glm::dvec3(position()));
         }
     }
     force_update_transform();

@@ -54,10 +54,6 @@ glm::vec3 raised(float height) {
 }
 
 // A route's service, made on first use like the other users of these services make it.
-template <typename T> T& route_service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 } // namespace
 
 glm::vec3 QNPlayer::front_point(double range) const {
@@ -76,21 +72,21 @@ bool QNPlayer::route_strike() {
     const std::string map = map_key();
     const bool net = online();
     if (net && map == "colosseum") {
-        route_service<V83Colosseum>(*tree).client_strike(*this, weapon_row());
+        tree->service<V83Colosseum>().client_strike(*this, weapon_row());
         return true;
     }
     if (net && map == "castle_siege") {
-        route_service<V83Siege>(*tree).client_strike(*this, weapon_row());
+        tree->service<V83Siege>().client_strike(*this, weapon_row());
         return true;
     }
     if (net && map == "battle" && arena_weapon()) {
         V68Arena::request_attack(weapon(), strike_aim(weapon_range()));
         return true;
     }
-    if (route_service<V55Escape>(*tree).local_attack(*this) || route_service<V52Flood>(*tree).local_attack(*this)) {
+    if (tree->service<V55Escape>().local_attack(*this) || tree->service<V52Flood>().local_attack(*this)) {
         return true;
     }
-    if (auto* arena = game_context::service<V10Arena>(*this); arena != nullptr && arena->local_active) {
+    if (auto* arena = engine::find<V10Arena>(*this); arena != nullptr && arena->local_active) {
         local_arena_strike(*arena);
         return true;
     }
@@ -119,12 +115,12 @@ void QNPlayer::online_strike() {
             fireball->visual_only = true;
         }
     }
-    if (auto* network = game_context::service<V7Network>(*this)) {
+    if (auto* network = engine::find<V7Network>(*this)) {
         const auto listed = std::find(network->WEAPONS.begin(), network->WEAPONS.end(), id);
         network->choose_weapon(
             listed != network->WEAPONS.end() ? static_cast<int>(std::distance(network->WEAPONS.begin(), listed)) : -1);
     }
-    route_service<V18Raid>(*get_tree()).request_attack(id, aim);
+    get_tree()->service<V18Raid>().request_attack(id, aim);
     if (w == nullptr) {
         return;
     }
@@ -169,7 +165,7 @@ glm::vec3 QNPlayer::online_aim(double range, bool melee) {
 // The nearest other player on this map and instance, ahead of the figure, within the reach and a little more.
 std::optional<glm::vec3> QNPlayer::battle_opponent(double range) const {
     const engine::SceneTree* tree = get_tree();
-    const auto* network = game_context::service<V7Network>(*this);
+    const auto* network = engine::find<V7Network>(*this);
     if (tree == nullptr || network == nullptr) {
         return std::nullopt;
     }
@@ -208,10 +204,10 @@ glm::vec3 QNPlayer::map_target(const std::string& map, double range) {
         return QNV50Aim::none();
     }
     if (map == "flood") {
-        return route_service<V52Flood>(*tree).aim(*this, range);
+        return tree->service<V52Flood>().aim(*this, range);
     }
     if (map == "prison") {
-        return route_service<V55Escape>(*tree).aim(*this, range);
+        return tree->service<V55Escape>().aim(*this, range);
     }
     return QNV43Mission::aim(*this, range);
 }

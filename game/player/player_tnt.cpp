@@ -42,7 +42,7 @@ bool QNPlayer::throw_tnt() {
     const glm::vec3 flat = heading_forward(yaw);
     const glm::vec3 origin = global_position() + glm::vec3(0.0f, CHEST, 0.0f);
     glm::vec3 start = origin + flat * AHEAD;
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+    if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
         if (space->intersect_ray(origin, start, WORLD_MASK, {this})) {
             start = origin;
         }
@@ -60,7 +60,7 @@ bool QNPlayer::throw_tnt() {
     hit_pending = false;
     if (online()) {
         // Every client on the map spawns it when the server relays it, this one included.
-        if (auto* network = game_context::service<V7Network>(*this)) {
+        if (auto* network = engine::find<V7Network>(*this)) {
             network->throw_tnt(glm::dvec3(start), glm::dvec3(velocity));
         }
     } else if (QNWorld* w = world()) {

@@ -543,7 +543,7 @@ TEST_F(PlayerAttack, OnlineNoAmmunitionIsRemovedLocally) {
     ASSERT_TRUE(player->attack());
     EXPECT_EQ(count("ammo"), 3);
     EXPECT_NEAR(player->stamina, 95.0, 1e-9);
-    const V18Raid* raid = tree.autoload<V18Raid>();
+    const V18Raid* raid = tree.find<V18Raid>();
     ASSERT_NE(raid, nullptr);
     ASSERT_EQ(raid->attacks.size(), 1u);
     EXPECT_EQ(raid->attacks[0].weapon, "pistol");
@@ -570,7 +570,7 @@ TEST_F(PlayerAttack, OnlineNoAmmunitionIsRemovedLocally) {
     EXPECT_EQ(raid->attacks.size(), 2u);
     V68Arena::active_weapon.clear();
     V68Arena::attacks.clear();
-    tree.autoload<V7Network>()->close();
+    tree.find<V7Network>()->close();
 }
 
 // The aim point lies along the camera's view at the reach plus 7 m, or on the first wall or creature box before.

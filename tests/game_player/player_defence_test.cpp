@@ -395,7 +395,7 @@ TEST_F(DefenceTest, OnlineOnlyALocalArenaMatchHurts) {
     const double start = hp();
     player->take_damage(30.0);
     EXPECT_DOUBLE_EQ(hp(), start) << "the server owns health in the open world";
-    tree.autoload<V10Arena>()->local_active = true;
+    tree.find<V10Arena>()->local_active = true;
     player->take_damage(30.0);
     EXPECT_DOUBLE_EQ(hp(), start - 30.0);
 }

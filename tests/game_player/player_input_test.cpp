@@ -73,7 +73,7 @@ TEST_F(PlayerInput, NothingIsReadWhilePausedOrBeforeTheGameStarts) {
 }
 
 TEST_F(PlayerInput, NothingIsReadWhileDeadOrInARiftTransition) {
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     for (const bool dead : {true, false}) {
         stand();
         player->dead = dead;
@@ -89,7 +89,7 @@ TEST_F(PlayerInput, NothingIsReadWhileDeadOrInARiftTransition) {
 
 TEST_F(PlayerInput, ADeviceWithoutAMouseIgnoresItsButtons) {
     stand();
-    auto* platform = tree.autoload<V73Platform>();
+    auto* platform = tree.find<V73Platform>();
     platform->facts.os = "android";
     platform->facts.mouse_hidden = true;
     send(mouse_button(engine::MOUSE_RIGHT, true));

@@ -50,7 +50,7 @@ protected:
             return;
         }
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
         plain_backdrop(SKY, engine::Color(0.45f, 0.45f, 0.45f));
         tree->root()->add_new<engine::DirectionalLight3D>()->set_rotation({-0.9f, 0.4f, 0.0f});
@@ -60,7 +60,7 @@ protected:
         }
         world->zone.reset(world->add_new<engine::Node3D>("Zone"));
         world->reset_nav(true);
-        QNTerrainState::of(*tree).water_era = 0;
+        tree->service<QNTerrainState>().water_era = 0;
         std::optional<bool> result;
         engine::spawn(*tree, world, run_build(*world, result));
         for (int frame = 0; frame < 1000 && !result; ++frame) {
@@ -78,7 +78,7 @@ protected:
     }
 
     glm::vec3 ground(float x, float z) const {
-        return {x, static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z)), z};
+        return {x, static_cast<float>(QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z)), z};
     }
     void steps(int n) {
         for (int i = 0; i < n; ++i) {

@@ -41,10 +41,6 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
 constexpr glm::vec3 EYE{0.0f, 2.0f, 3.5f};
 
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 class PlayerRoutes : public testing_env::PlayerTest {
 protected:
     V83Colosseum* colosseum = nullptr;
@@ -59,13 +55,13 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PlayerTest::SetUp());
-        colosseum = &service<V83Colosseum>(tree);
-        siege = &service<V83Siege>(tree);
-        prison = &service<V55Escape>(tree);
-        flood = &service<V52Flood>(tree);
-        raid = &service<V18Raid>(tree);
-        arena = tree.autoload<V10Arena>();
-        network = tree.autoload<V7Network>();
+        colosseum = &tree.service<V83Colosseum>();
+        siege = &tree.service<V83Siege>();
+        prison = &tree.service<V55Escape>();
+        flood = &tree.service<V52Flood>();
+        raid = &tree.service<V18Raid>();
+        arena = tree.find<V10Arena>();
+        network = tree.find<V7Network>();
         // Three arena weapons as the arena installs them: a melee one and two guns, the bazooka slow to reload.
         Variant& weapons = game->data["weapons"];
         weapons["v68_arena_chainsaw"] = Variant{{"type", "melee"}, {"range", 2.6}, {"cooldown", 0.4}, {"damage", 40}};

@@ -73,7 +73,7 @@ TEST_F(PlayerTest, TargetSpeeds) {
 
 // Each gate holds the body for the whole tick; all but the rift transition still place the camera.
 TEST_F(PlayerTest, EachGateTakesTheTick) {
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     auto* coop = tree.add_autoload(std::make_unique<V36Coop>());
     struct Case {
         const char* name;

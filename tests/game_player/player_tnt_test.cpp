@@ -173,7 +173,7 @@ TEST_F(PlayerTnt, OnlineTheServerGetsTheThrow) {
     };
     std::vector<Heard> heard;
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     network->set_rules(std::make_unique<Recording>(&heard));
     ready();
     const glm::vec3 start = player->global_position() + glm::vec3(0.0f, 1.3f, -0.7f);

@@ -49,14 +49,14 @@ protected:
         tree = std::make_unique<engine::SceneTree>(
             engine::SceneTreeOptions{.user_args = {}, .headless = true, .clock = clock});
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         tree->set_main_scene(std::make_unique<Main>());
         ASSERT_TRUE(run_until([this] { return standing(); }, 6000)) << "the saved era did not finish loading";
     }
 
     void frame() {
         clock->advance_usec(16667);
-        if (auto* loader = tree->autoload<engine::SceneLoader>()) {
+        if (auto* loader = tree->find<engine::SceneLoader>()) {
             loader->wait_for_worker();
         }
         tree->step(FRAME);
@@ -76,13 +76,13 @@ protected:
     QNWorld* world() const { return dynamic_cast<QNWorld*>(game->world.get()); }
     QNPlayer* player() const { return world() != nullptr ? world()->player.get() : nullptr; }
     bool standing() const {
-        const auto* rifts = tree->autoload<V47Rifts>();
+        const auto* rifts = tree->find<V47Rifts>();
         return game->started && !rifts->transition_in_progress && player() != nullptr && player()->is_on_floor();
     }
     // How high the feet are above the era's ground where the player stands.
     double above_ground() const {
         const glm::vec3 p = player()->position();
-        return p.y - QNTerrain::surface_height(QNTerrainState::of(*tree), p.x, p.z);
+        return p.y - QNTerrain::surface_height(tree->service<QNTerrainState>(), p.x, p.z);
     }
     glm::vec3 flat_forward() const { return {-std::sin(player()->yaw), 0.0f, -std::cos(player()->yaw)}; }
     static glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
