@@ -24,10 +24,6 @@ namespace {
 constexpr glm::vec2 BUTTON{420.0f, 54.0f};
 const std::string STEP_DONE = "Etapă îndeplinită • urmărește indicatorul auriu";
 
-V9World* ledger() {
-    return game_context::service<V9World>(engine::SceneTree::current());
-}
-
 std::string step_line(const Quest& quest, int64_t progress, size_t index) {
     const auto i = static_cast<int64_t>(index) + 1;
     const char* mark = progress > i ? "✓ " : progress == i ? "➜ " : "○ ";
@@ -50,7 +46,7 @@ void close_modal() {
 } // namespace
 
 Game* game() {
-    return Game::get();
+    return engine::find<Game>();
 }
 
 QNUI* interface() {
@@ -87,7 +83,7 @@ Variant& changeable_state() {
         none = Variant::object();
         return none;
     }
-    if (V9World* copy = ledger(); online() && copy != nullptr && copy->profile_ready) {
+    if (V9World* copy = engine::find<V9World>(); online() && copy != nullptr && copy->profile_ready) {
         return copy->profile;
     }
     return g->state;
@@ -122,7 +118,7 @@ void advance(const Family& family, const std::string& id, int64_t step) {
         return;
     }
     if (online()) {
-        if (V9World* copy = ledger()) {
+        if (V9World* copy = engine::find<V9World>()) {
             copy->request(std::string(family.kind), Variant{{"id", id}, {"step", step}});
         }
         close_modal();

@@ -62,7 +62,7 @@ void open_chest(const Surprise& chest) {
         return;
     }
     if (step_quests_client::online()) {
-        if (auto* ledger = game_context::service<Ledger>(*game)) {
+        if (auto* ledger = engine::find<Ledger>(*game)) {
             ledger->request("v30_surprise", Variant{{"id", chest.id}});
         }
         return;

@@ -41,7 +41,7 @@ bool in_world_map(const glm::vec3& p) {
 
 // Ground under at least one of the four points a metre around the object.
 bool supported(const engine::Node3D& node, const glm::vec3& p) {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(node);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(node);
     if (space == nullptr) {
         return false;
     }

@@ -235,7 +235,7 @@ TEST_F(QuestMarkerWorldTest, TheTrackedStepQuestMovesTheWaypointOnlineToo) {
         world->map_key = c.map;
         if (c.online) {
             ASSERT_NO_FATAL_FAILURE(go_online());
-            tree.autoload<V9World>()->profile = game->state;
+            tree.find<V9World>()->profile = game->state;
         }
         world->marker->set_global_position({7, 7, 7});
         tree.step(0.25);
@@ -244,7 +244,7 @@ TEST_F(QuestMarkerWorldTest, TheTrackedStepQuestMovesTheWaypointOnlineToo) {
         EXPECT_NEAR(at.x, c.at.x, 1e-3) << c.name;
         EXPECT_NEAR(at.y, c.at.y, 1e-3) << c.name;
         EXPECT_NEAR(at.z, c.at.z, 1e-3) << c.name;
-        tree.autoload<V7Network>()->close();
+        tree.find<V7Network>()->close();
     }
 }
 

@@ -38,7 +38,8 @@ protected:
     }
     engine::Button* button(const std::string& caption) const {
         QNUI* shell = ui();
-        return shell->body ? engine::find_button_by_text(shell->body.get(), Localization::get()->t(caption)) : nullptr;
+        return shell->body ? engine::find_button_by_text(shell->body.get(), engine::find<Localization>()->t(caption))
+                           : nullptr;
     }
     const NodeEntry* entry(const std::string& name) const {
         for (const NodeEntry& e : world()->interactables) {
@@ -85,7 +86,7 @@ TEST_F(QuestRun, AcceptingTheAirQuestAtTheCommanderShowsItsFirstStepAndMovesTheW
     EXPECT_EQ(ui()->current_menu, "");
     EXPECT_EQ(engine::int_field(engine::field(game->state, "flags"), "v29_air_step"), 1)
         << testing::PrintToString(said);
-    EXPECT_EQ(Localization::get()->source_text(ui()->objective.get()),
+    EXPECT_EQ(engine::find<Localization>()->source_text(ui()->objective.get()),
               "FALIA AVIATORILOR • 1920 • Etapa 1/5 • Adu combustibilul din depozit");
     const glm::dvec3 depot = air.steps[0].point;
     ASSERT_TRUE(w->marker);

@@ -63,7 +63,7 @@ protected:
         }
         for (const auto& child : ui->body->get_children()) {
             if (buttons ? child->is<engine::Button>() : child->is<engine::Label>()) {
-                out.push_back(Localization::get()->source_text(child.get()));
+                out.push_back(engine::find<Localization>()->source_text(child.get()));
             }
         }
         return out;
@@ -75,7 +75,7 @@ protected:
         }
         for (const auto& child : ui->body->get_children()) {
             if (auto* b = dynamic_cast<engine::Button*>(child.get());
-                b != nullptr && Localization::get()->source_text(b) == caption) {
+                b != nullptr && engine::find<Localization>()->source_text(b) == caption) {
                 b->press();
                 return;
             }
@@ -238,7 +238,7 @@ TEST_F(StepQuestsClient, SoloTheActionAppliesTheStepAndTellsWhatCameOfIt) {
 
 TEST_F(StepQuestsClient, OnlineTheActionOnlySendsTheRequest) {
     ASSERT_NO_FATAL_FAILURE(go_online(true));
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     ledger->profile = Variant{{"era", 5}, {"flags", Variant::object()}};
     struct Case {
         const char* kind;
@@ -282,7 +282,7 @@ TEST_F(StepQuestsClient, TrackingFollowsTheQuestInTheRecordItReads) {
     EXPECT_EQ(QNV30Quests::current_target(), glm::vec3(-14.0f, 1.52f, -53.0f));
 
     ASSERT_NO_FATAL_FAILURE(go_online(true));
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     ledger->profile = Variant{{"era", 5}, {"flags", Variant{{"v29_museum_step", 2}}}};
     EXPECT_EQ(QNV29Quests::current_target(), std::nullopt) << "the profile tracks nothing yet";
     QNV29Quests::track("museum");
