@@ -136,12 +136,12 @@ const std::array<EraPopulation, 3>& populations() {
 
 double ground(QNWorld& world, double x, double z) {
     engine::SceneTree* tree = world.get_tree();
-    return tree != nullptr ? QNTerrain::surface_height(QNTerrainState::of(*tree), x, z) : 0.0;
+    return tree != nullptr ? QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z) : 0.0;
 }
 
 int water_era(QNWorld& world) {
     engine::SceneTree* tree = world.get_tree();
-    return tree != nullptr ? QNTerrainState::of(*tree).water_era : 0;
+    return tree != nullptr ? tree->service<QNTerrainState>().water_era : 0;
 }
 
 // The rift chamber's corner of the village, east of the square and north of the stream.

@@ -36,7 +36,8 @@ constexpr std::array<glm::vec2, 4> CORNERS = {{{ROUTE_CORNER, -ROUTE_CORNER},
 
 float ground(QNWorld& w, float x, float z) {
     engine::SceneTree* tree = w.get_tree();
-    return tree != nullptr ? static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z)) : 0.0f;
+    return tree != nullptr ? static_cast<float>(QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z))
+                           : 0.0f;
 }
 
 // A solid slab from one route point to the next: its length along the line, tilted with it.

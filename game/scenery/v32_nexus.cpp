@@ -147,7 +147,7 @@ int64_t players_in(const engine::SceneTree& tree, int64_t era) {
 }
 
 QNUI* interface() {
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     return game != nullptr ? dynamic_cast<QNUI*>(game->ui.get()) : nullptr;
 }
 
@@ -255,7 +255,7 @@ void QNV32Nexus::heart() {
     light->set_position({0.0f, 15.0f, 0.0f});
     light->light_color = Color::hex("8fb0ff");
     light->shadow_enabled = false;
-    const Game* game = Game::get();
+    const Game* game = engine::find<Game>();
     sparks(this, game != nullptr && game->mobile);
     sign(this, "TEMPORAL NEXUS", {0.0f, 31.0f, 0.0f}, 48);
 }
@@ -351,7 +351,7 @@ void QNV32Nexus::refresh() {
     }
     Variant state = QNV29Quests::state();
     QNV32Profile::ensure(state);
-    auto* localization = tree->autoload<Localization>();
+    auto* localization = tree->find<Localization>();
     for (const Sign& s : signs) {
         engine::Label3D* label = s.label.get();
         if (label == nullptr) {
@@ -417,7 +417,7 @@ void QNV32Nexus::menu() {
             if (QNUI* open = interface()) {
                 open->clear_modal();
             }
-            if (Game* game = Game::get()) {
+            if (Game* game = engine::find<Game>()) {
                 QNV32Profile::return_to_nexus(*game);
             }
         },

@@ -74,7 +74,7 @@ bool crosses_through_gate(const Division& hub, const glm::dvec3& from, const glm
 }
 
 std::optional<glm::dvec3> row_position(const engine::SceneTree& tree, int peer) {
-    const auto* network = tree.autoload<V7Network>();
+    const auto* network = tree.find<V7Network>();
     if (network == nullptr) {
         return std::nullopt;
     }
@@ -128,13 +128,13 @@ bool position_valid(engine::SceneTree& tree, int peer, const glm::dvec3& point) 
     if (QNV26Maps::peer_key(QNV26Maps::session(tree), peer) != "nexus") {
         return true;
     }
-    auto* social = tree.autoload<V33Social>();
+    auto* social = tree.find<V33Social>();
     const Variant* account = social != nullptr ? social->account(peer) : nullptr;
     return pose_valid(account != nullptr ? *account : Variant::object(), row_position(tree, peer), point);
 }
 
 int64_t count(engine::SceneTree& tree, int64_t era) {
-    const auto* network = tree.autoload<V7Network>();
+    const auto* network = tree.find<V7Network>();
     if (network == nullptr || division(era) == nullptr) {
         return 0;
     }

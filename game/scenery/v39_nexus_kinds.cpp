@@ -45,12 +45,8 @@ constexpr std::array<std::string_view, 4> MODES{"Co-op Mission", "World Boss", "
 
 const std::string LEAVE_DIVISION = "Ieși prin cercul colorat înainte de călătorie.";
 
-template <typename T> T& service(engine::SceneTree& tree) {
-    return tree.service<T>([] { return std::make_unique<T>(); });
-}
-
 Variant* account_of(engine::SceneTree& tree, int peer) {
-    auto* social = tree.autoload<V33Social>();
+    auto* social = tree.find<V33Social>();
     return social != nullptr ? social->account(peer) : nullptr;
 }
 
@@ -60,7 +56,7 @@ bool on_nexus(engine::SceneTree& tree, int peer) {
 
 // Where the server last saw the peer: its player row, never the request.
 glm::dvec3 position_of(engine::SceneTree& tree, int peer) {
-    const auto* network = tree.autoload<V7Network>();
+    const auto* network = tree.find<V7Network>();
     if (network == nullptr) {
         return glm::dvec3(NAN);
     }
@@ -106,7 +102,7 @@ std::string claim(Variant& account, int64_t era) {
 
 // The peer alone, or its whole party when it leads one and the entry is not solo.
 std::vector<int> group_of(engine::SceneTree& tree, int peer, bool solo, std::string& refusal) {
-    const auto* social = tree.autoload<V33Social>();
+    const auto* social = tree.find<V33Social>();
     const std::vector<int> party = social != nullptr ? social->members(peer) : std::vector<int>{};
     if (solo || party.empty()) {
         return {peer};
@@ -152,7 +148,7 @@ std::string enter_era(engine::SceneTree& tree, const std::vector<int>& group, co
 
 std::string enter_event(engine::SceneTree& tree, const std::vector<int>& group, const Division& hub,
                         const std::string& mode) {
-    V36Coop& coop = service<V36Coop>(tree);
+    V36Coop& coop = tree.service<V36Coop>();
     const std::string kind = mode == "World Boss" ? "Rift Boss" : "Temporal Invasion";
     if (!coop.event.empty()) {
         const int64_t owner = engine::int_field(coop.event, "v39_era", CENTRAL);
@@ -189,7 +185,7 @@ std::string enter_event(engine::SceneTree& tree, const std::vector<int>& group, 
 }
 
 std::string enter_arena(engine::SceneTree& tree, const std::vector<int>& group, const Division& hub) {
-    V10Arena& arena = service<V10Arena>(tree);
+    V10Arena& arena = tree.service<V10Arena>();
     const int64_t arena_era = arena.arena_kind == "red" ? 3 : 1;
     const bool running_open = arena.phase == "running" && arena.running_seconds <= ARENA_ENTRY_SECONDS;
     if (arena.phase != "open" && !running_open) {
@@ -234,7 +230,7 @@ std::string activity(engine::SceneTree& tree, int peer, const Division& hub, con
     if (std::find(MODES.begin(), MODES.end(), mode) == MODES.end()) {
         return "Activitate necunoscută.";
     }
-    const auto* ready = tree.autoload<V41Ready>();
+    const auto* ready = tree.find<V41Ready>();
     if (group.size() > 1 && (ready == nullptr || !ready->approved(peer, hub.era, mode, group))) {
         return "Fiecare participant trebuie să confirme Pregătit înainte de intrarea Party-ului.";
     }
@@ -284,11 +280,11 @@ bool ready_peer(engine::SceneTree& tree, int peer) {
     if (account == nullptr || !(engine::float_field(*account, "hp", 100.0) > 0.0)) {
         return false;
     }
-    const auto* coop = tree.autoload<V36Coop>();
+    const auto* coop = tree.find<V36Coop>();
     if (coop != nullptr && (!coop->usable(peer) || coop->event_member(peer))) {
         return false;
     }
-    const auto* trade = tree.autoload<V34Trade>();
+    const auto* trade = tree.find<V34Trade>();
     if (trade != nullptr && trade->active(peer)) {
         return false;
     }
@@ -306,7 +302,7 @@ std::string quest_accept(Variant& account, int64_t era) {
 }
 
 void quest_progress(engine::SceneTree& tree, Variant& account, const Variant& enemy) {
-    const auto* coop = tree.autoload<V36Coop>();
+    const auto* coop = tree.find<V36Coop>();
     const Variant& held = engine::field(account, "v39_quest");
     if (coop == nullptr || !held.is_object() || held.empty() || engine::bool_field(held, "claimed")) {
         return;
@@ -362,7 +358,7 @@ std::string apply(engine::SceneTree& tree, int peer, Variant& account, const std
 }
 
 Variant backup(engine::SceneTree& tree) {
-    const auto* coop = tree.autoload<V36Coop>();
+    const auto* coop = tree.find<V36Coop>();
     if (coop == nullptr) {
         return Variant::object();
     }
@@ -375,7 +371,7 @@ Variant backup(engine::SceneTree& tree) {
 void rollback(engine::SceneTree& tree, const Variant& record) {
     staged.clear();
     staged_arena = false;
-    auto* coop = tree.autoload<V36Coop>();
+    auto* coop = tree.find<V36Coop>();
     if (coop == nullptr || !record.is_object() || record.empty()) {
         return;
     }
@@ -389,9 +385,9 @@ void rollback(engine::SceneTree& tree, const Variant& record) {
 }
 
 void commit(engine::SceneTree& tree) {
-    auto* network = tree.autoload<V7Network>();
-    auto* world = tree.autoload<V9World>();
-    auto* arena = tree.autoload<V10Arena>();
+    auto* network = tree.find<V7Network>();
+    auto* world = tree.find<V9World>();
+    auto* arena = tree.find<V10Arena>();
     // The instance key goes too, as with the dispatcher's own travel broadcast, so rows name the instance entered.
     for (const int peer : staged) {
         const Variant* account = account_of(tree, peer);
@@ -411,7 +407,7 @@ void commit(engine::SceneTree& tree) {
     }
     staged.clear();
     staged_arena = false;
-    if (auto* coop = tree.autoload<V36Coop>()) {
+    if (auto* coop = tree.find<V36Coop>()) {
         coop->publish();
     }
 }
@@ -421,7 +417,7 @@ void local_travel(Game& game, int64_t era) {
         return;
     }
     if (game_context::connected(game)) {
-        if (auto* world = game_context::service<V9World>(game)) {
+        if (auto* world = engine::find<V9World>(game)) {
             world->request("v39_hub", Variant{{"era", era}});
         }
         return;

@@ -81,7 +81,7 @@ glm::dvec3 wide(const glm::vec3& p) {
 }
 
 QNV39World* current() {
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     auto* w = game != nullptr ? QNWorld::of(*game) : nullptr;
     if (w == nullptr || w->map_key != "nexus" || !w->zone) {
         return nullptr;
@@ -338,7 +338,7 @@ void QNV39World::update_locks_and_boards() {
             on_hub += engine::text_field(row, "map") == "nexus";
         }
     }
-    auto* localization = tree->autoload<Localization>();
+    auto* localization = tree->find<Localization>();
     for (const Board& board : boards) {
         if (engine::Label3D* sign = board.sign.get()) {
             const std::string text = "Players Online: " + std::to_string(connected) +
@@ -361,7 +361,7 @@ void QNV39World::check(double delta) {
     }
     clocks -= delta;
     deny_clock -= delta;
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     const Variant& state = QNV29Quests::state();
     glm::vec3 p = player->global_position();
     const auto limit = static_cast<float>(QNV39Nexus::MAP_LIMIT);
@@ -407,7 +407,7 @@ void QNV39World::_process(double delta) {
         return;
     }
     const glm::vec3 p = player->global_position();
-    const Game* game = Game::get();
+    const Game* game = engine::find<Game>();
     const float courtyard_range = game != nullptr && game->mobile ? COURTYARD_RANGE_MOBILE : COURTYARD_RANGE;
     for (const Division& row : divisions) {
         const QNV39Nexus::Division* d = QNV39Nexus::division(row.era);

@@ -62,7 +62,7 @@ bool ground(QNWorld& world, engine::SceneTree& tree, glm::vec3& q) {
     if (!world.nav.is_in_bounds(gx, gz) || world.nav.is_point_solid(gx, gz)) {
         return false;
     }
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     const double surface = QNTerrain::surface_height(terrain, q.x, q.z);
     const double height = surface + GROUND_LIFT;
     if (height < QNWaters::water_level(tree, {q.x, surface, q.z}) + WATER_CLEARANCE || height > HIGHEST) {

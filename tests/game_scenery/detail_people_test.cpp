@@ -31,7 +31,8 @@ protected:
         return QNDetail::local_npc(*world, title, at, "Bună.", female);
     }
     float ground(float x, float z) {
-        return static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), x, z) + QNTerrain::GROUND_LIFT);
+        return static_cast<float>(QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z) +
+                                  QNTerrain::GROUND_LIFT);
     }
 };
 

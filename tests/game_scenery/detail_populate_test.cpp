@@ -58,7 +58,7 @@ protected:
         world->spawn_registry = engine::Variant::object();
         world->v56_spawns = engine::Variant::object();
         world->reset_nav(true);
-        QNTerrainState::of(tree).water_era = era;
+        tree.service<QNTerrainState>().water_era = era;
         game->state["era"] = era;
     }
 
@@ -177,7 +177,7 @@ TEST_F(Populate, TheForestHasNoCollidersAndDrawsItsOwnSeedsLayout) {
 }
 
 TEST_F(Populate, ADeadTicketStopsTheForestBeforeItAddsAnything) {
-    V47Rifts* rifts = tree.autoload<V47Rifts>();
+    V47Rifts* rifts = tree.find<V47Rifts>();
     ASSERT_NE(rifts, nullptr);
     rifts->transition_in_progress = false;
     rifts->generation = 7;

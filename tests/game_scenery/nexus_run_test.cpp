@@ -61,7 +61,7 @@ TEST_F(NexusRun, TheHubLoadsWithItsPortalsStationsAndFencedDivisions) {
     }
     EXPECT_EQ(count("v44_house"), 6u);
     frames(40);
-    const Localization* texts = Localization::get();
+    const Localization* texts = engine::find<Localization>();
     EXPECT_EQ(texts->source_text(hub->signs.at(0).label.get()), "JURASSIC\nNIVEL 1–4 • 0 JUCĂTORI\nDESCHIS");
     EXPECT_TRUE(texts->source_text(hub->signs.at(1).label.get()).ends_with("NEDESCOPERIT"));
     keep_frame("nexus_run_ring");

@@ -108,10 +108,10 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
-        rifts = tree.autoload<V47Rifts>();
+        rifts = tree.find<V47Rifts>();
         world = tree.root()->add_new<QNWorld>();
         game->started = true;
         QNReleaseHarbor::built.clear();
@@ -133,7 +133,7 @@ protected:
         world->npc.reset();
         world->reset_nav(true);
         game->state["era"] = era;
-        QNTerrainState::of(tree).water_era = era;
+        tree.service<QNTerrainState>().water_era = era;
         tree.step(1.0 / 60.0);
     }
 
@@ -181,7 +181,7 @@ protected:
         return out;
     }
     const engine::Label3D* label(const std::string& text) const {
-        const auto* localization = tree.autoload<Localization>();
+        const auto* localization = tree.find<Localization>();
         for (const engine::Label3D* l : labels()) {
             if (localization->source_text(l) == text) {
                 return l;

@@ -79,7 +79,7 @@ protected:
         sun->set_rotation({-0.9f, 0.5f, 0.0f});
         const int era = GetParam().era;
         game->state["era"] = era;
-        QNTerrainState::of(*tree).water_era = era;
+        tree->service<QNTerrainState>().water_era = era;
         if (engine::Node3D* title = world->zone.get()) {
             title->queue_free();
         }

@@ -80,7 +80,7 @@ class TowerClimb : public ShellWalk, public ::testing::WithParamInterface<int> {
 TEST_P(TowerClimb, TheBodyWalksFromTheTerrainUpTheRampAndEveryStoreyToTheRoof) {
     game->state["era"] = GetParam();
     constexpr float GROUND = 4.0f;
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     for (const float z : {0.0f, 10.0f}) {
         QNTerrain::surface_height(terrain, 0.0, z);
     }

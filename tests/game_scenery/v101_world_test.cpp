@@ -38,7 +38,7 @@ protected:
 
     // The terrain's lattice cell under (x, z) laid level at height h (cells already laid keep theirs).
     void lay_ground(float x, float z, double h) {
-        QNTerrainState& state = QNTerrainState::of(tree);
+        QNTerrainState& state = tree.service<QNTerrainState>();
         std::set<int64_t> before;
         for (const auto& [key, value] : state.lattice_cache) {
             before.insert(key);
@@ -50,7 +50,7 @@ protected:
             }
         }
     }
-    double ground(float x, float z) { return QNTerrain::surface_height(QNTerrainState::of(tree), x, z); }
+    double ground(float x, float z) { return QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z); }
 };
 
 struct TowerCase {

@@ -186,7 +186,7 @@ TEST_F(NexusHub, EachPortalAndStationIsOneLoadStep) {
 }
 
 TEST_F(NexusHub, ACancelledTicketStopsAtTheNextStep) {
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     rifts->transition_in_progress = true;
     rifts->generation = 7;
     rifts->timeout_ms = std::numeric_limits<int64_t>::max();
@@ -218,7 +218,7 @@ TEST_F(NexusHub, SignsCountPlayersInTheirEraOpenWorldAndOpenDiscoveredEras) {
     ASSERT_EQ(build(), true);
     add_player(QNV32Nexus::spawn(0));
     game->state["discovered_rifts"] = Variant::array({0, 3});
-    auto& players = tree.autoload<V7Network>()->players;
+    auto& players = tree.find<V7Network>()->players;
     players[2] = Variant{{"map", "world"}, {"era", 3}};
     players[3] = Variant{{"map", "world"}, {"era", 3}};
     players[4] = Variant{{"map", "nexus"}, {"era", 3}};

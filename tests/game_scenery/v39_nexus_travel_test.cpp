@@ -65,7 +65,7 @@ TEST_F(NexusTravelTest, OnlineTheServerIsAsked) {
     stand("nexus", {0.0f, 0.32f, 22.0f});
     const Variant before = game->state;
     QNV39Nexus::local_travel(*game, 4);
-    const Variant& pending = tree.autoload<V9World>()->pending;
+    const Variant& pending = tree.find<V9World>()->pending;
     EXPECT_EQ(engine::text_field(pending, "kind"), "v39_hub");
     EXPECT_EQ(engine::field(pending, "data"), (Variant{{"era", 4}}));
     EXPECT_EQ(game->state["position"], before["position"]) << "the server moves the player";

@@ -47,11 +47,11 @@ protected:
         QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
     }
     void use_era(int era) {
-        QNTerrainState::of(tree).water_era = era;
-        QNTerrainState::of(tree).lattice_cache.clear();
+        tree.service<QNTerrainState>().water_era = era;
+        tree.service<QNTerrainState>().lattice_cache.clear();
         game->state["era"] = era;
     }
-    double surface(const glm::vec3& p) { return QNTerrain::surface_height(QNTerrainState::of(tree), p.x, p.z); }
+    double surface(const glm::vec3& p) { return QNTerrain::surface_height(tree.service<QNTerrainState>(), p.x, p.z); }
 };
 
 TEST(V57PopulationRules, TheTownAreasOfEveryEra) {
