@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/core/scene_tree.h"
 #include "engine/core/utf8.h"
 #include "engine/platform/desktop.h"
 #include "engine/ui/box_container.h"
@@ -30,7 +31,7 @@ bool is_https(std::string_view url) {
 }
 
 QNUI* interface() {
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     return game != nullptr ? dynamic_cast<QNUI*>(game->ui.get()) : nullptr;
 }
 

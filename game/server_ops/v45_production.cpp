@@ -97,7 +97,7 @@ void V45Production::_enter_tree() {
     set_process_input(true);
     // The network add-on is created after this service: its signals are joined when it enters the tree.
     network_watch_ = tree->node_added.connect(life(), [this](engine::Node* node) { watch_network(node); });
-    watch_network(tree->autoload<V7Network>());
+    watch_network(tree->find<V7Network>());
     if (!production) {
         v45_events::install(error_sink_);
         write_run_marker();
@@ -158,7 +158,7 @@ void V45Production::_process(double delta) {
 }
 
 bool V45Production::session_server() const {
-    const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+    const auto* network = engine::find<V7Network>(get_tree());
     return network != nullptr && network->active() && network->multiplayer.is_server();
 }
 
@@ -181,8 +181,8 @@ void V45Production::frame_step(double delta) {
     }
     if (combat_save_at != 0 && now_ms() >= combat_save_at && worker_ == nullptr) {
         combat_save_at = 0;
-        const auto* world = tree->autoload<V9World>();
-        const auto* durable = tree->autoload<V71Durable>();
+        const auto* world = tree->find<V9World>();
+        const auto* durable = tree->find<V71Durable>();
         if (world != nullptr) {
             persist_background(world->ledger(), durable != nullptr ? durable->watermark() : 0);
         }
@@ -204,7 +204,7 @@ void V45Production::frame_step(double delta) {
 void V45Production::control_step() {
     read_async("/maintenance", engine::Variant::object(),
                [this](const engine::Variant& answer) { apply_maintenance(answer); });
-    const auto* network = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+    const auto* network = engine::find<V7Network>(get_tree());
     if (network == nullptr) {
         return;
     }
@@ -214,7 +214,7 @@ void V45Production::control_step() {
 }
 
 bool V45Production::past_limit(int peer) const {
-    const auto* world = get_tree() != nullptr ? get_tree()->autoload<V9World>() : nullptr;
+    const auto* world = engine::find<V9World>(get_tree());
     const int64_t now = now_ms();
     const auto at = [](const std::map<int, int64_t>& times, int key, int64_t fallback) {
         const auto it = times.find(key);
@@ -232,13 +232,13 @@ bool V45Production::past_limit(int peer) const {
 
 void V45Production::time_out_or_probe(int peer) {
     engine::SceneTree* tree = get_tree();
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     if (!past_limit(peer)) {
         probes[peer] = now_ms();
         network->multiplayer.call(peer, SINGLETON, PROBE, engine::Variant::array({now_ms()}));
         return;
     }
-    const auto* world = tree->autoload<V9World>();
+    const auto* world = tree->find<V9World>();
     std::string player_id;
     if (const auto bound =
             world != nullptr ? world->peer_accounts.find(peer) : std::map<int, std::string>::const_iterator();
@@ -270,7 +270,7 @@ void V45Production::register_probes(V7Network& network) {
     to_client.delivery = engine::net::Delivery::unreliable;
     to_client.max_bytes = 64;
     network.multiplayer.register_call(SINGLETON, PROBE, to_client, [this](int, const engine::Variant& args) {
-        auto* net = get_tree() != nullptr ? get_tree()->autoload<V7Network>() : nullptr;
+        auto* net = engine::find<V7Network>(get_tree());
         if (net == nullptr || !net->active() || net->multiplayer.is_server() || !args.is_array() || args.size() != 1) {
             return;
         }
@@ -297,10 +297,10 @@ void V45Production::apply_maintenance(const engine::Variant& control) {
     if (!maintenance) {
         return;
     }
-    if (auto* world = get_tree()->autoload<V9World>()) {
+    if (auto* world = get_tree()->find<V9World>()) {
         world->persist();
     }
-    if (auto* network = get_tree()->autoload<V7Network>()) {
+    if (auto* network = get_tree()->find<V7Network>()) {
         for (const int peer : network->multiplayer.get_peers()) {
             network->_maintenance_notice(peer);
         }
@@ -308,7 +308,7 @@ void V45Production::apply_maintenance(const engine::Variant& control) {
 }
 
 void V45Production::auth(int peer, bool is_new) {
-    const auto* world = get_tree() != nullptr ? get_tree()->autoload<V9World>() : nullptr;
+    const auto* world = engine::find<V9World>(get_tree());
     const auto bound =
         world != nullptr ? world->peer_accounts.find(peer) : std::map<int, std::string>::const_iterator();
     if (world == nullptr || bound == world->peer_accounts.end()) {
@@ -335,7 +335,7 @@ void V45Production::stop() {
     stopping = true;
     engine::SceneTree* tree = get_tree();
     if (production && tree != nullptr) {
-        if (auto* world = tree->autoload<V9World>()) {
+        if (auto* world = tree->find<V9World>()) {
             world->persist();
         }
         db("/status", engine::Variant{{"server", "SERVER OFFLINE"}, {"server_version", QNV43Release::GAME_VERSION}});
@@ -386,12 +386,12 @@ void V45Production::on_application_paused() {
     }
     background = true;
     engine::SceneTree* tree = get_tree();
-    auto* world = tree->autoload<V9World>();
-    const auto* network = tree->autoload<V7Network>();
+    auto* world = tree->find<V9World>();
+    const auto* network = tree->find<V7Network>();
     if (network != nullptr && network->active() && world != nullptr) {
         world->request_checkpoint();
         world->cache_resume();
-    } else if (Game* game = tree->autoload<Game>(); game != nullptr && game->started) {
+    } else if (Game* game = tree->find<Game>(); game != nullptr && game->started) {
         game->save_game(false);
     }
     log_event("application_paused");
@@ -403,10 +403,10 @@ void V45Production::on_application_resumed() {
     }
     background = false;
     log_event("application_resumed");
-    if (auto* network = get_tree()->autoload<V7Network>(); network != nullptr && network->active()) {
+    if (auto* network = get_tree()->find<V7Network>(); network != nullptr && network->active()) {
         network->leave_game(false);
         // Not a final reason: the session reconnects by itself.
-        const auto* game = get_tree()->autoload<Game>();
+        const auto* game = get_tree()->find<Game>();
         if (auto* online = game != nullptr ? dynamic_cast<QNOnline*>(game->online.get()) : nullptr) {
             online->_session_ended(QNOnline::RESUMED);
         }
@@ -453,7 +453,7 @@ void V45Production::on_session_started(bool host) {
     if (!host) {
         return;
     }
-    const auto* network = get_tree()->autoload<V7Network>();
+    const auto* network = get_tree()->find<V7Network>();
     log_event("server_start",
               engine::Variant{{"server_version", QNV43Release::GAME_VERSION},
                               {"min_game_version", QNV43Release::minimum()},
@@ -469,7 +469,7 @@ void V45Production::touch(int peer) {
 
 void V45Production::on_disconnect(int peer) {
     engine::SceneTree* tree = get_tree();
-    const auto* world = tree != nullptr ? tree->autoload<V9World>() : nullptr;
+    const auto* world = engine::find<V9World>(tree);
     if (const auto bound = authenticated.find(peer); bound != authenticated.end() && world != nullptr) {
         const std::string& id = bound->second;
         const bool elsewhere = std::any_of(world->peer_accounts.begin(), world->peer_accounts.end(),
@@ -488,11 +488,11 @@ void V45Production::on_disconnect(int peer) {
     pings.erase(peer);
     probes.erase(peer);
     room_sent.erase(peer);
-    if (auto* raid = tree != nullptr ? tree->autoload<V18Raid>() : nullptr) {
+    if (auto* raid = engine::find<V18Raid>(tree)) {
         raid->combat.erase(peer);
     }
     QNV39Nexus::corrections.erase(peer);
-    if (auto* network = tree != nullptr ? tree->autoload<V7Network>() : nullptr) {
+    if (auto* network = engine::find<V7Network>(tree)) {
         const std::string me = std::to_string(peer);
         for (auto it = network->_pose_sent.begin(); it != network->_pose_sent.end();) {
             const size_t colon = it->find(':');
@@ -528,7 +528,7 @@ void V45Production::log_event(const std::string& event, const engine::Variant& c
             public_activity.pop_front();
         }
     }
-    const V73Platform* platform = tree != nullptr ? tree->autoload<V73Platform>() : nullptr;
+    const V73Platform* platform = engine::find<V73Platform>(tree);
     const engine::Variant line{
         {"at", v45_events::utc_stamp(tree != nullptr ? tree->clock().unix_time_ms() : 0)},
         {"event", event},

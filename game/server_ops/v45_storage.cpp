@@ -326,7 +326,7 @@ V45Production::SaveInput V45Production::save_input(const engine::Variant& snapsh
 }
 
 void V45Production::confirm_tickets(int64_t watermark) {
-    if (auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr) {
+    if (auto* durable = engine::find<V71Durable>(get_tree())) {
         durable->confirm(watermark);
     }
 }
@@ -335,7 +335,7 @@ bool V45Production::persist(const engine::Variant& ledger) {
     if (!finish_background_save(true) || !storage_ready()) {
         return false;
     }
-    const auto* durable = get_tree() != nullptr ? get_tree()->autoload<V71Durable>() : nullptr;
+    const auto* durable = engine::find<V71Durable>(get_tree());
     const int64_t watermark = durable != nullptr ? durable->watermark() : 0;
     const auto start = std::chrono::steady_clock::now();
     const engine::Variant result = save_job(

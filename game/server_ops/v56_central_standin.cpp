@@ -10,7 +10,7 @@ constexpr size_t NONCE_BYTES = 32;
 }
 
 bool V56Central::required() const {
-    const auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr;
+    const auto* production = engine::find<V45Production>(get_tree());
     return production != nullptr && production->production &&
            engine::text_field(production->config, "storage_backend") == "central";
 }
@@ -30,11 +30,11 @@ std::string V56Central::challenge(int peer) {
 }
 
 std::string V56Central::central_address() const {
-    const auto* production = get_tree() != nullptr ? get_tree()->autoload<V45Production>() : nullptr;
+    const auto* production = engine::find<V45Production>(get_tree());
     return production != nullptr && production->production ? engine::text_field(production->config, "central_api_url")
                                                            : std::string();
 }
 
 V56Central& V56Central::of(engine::SceneTree& tree) {
-    return tree.service<V56Central>([] { return std::make_unique<V56Central>(); });
+    return tree.service<V56Central>();
 }

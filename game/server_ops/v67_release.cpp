@@ -10,7 +10,7 @@
 #include "game/ui/ui.h"
 
 V67Release& V67Release::of(engine::SceneTree& tree) {
-    return tree.service<V67Release>([] { return std::make_unique<V67Release>(); });
+    return tree.service<V67Release>();
 }
 
 void V67Release::_enter_tree() {
@@ -28,38 +28,38 @@ void V67Release::exit_to_main_menu() {
 }
 
 engine::Task<void> V67Release::leave_to_title(engine::SceneTree& tree) {
-    const auto* ledger = game_context::service<V9World>(&tree);
+    const auto* ledger = engine::find<V9World>(&tree);
     if (session_active(tree) && ledger != nullptr && ledger->profile_ready) {
         co_await settle_online(tree);
     }
     if (session_active(tree)) {
-        game_context::service<V7Network>(&tree)->leave_game();
+        engine::find<V7Network>(&tree)->leave_game();
     }
     show_title(tree);
     exiting = false;
 }
 
 engine::Task<void> V67Release::settle_online(engine::SceneTree& tree) {
-    game_context::service<V9World>(&tree)->request_checkpoint();
+    engine::find<V9World>(&tree)->request_checkpoint();
     save_scorecard();
     const int64_t deadline = tree.clock().ticks_msec() + EXIT_SAVE_WAIT_MS;
     while (scorecard_busy && session_active(tree) && tree.clock().ticks_msec() < deadline) {
         co_await engine::next_frame(tree);
     }
     if (scorecard_busy || !engine::bool_field(saved_scorecard, "ok")) {
-        if (Game* game = game_context::service<Game>(&tree)) {
+        if (Game* game = engine::find<Game>(&tree)) {
             game->say(SAVE_FAILED);
         }
     }
 }
 
 bool V67Release::session_active(const engine::SceneTree& tree) {
-    const auto* network = game_context::service<V7Network>(&tree);
+    const auto* network = engine::find<V7Network>(&tree);
     return network != nullptr && network->active();
 }
 
 void V67Release::show_title(engine::SceneTree& tree) {
-    Game* game = game_context::service<Game>(&tree);
+    Game* game = engine::find<Game>(&tree);
     if (game == nullptr) {
         return;
     }

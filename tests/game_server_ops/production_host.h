@@ -42,10 +42,10 @@ protected:
         singletons::add_all(*tree);
         tree->add_autoload(std::make_unique<V44Rooms>());
         tree->add_autoload(std::make_unique<V15Leaderboard>());
-        production = tree->autoload<V45Production>();
-        world = tree->autoload<V9World>();
-        durable = tree->autoload<V71Durable>();
-        network = tree->autoload<V7Network>();
+        production = tree->find<V45Production>();
+        world = tree->find<V9World>();
+        durable = tree->find<V71Durable>();
+        network = tree->find<V7Network>();
         production->config = config;
         production->log_path = data_dir.path() / "events.jsonl";
         storage->attach(*production);

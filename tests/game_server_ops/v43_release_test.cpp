@@ -96,7 +96,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        loc = tree.autoload<Localization>();
+        loc = tree.find<Localization>();
         ASSERT_NE(loc, nullptr);
         ui = tree.root()->add_new<QNUI>();
         engine::desktop_hooks().open_url = [this](std::string_view url) {

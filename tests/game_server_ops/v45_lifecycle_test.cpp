@@ -377,8 +377,8 @@ TEST(ApplicationPause, ASoloGameIsSavedWhenTheClientGoesToTheBackground) {
     testing_env::UserDir user_dir;
     engine::SceneTree tree(engine::SceneTreeOptions{{}, true, {}});
     singletons::add_all(tree);
-    auto* production = tree.autoload<V45Production>();
-    auto* game = tree.autoload<Game>();
+    auto* production = tree.find<V45Production>();
+    auto* game = tree.find<Game>();
     ASSERT_TRUE(game->new_game());
     ASSERT_FALSE(game->has_save());
     production->on_application_resumed();

@@ -38,14 +38,14 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
-        loc = tree.autoload<Localization>();
+        loc = tree.find<Localization>();
         loc->load_catalogue();
         game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
         ui = tree.root()->add_new<QNUI>();
     }
-    void TearDown() override { tree.autoload<V7Network>()->close(); }
+    void TearDown() override { tree.find<V7Network>()->close(); }
 
     // Presses the shown button with that caption in the open menu, or on the title surface when none is open.
     void press(const std::string& caption) {
@@ -72,7 +72,7 @@ protected:
         EXPECT_FALSE(ui->hud->is_visible()) << when;
         EXPECT_EQ(ui->modal.get(), nullptr) << when;
         EXPECT_EQ(ui->current_menu, "") << when;
-        EXPECT_FALSE(V67Release::of(tree).exiting) << when;
+        EXPECT_FALSE(tree.service<V67Release>().exiting) << when;
     }
     bool said(const std::string& text) const {
         return std::find(notices.begin(), notices.end(), text) != notices.end();
@@ -86,13 +86,13 @@ protected:
         ui->start_play();
         online->in_session = true;
         online->was_started = true;
-        auto* network = tree.autoload<V7Network>();
+        auto* network = tree.find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
             network->host_game(false);
         }
         ASSERT_TRUE(network->active());
-        auto* ledger = tree.autoload<V9World>();
+        auto* ledger = tree.find<V9World>();
         for (int i = 0; i < 10 && !ledger->profile_ready; ++i) {
             frame(0);
         }
@@ -111,7 +111,7 @@ TEST_F(MainMenuExitTest, SoloTheTitleComesBackWithTheAdventureSavedAndBothWaysIn
     expect_title("after the first exit");
     EXPECT_TRUE(game->has_save());
     EXPECT_TRUE(notices.empty()) << "the save on the way out is quiet";
-    EXPECT_EQ(V67Release::of(tree).scorecard_uploads, 0) << "no scorecard solo";
+    EXPECT_EQ(tree.service<V67Release>().scorecard_uploads, 0) << "no scorecard solo";
     frame();
 
     // The saved adventure continues where it was left.
@@ -150,11 +150,11 @@ TEST_F(MainMenuExitTest, OnlineTheScorecardAnswerIsAwaitedAtMostSixSecondsAndThe
          }) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(play_online());
-        V67Release& release = V67Release::of(tree);
+        V67Release& release = tree.service<V67Release>();
         release.scorecard_busy = c.busy;
         release.saved_scorecard = Variant::object();
-        auto* ledger = tree.autoload<V9World>();
-        auto* network = tree.autoload<V7Network>();
+        auto* ledger = tree.find<V9World>();
+        auto* network = tree.find<V7Network>();
         const int writes = ledger->persists;
         const int uploads = release.scorecard_uploads;
         notices.clear();
@@ -168,7 +168,7 @@ TEST_F(MainMenuExitTest, OnlineTheScorecardAnswerIsAwaitedAtMostSixSecondsAndThe
             EXPECT_TRUE(network->active()) << "still online while the answer is awaited, at " << waited;
             EXPECT_TRUE(game->started);
             // A second press while the first is under way starts nothing more.
-            V67Release::of(tree).exit_to_main_menu();
+            tree.service<V67Release>().exit_to_main_menu();
             EXPECT_EQ(release.scorecard_uploads, uploads + 1);
             frame(100);
             waited += 100;
