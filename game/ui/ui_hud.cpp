@@ -105,7 +105,7 @@ void show_tooltip(engine::Control* control, const std::string& text) {
     if (control == nullptr) {
         return;
     }
-    if (Localization* localization = Localization::get()) {
+    if (Localization* localization = engine::find<Localization>()) {
         localization->set_field(control, "tooltip_text", text);
     } else {
         control->tooltip_text = text;
@@ -209,7 +209,7 @@ std::string weapon_line(const HudContext& c) {
 // The add-on's own status text while a session runs or a reconnection is pending; empty otherwise.
 std::string status_of(const engine::Node& node, const Game& game) {
     const auto* online = dynamic_cast<const QNOnline*>(game.online.get());
-    const auto* network = game_context::service<V7Network>(node);
+    const auto* network = engine::find<V7Network>(node);
     const bool session = online != nullptr && (online->in_session || !online->reconnect_address.empty());
     if (!session || network == nullptr) {
         return "";
@@ -391,16 +391,16 @@ std::string course_objective(const engine::Node& node) {
             text = line;
         }
     };
-    if (const auto* lava = game_context::service<V23Obby>(node)) {
+    if (const auto* lava = engine::find<V23Obby>(node)) {
         take(lava->active, lava->hud_text());
     }
-    if (const auto* sky = game_context::service<V25Sky>(node)) {
+    if (const auto* sky = engine::find<V25Sky>(node)) {
         take(sky->active, sky->hud_text());
     }
-    if (const auto* carnival = game_context::service<V30Escape>(node)) {
+    if (const auto* carnival = engine::find<V30Escape>(node)) {
         take(carnival->active, carnival->hud_text());
     }
-    if (const auto* school = game_context::service<V31School>(node)) {
+    if (const auto* school = engine::find<V31School>(node)) {
         take(school->active, school->hud_text());
     }
     return text;
@@ -414,11 +414,11 @@ std::string map_objective(const engine::Node& node, const std::string& key) {
         return QNV43Mission::objective();
     }
     if (key == "prison") {
-        const auto* prison = game_context::service<V55Escape>(node);
+        const auto* prison = engine::find<V55Escape>(node);
         return prison != nullptr ? prison->objective_text() : "";
     }
     if (key == "flood") {
-        const auto* flood = game_context::service<V52Flood>(node);
+        const auto* flood = engine::find<V52Flood>(node);
         return flood != nullptr ? flood->objective_text() : "";
     }
     return "";
@@ -431,7 +431,7 @@ void QNUI::_process(double delta) {
 }
 
 void QNUI::update_frame(double delta) {
-    if (const auto* rifts = game_context::service<V47Rifts>(*this); rifts != nullptr && rifts->transition_in_progress) {
+    if (const auto* rifts = engine::find<V47Rifts>(*this); rifts != nullptr && rifts->transition_in_progress) {
         return;
     }
     QNV28Movement::hud(*this);
@@ -531,7 +531,7 @@ void QNUI::frame_staff(QNPlayer* p) {
     if (staff) {
         const std::string spell = engine::text_field(c.state, "spell", "fire");
         if (QNV22Spells::SPELLS.contains(spell)) {
-            const auto* magic = game_context::service<V22Magic>(*this);
+            const auto* magic = engine::find<V22Magic>(*this);
             cooldown = magic != nullptr ? magic->hud_cooldown(spell) : 0.0;
         } else if (const auto* caster = p != nullptr ? p->magic.get() : nullptr) {
             const auto at = caster->cooldowns.find(spell);
@@ -571,8 +571,8 @@ void QNUI::update_hud() {
     const double health = engine::float_field(c.state, "hp", 100.0);
     QNUI::show_text(stats.get(), format("NIVEL %d   •   %d / %d HP", whole(static_cast<double>(level)), whole(health),
                                         whole(g->max_hp())));
-    const auto* network = game_context::service<V7Network>(*this);
-    const auto* ledger = game_context::service<V9World>(*this);
+    const auto* network = engine::find<V7Network>(*this);
+    const auto* ledger = engine::find<V9World>(*this);
     show_tooltip(stats.get(), network != nullptr && network->active() && ledger != nullptr
                                   ? format("%d ms", whole(ledger->ping_ms))
                                   : std::string());
@@ -623,7 +623,7 @@ void QNUI::update_attack_glyph() {
 }
 
 void QNUI::update_touch_buttons(bool ammunition, bool melee) {
-    const auto* platform = game_context::service<V73Platform>(*this);
+    const auto* platform = engine::find<V73Platform>(*this);
     const bool touch = platform != nullptr && platform->touch_hud_enabled();
     if (engine::Button* reload = control_named(*this, "reload")) {
         reload->set_visible(touch && ammunition);

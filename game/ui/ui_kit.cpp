@@ -28,7 +28,7 @@ void QNUI::show_text(engine::Node* node, const std::string& text) {
     if (node == nullptr) {
         return;
     }
-    if (Localization* localization = Localization::get()) {
+    if (Localization* localization = engine::find<Localization>()) {
         localization->set_text(node, text);
     } else if (auto* line = dynamic_cast<engine::Label*>(node)) {
         line->set_text(text);
@@ -161,7 +161,7 @@ std::filesystem::path QNUI::icon_path(const std::string& requested) {
     if (std::filesystem::is_regular_file(own)) {
         return own;
     }
-    if (const Game* g = Game::get()) {
+    if (const Game* g = engine::find<Game>()) {
         if (engine::has_field(engine::field(g->data, "weapons"), id)) {
             id = QNEconomy::visual_weapon(g->data, id);
         } else if (const engine::Variant& armour = engine::field(engine::field(g->data, "armors"), id);
@@ -262,7 +262,7 @@ void QNUI::clear_modal() {
     current_menu.clear();
     reset_touch();
     if (Game* g = game()) {
-        auto* rifts = get_tree() != nullptr ? get_tree()->autoload<V47Rifts>() : nullptr;
+        auto* rifts = engine::find<V47Rifts>(get_tree());
         g->paused = rifts != nullptr && rifts->transition_in_progress;
     }
     attack_held = false;

@@ -60,7 +60,7 @@ constexpr glm::vec2 SETTINGS_ROW{500.0f, 53.0f};
 
 // Shows parts as user text: {"user": ...} parts are never translated.
 void show_user_text(engine::Node* node, const Variant& parts) {
-    if (Localization* localization = Localization::get()) {
+    if (Localization* localization = engine::find<Localization>()) {
         localization->user_text(node, parts);
     }
 }
@@ -121,7 +121,7 @@ void QNUI::start_play() {
     if (g == nullptr) {
         return;
     }
-    auto* rifts = get_tree()->autoload<V47Rifts>();
+    auto* rifts = get_tree()->find<V47Rifts>();
     g->paused = rifts != nullptr && rifts->transition_in_progress;
     // A loaded adventure brings its own interface settings, and its mana is no spending.
     layout_hud();
@@ -184,7 +184,7 @@ void QNUI::add_pause_rows() {
     }
     button(rows, "SAVE SLOTS",
            [this] {
-               if (auto* saves = get_tree()->autoload<QNV78Saves>()) {
+               if (auto* saves = get_tree()->find<QNV78Saves>()) {
                    saves->menu();
                }
            },
@@ -221,7 +221,7 @@ void QNUI::add_pause_rows() {
         rows, "PARTY / CHAT", [] { QNV33HUD::menu(); }, PAUSE_ROW);
     button(rows, "TRADE / CONTRACTS", [] { QNV34HUD::menu(); }, {400.0f, 48.0f});
     button(
-        rows, "PERFORMANCE MONITOR", [this] { V67Release::of(*get_tree()).monitor(*this); }, PAUSE_ROW);
+        rows, "PERFORMANCE MONITOR", [this] { get_tree()->service<V67Release>().monitor(*this); }, PAUSE_ROW);
     button(
         rows, "UNIVERSITATEA ASTRALĂ", [this] { show_university(); }, PAUSE_ROW);
     button(
@@ -252,7 +252,7 @@ void QNUI::add_pause_rows() {
     button(
         rows, "AUTOR ȘI MATERIALE", [this] { show_credits(); }, PAUSE_ROW);
     button(
-        rows, "MENIUL PRINCIPAL", [this] { V67Release::of(*get_tree()).exit_to_main_menu(); }, PAUSE_ROW);
+        rows, "MENIUL PRINCIPAL", [this] { get_tree()->service<V67Release>().exit_to_main_menu(); }, PAUSE_ROW);
 }
 
 void QNUI::toggle_pause() {
@@ -407,7 +407,7 @@ void QNUI::add_settings_rows(Game& g) {
 
 void QNUI::show_language() {
     open_modal("LIMBĂ", "English • Español • Français • Deutsch • Русский • Română • Português • 简体中文", "language");
-    Localization* localization = Localization::get();
+    Localization* localization = engine::find<Localization>();
     const std::string current = localization != nullptr ? localization->locale : "en";
     for (size_t i = 0; i < Localization::LANGUAGES.size(); ++i) {
         const std::string code = Localization::LANGUAGES.at(i);
@@ -417,7 +417,7 @@ void QNUI::show_language() {
             body.get(), caption,
             [this, code] {
                 // The current language again changes nothing and only redraws the list.
-                if (Localization* now = Localization::get()) {
+                if (Localization* now = engine::find<Localization>()) {
                     now->set_locale(code);
                 }
                 show_language();
@@ -443,7 +443,7 @@ void QNUI::show_player_name() {
     field->set_custom_minimum_size({360.0f, 60.0f});
     field->size_flags_horizontal = engine::SIZE_EXPAND_FILL;
     field->set_text(g->player_name == DEFAULT_PLAYER_NAME ? "" : g->player_name);
-    if (Localization* localization = Localization::get()) {
+    if (Localization* localization = engine::find<Localization>()) {
         localization->set_field(field, "placeholder_text", "Exemplu: Orvin");
     } else {
         field->set_placeholder("Exemplu: Orvin");

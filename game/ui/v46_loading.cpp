@@ -77,7 +77,7 @@ void V46Loading::build() {
     title->add_theme_font_size_override("font_size", 27);
     title->add_theme_color_override("font_color", engine::Color::hex("#d7f7e6"));
     title->set_horizontal_alignment(engine::HorizontalAlignment::Center);
-    if (auto* localization = get_tree()->autoload<Localization>()) {
+    if (auto* localization = get_tree()->find<Localization>()) {
         localization->set_text(title, "VELMORN");
     } else {
         title->set_text("VELMORN");
@@ -141,7 +141,7 @@ void V46Loading::begin(const std::string& message, bool era) {
     set_progress(message);
     root->show();
     if (era && !owns_viewport) {
-        auto& scene = engine::RenderScene::of(*get_tree());
+        auto& scene = get_tree()->service<engine::RenderScene>();
         previous_3d_disabled = !scene.is_3d_enabled();
         scene.set_3d_enabled(false);
         owns_viewport = true;
@@ -153,7 +153,7 @@ void V46Loading::set_progress(const std::string& message) {
     if (!built()) {
         return;
     }
-    if (auto* localization = get_tree()->autoload<Localization>()) {
+    if (auto* localization = get_tree()->find<Localization>()) {
         localization->set_text(caption.get(), message);
     } else {
         caption->set_text(message);
@@ -186,12 +186,12 @@ void V46Loading::restore_3d() {
     if (!owns_viewport) {
         return;
     }
-    engine::RenderScene::of(*get_tree()).set_3d_enabled(!previous_3d_disabled);
+    get_tree()->service<engine::RenderScene>().set_3d_enabled(!previous_3d_disabled);
     owns_viewport = false;
 }
 
 bool V46Loading::rift_transfer_running() const {
-    const auto* rifts = get_tree()->autoload<V47Rifts>();
+    const auto* rifts = get_tree()->find<V47Rifts>();
     return rifts != nullptr && rifts->transition_in_progress;
 }
 
@@ -206,11 +206,11 @@ void V46Loading::finish() {
 }
 
 bool V46Loading::waiting_for_connection() const {
-    const auto* network = get_tree()->autoload<V7Network>();
+    const auto* network = get_tree()->find<V7Network>();
     if (network == nullptr) {
         return false;
     }
-    const auto* ledger = get_tree()->autoload<Ledger>();
+    const auto* ledger = get_tree()->find<Ledger>();
     return network->connecting || (network->active() && (ledger == nullptr || !ledger->client_profile_ready()));
 }
 
@@ -251,7 +251,7 @@ void V46Loading::_process(double /*delta*/) {
         if (active) {
             return; // a rift transfer holds the screen; its own end hides it
         }
-        if (Game* game = get_tree()->autoload<Game>()) {
+        if (Game* game = get_tree()->find<Game>()) {
             game->say(last_authentication_error.empty() ? TIMED_OUT : last_authentication_error);
         }
     }

@@ -130,12 +130,12 @@ void add_row(engine::Node* column, QNV78Saves& saves, QNUI& ui, int id, const Va
 namespace QNV78SlotScreen {
 
 void open(QNV78Saves& saves, const Variant& index) {
-    Game* game = saves.get_tree() != nullptr ? saves.get_tree()->autoload<Game>() : nullptr;
+    Game* game = saves.get_tree() != nullptr ? saves.get_tree()->find<Game>() : nullptr;
     auto* ui = game != nullptr ? dynamic_cast<QNUI*>(game->ui.get()) : nullptr;
     if (ui == nullptr) {
         return;
     }
-    auto* localization = saves.get_tree()->autoload<Localization>();
+    auto* localization = saves.get_tree()->find<Localization>();
     ui->open_modal("SAVE SLOTS", "Maximum 3 local adventures. The original adventure keeps its ONLINE identity.",
                    "v78_save_slots");
     engine::VBoxContainer* column = ui->body.get();

@@ -52,7 +52,7 @@ engine::Button* online_button(QNUI& u, engine::Node* parent, std::function<void(
 }
 
 void play(QNUI& u) {
-    Game* game = u.get_tree() != nullptr ? u.get_tree()->autoload<Game>() : nullptr;
+    Game* game = u.get_tree() != nullptr ? u.get_tree()->find<Game>() : nullptr;
     if (game == nullptr) {
         return;
     }
@@ -61,7 +61,7 @@ void play(QNUI& u) {
         return;
     }
     u.clear_modal();
-    if (auto* rooms = u.get_tree()->autoload<V44Rooms>()) {
+    if (auto* rooms = u.get_tree()->find<V44Rooms>()) {
         rooms->connect_action("play", engine::Variant::object(), last_solo_era(*game));
     }
 }

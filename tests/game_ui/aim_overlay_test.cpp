@@ -31,7 +31,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PlayerTest::SetUp());
-        engine::Gui::of(tree).set_content_scale_size({800, 600});
+        tree.service<engine::Gui>().set_content_scale_size({800, 600});
         game->state["weapon"] = "bow";
         stand();
         overlay = tree.root()->add_new<QNAimOverlay>();
@@ -40,7 +40,7 @@ protected:
 
     std::vector<CanvasCommand> record() {
         canvas.clear();
-        engine::Gui::of(tree).record(canvas);
+        tree.service<engine::Gui>().record(canvas);
         return canvas.commands();
     }
     static std::vector<CanvasCommand> lines(const std::vector<CanvasCommand>& all, const Color& color, float width) {

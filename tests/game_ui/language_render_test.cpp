@@ -61,11 +61,11 @@ protected:
         auto renderer = engine::GLRenderer::create(&error);
         ASSERT_TRUE(renderer) << error;
         gl = renderer.get();
-        engine::RenderScene::of(*tree).set_renderer(std::move(renderer));
+        tree->service<engine::RenderScene>().set_renderer(std::move(renderer));
         tree->set_view_size(window->size());
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        loc = tree->autoload<Localization>();
+        game = tree->find<Game>();
+        loc = tree->find<Localization>();
         ASSERT_NE(game, nullptr);
         ASSERT_NE(loc, nullptr);
         ui = tree->root()->add_new<QNUI>();
@@ -78,7 +78,7 @@ protected:
 
     engine::Image render(const std::string& name) {
         tree->step(0.016);
-        engine::RenderScene::of(*tree).draw();
+        tree->service<engine::RenderScene>().draw();
         engine::Image frame = gl->capture();
         EXPECT_EQ(frame.save_png(render_test::artefact_dir() / (name + ".png")), "");
         return frame;

@@ -60,7 +60,7 @@ TEST_F(LoadingRender, TheScreenCoversTheViewWithItsRingAndCaption) {
     tree->add_autoload(std::make_unique<Localization>());
     auto* screen = tree->add_autoload(std::make_unique<V46Loading>());
     // A logical canvas twice the window, so the whole column fits.
-    engine::Gui::of(*tree).set_content_scale_size({WIDTH * 2, HEIGHT * 2});
+    tree->service<engine::Gui>().set_content_scale_size({WIDTH * 2, HEIGHT * 2});
     screen->begin("Preparing visual resources…", true);
     // Turned some way, as the screen is a moment after it opens.
     screen->ring->material->set_shader_parameter("phase", 2.0f);

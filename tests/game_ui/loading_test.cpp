@@ -51,7 +51,7 @@ protected:
             tree->step(static_cast<double>(frame) / 1000.0);
         }
     }
-    uint64_t forced_draws() { return engine::RenderScene::of(*tree).renderer().stats().frames; }
+    uint64_t forced_draws() { return tree->service<engine::RenderScene>().renderer().stats().frames; }
 };
 
 TEST_F(LoadingTest, ItIsALayerAboveTheInterfaceThatRunsFirstEvenWhilePaused) {
@@ -85,7 +85,7 @@ TEST_F(LoadingTest, TwoBeginsKeepTheFirstStartAndEraModeStaysOn) {
 }
 
 TEST_F(LoadingTest, EraModeTurnsThe3DViewOffUntilRestored) {
-    auto& scene = engine::RenderScene::of(*tree);
+    auto& scene = tree->service<engine::RenderScene>();
     screen->begin("Loading era…", true);
     EXPECT_FALSE(scene.is_3d_enabled());
     screen->begin("Loading era…", true);
@@ -212,7 +212,7 @@ TEST_F(LoadingTest, ATimedOutWaitHeldByARiftTransferSaysItsMessageOnceWhenItClos
 }
 
 TEST_F(LoadingTest, TheShownScreenKeepsClicksFromTheGameBeneath) {
-    engine::Gui& gui = engine::Gui::of(*tree);
+    engine::Gui& gui = tree->service<engine::Gui>();
     auto* button = tree->root()->add_new<engine::Button>("GameButton", "Play");
     button->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
     int presses = 0;
@@ -269,7 +269,7 @@ TEST_F(LoadingTest, TheLayoutFollowsTheScreenSize) {
         {{150, 300}, 128.0f, 160.0f, 12},
     };
     for (const Case& c : cases) {
-        engine::Gui::of(*tree).set_content_scale_size(c.canvas);
+        tree->service<engine::Gui>().set_content_scale_size(c.canvas);
         screen->begin("Loading era…");
         screen->root->ensure_layout();
         EXPECT_EQ(screen->icon->get_custom_minimum_size(), glm::vec2(c.icon, c.icon)) << c.canvas.x;
@@ -284,7 +284,7 @@ TEST_F(LoadingTest, TheDedicatedServerBuildsNothing) {
     EXPECT_FALSE(screen->is_processing());
     screen->begin("Loading era…", true);
     EXPECT_FALSE(screen->active);
-    EXPECT_TRUE(engine::RenderScene::of(*tree).is_3d_enabled());
+    EXPECT_TRUE(tree->service<engine::RenderScene>().is_3d_enabled());
 }
 
 } // namespace
@@ -300,7 +300,7 @@ TEST_F(LoadingTest, TheScreenIsRecordedAboveTheGameWithIconRingAndCaption) {
     clock->advance_usec(200'000);
     screen->pulse();
     engine::Canvas canvas;
-    engine::Gui::of(*tree).record(canvas);
+    tree->service<engine::Gui>().record(canvas);
     const auto& commands = canvas.commands();
     auto first = [&](engine::CanvasCommand::Kind kind, auto&& wanted) {
         return std::find_if(commands.begin(), commands.end(),
@@ -313,7 +313,7 @@ TEST_F(LoadingTest, TheScreenIsRecordedAboveTheGameWithIconRingAndCaption) {
     ASSERT_NE(hud, commands.end());
     ASSERT_NE(backdrop, commands.end());
     EXPECT_LT(hud, backdrop) << "the screen is drawn over the game's interface";
-    EXPECT_EQ(backdrop->rect.size, engine::Gui::of(*tree).canvas_size());
+    EXPECT_EQ(backdrop->rect.size, tree->service<engine::Gui>().canvas_size());
 
     const auto icon = first(engine::CanvasCommand::Kind::Texture, [](const auto&) { return true; });
     ASSERT_NE(icon, commands.end());

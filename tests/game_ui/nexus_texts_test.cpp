@@ -16,7 +16,7 @@ TEST(NexusTexts, EveryShownTextReadsInEachLanguage) {
     testing_env::UserDir user_dir;
     engine::SceneTree tree;
     singletons::add_all(tree);
-    auto* loc = tree.autoload<Localization>();
+    auto* loc = tree.find<Localization>();
     loc->load_catalogue();
     const std::vector<std::string> shown{
         "SAFE ZONE • PARTY 1–10",

@@ -239,7 +239,7 @@ TEST_F(ObjectiveTest, StepQuestsWinOverTheExpeditionAndCityQuestsOverBoth) {
 TEST_F(ObjectiveTest, OnlineTheStepQuestLineReadsTheArrivedProfile) {
     game->state["era"] = 5;
     ASSERT_NO_FATAL_FAILURE(go_online(false));
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     ledger->profile = Variant{{"era", 5}, {"flags", Variant::object()}};
     track_air(ledger->profile);
     EXPECT_EQ(ui->resolve_objective(), stage_text(9));
@@ -358,7 +358,7 @@ TEST_F(ObjectiveTest, EachSpecialMapShowsItsOwnObjective) {
 TEST_F(ObjectiveTest, RefreshWritesTheObjectiveIntoThePanel) {
     track_works(game->state);
     ui->refresh_objective();
-    EXPECT_EQ(Localization::get()->source_text(ui->objective.get()), WORKS_LINE);
+    EXPECT_EQ(engine::find<Localization>()->source_text(ui->objective.get()), WORKS_LINE);
 }
 
 } // namespace

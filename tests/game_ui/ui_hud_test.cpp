@@ -60,7 +60,7 @@ protected:
     void TearDown() override { QNV27Arena::running = false; }
 
     // The text a widget was given, before translation.
-    static std::string source(const engine::Node* node) { return Localization::get()->source_text(node); }
+    static std::string source(const engine::Node* node) { return engine::find<Localization>()->source_text(node); }
     static std::string tooltip(const engine::Control* control) {
         return engine::to_text(control->get_meta("v59_source_tooltip_text"));
     }
@@ -176,8 +176,8 @@ TEST_F(HudTest, BuildingModeShowsTheBarAndTheRecipeAndCaptionsTheAttackPlace) {
     EXPECT_TRUE(source(ui->build_text.get()).ends_with(" • 4 × 6")) << source(ui->build_text.get());
     EXPECT_NE(source(ui->build_text.get()).find(" • 12 Lemn\n"), std::string::npos);
     // The roof's size after the placing hint is still the translated line.
-    Localization::get()->load_catalogue();
-    const std::string english = Localization::get()->t(source(ui->build_text.get()));
+    engine::find<Localization>()->load_catalogue();
+    const std::string english = engine::find<Localization>()->t(source(ui->build_text.get()));
     EXPECT_TRUE(english.ends_with("\nGreen: you can place. Red: occupied or missing resources. • 4 × 6")) << english;
 
     world->building = false;
@@ -247,7 +247,7 @@ TEST_F(HudTest, TheEraLineAddsTheConnectionAndTheStatisticsTheirPingWhileOnline)
     ui->update_hud();
     EXPECT_EQ(source(ui->era.get()), "Evul Mediu");
     // The add-on's own status is shown, whichever of the session's marks holds.
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     network->set_status("Reconectare", "Conexiunea cu serverul s-a pierdut. • încercarea 1 / 6");
     ui->update_hud();
     EXPECT_EQ(source(ui->era.get()), "Evul Mediu");
@@ -262,11 +262,11 @@ TEST_F(HudTest, TheEraLineAddsTheConnectionAndTheStatisticsTheirPingWhileOnline)
     EXPECT_EQ(tooltip(ui->stats.get()), "");
 
     ASSERT_NO_FATAL_FAILURE(go_online());
-    tree.autoload<V9World>()->ping_ms = 84.6;
+    tree.find<V9World>()->ping_ms = 84.6;
     ui->update_hud();
     EXPECT_EQ(source(ui->era.get()), "Evul Mediu • Găzduiești");
     EXPECT_EQ(tooltip(ui->stats.get()), "84 ms");
-    tree.autoload<V7Network>()->close();
+    tree.find<V7Network>()->close();
 }
 
 TEST_F(HudTest, TouchControlsShowReloadOnlyForAmmunitionAndHeavyOnlyForMelee) {
@@ -277,7 +277,7 @@ TEST_F(HudTest, TouchControlsShowReloadOnlyForAmmunitionAndHeavyOnlyForMelee) {
         bool reload;
         bool heavy;
     };
-    auto* platform = tree.autoload<V73Platform>();
+    auto* platform = tree.find<V73Platform>();
     for (const Case& c : std::vector<Case>{
              {true, "sword", "", false, true},
              {true, "bow", "", true, false},
@@ -403,12 +403,12 @@ TEST_F(HudTest, TheDirectionArrowSaysAheadOnlyWithinTheConeAndTheCompassNamesThe
         EXPECT_TRUE(source(ui->direction.get()).starts_with(h.compass + "  •  ")) << source(ui->direction.get());
     }
     // The western points read as English ones in English.
-    Localization::get()->load_catalogue();
+    engine::find<Localization>()->load_catalogue();
     for (const auto& [degrees, english] :
          std::vector<std::pair<double, std::string>>{{45, "NW"}, {90, "W"}, {135, "SW"}}) {
         player->yaw = static_cast<float>(degrees * std::numbers::pi / 180.0);
         frame();
-        const std::string shown = Localization::get()->t(source(ui->direction.get()));
+        const std::string shown = engine::find<Localization>()->t(source(ui->direction.get()));
         EXPECT_TRUE(shown.starts_with(english + "  •  ")) << shown;
     }
 }
@@ -509,7 +509,7 @@ TEST_F(HudTest, GuardAndSprintTintAndTheStaminaBarFollowThePlayer) {
 }
 
 TEST_F(HudTest, StaffCooldownsShowOnTheAttackButtonAndShortManaDimsIt) {
-    auto* supreme = tree.autoload<V22Magic>();
+    auto* supreme = tree.find<V22Magic>();
     ASSERT_NE(supreme, nullptr);
     struct Case {
         std::string weapon;
@@ -618,7 +618,7 @@ TEST_F(HudTest, DuringARiftTransitionOnlyTheRefreshOnChangeUpdatesTheHud) {
     const double left = ui->toast_time;
     const int ready_updates = QNV28Movement::hud_updates;
     const int storage_refreshes = QNV27Storage::refreshes;
-    tree.autoload<V47Rifts>()->transition_in_progress = true;
+    tree.find<V47Rifts>()->transition_in_progress = true;
     game->state["mana"] = 40.0;
     game->state["weapon"] = "bow";
     frame(1.0);
@@ -628,7 +628,7 @@ TEST_F(HudTest, DuringARiftTransitionOnlyTheRefreshOnChangeUpdatesTheHud) {
     EXPECT_EQ(source(ui->mana_label.get()), "100 / 100 MANA");
     game->changed.emit();
     EXPECT_EQ(source(ui->attack_button.get()), "FOC");
-    tree.autoload<V47Rifts>()->transition_in_progress = false;
+    tree.find<V47Rifts>()->transition_in_progress = false;
     frame();
     EXPECT_EQ(QNV28Movement::hud_updates, ready_updates + 1);
     EXPECT_EQ(QNV27Storage::refreshes, storage_refreshes + 1);

@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         tree.set_view_size({1280, 720});
         ui = tree.root()->add_new<QNUI>();
         tree.step(0.016);

@@ -54,7 +54,7 @@ protected:
         options.headless = false;
         options.clock = std::make_shared<engine::ManualClock>();
         tree = std::make_unique<engine::SceneTree>(std::move(options));
-        scene = &engine::RenderScene::of(*tree);
+        scene = &tree->service<engine::RenderScene>();
         auto renderer = engine::GLRenderer::create(&error);
         ASSERT_TRUE(renderer) << error;
         gl = renderer.get();
@@ -79,7 +79,7 @@ engine::Color pixel_at(const engine::Image& frame, glm::vec2 p) {
 }
 
 TEST_P(HudRender, TheHudDrawsWhereItIsLaidOut) {
-    tree->autoload<V73Platform>()->facts = PlatformFacts{"android", true, true};
+    tree->find<V73Platform>()->facts = PlatformFacts{"android", true, true};
     QNUI* ui = tree->root()->add_new<QNUI>();
     tree->step(0.016);
     ui->start_play();

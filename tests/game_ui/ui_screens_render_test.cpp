@@ -57,7 +57,7 @@ protected:
         auto renderer = engine::GLRenderer::create(&error);
         ASSERT_TRUE(renderer) << error;
         gl = renderer.get();
-        engine::RenderScene::of(*tree).set_renderer(std::move(renderer));
+        tree->service<engine::RenderScene>().set_renderer(std::move(renderer));
         tree->set_view_size(window->size());
     }
     void TearDown() override {
@@ -66,7 +66,7 @@ protected:
     }
 
     engine::Image render(const std::string& name) {
-        engine::RenderScene::of(*tree).draw();
+        tree->service<engine::RenderScene>().draw();
         engine::Image frame = gl->capture();
         EXPECT_EQ(frame.save_png(render_test::artefact_dir() / (name + ".png")), "");
         return frame;
@@ -90,9 +90,9 @@ int light_pixels(const engine::Image& frame, const engine::Rect2& area) {
 TEST_P(PauseRender, ThePauseMenuCoversTheGameWithItsRows) {
     const Orientation& o = GetParam();
     singletons::add_all(*tree);
-    Game* game = tree->autoload<Game>();
+    Game* game = tree->find<Game>();
     ASSERT_NE(game, nullptr);
-    engine::Gui::of(*tree).set_content_scale_size(o.logical);
+    tree->service<engine::Gui>().set_content_scale_size(o.logical);
     auto* ui = tree->root()->add_new<QNUI>();
     game->started = true;
     ui->start_play();
@@ -108,7 +108,7 @@ TEST_P(PauseRender, ThePauseMenuCoversTheGameWithItsRows) {
         const engine::Rect2 r = c->get_global_rect();
         return engine::Rect2(r.position * scale, r.size * scale);
     };
-    Localization* loc = tree->autoload<Localization>();
+    Localization* loc = tree->find<Localization>();
     engine::Button* resume = engine::find_button_by_text(ui->body.get(), loc->t("CONTINUĂ"));
     ASSERT_NE(resume, nullptr);
     const engine::Rect2 row = pixels_of(resume);

@@ -46,7 +46,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        loc = tree.autoload<Localization>();
+        loc = tree.find<Localization>();
         ASSERT_NE(loc, nullptr);
         // A headless tree reads no catalogue by itself; these screens are seen translated.
         loc->load_catalogue();
@@ -200,7 +200,7 @@ TEST_F(ScreensTest, EveryPauseRowRunsItsAction) {
     std::vector<int> travels;
     game->travel_requested.connect([&](int era) { travels.push_back(era); });
     const auto last_opened = [this] { return ui->opened.empty() ? std::string() : ui->opened.back(); };
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
 
     struct Row {
         std::string caption;
@@ -405,8 +405,8 @@ TEST(SettingsWithADisplay, TheProfileLineAndAfterASecondOfPlayTheMeasuredPace) {
     testing_env::UserDir user_dir;
     engine::SceneTree tree{engine::SceneTreeOptions{.user_args = {}, .headless = false, .clock = {}}};
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
-    auto* loc = tree.autoload<Localization>();
+    Game* game = tree.find<Game>();
+    auto* loc = tree.find<Localization>();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue();
@@ -504,7 +504,7 @@ TEST_F(ScreensTest, ALoadedAdventureTakesEffectWithItsFrameCapAndHudLayout) {
     }
     // Entering play with less mana than the last frame saw spends none. (The load's era transfer is not run
     // in this tree.)
-    tree.autoload<V47Rifts>()->transition_in_progress = false;
+    tree.find<V47Rifts>()->transition_in_progress = false;
     game->paused = false;
     game->state["mana"] = 100.0;
     tree.step(0.1);
@@ -636,7 +636,7 @@ TEST_F(ScreensTest, PlayerNameFieldStartsEmptyForTheDefaultNameAndClears) {
 }
 
 TEST_F(ScreensTest, OnAPhoneClearingTheNameAsksForTheKeyboardAndLeavingPutsItAway) {
-    tree.autoload<V73Platform>()->facts = PlatformFacts{.os = "android", .touchscreen = true};
+    tree.find<V73Platform>()->facts = PlatformFacts{.os = "android", .touchscreen = true};
     ASSERT_TRUE(game->set_player_name("Orvin"));
     for (const char* leave : {"SALVEAZĂ NUMELE", "ANULEAZĂ"}) {
         SCOPED_TRACE(leave);
@@ -753,7 +753,7 @@ TEST_F(ScreensTest, StartPlayFollowsTheRiftTransitionAndNamesTheAcademyOnlyAtThe
         bool academy;
     };
     const Case cases[] = {{0, 0, false, true}, {0, 0, true, true}, {1, 0, false, false}, {0, 2, false, false}};
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     for (const Case& c : cases) {
         notices.clear();
         game->started = true;

@@ -25,7 +25,7 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
     }
     QNUI* add_ui() { return tree.root()->add_new<QNUI>(); }
 };
