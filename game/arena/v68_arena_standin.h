@@ -27,9 +27,7 @@ class V68ArenaCharges : public engine::Node {
     static constexpr size_t LIMIT = STANDIN_RECORDS;
     std::vector<Charge> placed;
 
-    static V68ArenaCharges& of(engine::SceneTree& tree) {
-        return tree.service<V68ArenaCharges>([] { return std::make_unique<V68ArenaCharges>(); });
-    }
+    static V68ArenaCharges& of(engine::SceneTree& tree) { return tree.service<V68ArenaCharges>(); }
 };
 
 namespace V68Arena {
@@ -77,7 +75,7 @@ inline void local_weapon_switch(Game& game, const std::string& id) {
 
 // Server: a charge a peer threw, from `at` with `speed`; whether one was placed.
 inline bool place_tnt(engine::SceneTree& tree, int peer, const glm::dvec3& at, const glm::dvec3& speed) {
-    auto& placed = V68ArenaCharges::of(tree).placed;
+    auto& placed = tree.service<V68ArenaCharges>().placed;
     standin_record(placed, {peer, at, speed});
     return true;
 }

@@ -21,7 +21,7 @@ namespace {
 
 double surface(QNWorld& world, const glm::vec3& point) {
     engine::SceneTree* tree = world.get_tree();
-    return tree != nullptr ? QNTerrain::surface_height(QNTerrainState::of(*tree), point.x, point.z) : 0.0;
+    return tree != nullptr ? QNTerrain::surface_height(tree->service<QNTerrainState>(), point.x, point.z) : 0.0;
 }
 
 } // namespace

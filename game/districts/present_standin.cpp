@@ -24,7 +24,7 @@ engine::Task<bool> build(QNWorld& world, int64_t ticket) {
 glm::vec3 ground(QNWorld& world, const glm::vec3& point) {
     engine::SceneTree* tree = world.get_tree();
     const double surface =
-        tree != nullptr ? QNTerrain::surface_height(QNTerrainState::of(*tree), point.x, point.z) : 0.0;
+        tree != nullptr ? QNTerrain::surface_height(tree->service<QNTerrainState>(), point.x, point.z) : 0.0;
     return {point.x, static_cast<float>(surface + GROUND_LIFT), point.z};
 }
 

@@ -21,15 +21,13 @@ class QNV37FatalFalls : public engine::Node {
     std::set<int> peers;
     std::vector<glm::dvec3> asked;
 
-    static QNV37FatalFalls& of(engine::SceneTree& tree) {
-        return tree.service<QNV37FatalFalls>([] { return std::make_unique<QNV37FatalFalls>(); });
-    }
+    static QNV37FatalFalls& of(engine::SceneTree& tree) { return tree.service<QNV37FatalFalls>(); }
 };
 
 namespace QNV37Physics {
 // Server: false when the pose ended in a fatal fall and the player was moved, so the pose is not taken.
 inline bool server_pose(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
-    auto* falls = tree.autoload<QNV37FatalFalls>();
+    auto* falls = tree.find<QNV37FatalFalls>();
     if (falls == nullptr) {
         return true;
     }
