@@ -26,13 +26,13 @@ struct Site {
 
     Site() {
         singletons::add_all(tree);
-        Game* game = tree.autoload<Game>();
+        Game* game = tree.find<Game>();
         // The world root enters before the game starts, so it keeps its title zone instead of loading an era.
         world = tree.root()->add_new<QNWorld>();
         game->started = true;
         game->set_process(false);
         game->state["era"] = 0;
-        QNTerrainState::of(tree).water_era = 0;
+        tree.service<QNTerrainState>().water_era = 0;
     }
     // A zone with empty lists, as the load hands the builders.
     void fresh_zone() {

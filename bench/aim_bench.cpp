@@ -50,8 +50,8 @@ void BM_AimPointCrowd(benchmark::State& state) {
     BenchUserDir dir{"aim"};
     engine::SceneTree tree;
     singletons::add_all(tree);
-    auto* game = tree.autoload<Game>();
-    auto* network = tree.autoload<V7Network>();
+    auto* game = tree.find<Game>();
+    auto* network = tree.find<V7Network>();
     for (int attempt = 0; attempt < 20 && !network->active(); ++attempt) {
         ::setenv("VMN_SERVER_PORT", std::to_string(31000 + attempt * 89 + ::getpid() % 89).c_str(), 1);
         network->host_game(false);

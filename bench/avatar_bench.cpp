@@ -59,7 +59,7 @@ void BM_AnimatedCrowdListNull(benchmark::State& state) {
         state.SkipWithError("the explorer's body did not load");
         return;
     }
-    RenderScene& scene = RenderScene::of(tree);
+    RenderScene& scene = tree.service<RenderScene>();
     tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
     float clock = 0.0f;
     for (auto _ : state) {

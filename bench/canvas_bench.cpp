@@ -75,11 +75,11 @@ struct Screen {
     explicit Screen(int controls) {
         populate(tree, controls);
         tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
-        Gui& gui = Gui::of(tree);
+        Gui& gui = tree.service<Gui>();
         canvas.set_density(1.0f);
         gui.record(canvas);
     }
-    glm::vec2 size() { return Gui::of(tree).canvas_size(); }
+    glm::vec2 size() { return tree.service<Gui>().canvas_size(); }
 };
 
 // A frame in which nothing changed: the glyphs are on the GPU already.

@@ -100,7 +100,7 @@ BENCHMARK(BM_CharacterStepAmongBoxes);
 void BM_CameraSphereCast(benchmark::State& state) {
     SceneTree tree;
     walk_scenes::add_boxes(tree.root());
-    PhysicsSpace& space = PhysicsSpace::of(tree);
+    PhysicsSpace& space = tree.service<PhysicsSpace>();
     Rng rng(7);
     std::vector<glm::vec3> anchors;
     for (int i = 0; i < 256; ++i) {

@@ -29,7 +29,7 @@ void BM_CreaturesChaseStep(benchmark::State& state) {
     BenchUserDir dir{"creatures"};
     SceneTree tree;
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     // The world root enters before the game starts, so it keeps its title zone instead of loading an era.
     auto* world = tree.root()->add_new<QNWorld>();
     game->started = true;

@@ -32,7 +32,7 @@ int cards_under(const engine::Node* node) {
 void BM_Forest(benchmark::State& state) {
     engine::SceneTree tree;
     auto* world = tree.root()->add_new<QNWorld>();
-    QNTerrainState::of(tree).water_era = 0;
+    tree.service<QNTerrainState>().water_era = 0;
     int cards = 0;
     for (auto _ : state) {
         world->zone.reset(world->add_new<engine::Node3D>("Zone"));

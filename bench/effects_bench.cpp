@@ -69,7 +69,7 @@ BENCHMARK(BM_FrameWith50BurstsInFlight)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateLocals60Figures(benchmark::State& state) {
     Site site;
-    QNTerrainState& terrain = QNTerrainState::of(site.tree);
+    QNTerrainState& terrain = site.tree.service<QNTerrainState>();
     for (int i = 0; i < 60; ++i) {
         // Most near enough to walk, some beyond 45 m and a few beyond 65 m.
         const float x = -30.0f + 4.0f * static_cast<float>(i % 20);

@@ -108,7 +108,7 @@ void BM_GLFrameWithProbePlaced(benchmark::State& state) {
     probe->box_projection = true;
     probe->max_distance = 90.0f;
     probe->intensity = 0.78f;
-    RenderScene& scene = RenderScene::of(tree);
+    RenderScene& scene = tree.service<RenderScene>();
     auto renderer = GLRenderer::create(&error);
     if (!renderer) {
         state.SkipWithError(("GL renderer: " + error).c_str());

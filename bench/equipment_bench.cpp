@@ -29,7 +29,7 @@ void BM_ReductionGearMode(benchmark::State& st) {
     BenchUserDir dir{"equipment"};
     engine::SceneTree tree;
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     game->reset();
     wear_legendary(game->state, E::SOLO);
     game->state["v15_gear_mode"] = true;

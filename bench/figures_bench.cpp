@@ -40,7 +40,7 @@ void run_posing(benchmark::State& state, const char* weapon, bool attacking, boo
     BenchUserDir dir{"figures"};
     SceneTree tree;
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     game->started = true;
     game->set_process(false);
     game->state["weapon"] = weapon;

@@ -82,7 +82,7 @@ BENCHMARK(BM_KitFrameListNull)->Arg(20000)->Unit(benchmark::kMillisecond);
 void BM_FrameListFirst(benchmark::State& state) {
     engine::SceneTree tree;
     populate(tree, static_cast<int>(state.range(0)));
-    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    engine::RenderScene& scene = tree.service<engine::RenderScene>();
     tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
     for (auto _ : state) {
         state.PauseTiming();
@@ -98,7 +98,7 @@ BENCHMARK(BM_FrameListFirst)->Arg(20000)->Unit(benchmark::kMillisecond);
 void BM_FrameListStatic(benchmark::State& state) {
     engine::SceneTree tree;
     populate(tree, static_cast<int>(state.range(0)));
-    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    engine::RenderScene& scene = tree.service<engine::RenderScene>();
     tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
     scene.draw();
     for (auto _ : state) {
@@ -124,7 +124,7 @@ void BM_FrameListMoving(benchmark::State& state) {
     for (size_t i = 0; i < kit.size(); i += 100) {
         moving.push_back(kit[i]);
     }
-    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    engine::RenderScene& scene = tree.service<engine::RenderScene>();
     tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
     scene.draw();
     float step = 0.05f;

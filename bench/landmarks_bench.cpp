@@ -63,7 +63,7 @@ struct Landmark {
 // A fresh zone of the era with empty lists, as a load leaves it for its builders.
 void fresh_zone(WorldSite& site, int era) {
     site.game->state["era"] = era;
-    QNTerrainState::of(site.tree).water_era = era;
+    site.tree.service<QNTerrainState>().water_era = era;
     if (engine::Node3D* old = site.world->zone.get()) {
         old->queue_free();
     }

@@ -26,8 +26,8 @@ void BM_Login(benchmark::State& st) {
     options.user_args = {"--server"};
     engine::SceneTree tree(std::move(options));
     singletons::add_all(tree);
-    auto* network = tree.autoload<V7Network>();
-    auto* world = tree.autoload<V9World>();
+    auto* network = tree.find<V7Network>();
+    auto* world = tree.find<V9World>();
     for (int attempt = 0; attempt < 20 && !network->active(); ++attempt) {
         ::setenv("VMN_SERVER_PORT", std::to_string(30000 + attempt * 97 + ::getpid() % 97).c_str(), 1);
         network->host_game(true);
@@ -36,7 +36,7 @@ void BM_Login(benchmark::State& st) {
         st.SkipWithError("no port to host on");
         return;
     }
-    const Variant passport = QNV20Progress::passport(tree.autoload<Game>()->state);
+    const Variant passport = QNV20Progress::passport(tree.find<Game>()->state);
     constexpr int PEER = 2;
     int64_t round = 0;
     for (auto _ : st) {

@@ -46,7 +46,7 @@ struct RidgeScene {
         world = tree.root()->add_new<QNWorld>();
         world->zone.reset(world->add_new<engine::Node3D>("Zone"));
         world->reset_nav(true);
-        QNTerrainState::of(tree).water_era = 0;
+        tree.service<QNTerrainState>().water_era = 0;
     }
 
     // The milliseconds of each frame of the build, in order; the last one also finishes the ridge.

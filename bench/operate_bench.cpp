@@ -54,7 +54,7 @@ struct Server {
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
         singletons::add_all(*tree);
         tree->add_autoload(std::make_unique<V44Rooms>());
-        auto* network = tree->autoload<V7Network>();
+        auto* network = tree->find<V7Network>();
         for (int attempt = 0; attempt < 50 && !network->active(); ++attempt) {
             ::setenv("VMN_SERVER_PORT", std::to_string(20000 + std::rand() % 40000).c_str(), 1);
             network->host_game(true);
@@ -62,9 +62,9 @@ struct Server {
         if (!network->active()) {
             std::abort();
         }
-        world = tree->autoload<V9World>();
+        world = tree->find<V9World>();
         if (production) {
-            storage->attach(*tree->autoload<V45Production>());
+            storage->attach(*tree->find<V45Production>());
         }
         for (int i = 0; i < accounts; ++i) {
             world->accounts[engine::sha256_hex("account " + std::to_string(i))] = account(i);

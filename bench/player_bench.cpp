@@ -46,7 +46,7 @@ void run_steps(benchmark::State& state, void (*build)(Node*), glm::vec3 start) {
     BenchUserDir dir{"player"};
     SceneTree tree;
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     game->started = true;
     // No autosave in the middle of the measurement.
     game->set_process(false);

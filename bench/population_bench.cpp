@@ -29,7 +29,7 @@ struct Site {
 
     Site() {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         // The world root enters an idle title zone; the game starts afterwards.
         game->started = false;
         world = tree.root()->add_new<QNWorld>();

@@ -38,8 +38,8 @@ void BM_RemoteFrame(benchmark::State& state) {
     auto clock = std::make_shared<engine::ManualClock>();
     engine::SceneTree tree(engine::SceneTreeOptions{{}, true, clock});
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
-    auto* network = tree.autoload<V7Network>();
+    Game* game = tree.find<Game>();
+    auto* network = tree.find<V7Network>();
     game->set_process(false);
     // The world root on its title zone: no era loads under the measurement.
     auto* world = tree.root()->add_new<QNWorld>();

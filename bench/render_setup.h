@@ -53,7 +53,7 @@ inline void report(benchmark::State& state, const engine::RenderStats& stats) {
 template <typename Populate> void list_frames(benchmark::State& state, Populate&& populate) {
     engine::SceneTree tree;
     populate(tree);
-    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    engine::RenderScene& scene = tree.service<engine::RenderScene>();
     tree.set_view_size({WIDTH, HEIGHT});
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.draw().draw_calls);
@@ -82,7 +82,7 @@ template <typename Populate> void gl_frames(benchmark::State& state, bool shadow
     options.headless = false;
     engine::SceneTree tree(std::move(options));
     populate(tree);
-    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    engine::RenderScene& scene = tree.service<engine::RenderScene>();
     auto renderer = engine::GLRenderer::create(&error);
     if (!renderer) {
         state.SkipWithError(("GL renderer: " + error).c_str());

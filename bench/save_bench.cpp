@@ -86,7 +86,7 @@ struct LateGame {
     Game* game = nullptr;
     LateGame() {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         fill_late_game(*game);
     }
 };

@@ -33,7 +33,7 @@ engine::Task<void> run(engine::Task<bool> pass, std::optional<bool>& result) {
 // A fresh zone of the era with empty lists, as a load leaves it for the scenery.
 void fresh_zone(engine::SceneTree& tree, QNWorld& world, Game& game, int era) {
     game.state["era"] = era;
-    QNTerrainState::of(tree).water_era = era;
+    tree.service<QNTerrainState>().water_era = era;
     if (engine::Node3D* old = world.zone.get()) {
         old->queue_free();
     }
@@ -50,7 +50,7 @@ void fresh_zone(engine::SceneTree& tree, QNWorld& world, Game& game, int era) {
 
 // A ticket of a transfer in progress, as the rift service issues one.
 int64_t live_ticket(engine::SceneTree& tree) {
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     rifts->transition_in_progress = true;
     rifts->generation += 1;
     rifts->started_ms = tree.clock().ticks_msec();
@@ -85,7 +85,7 @@ void BM_SceneryBuild(benchmark::State& state) {
             return;
         }
     }
-    site.tree.autoload<V47Rifts>()->transition_in_progress = false;
+    site.tree.find<V47Rifts>()->transition_in_progress = false;
     state.counters["build_ms"] = total_ms;
     state.counters["frames"] = frames;
     state.counters["longest_slice_ms"] = longest_ms;

@@ -100,7 +100,7 @@ void BM_SkinnedFrameListNull(benchmark::State& state) {
     SceneTree tree;
     Crowd crowd;
     populate(tree, bodies, crowd);
-    RenderScene& scene = RenderScene::of(tree);
+    RenderScene& scene = tree.service<RenderScene>();
     tree.set_view_size({render_setup::WIDTH, render_setup::HEIGHT});
     for (auto _ : state) {
         crowd.pose();

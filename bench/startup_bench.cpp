@@ -22,7 +22,7 @@ void BM_GameReset(benchmark::State& st) {
     BenchUserDir dir{"startup"};
     engine::SceneTree tree;
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     for (auto _ : st) {
         game->reset();
         benchmark::DoNotOptimize(game->state);

@@ -82,7 +82,7 @@ LoadFigures measure(int era) {
     singletons::add_all(tree);
     auto* world = tree.root()->add_new<QNWorld>();
     begin_transfer(tree, era);
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
 
     LoadFigures f;
     std::optional<bool> result;
@@ -103,7 +103,7 @@ LoadFigures measure(int era) {
         return f;
     }
     rifts->transition_in_progress = false;
-    f.bytes = static_cast<double>(bytes_in(QNV54StreamBudgetState::of(tree).directory));
+    f.bytes = static_cast<double>(bytes_in(tree.service<QNV54StreamBudgetState>().directory));
     const engine::Variant stats = streaming->stats();
     f.sectors = engine::to_float(stats["total_sectors"]);
     f.stored_nodes = engine::to_float(stats["total_mesh_nodes"]);
@@ -163,7 +163,7 @@ struct Site {
         tree = std::make_unique<engine::SceneTree>(std::move(options));
         engine::SceneTree::Scope scope(*tree);
         singletons::add_all(*tree);
-        tree->autoload<Game>()->started = false;
+        tree->find<Game>()->started = false;
         world = tree->root()->add_new<QNWorld>();
         zone = world->add_new<engine::Node3D>("BenchZone");
         world->zone = zone;

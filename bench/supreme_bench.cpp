@@ -36,13 +36,13 @@ void BM_AcceptedServerCast(benchmark::State& state) {
     auto clock = std::make_shared<engine::ManualClock>();
     engine::SceneTree tree(engine::SceneTreeOptions{{}, true, clock});
     singletons::add_all(tree);
-    auto* network = tree.autoload<V7Network>();
+    auto* network = tree.find<V7Network>();
     for (int attempt = 0; attempt < 20 && !network->active(); ++attempt) {
         ::setenv("VMN_SERVER_PORT", std::to_string(21000 + std::rand() % 30000).c_str(), 1);
         network->host_game(true);
     }
-    auto* world = tree.autoload<V9World>();
-    auto* magic = tree.autoload<V22Magic>();
+    auto* world = tree.find<V9World>();
+    auto* magic = tree.find<V22Magic>();
     if (!network->active() || !world->prepared() || magic == nullptr) {
         state.SkipWithError("no server");
         return;
@@ -53,7 +53,7 @@ void BM_AcceptedServerCast(benchmark::State& state) {
     account["weapon"] = "staff";
     account["v22_spells"] = Variant::array({"v22_meteor"});
     world->peer_accounts[PEER] = caster;
-    V64Sessions::of(tree).bind(PEER, caster, account);
+    tree.service<V64Sessions>().bind(PEER, caster, account);
     for (auto _ : state) {
         state.PauseTiming();
         network->players[PEER] = Variant{{"position", Variant::array({0, 0, 0})}, {"mana", 100.0}, {"era", 0}};
@@ -73,7 +73,7 @@ void BM_JobLoopFrame(benchmark::State& state) {
     auto clock = std::make_shared<engine::ManualClock>();
     engine::SceneTree tree(engine::SceneTreeOptions{{}, true, clock});
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     auto* world = tree.root()->add_new<QNWorld>();
     game->started = true;
     game->state["era"] = 0;
@@ -95,7 +95,7 @@ void BM_JobLoopFrame(benchmark::State& state) {
                               -1, true);
     }
     tree.step(1.0 / 60.0);
-    auto* magic = tree.autoload<V22Magic>();
+    auto* magic = tree.find<V22Magic>();
     const char* const ids[] = {"v22_tornado", "v22_wave", "v22_meteor", "v22_lightning", "v22_frost"};
     for (auto _ : state) {
         state.PauseTiming();

@@ -76,7 +76,7 @@ struct BuildScene {
 
     // Runs the era's build to its end, a frame per loading step; the longest frame in milliseconds.
     double build(int era) {
-        QNTerrainState::of(tree).water_era = era;
+        tree.service<QNTerrainState>().water_era = era;
         std::optional<bool> result;
         double longest = 0.0;
         const auto start = std::chrono::steady_clock::now();
@@ -91,7 +91,7 @@ struct BuildScene {
         const auto end = std::chrono::steady_clock::now();
         longest = std::max(longest, std::chrono::duration<double, std::milli>(end - frame_start).count());
         // Bullet builds the strips' trees on the first query.
-        engine::PhysicsSpace::of(tree).intersect_ray({0, 100, 0}, {0, -100, 0});
+        tree.service<engine::PhysicsSpace>().intersect_ray({0, 100, 0}, {0, -100, 0});
         return longest;
     }
 };
@@ -114,7 +114,7 @@ BENCHMARK(BM_TerrainBuild)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 void BM_TerrainRay(benchmark::State& state) {
     BuildScene scene;
     scene.build(0);
-    auto* space = &engine::PhysicsSpace::of(scene.tree);
+    auto* space = &scene.tree.service<engine::PhysicsSpace>();
     const auto points = map_points(1024);
     size_t i = 0;
     for (auto _ : state) {

@@ -320,7 +320,7 @@ struct Translator {
         engine::write_atomic(dirs.assets() / "data/localization_v44.json", engine::to_json(catalogue.english));
         engine::write_atomic(dirs.assets() / "data/localization_v57_languages.json", engine::to_json(catalogue.german));
         singletons::add_all(tree);
-        loc = tree.autoload<Localization>();
+        loc = tree.find<Localization>();
         loc->data_root = dirs.assets();
         loc->load_catalogue();
         loc->load_profile_language("de");

@@ -23,7 +23,7 @@ using namespace engine;
 constexpr int PER_PANEL = 30;
 
 struct Hud {
-    Hud() : gui(Gui::of(tree)) { gui.set_content_scale_size({1280, 720}); }
+    Hud() : gui(tree.service<Gui>()) { gui.set_content_scale_size({1280, 720}); }
 
     // Builds the screen under the root; returns the label whose text changes.
     Label* build(int controls) {

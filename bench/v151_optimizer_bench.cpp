@@ -70,7 +70,7 @@ Census census(engine::SceneTree& tree, QNWorld& world, engine::Camera3D& camera)
     camera.look_at_from_position(at + glm::vec3(0, 3, 6), at + glm::vec3(0, 1, -20));
     camera.make_current();
     // The load keeps the 3D view off until its warm-up; this one frame is drawn as the player will see it.
-    engine::RenderScene& scene = engine::RenderScene::of(tree);
+    engine::RenderScene& scene = tree.service<engine::RenderScene>();
     const bool was_on = scene.is_3d_enabled();
     scene.set_3d_enabled(true);
     scene.draw();
@@ -125,7 +125,7 @@ PassFigures measure(int era, int houses) {
     auto* world = tree.root()->add_new<QNWorld>();
     auto* camera = tree.root()->add_new<engine::Camera3D>("BenchCamera");
     begin_transfer(tree, era);
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
 
     PassFigures f;
     std::optional<bool> result;

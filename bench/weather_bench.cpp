@@ -27,7 +27,7 @@ struct Site : WorldSite {
     Site() : WorldSite("weather") {
         game->started = true;
         game->state["era"] = 0;
-        QNTerrainState::of(tree).water_era = 0;
+        tree.service<QNTerrainState>().water_era = 0;
         QNV151Performance::set_current(tree, 3);
         world->player->set_physics_process(false);
         // Beside the river: the probe has water to stand over.

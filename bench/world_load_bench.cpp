@@ -93,7 +93,7 @@ struct LoadScene {
         world = tree.root()->add_new<QNWorld>();
         begin_transfer(tree, era);
         if (map != nullptr) {
-            Game* game = tree.autoload<Game>();
+            Game* game = tree.find<Game>();
             game->state["v32_map"] = map;
             game->state["position"] = engine::Variant::array({0.0, 0.32, 22.0});
         }

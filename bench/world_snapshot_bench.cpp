@@ -85,14 +85,14 @@ struct ClientSite : WorldSite {
         world->map_key = "world";
         world->reset_nav(true);
         world->player->set_physics_process(false);
-        ledger = tree.autoload<V9World>();
-        auto* network = tree.autoload<V7Network>();
+        ledger = tree.find<V9World>();
+        auto* network = tree.find<V7Network>();
         for (int attempt = 0; attempt < 20 && !network->active(); ++attempt) {
             ::setenv("VMN_SERVER_PORT", std::to_string(32000 + attempt * 83 + ::getpid() % 83).c_str(), 1);
             network->host_game(false);
         }
     }
-    bool online() { return tree.autoload<V7Network>()->active(); }
+    bool online() { return tree.find<V7Network>()->active(); }
     void take(const Variant& table) {
         ledger->_snapshot(12345, table, Variant::object(), Variant::object(), ++revision);
     }

@@ -29,7 +29,7 @@ inline StartedWorld start_world(engine::SceneTree& tree, std::string_view who) {
     };
     singletons::add_all(tree);
     StartedWorld out;
-    out.game = tree.autoload<Game>();
+    out.game = tree.find<Game>();
     if (out.game == nullptr || !out.game->data_error.empty()) {
         fail("the game did not start");
     }
@@ -45,10 +45,10 @@ inline StartedWorld start_world(engine::SceneTree& tree, std::string_view who) {
 // The transfer an era load runs under, as the rift service begins one: a started game in the era's save and a
 // transfer of generation 1 under way (its ticket is 1).
 inline void begin_transfer(engine::SceneTree& tree, int era) {
-    auto* game = tree.autoload<Game>();
+    auto* game = tree.find<Game>();
     game->started = true;
     game->state["era"] = era;
-    auto* rifts = tree.autoload<V47Rifts>();
+    auto* rifts = tree.find<V47Rifts>();
     rifts->transition_in_progress = true;
     rifts->generation = 1;
     rifts->started_ms = tree.clock().ticks_msec();

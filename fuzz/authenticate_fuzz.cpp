@@ -42,8 +42,8 @@ struct Server {
     Server() {
         user_folder();
         singletons::add_all(tree);
-        network = tree.autoload<V7Network>();
-        world = tree.autoload<V9World>();
+        network = tree.find<V7Network>();
+        world = tree.find<V9World>();
         for (int attempt = 0; attempt < 50 && !network->active(); ++attempt) {
             ::setenv("VMN_SERVER_PORT", std::to_string(20000 + std::rand() % 40000).c_str(), 1);
             network->host_game(true);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args[0] = TOKENS[(mode >> 4) % 3];
     }
     if ((mode & 4) != 0 && args.size() >= 2) {
-        args[1] = QNV20Progress::passport(s.tree.autoload<Game>()->state);
+        args[1] = QNV20Progress::passport(s.tree.find<Game>()->state);
     }
 
     s.network->players[peer] = Variant{{"display_name", "Ana"}, {"position", Variant::array({0, 0, 0})}};

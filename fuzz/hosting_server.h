@@ -27,8 +27,8 @@ struct HostingServer {
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
         singletons::add_all(*tree);
         rooms = tree->add_autoload(std::make_unique<V44Rooms>());
-        network = tree->autoload<V7Network>();
-        world = tree->autoload<V9World>();
+        network = tree->find<V7Network>();
+        world = tree->find<V9World>();
         for (int attempt = 0; attempt < 50 && !network->active(); ++attempt) {
             ::setenv("VMN_SERVER_PORT", std::to_string(20000 + std::rand() % 40000).c_str(), 1);
             network->host_game(true);

@@ -40,7 +40,7 @@ class Loader {
 public:
     Loader() {
         singletons::add_all(tree_);
-        game_ = tree_.autoload<Game>();
+        game_ = tree_.find<Game>();
         if (game_ == nullptr || !game_->data_error.empty()) {
             std::fprintf(stderr, "save_loader_fuzz: the game did not start\n");
             std::abort();

@@ -55,8 +55,8 @@ struct Server {
     QNV62SpellCombat* combat = nullptr;
     Variant account;
     Server() {
-        magic = host.tree->autoload<V22Magic>();
-        combat = &host.tree->service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); });
+        magic = host.tree->find<V22Magic>();
+        combat = &host.tree->service<QNV62SpellCombat>();
         account = Variant{{"player_id", "fuzzer"},
                           {"weapon", "staff"},
                           {"weapons", Variant::array({"staff", "red_staff"})},
@@ -66,7 +66,7 @@ struct Server {
                           {"seq", 0}};
         host.world->accounts[OWNER] = account;
         host.world->peer_accounts[PEER] = OWNER;
-        V64Sessions::of(*host.tree).bind(PEER, OWNER, host.world->accounts[OWNER]);
+        host.tree->service<V64Sessions>().bind(PEER, OWNER, host.world->accounts[OWNER]);
     }
 };
 

@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         all["r" + std::to_string(k)] = r;
         world.add_structure(r);
     }
-    const QNTerrainState& terrain = QNTerrainState::of(s.tree());
+    const QNTerrainState& terrain = s.tree().service<QNTerrainState>();
     for (size_t k = 0; k < MAX_PLACEMENTS_PER_INPUT && !in.empty(); ++k) {
         const std::string id(in.pick(IDS));
         const glm::vec3 aim = point(in);

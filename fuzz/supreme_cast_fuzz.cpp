@@ -60,9 +60,9 @@ struct Server {
     Server() {
         fuzz_support::user_folder();
         singletons::add_all(tree);
-        network = tree.autoload<V7Network>();
-        world = tree.autoload<V9World>();
-        magic = tree.autoload<V22Magic>();
+        network = tree.find<V7Network>();
+        world = tree.find<V9World>();
+        magic = tree.find<V22Magic>();
         for (int attempt = 0; attempt < 50 && !network->active(); ++attempt) {
             ::setenv("VMN_SERVER_PORT", std::to_string(20000 + std::rand() % 40000).c_str(), 1);
             network->host_game(true);
@@ -80,7 +80,7 @@ struct Server {
                           {"seq", 0}};
         world->accounts[OWNER] = account;
         world->peer_accounts[PEER] = OWNER;
-        V64Sessions::of(tree).bind(PEER, OWNER, world->accounts[OWNER]);
+        tree.service<V64Sessions>().bind(PEER, OWNER, world->accounts[OWNER]);
     }
 };
 

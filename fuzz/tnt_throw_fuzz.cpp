@@ -62,7 +62,7 @@ struct Server {
         account = Variant{{"player_id", "fuzzer"}, {"inventory", Variant{{"tnt_charge", 2}}}, {"seq", 0}};
         host.world->accounts[OWNER] = account;
         host.world->peer_accounts[PEER] = OWNER;
-        V64Sessions::of(*host.tree).bind(PEER, OWNER, host.world->accounts[OWNER]);
+        host.tree->service<V64Sessions>().bind(PEER, OWNER, host.world->accounts[OWNER]);
     }
 };
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.battle->fighting.insert(PEER);
     }
     s.host.clock->advance_usec(static_cast<int64_t>(in.word() % 3000) * 1000);
-    V68ArenaCharges::of(*s.host.tree).placed.clear();
+    s.host.tree->service<V68ArenaCharges>().placed.clear();
 
     Variant args = Variant::array();
     const int count = in.byte() % 4;
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (taken == 0 && s.host.world->accounts != accounts) {
         fail("a refused throw changed the ledger", args);
     }
-    if (!V68ArenaCharges::of(*s.host.tree).placed.empty() && (!fighting || !finite_throw(args))) {
+    if (!s.host.tree->service<V68ArenaCharges>().placed.empty() && (!fighting || !finite_throw(args))) {
         fail("a charge was placed for a throw the arena must not get", args);
     }
     return 0;

@@ -63,7 +63,7 @@ Variant any_json(Bytes& in) {
 
 struct Server : fuzz_support::HostingServer {
     V49Battle* battle = tree->add_autoload(std::make_unique<V49Battle>());
-    V64Sessions* sessions = &V64Sessions::of(*tree);
+    V64Sessions* sessions = &tree->service<V64Sessions>();
     void reset(Bytes& in) {
         sessions->reset();
         world->persist_faults.at_step = nullptr;

@@ -44,7 +44,7 @@ struct Server : fuzz_support::HostingServer {
         for (int i = 0; i < 400; ++i) {
             const glm::dvec3 p(QNV18Catalog::ground(tree.get(), 1, 40.0 + 7.0 * (i % 20), -60.0 + 7.0 * (i / 20)));
             const Variant row{{"id", "wall"}, {"era", 1}, {"pos", Variant::array({p.x, p.y, p.z})}, {"rotation", 0}};
-            if (QNV18Catalog::place_ok(QNTerrainState::of(*tree), row, Variant::object())) {
+            if (QNV18Catalog::place_ok(tree->service<QNTerrainState>(), row, Variant::object())) {
                 spot = p;
                 return;
             }

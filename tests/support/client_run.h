@@ -46,7 +46,7 @@ protected:
         tree = std::make_unique<engine::SceneTree>(
             engine::SceneTreeOptions{.user_args = {}, .headless = false, .clock = clock});
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
         tree->set_frame_hooks(window.get());
@@ -56,7 +56,7 @@ protected:
     // machine is.
     void frame() {
         clock->advance_usec(16000);
-        if (auto* loader = tree->autoload<engine::SceneLoader>()) {
+        if (auto* loader = tree->find<engine::SceneLoader>()) {
             loader->wait_for_worker();
         }
         tree->step(1.0 / 60.0);

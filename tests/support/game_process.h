@@ -25,10 +25,10 @@ struct GameProcess {
     explicit GameProcess(std::vector<std::string> args = {})
         : tree(engine::SceneTreeOptions{std::move(args), true, {}}) {
         singletons::add_all(tree);
-        network = tree.autoload<V7Network>();
+        network = tree.find<V7Network>();
     }
     int id() const { return network->multiplayer.get_unique_id(); }
-    V9World& world() { return *tree.autoload<V9World>(); }
+    V9World& world() { return *tree.find<V9World>(); }
 };
 
 // Hosts a dedicated server (or a personal host) on a free loopback port, trying a few in case another process

@@ -21,7 +21,7 @@ namespace testing_env {
 // A world root on its title zone whatever the game's state, for tests of rules that need a world root but no
 // era load: a started game's world root asks the rift service for the saved era as it enters the tree.
 inline QNWorld* add_idle_world(engine::SceneTree& tree) {
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     const bool started = game != nullptr && game->started;
     if (game != nullptr) {
         game->started = false;
@@ -42,7 +42,7 @@ protected:
     // Fixtures that build on this one call it first, through ASSERT_NO_FATAL_FAILURE.
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
     }
@@ -50,7 +50,7 @@ protected:
     // A personal host: the add-on's session is up, so the rules treat the player as online. A few ports are
     // tried, as another process may take a free one before the host binds it.
     void go_online(bool profile_ready = true) {
-        auto* network = tree.autoload<V7Network>();
+        auto* network = tree.find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             const int port = free_udp_port();
             ASSERT_GT(port, 0);
@@ -58,7 +58,7 @@ protected:
             network->host_game(false);
         }
         ASSERT_TRUE(network->active());
-        tree.autoload<V9World>()->profile_ready = profile_ready;
+        tree.find<V9World>()->profile_ready = profile_ready;
     }
 };
 

@@ -29,7 +29,7 @@ protected:
     }
     void start_client() {
         start_tree();
-        tree->autoload<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
+        tree->find<V47Rifts>()->completed.connect([this](bool ok, const std::string&) {
             transfer_done = true;
             transfer_ok = ok;
         });
@@ -52,7 +52,7 @@ protected:
     }
     // The frame as the window's renderer drew it last, kept as an artefact of that name.
     void keep_frame(const std::string& name) {
-        if (auto* gl = dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer())) {
+        if (auto* gl = dynamic_cast<engine::GLRenderer*>(&tree->service<engine::RenderScene>().renderer())) {
             EXPECT_EQ(gl->capture().save_png(render_test::artefact_dir() / (name + ".png")), "");
         }
     }

@@ -41,7 +41,7 @@ protected:
         engine::SceneTreeOptions options;
         options.headless = false;
         tree = std::make_unique<engine::SceneTree>(std::move(options));
-        scene = &engine::RenderScene::of(*tree);
+        scene = &tree->service<engine::RenderScene>();
         auto renderer = engine::GLRenderer::create(&error);
         ASSERT_TRUE(renderer) << error;
         gl = renderer.get();

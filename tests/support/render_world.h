@@ -109,7 +109,7 @@ protected:
             return;
         }
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
+        game = tree->find<Game>();
         ASSERT_NE(game, nullptr);
         stage();
         world = testing_env::add_idle_world(*tree);
