@@ -45,7 +45,7 @@ protected:
     }
     static bool ask_ilar(OnlineDevice& device) {
         bool asked = false;
-        device.in_home([&] { asked = QNAcademy::learn(*device.tree().autoload<Game>()); });
+        device.in_home([&] { asked = QNAcademy::learn(*device.tree().find<Game>()); });
         return asked;
     }
 };
@@ -69,7 +69,7 @@ TEST_F(AcademyLesson, TheServerTeachesThePractisedPlayerAndAnswersTheOtherWithNo
     EXPECT_EQ(engine::int_field(profile["inventory"], "cristal_mana"), 2);
     EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{taught().id(), 2}}));
     EXPECT_TRUE(run_until([&] {
-        return engine::int_field(taught().tree().autoload<Game>()->state, "learned_spells") == 2;
+        return engine::int_field(taught().tree().find<Game>()->state, "learned_spells") == 2;
     })) << "the notice grants the lesson on the client too";
 
     EXPECT_EQ(lessons(untried()), 1);

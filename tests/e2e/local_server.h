@@ -50,7 +50,7 @@ protected:
             [](const std::string& out) { return out.find("V10_SERVER_READY") != std::string::npos; }, START_LIMIT))
             << server->err();
         singletons::add_all(client);
-        network = client.autoload<V7Network>();
+        network = client.find<V7Network>();
     }
 
     // Arguments a suite adds to the server's command line.

@@ -47,7 +47,7 @@ TEST_F(Login, AFirstLoginWritesAFreshAccountOnTheNexus) {
     EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_TRUE(network->active()) << "the session goes on after the login";
 
-    auto* world = client.autoload<V9World>();
+    auto* world = client.find<V9World>();
     ASSERT_TRUE(step_until([&] { return world->profile_ready; })) << server->err();
     EXPECT_EQ(world->profile["coins"], 200);
     EXPECT_EQ(engine::text_field(world->profile, "v42_server_epoch").size(), 32u);

@@ -50,8 +50,8 @@ public:
     }
 
     engine::SceneTree& tree() { return *tree_; }
-    V7Network& network() { return *tree_->autoload<V7Network>(); }
-    V9World& ledger() { return *tree_->autoload<V9World>(); }
+    V7Network& network() { return *tree_->find<V7Network>(); }
+    V9World& ledger() { return *tree_->find<V9World>(); }
     int id() { return network().multiplayer.get_unique_id(); }
     // The account id a dedicated server gives this device's token.
     std::string account_id() {
@@ -61,11 +61,11 @@ public:
     }
     // Whether the server's slot for this client has completed its join, as the last profile says.
     bool join_complete() {
-        return engine::text_field(V64Sessions::of(*tree_).local_session, "phase") == V64Sessions::JOIN_COMPLETE;
+        return engine::text_field(tree_->service<V64Sessions>().local_session, "phase") == V64Sessions::JOIN_COMPLETE;
     }
     // The world root the game shows, or null before the player started.
     QNWorld* world() {
-        const Game* game = tree_->autoload<Game>();
+        const Game* game = tree_->find<Game>();
         return game != nullptr ? dynamic_cast<QNWorld*>(game->world.get()) : nullptr;
     }
 
@@ -74,7 +74,7 @@ public:
     void play_online(const std::string& address) {
         in_home([&] {
             const engine::SceneTree::Scope current(*tree_);
-            Game* game = tree_->autoload<Game>();
+            Game* game = tree_->find<Game>();
             game->started = true;
             QNWorld* root = add_idle_world(*tree_);
             root->player->set_physics_process(false);

@@ -39,7 +39,7 @@ struct Client {
 
     Client() {
         singletons::add_all(tree);
-        network = tree.autoload<V7Network>();
+        network = tree.find<V7Network>();
         network->session_started.connect([this](bool host) { started.push_back(host); });
         network->player_joined.connect([this](int peer) { joined.push_back(peer); });
         network->session_ended.connect([this](const std::string& reason) { ended.push_back(reason); });

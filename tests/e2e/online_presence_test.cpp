@@ -28,7 +28,7 @@ class Device : public testing_env::OnlineDevice {
 public:
     using OnlineDevice::OnlineDevice;
 
-    std::string session_id() { return engine::text_field(V64Sessions::of(tree()).local_session, "session_id"); }
+    std::string session_id() { return engine::text_field(tree().service<V64Sessions>().local_session, "session_id"); }
     void join(const std::string& address) {
         in_home([&] {
             const engine::SceneTree::Scope current(tree());

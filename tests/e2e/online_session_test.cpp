@@ -28,7 +28,7 @@ namespace {
 using OnlineSession = testing_env::LocalServerTest;
 
 TEST_F(OnlineSession, TheSoloStateComesBackWithOnlyTheConfirmedProgressAfterPlayingOnline) {
-    Game* game = client.autoload<Game>();
+    Game* game = client.find<Game>();
     game->started = true;
     game->state["coins"] = 77;
     game->state["era"] = 2;
@@ -65,8 +65,8 @@ TEST_F(OnlineSession, TheSoloStateComesBackWithOnlyTheConfirmedProgressAfterPlay
     EXPECT_EQ(solo["coins"], 77);
     EXPECT_EQ(solo["era"], 2);
 
-    auto* ledger = client.autoload<V9World>();
-    auto& sessions = V64Sessions::of(client);
+    auto* ledger = client.find<V9World>();
+    auto& sessions = client.service<V64Sessions>();
     ASSERT_TRUE(step_until([&] { return ledger->profile_ready || sessions.ready_sent_ms.has_value(); }))
         << server->err();
     EXPECT_TRUE(ledger->profile_ready) << "the scene is reported ready only after the first profile";

@@ -93,7 +93,7 @@ protected:
         testing_env::UserDir device;
         engine::SceneTree client;
         singletons::add_all(client);
-        auto* network = client.autoload<V7Network>();
+        auto* network = client.find<V7Network>();
         if (network->join_game("127.0.0.1:" + std::to_string(port)) != V7Network::OK) {
             return false;
         }
@@ -151,8 +151,8 @@ TEST_F(ProductionStorage, ARequestLandsInTheStoreWithItsNumber) {
     testing_env::UserDir device;
     engine::SceneTree client;
     singletons::add_all(client);
-    auto* network = client.autoload<V7Network>();
-    auto* world = client.autoload<V9World>();
+    auto* network = client.find<V7Network>();
+    auto* world = client.find<V9World>();
     ASSERT_EQ(network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
     ASSERT_TRUE(step_until(client, [&] { return world->profile_ready; })) << server->err();
     const int64_t seq = engine::int_field(world->profile, "seq") + 1;

@@ -45,7 +45,7 @@ bool step_in_real_time(engine::SceneTree& tree, const std::function<bool()>& don
 }
 
 TEST_F(Reconnect, AConnectionLostOnTheClientsSideIsTakenOverOnTheSchedule) {
-    Game* game = client.autoload<Game>();
+    Game* game = client.find<Game>();
     game->started = true;
     QNWorld* world = testing_env::add_idle_world(client);
     ASSERT_NE(world->player.get(), nullptr);
@@ -54,7 +54,7 @@ TEST_F(Reconnect, AConnectionLostOnTheClientsSideIsTakenOverOnTheSchedule) {
     auto* online = client.root()->add_new<QNOnline>();
     std::vector<std::string> said;
     game->notice.connect([&](const std::string& text, const std::string&) { said.push_back(text); });
-    const auto* ledger = client.autoload<V9World>();
+    const auto* ledger = client.find<V9World>();
     const auto online_again = [&] { return online->in_session && network->active() && ledger->profile_ready; };
 
     testing_env::UdpRelay relay(port);

@@ -84,7 +84,7 @@ public:
     void play_online(const std::string& address) {
         in_home([&] {
             const engine::SceneTree::Scope current(*tree_);
-            Game* game = tree_->autoload<Game>();
+            Game* game = tree_->find<Game>();
             game->started = true;
             world_ = testing_env::add_idle_world(*tree_);
             world_->player->set_physics_process(false);
@@ -98,10 +98,10 @@ public:
             tree_->step(1.0 / 60.0);
         });
     }
-    int id() { return tree_->autoload<V7Network>()->multiplayer.get_unique_id(); }
+    int id() { return tree_->find<V7Network>()->multiplayer.get_unique_id(); }
     bool playing() {
-        return engine::text_field(V64Sessions::of(*tree_).local_session, "phase") == V64Sessions::JOIN_COMPLETE &&
-               tree_->autoload<V9World>()->profile_ready;
+        return engine::text_field(tree_->service<V64Sessions>().local_session, "phase") == V64Sessions::JOIN_COMPLETE &&
+               tree_->find<V9World>()->profile_ready;
     }
     // Holds the player there: joining gives the world a new player, whose own physics would carry it off
     // between the test's moves (the hub has no floor yet).
@@ -153,7 +153,7 @@ protected:
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last_frame_).count();
         last_frame_ = now;
         clock->advance_usec(std::clamp<int64_t>(elapsed, 1000, 250000));
-        if (auto* loader = tree->autoload<engine::SceneLoader>()) {
+        if (auto* loader = tree->find<engine::SceneLoader>()) {
             loader->wait_for_worker();
         }
         tree->step(1.0 / 60.0);
@@ -185,7 +185,7 @@ protected:
     }
     // The scene drawn as it stands now, and read back.
     engine::Image draw() {
-        engine::RenderScene& scene = engine::RenderScene::of(*tree);
+        engine::RenderScene& scene = tree->service<engine::RenderScene>();
         scene.draw();
         auto* gl = dynamic_cast<engine::GLRenderer*>(&scene.renderer());
         return gl != nullptr ? gl->capture() : engine::Image();
@@ -198,11 +198,11 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
     }
     ASSERT_NE(online(), nullptr);
     // The player has accepted the terms, as the menu asks before a first join.
-    V76Privacy::of(*tree).preferences["terms_version"] = V76Privacy::VERSION;
+    tree->service<V76Privacy>().preferences["terms_version"] = V76Privacy::VERSION;
     online()->begin(address());
     ASSERT_TRUE(run_until([&] {
-        return online()->in_session && tree->autoload<V9World>()->profile_ready &&
-               engine::text_field(V64Sessions::of(*tree).local_session, "phase") == V64Sessions::JOIN_COMPLETE &&
+        return online()->in_session && tree->find<V9World>()->profile_ready &&
+               engine::text_field(tree->service<V64Sessions>().local_session, "phase") == V64Sessions::JOIN_COMPLETE &&
                world() != nullptr && online()->visual_scene_ready();
     })) << server->err();
     ASSERT_EQ(engine::int_field(game->state, "era"), 0) << "the session starts in the Nexus";
@@ -254,7 +254,7 @@ TEST_F(RemoteNameplateRender, AnotherPlayerWalksInFrontWithItsNameAndLevelPlate)
     QNOnline::RemoteRecord& remote = online()->remotes.at(peer);
     engine::Label3D* plate = remote.name_label.get();
     ASSERT_NE(plate, nullptr);
-    const Variant& row = tree->autoload<V7Network>()->players.at(peer);
+    const Variant& row = tree->find<V7Network>()->players.at(peer);
     const int64_t level = engine::clamped_int(engine::field(row, "level"), 1, 99, 1);
     const std::string name = engine::text_field(row, "display_name", "Player");
     EXPECT_NE(plate->text.find(name), std::string::npos) << plate->text;

@@ -31,7 +31,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(LocalServerTest::SetUp());
-        world = client.autoload<V9World>();
+        world = client.find<V9World>();
     }
 
     // This client's account in the server's ledger file as it is now; null while it cannot be read.

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(ServerFrameStats, ALineCountsTheFramesAndTheLoginsLedgerWrite) {
     ASSERT_EQ(network->join_game("127.0.0.1:" + std::to_string(port)), V7Network::OK);
-    auto* world = client.autoload<V9World>();
+    auto* world = client.find<V9World>();
     ASSERT_TRUE(step_until([&] { return world->profile_ready; })) << server->err();
 
     const auto written = [](const std::string& out) {

@@ -54,7 +54,7 @@ protected:
             stand_at = glm::dvec3(QNV18Catalog::ground(&tree, ERA, x + 1.5, z + 1.5));
             const Variant door{{"id", "door"}, {"era", ERA}, {"pos", at(door_at)}, {"rotation", 0}};
             const Variant chest{{"id", "chest"}, {"era", ERA}, {"pos", at(chest_at)}, {"rotation", 0}};
-            const QNTerrainState& terrain = QNTerrainState::of(tree);
+            const QNTerrainState& terrain = tree.service<QNTerrainState>();
             if (QNV18Catalog::place_ok(terrain, chest, Variant::object()) &&
                 QNV18Catalog::place_ok(terrain, door, Variant{{CHEST_UID, chest}})) {
                 return true;
