@@ -4,7 +4,9 @@
 // 2 s, their look once, and requests alternating a kind nobody knows (refused, still written) and a cosmetic
 // (applied and shown to the others). Two phases: steady (one request per client every 5 s) and max-rate (the next
 // request once the last one's profile is in and at least 140 ms after its send). Against the test server (its
-// ledger file) and a production server beside the storage service; the server runs with --frame-stats.
+// ledger file) and a production server beside the storage service; the server runs with --frame-stats. Each
+// runs over a ledger seeded with 100 or 10 000 played accounts besides the clients' own, so that the figures show
+// what a write costs as the ledger grows.
 //
 // By hand: 100 clients, 120 s per phase. QUARNEL_LOAD_CLIENTS and QUARNEL_LOAD_SECONDS change those (the test
 // run takes a few clients for a few seconds). The figures are printed per phase after each run.
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "bench/bench_user_dir.h"
+#include "bench/ledger_accounts.h"
 #include "engine/core/crypto.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
@@ -97,20 +100,31 @@ struct RunDir {
     RunDir& operator=(const RunDir&) = delete;
 };
 
-// The campaign passport a fresh solo game sends with its login, as a new player's client does.
-const Variant& fresh_passport() {
-    static const Variant passport = [] {
+// The campaign passport a fresh solo game sends with its login, as a new player's client does, and the account
+// the server makes for a newcomer.
+struct Newcomer {
+    Variant passport = Variant::object();
+    Variant account = Variant::object();
+};
+
+const Newcomer& newcomer() {
+    static const Newcomer made = [] {
         BenchUserDir home{"server-load"};
         engine::SceneTree tree;
         singletons::add_all(tree);
-        Game* game = tree.autoload<Game>();
-        if (game == nullptr) {
-            return Variant::object();
+        Game* game = tree.find<Game>();
+        const V9World* world = tree.find<V9World>();
+        if (game == nullptr || world == nullptr) {
+            return Newcomer{};
         }
         game->reset();
-        return QNV20Progress::passport(game->state);
+        return Newcomer{QNV20Progress::passport(game->state), world->new_account()};
     }();
-    return passport;
+    return made;
+}
+
+const Variant& fresh_passport() {
+    return newcomer().passport;
 }
 
 int free_udp_port() {
@@ -282,18 +296,46 @@ private:
     std::vector<StatsLine> stats_;
 };
 
-// The storage service in this process, over a private database.
+// A whole ledger as the server keeps it, with its version fields, that many played accounts and a newcomer's
+// account for each client: a server takes at most 500 new profiles (the test server always), so the clients'
+// accounts are there before it starts.
+Variant seeded_ledger(int accounts, const std::vector<std::string>& client_ids) {
+    Variant ledger = bench_ledger::ledger(accounts);
+    ledger["schema"] = V9World::SCHEMA;
+    ledger["revision"] = 0;
+    for (const std::string& id : client_ids) {
+        ledger["accounts"][id] = newcomer().account;
+    }
+    return ledger;
+}
+
+// The test server finds its ledger file in its user folder.
+bool seed_ledger_file(const std::filesystem::path& user_dir, const Variant& ledger) {
+    std::error_code ec;
+    std::filesystem::create_directories(user_dir, ec);
+    std::ofstream out(user_dir / V9World::LEDGER_FILE, std::ios::binary | std::ios::trunc);
+    out << engine::to_json(ledger);
+    return static_cast<bool>(out.flush());
+}
+
+// The storage service in this process, over a private database seeded with the ledger before it serves.
 class Storage {
 public:
-    explicit Storage(const std::filesystem::path& dir)
+    Storage(const std::filesystem::path& dir, const Variant& ledger)
         : token_(engine::to_hex(engine::secure_random_bytes(24))), file_(dir / "storage.sqlite3") {
         store_.open(file_);
+        if (store_.save_full(0, "seed", ledger).outcome != storage::StorageStore::Outcome::committed) {
+            return;
+        }
         service_ = std::make_unique<storage::StorageService>(store_, token_);
         if (service_->bind(0)) {
             thread_ = std::thread([this] { service_->serve(); });
         }
     }
     ~Storage() {
+        if (service_ == nullptr) {
+            return;
+        }
         service_->stop();
         if (thread_.joinable()) {
             thread_.join();
@@ -366,6 +408,8 @@ public:
 
     bool connect(uint16_t port) { return mp_.connect("127.0.0.1", port) == engine::net::OK; }
     bool joined() const { return joined_; }
+    // The server keys a device's account by the digest of its token.
+    std::string account_id() const { return engine::sha256_hex(token_); }
     bool failed() const { return failed_; }
 
     void tick(Clock::time_point now) {
@@ -613,6 +657,7 @@ double percentile(std::vector<double> values, double share) {
 }
 
 void run_load(benchmark::State& st, bool production) {
+    const int seeded = static_cast<int>(st.range(0));
     const int clients = env_int("QUARNEL_LOAD_CLIENTS", 100, 1, 100);
     const auto phase_length = std::chrono::seconds(env_int("QUARNEL_LOAD_SECONDS", 120, 1, 3600));
     if (!QNV20Progress::valid(fresh_passport())) {
@@ -626,13 +671,29 @@ void run_load(benchmark::State& st, bool production) {
         st.SkipWithError("no folder or port for the server");
         return;
     }
+    std::atomic<int> phase{LOGIN};
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<Crew>> crews;
+    for (int t = 0; t < THREADS; ++t) {
+        crews.push_back(std::make_unique<Crew>());
+    }
+    std::vector<std::string> client_ids;
+    for (int i = 0; i < clients; ++i) {
+        Crew& crew = *crews[static_cast<size_t>(i % THREADS)];
+        crew.clients.push_back(std::make_unique<SimClient>(i, phase, crew.figures));
+        client_ids.push_back(crew.clients.back()->account_id());
+    }
+    const Variant ledger = seeded_ledger(seeded, client_ids);
     std::unique_ptr<Storage> storage;
     if (production) {
-        storage = std::make_unique<Storage>(dir);
+        storage = std::make_unique<Storage>(dir, ledger);
         if (!storage->ok()) {
-            st.SkipWithError("the storage service did not start");
+            st.SkipWithError("the storage service did not start over its seeded database");
             return;
         }
+    } else if (!seed_ledger_file(dir / "user", ledger)) {
+        st.SkipWithError("the seeded ledger file could not be written");
+        return;
     }
     auto server = std::make_unique<ServerProcess>(dir, port, production, storage ? storage->port() : 0,
                                                   storage ? storage->token() : "");
@@ -641,16 +702,6 @@ void run_load(benchmark::State& st, bool production) {
         return;
     }
 
-    std::atomic<int> phase{LOGIN};
-    std::atomic<bool> stop{false};
-    std::vector<std::unique_ptr<Crew>> crews;
-    for (int t = 0; t < THREADS; ++t) {
-        crews.push_back(std::make_unique<Crew>());
-    }
-    for (int i = 0; i < clients; ++i) {
-        Crew& crew = *crews[static_cast<size_t>(i % THREADS)];
-        crew.clients.push_back(std::make_unique<SimClient>(i, phase, crew.figures));
-    }
     for (auto& crew : crews) {
         crew->thread = std::thread([&stop, &crew = *crew, port] {
             for (auto& client : crew.clients) {
@@ -754,14 +805,15 @@ void run_load(benchmark::State& st, bool production) {
         st.counters[name + "cpu"] = r.cpu_share;
         st.counters[name + "frame_p99_ms"] = r.frame_p99_ms;
         std::printf(
-            "%s server, %s phase, %d clients (%d connected at the end), %lld s: requests answered %.1f/s (%lld "
+            "%s server, %d seeded accounts, %s phase, %d clients (%d connected at the end), %lld s: requests answered "
+            "%.1f/s (%lld "
             "unexpected answers, %lld "
             "sent again after 2 s); "
             "round trip p50 %.2f ms, p99 %.2f ms, max %.2f ms; server CPU %.1f %% of one core; %lld frames, p50 "
             "%.2f ms, p99 %.2f ms, max %.2f ms; %lld ledger writes, mean %.2f ms, most in one frame %.2f ms; "
             "ledger %.0f KiB; per client in %.0f B/s, out %.0f B/s; largest recovery message %lld B, %.0f "
             "recovery messages/s; resident %.0f MiB\n",
-            production ? "production" : "test", p == STEADY ? "steady" : "max-rate", clients, r.connected,
+            production ? "production" : "test", seeded, p == STEADY ? "steady" : "max-rate", clients, r.connected,
             static_cast<long long>(phase_length.count()), r.requests_per_s, static_cast<long long>(r.unexpected),
             static_cast<long long>(r.resends), r.rtt_p50, r.rtt_p99, r.rtt_max, 100.0 * r.cpu_share,
             static_cast<long long>(r.frames), r.frame_p50_ms, r.frame_p99_ms, r.frame_max_ms,
@@ -778,7 +830,8 @@ void BM_ServerLoadTestServer(benchmark::State& st) {
 void BM_ServerLoadProduction(benchmark::State& st) {
     run_load(st, true);
 }
-BENCHMARK(BM_ServerLoadTestServer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_ServerLoadProduction)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// The argument is the number of played accounts seeded into the ledger before the server starts.
+BENCHMARK(BM_ServerLoadTestServer)->Arg(100)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ServerLoadProduction)->Arg(100)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
