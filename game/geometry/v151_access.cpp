@@ -13,7 +13,7 @@
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
-#include "game/player/v16_ladders_standin.h"
+#include "game/player/v16_ladders.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -62,7 +62,8 @@ constexpr float LADDER_Z = 264.3f;
 constexpr float LADDER_LANDING_Z = 262.7f;
 
 float ground(engine::SceneTree* tree, float x, float z) {
-    return tree != nullptr ? static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z)) : 0.0f;
+    return tree != nullptr ? static_cast<float>(QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z))
+                           : 0.0f;
 }
 
 void support(engine::Node3D* flight, const glm::vec3& q) {

@@ -23,7 +23,7 @@
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v8_combat_standin.h"
 #include "game/online/v36_coop_standin.h"
-#include "game/player/v29_jump_standin.h"
+#include "game/player/v29_jump.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/world/v47_rifts.h"
@@ -123,12 +123,12 @@ QNWorld* QNPlayer::world() const {
 }
 
 bool QNPlayer::online() const {
-    const auto* network = game_context::service<V7Network>(*this);
+    const auto* network = engine::find<V7Network>(*this);
     return network != nullptr && network->active();
 }
 
 bool QNPlayer::arena_active() const {
-    const auto* arena = game_context::service<V10Arena>(*this);
+    const auto* arena = engine::find<V10Arena>(*this);
     return arena != nullptr && arena->local_active;
 }
 
@@ -137,10 +137,10 @@ bool QNPlayer::course_active() const {
     if (tree == nullptr) {
         return false;
     }
-    const auto* obby = tree->autoload<V23Obby>();
-    const auto* sky = tree->autoload<V25Sky>();
-    const auto* escape = tree->autoload<V30Escape>();
-    const auto* school = tree->autoload<V31School>();
+    const auto* obby = tree->find<V23Obby>();
+    const auto* sky = tree->find<V25Sky>();
+    const auto* escape = tree->find<V30Escape>();
+    const auto* school = tree->find<V31School>();
     return (obby != nullptr && obby->active) || (sky != nullptr && sky->active) ||
            (escape != nullptr && escape->active) || (school != nullptr && school->active);
 }
@@ -159,7 +159,7 @@ bool QNPlayer::climbing() const {
 }
 
 bool QNPlayer::coop_downed() const {
-    const auto* coop = game_context::service<V36Coop>(*this);
+    const auto* coop = engine::find<V36Coop>(*this);
     return coop != nullptr && coop->local_downed();
 }
 
@@ -191,7 +191,7 @@ bool QNPlayer::input_open() const {
     if (g == nullptr || !g->started || g->paused || dead) {
         return false;
     }
-    const auto* rifts = get_tree()->autoload<V47Rifts>();
+    const auto* rifts = get_tree()->find<V47Rifts>();
     return rifts == nullptr || !rifts->transition_in_progress;
 }
 
@@ -204,7 +204,7 @@ void QNPlayer::_input(const engine::InputEvent& event) {
     }
     // A click on an interface button is the button's, not an attack or a placement behind it.
     if (event.kind == engine::InputKind::MouseButton && event.pressed) {
-        if (engine::Gui* gui = engine::Gui::find(*get_tree()); gui != nullptr && gui->taken(event)) {
+        if (engine::Gui* gui = get_tree()->find<engine::Gui>(); gui != nullptr && gui->taken(event)) {
             return;
         }
     }
@@ -220,7 +220,7 @@ void QNPlayer::_input(const engine::InputEvent& event) {
     if (!input_open()) {
         return;
     }
-    const auto* platform = get_tree()->autoload<V73Platform>();
+    const auto* platform = get_tree()->find<V73Platform>();
     const bool mouse = platform == nullptr || platform->has_mouse();
     switch (event.kind) {
     case engine::InputKind::MouseButton:

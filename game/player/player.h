@@ -203,7 +203,7 @@ class QNPlayer : public engine::CharacterBody3D {
     static constexpr float RECOIL_KICK = 0.018f;
     static constexpr float RECOIL_MOST = 0.035f;
 
-    // What later features specify; stand-in bodies live in player_actions_standin.cpp.
+    // Defence and harm, built in player_defence.cpp.
     void set_block(bool on);
     void dodge();
     // source: the world point the harm comes from (the guard only turns hits that have one); boss: a boss dealt it.
@@ -212,8 +212,14 @@ class QNPlayer : public engine::CharacterBody3D {
     // Below this height the body is out of the world and is put back.
     static constexpr float VOID_DEPTH = -10.0f;
     void recover_from_void();
+    // A local arena match runs; a ladder climb runs (the tag v16_climbing).
+    bool arena_active() const;
+    bool climbing() const;
+    // The mantle (player_mantle.cpp): where the body would stand on the ledge ahead in direction (none when no
+    // ledge fits), the start of one, and its step while mantle_time runs.
+    std::optional<glm::vec3> mantle_destination(glm::vec3 direction);
     bool try_mantle(glm::vec3 direction);
-    void mantle_step(double dt);
+    void advance_mantle(double dt);
     void sample_safe_point();
     // Defence and harm are built (player_defence.cpp): set_block raises the guard only with a melee weapon and
     // 10 stamina, each raise opening a parry window, and aims with other weapons; dodge is a short invulnerable
@@ -256,6 +262,8 @@ private:
     void hold_two_handed(engine::Node3D& rig, float up, float right, float forward);
     void hold_firearm(engine::Node3D& rig, const std::string& alias);
     void footsteps(float speed, double dt);
+    // The mantle's pose at its progress t (0..1): the base pose, the torso over the edge, arms up, knees bent.
+    void pose_mantle(float t);
     // Parts of the harm (player_defence.cpp): the guard turns a hit of amount from source and answers what
     // goes through; the spell shields scale the amount; the map's own respawn; the standing-up of a respawn;
     // whether a recovery may put the body at p.
@@ -292,13 +300,11 @@ private:
     Game* game() const;
     QNWorld* world() const;
     bool online() const;
-    bool arena_active() const;
     bool course_active() const;
     // The arena's death pause runs, the body stands in a moving lift cabin or on a ladder, or the player is down
     // in co-op.
     bool arena_dead() const;
     bool lifting() const;
-    bool climbing() const;
     bool coop_downed() const;
     int64_t now_ms() const;
     double world_time() const;

@@ -23,9 +23,9 @@
 #include "game/items/v19_progress.h"
 #include "game/items/v61_skills.h"
 #include "game/player/player.h"
-#include "game/player/v16_ladders_standin.h"
+#include "game/player/v16_ladders.h"
 #include "game/player/v28_movement_standin.h"
-#include "game/player/v31_motion_standin.h"
+#include "game/player/v31_motion.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
 #include "game/vehicles/v37_physics_standin.h"
@@ -72,7 +72,7 @@ void QNPlayer::_physics_process(double delta) {
     camera_shake = count_down(camera_shake, delta);
     mantle_cooldown = count_down(mantle_cooldown, delta);
     if (mantle_time > 0.0f) {
-        mantle_step(delta);
+        advance_mantle(delta);
         update_camera(delta);
         return;
     }
@@ -96,7 +96,7 @@ void QNPlayer::_physics_process(double delta) {
     if (dodging) {
         accel = 70.0f;
     }
-    const auto* sky = get_tree()->autoload<V25Sky>();
+    const auto* sky = get_tree()->find<V25Sky>();
     if (grounded && sky != nullptr && sky->icy_here()) {
         accel = input_length < 0.08f ? 11.0f : 12.0f;
     }
@@ -120,7 +120,7 @@ void QNPlayer::_physics_process(double delta) {
         aiming = false;
     }
     try_jump(grounded, dodging);
-    QNV31Motion::airborne(*this, delta);
+    QNV31Motion::airborne(*this, delta, direction);
     step_up(direction);
 
     if (!course_active() && grounded && glm::length(direction) > 0.55f && !swimming && attack_timer <= 0.0f &&
@@ -178,7 +178,7 @@ void QNPlayer::_physics_process(double delta) {
 
 bool QNPlayer::run_gates(double dt) {
     engine::SceneTree* tree = get_tree();
-    const auto* rifts = tree->autoload<V47Rifts>();
+    const auto* rifts = tree->find<V47Rifts>();
     if (rifts != nullptr && rifts->transition_in_progress) {
         velocity = glm::vec3(0.0f);
         touch_move = glm::vec2(0.0f);
@@ -301,11 +301,10 @@ void QNPlayer::sample_surface(double dt) {
 glm::vec2 QNPlayer::input_vector(double dt) {
     engine::SceneTree* tree = get_tree();
     glm::vec2 input = touch_move;
-    if (const auto* platform = tree->autoload<V73Platform>()) {
+    if (const auto* platform = tree->find<V73Platform>()) {
         input += platform->move_vector();
     }
-    if (const auto* state = tree->autoload<engine::Input>();
-        state != nullptr && !state->get_connected_joypads().empty()) {
+    if (const auto* state = tree->find<engine::Input>(); state != nullptr && !state->get_connected_joypads().empty()) {
         const int32_t pad = state->get_connected_joypads().front();
         const glm::vec2 left(state->get_joy_axis(pad, engine::JOY_AXIS_LEFT_X),
                              state->get_joy_axis(pad, engine::JOY_AXIS_LEFT_Y));
@@ -329,7 +328,7 @@ glm::vec2 QNPlayer::input_vector(double dt) {
 
 float QNPlayer::target_speed(glm::vec3& direction, double dt) {
     const Game* g = game();
-    const auto* state = get_tree()->autoload<engine::Input>();
+    const auto* state = get_tree()->find<engine::Input>();
     const bool sprint = sprinting || (state != nullptr && state->is_action_pressed("sprint"));
     float speed = sprint ? 7.2f : 4.8f;
     const bool melee = melee_weapon();
@@ -421,7 +420,7 @@ void QNPlayer::step_up(glm::vec3 direction) {
     if (!test_move(at, ahead) || test_move(engine::Transform3D::translated({0.0f, 0.32f, 0.0f}) * at, ahead)) {
         return;
     }
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
     const glm::vec3 p = global_position();
     const engine::RayHit hit = space->intersect_ray(p + ahead + glm::vec3(0.0f, 0.36f, 0.0f),
                                                     p + ahead - glm::vec3(0.0f, 0.08f, 0.0f), WORLD_MASK, {this});

@@ -25,7 +25,7 @@
 #include "game/creatures/v22_progress_standin.h"
 #include "game/creatures/v62_spell_selector_standin.h"
 #include "game/player/player.h"
-#include "game/player/v29_jump_standin.h"
+#include "game/player/v29_jump.h"
 #include "game/ui/aim_overlay.h"
 #include "game/ui/hud_layers_standin.h"
 #include "game/ui/v16_ui_standin.h"
@@ -127,7 +127,7 @@ QNPlayer* QNUI::player() const {
 
 void QNUI::_enter_tree() {
     engine::SceneTree* tree = get_tree();
-    if (auto* board = tree != nullptr ? tree->autoload<V15Leaderboard>() : nullptr) {
+    if (auto* board = engine::find<V15Leaderboard>(tree)) {
         board->updated.connect(life(), [this] {
             if (current_menu == "v16_profile" && modal && engine::to_text(modal->get_meta("v16_tab")) == "compare") {
                 QNV16UI::profile(*this, "compare");
@@ -141,7 +141,7 @@ void QNUI::_enter_tree() {
     set_process(true);
     set_process_input(true);
     if (tree != nullptr) {
-        engine::Gui::of(*tree).size_changed.connect(life(), [this] { resize_view(); });
+        tree->service<engine::Gui>().size_changed.connect(life(), [this] { resize_view(); });
     }
     root->resized.connect(life(), [this] { layout_hud(); });
     resize_view();
@@ -158,7 +158,7 @@ void QNUI::build_shell() {
     surface->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
     surface->mouse_filter = engine::MouseFilter::Ignore;
     auto look = std::make_shared<engine::Theme>();
-    if (Localization* localization = Localization::get()) {
+    if (Localization* localization = engine::find<Localization>()) {
         look->default_font = localization->display_font;
     }
     look->default_font_size = 20;
@@ -408,7 +408,7 @@ engine::Rect2 QNUI::safe_rect() {
     }
     const engine::Rect2 whole{{0.0f, 0.0f}, surface->get_size()};
     engine::SceneTree* tree = get_tree();
-    auto* platform = tree != nullptr ? tree->autoload<V73Platform>() : nullptr;
+    auto* platform = engine::find<V73Platform>(tree);
     if (platform == nullptr || !V73Platform::is_mobile()) {
         return whole;
     }
@@ -466,7 +466,7 @@ void QNUI::layout_hud() {
     const engine::Variant& settings = g != nullptr ? g->settings : no_settings;
 
     engine::SceneTree* tree = get_tree();
-    const auto* platform = tree != nullptr ? tree->autoload<V73Platform>() : nullptr;
+    const auto* platform = engine::find<V73Platform>(tree);
     const bool touch = platform != nullptr && platform->touch_hud_enabled();
     stick_base->set_visible(touch);
     for (const char* name : TOUCH_CONTROLS) {
@@ -653,7 +653,7 @@ void QNUI::resize_view() {
     if (tree == nullptr) {
         return;
     }
-    engine::Gui& gui = engine::Gui::of(*tree);
+    engine::Gui& gui = tree->service<engine::Gui>();
     const glm::ivec2 window = gui.window_size();
     if (window.x <= 0 || window.y <= 0) {
         return;

@@ -20,7 +20,7 @@
 #include "game/core/v73_platform.h"
 #include "game/creatures/v62_spell_selector_standin.h"
 #include "game/player/player.h"
-#include "game/player/v29_jump_standin.h"
+#include "game/player/v29_jump.h"
 #include "game/ui/item_preview_standin.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -124,7 +124,7 @@ struct QNUI::Finger {
 // shell routes each one there first, and what it handles never reaches the controls.
 void QNUI::_ready() {
     engine::NodeRef<QNUI> self(this);
-    engine::Gui::of(*get_tree()).set_input_filter([self](const engine::InputEvent& event) {
+    get_tree()->service<engine::Gui>().set_input_filter([self](const engine::InputEvent& event) {
         QNUI* ui = self.get();
         return ui != nullptr && ui->can_process() && ui->route(event);
     });
@@ -136,7 +136,7 @@ void QNUI::_input(const engine::InputEvent& event) {
 
 bool QNUI::route(const engine::InputEvent& event) {
     engine::SceneTree* tree = get_tree();
-    const auto* rifts = tree->autoload<V47Rifts>();
+    const auto* rifts = tree->find<V47Rifts>();
     if ((rifts != nullptr && rifts->transition_in_progress) || !root) {
         return false;
     }
@@ -144,7 +144,7 @@ bool QNUI::route(const engine::InputEvent& event) {
     const bool touch = is_touch(event.kind);
     if (touch) {
         // Touches arrive in window pixels; the rectangles searched below must be current.
-        engine::Gui& gui = engine::Gui::of(*tree);
+        engine::Gui& gui = tree->service<engine::Gui>();
         const float scale = engine::Gui::layer_scale(this);
         finger.point = (gui.window_to_canvas(event.position) - engine::Gui::layer_offset(this)) / scale;
         finger.motion = gui.window_to_canvas(event.relative) / scale;

@@ -1,5 +1,6 @@
 // Stand-in: QNV26Mounts — the era's horses and camels, as far as the interact action asks it, a mounted
-// player's step is the mount's and a remote rider sits on its mount (the pose only counted).
+// player's step is the mount's, a jump press reads whether it stands (set by hand) and a remote rider sits on its
+// mount (the pose only counted).
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -27,6 +28,9 @@ class QNV26Mounts : public engine::Node {
     std::vector<std::string> mounts;
 
     bool riding() const { return on_mount; }
+    // Whether the ridden mount stands on its floor (set by hand: no mount moves yet).
+    bool mount_on_floor = true;
+    bool on_floor() const { return mount_on_floor; }
     void dismount() {
         on_mount = false;
         ++dismounts;

@@ -30,12 +30,19 @@ inline void clear_local(QNPlayer& player) {
 }
 // The cabins' own step for the player; there are no cabins yet.
 inline void local_update(QNPlayer& /*player*/) {}
-// Leaves the lifting state; the player's step handles the jump itself. False when the player was not lifting.
+// Trips cancelled by a jump out of the cabin.
+inline int cancelled_trips = 0;
+// A jump press in a lifting cabin: the cabin state goes, the trip is counted as cancelled and a normal jump is
+// asked with the ground grace. False when the player was not lifting.
 inline bool jump(QNPlayer& player) {
     if (!player.has_meta("v33_lifting")) {
         return false;
     }
     player.remove_meta("v33_lifting");
+    clear_local(player);
+    ++cancelled_trips;
+    player.coyote_time = 0.12f;
+    player.jump_requested = true;
     return true;
 }
 } // namespace QNV46Elevator

@@ -49,7 +49,8 @@
 #include "game/online/v37_hud_standin.h"
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_solo_standin.h"
-#include "game/player/v16_ladders_standin.h"
+#include "game/player/player.h"
+#include "game/player/v16_ladders.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v15_quests_standin.h"
@@ -89,7 +90,6 @@ constexpr int LABEL_SIZE = 25;
 
 using game_context::game_of;
 using game_context::online;
-using game_context::service;
 QNUI* ui_of(const QNWorld& world) {
     const Game* game = game_of(world);
     return game != nullptr ? dynamic_cast<QNUI*>(game->ui.get()) : nullptr;
@@ -176,7 +176,7 @@ void gather(QNWorld& world, NodeEntry& entry) {
         return;
     }
     if (online(world)) {
-        if (auto* ledger = service<Ledger>(world)) {
+        if (auto* ledger = engine::find<Ledger>(world)) {
             ledger->request("gather", Variant{{"id", id}});
         }
         return;
@@ -332,25 +332,25 @@ void mount_horse(QNWorld& world, NodeEntry& entry) {
 }
 
 void coop_rift(QNWorld& world, NodeEntry& /*entry*/) {
-    if (auto* coop = service<V36Coop>(world)) {
+    if (auto* coop = engine::find<V36Coop>(world)) {
         coop->request("event_join");
     }
 }
 
 void join_arena(QNWorld& world, const std::string& kind) {
-    if (auto* arena = service<V10Arena>(world)) {
+    if (auto* arena = engine::find<V10Arena>(world)) {
         kind.empty() ? arena->request_join() : arena->request_join(kind);
     }
 }
 
 void leave_battle(QNWorld& world, NodeEntry& /*entry*/) {
-    if (auto* battle = service<V49Battle>(world)) {
+    if (auto* battle = engine::find<V49Battle>(world)) {
         battle->request("leave");
     }
 }
 
 void leave_siege(QNWorld& world, NodeEntry& /*entry*/) {
-    if (auto* siege = service<V83Siege>(world)) {
+    if (auto* siege = engine::find<V83Siege>(world)) {
         siege->request("leave");
     }
 }
@@ -370,7 +370,7 @@ template <typename T, engine::NodeRef<engine::Node> QNWorld::*Field, typename F>
     }
 }
 template <typename T, typename F> void ask_service(QNWorld& world, F&& f) {
-    if (auto* owner = service<T>(world)) {
+    if (auto* owner = engine::find<T>(world)) {
         f(*owner);
     }
 }
@@ -402,7 +402,7 @@ template <void (*Open)(QNUI&)> void on_ui(QNWorld& world) {
 // The guards of the action, in order; each answers true when it ends the action.
 
 bool coop_holds(QNWorld& world) {
-    auto* coop = service<V36Coop>(world);
+    auto* coop = engine::find<V36Coop>(world);
     if (coop == nullptr) {
         return false;
     }
@@ -422,14 +422,6 @@ NodeEntry* nearest_entry(QNWorld& world) {
     }
     NodeEntry& entry = world.interactables[world.nearest_index];
     return entry.node.get() == node ? &entry : nullptr;
-}
-
-// A ladder is measured to its whole vertical line, so that it can be taken from any height along it.
-double ladder_distance(const glm::vec3& at, const Variant& entry) {
-    const glm::vec3 bottom = engine::to_vec3(engine::field(entry, "bottom"));
-    const glm::vec3 top = engine::to_vec3(engine::field(entry, "top"), bottom);
-    const float y = std::clamp(at.y, std::min(bottom.y, top.y), std::max(bottom.y, top.y));
-    return glm::distance(at, glm::vec3(bottom.x, y, bottom.z));
 }
 
 QNV35UI* players_panel(const QNWorld& world) {
@@ -721,7 +713,8 @@ void QNWorld::find_nearest() {
             continue;
         }
         const double distance =
-            type == "v16_ladder" ? ladder_distance(at, entry.data) : glm::distance(at, node->global_position());
+            // A ladder is measured to its whole vertical line, so that it can be taken from any height along it.
+            type == "v16_ladder" ? QNV16Ladders::distance(at, entry.data) : glm::distance(at, node->global_position());
         if (type == "resource") {
             const bool charged = engine::int_field(entry.data, "left") > 0;
             if (auto* label = resource_label(node)) {
@@ -761,7 +754,7 @@ void QNWorld::interact() {
         mounts->dismount();
         return;
     }
-    if (auto* arena = service<V10Arena>(*this); arena != nullptr && arena->local_active) {
+    if (auto* arena = engine::find<V10Arena>(*this); arena != nullptr && arena->local_active) {
         arena->pickup_nearby();
         return;
     }

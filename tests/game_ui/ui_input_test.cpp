@@ -51,7 +51,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        tree.autoload<V73Platform>()->facts = PlatformFacts{.os = "android", .touchscreen = true};
+        tree.find<V73Platform>()->facts = PlatformFacts{.os = "android", .touchscreen = true};
         world = testing_env::add_idle_world(tree);
         ui = tree.root()->add_new<QNUI>();
         frame();
@@ -81,7 +81,7 @@ protected:
 
     engine::Button* button(const std::string& name) { return ui->controls.at(name).get(); }
     engine::Rect2 rect(engine::Control* control) {
-        engine::Gui::of(tree).update_layout();
+        tree.service<engine::Gui>().update_layout();
         return control->get_global_rect();
     }
     glm::vec2 centre(engine::Control* control) { return rect(control).center(); }
@@ -90,13 +90,13 @@ protected:
     void frame() { tree.step(1.0 / 60.0); }
     // Interface units to window pixels, as the platform reports touches.
     glm::vec2 pixels(glm::vec2 units) {
-        engine::Gui& gui = engine::Gui::of(tree);
+        engine::Gui& gui = tree.service<engine::Gui>();
         return units * glm::vec2(gui.window_size()) / gui.canvas_size();
     }
     bool send(const engine::InputEvent& event) {
         tree.push_input(event);
         frame();
-        return engine::Gui::of(tree).last_input_handled();
+        return tree.service<engine::Gui>().last_input_handled();
     }
     bool press(int finger, glm::vec2 at) { return send(testing_env::touch(finger, true, pixels(at))); }
     bool release(int finger, glm::vec2 at) { return send(testing_env::touch(finger, false, pixels(at))); }
@@ -168,21 +168,23 @@ TEST_F(UIInputTest, TheJumpHookLeavesTheStickAndLookFingersAndMenusAlone) {
         const char* name;
         void (*before)(QNUI& ui, Game& game, engine::Button& jump);
         bool hud_press;
+        // Whether that press then asks for a jump: the jump router takes none while paused or before the start.
+        bool jumps;
     };
     const Case cases[] = {
-        {"the stick finger", [](QNUI& ui, Game&, engine::Button&) { ui.stick_id = 4; }, true},
-        {"the look finger", [](QNUI& ui, Game&, engine::Button&) { ui.look_id = 4; }, true},
-        {"paused", [](QNUI&, Game& game, engine::Button&) { game.paused = true; }, true},
-        {"not started", [](QNUI&, Game& game, engine::Button&) { game.started = false; }, true},
-        {"a hidden jump button", [](QNUI&, Game&, engine::Button& jump) { jump.hide(); }, false},
-        {"a disabled jump button", [](QNUI&, Game&, engine::Button& jump) { jump.set_disabled(true); }, false},
+        {"the stick finger", [](QNUI& ui, Game&, engine::Button&) { ui.stick_id = 4; }, true, true},
+        {"the look finger", [](QNUI& ui, Game&, engine::Button&) { ui.look_id = 4; }, true, true},
+        {"paused", [](QNUI&, Game& game, engine::Button&) { game.paused = true; }, true, false},
+        {"not started", [](QNUI&, Game& game, engine::Button&) { game.started = false; }, true, false},
+        {"a hidden jump button", [](QNUI&, Game&, engine::Button& jump) { jump.hide(); }, false, false},
+        {"a disabled jump button", [](QNUI&, Game&, engine::Button& jump) { jump.set_disabled(true); }, false, false},
         // Unpaused too, so that only the menu keeps the hook away.
         {"a menu open",
          [](QNUI& ui, Game& game, engine::Button&) {
              ui.open_modal("MENIU", "", "test_menu");
              game.paused = false;
          },
-         false},
+         false, false},
     };
     const glm::vec2 on_jump = centre(button("jump"));
     Signals signals;
@@ -194,7 +196,7 @@ TEST_F(UIInputTest, TheJumpHookLeavesTheStickAndLookFingersAndMenusAlone) {
         const int before = signals.pressed;
         press(4, on_jump);
         EXPECT_EQ(signals.pressed - before, c.hud_press ? 1 : 0) << c.name;
-        EXPECT_EQ(player->jump_requested, c.hud_press) << c.name << ": only the button's own action jumps";
+        EXPECT_EQ(player->jump_requested, c.jumps) << c.name << ": only the button's own action jumps";
         release(4, on_jump);
         ui->clear_modal();
         place_controls();
@@ -499,7 +501,7 @@ TEST_P(EscapeTest, EscapeClosesOrPauses) {
     if (c.menu_open) {
         ui->open_modal("MENIU", "", "test_menu");
     }
-    tree.autoload<V47Rifts>()->transition_in_progress = c.transition;
+    tree.find<V47Rifts>()->transition_in_progress = c.transition;
     game->started = c.started;
     send(key(engine::KEY_ESCAPE, true));
     EXPECT_EQ(ui->current_menu, c.menu_after);

@@ -44,8 +44,8 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
-        platform = tree.autoload<V73Platform>();
+        game = tree.find<Game>();
+        platform = tree.find<V73Platform>();
     }
     void TearDown() override { QNV27Arena::running = false; }
 
@@ -79,7 +79,7 @@ TEST_F(UIShellTest, TheShorterSideIsAlways720Units) {
     for (const Case& c :
          {Case{{1080, 2400}, {720, 1600}}, Case{{2400, 1080}, {1600, 720}}, Case{{1280, 720}, {1280, 720}}}) {
         QNUI* ui = open_ui(c.window);
-        EXPECT_EQ(engine::Gui::of(tree).content_scale_size(), c.logical) << c.window.x << "x" << c.window.y;
+        EXPECT_EQ(tree.service<engine::Gui>().content_scale_size(), c.logical) << c.window.x << "x" << c.window.y;
         EXPECT_EQ(logical(ui), glm::vec2(c.logical));
         ui->queue_free();
         tree.step(0.016);
@@ -290,7 +290,7 @@ TEST_F(UIShellTest, AModalPausesTheGameAndClosingResumesItUnlessARiftIsUnderway)
     EXPECT_FALSE(ui->modal);
     EXPECT_FALSE(ui->screen_keyboard.shown) << "a closed menu leaves no keyboard over the game";
 
-    tree.autoload<V47Rifts>()->transition_in_progress = true;
+    tree.find<V47Rifts>()->transition_in_progress = true;
     ui->open_modal("Setări", "", "settings");
     ui->clear_modal();
     EXPECT_TRUE(game->paused);
@@ -535,6 +535,8 @@ TEST_F(UIShellTest, TheActionButtonsReachThePlayerAndTheBuildingMode) {
     EXPECT_TRUE(player->sprinting);
     ui->controls["sprint"]->press();
     EXPECT_FALSE(player->sprinting);
+    // The jump router takes presses only in a started game.
+    game->started = true;
     ui->controls["jump"]->press();
     EXPECT_TRUE(player->jump_requested);
     ui->controls["heavy"]->press();

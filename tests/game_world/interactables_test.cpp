@@ -48,7 +48,7 @@
 #include "game/online/v37_hud_standin.h"
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_solo_standin.h"
-#include "game/player/v16_ladders_standin.h"
+#include "game/player/v16_ladders.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v15_quests_standin.h"
@@ -328,7 +328,7 @@ TEST_F(InteractablesTest, GatheringOnlineSendsOneRequestAndChangesNothing) {
     world->resource("rock_1", "stone", {0.0f, 1.0f, 2.0f}, 2, 2);
     const Variant before = game->state;
     use_nearest();
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     ASSERT_EQ(ledger->sent.size(), 1u);
     EXPECT_EQ(ledger->sent[0].kind, "gather");
     EXPECT_EQ(ledger->sent[0].data, (Variant{{"id", "rock_1"}}));
@@ -363,7 +363,7 @@ public:
         mounts = world->zone->add_new<QNV26Mounts>();
         world->v26_mounts.reset(mounts);
         players = ui->add_new<QNV35UI>();
-        arena = tree.autoload<V10Arena>();
+        arena = tree.find<V10Arena>();
     }
 
     // Build mode with the first recipe affordable before the player, so that a place is a real piece.
@@ -539,7 +539,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     auto* flood = tree.add_autoload(std::make_unique<V52Flood>());
     auto* escape = tree.add_autoload(std::make_unique<V55Escape>());
     auto* raid = tree.add_autoload(std::make_unique<V18Raid>());
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     const auto install = [this]<typename T>(engine::NodeRef<engine::Node>& field, T*) {
         auto* node = world->zone->add_new<T>();
         field.reset(node);
@@ -586,7 +586,18 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"academy", Variant::object(), [this] { return ui->opened.empty() ? "" : ui->opened.back(); }, "skills"},
         {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
         {"furniture", Variant{{"id", "table"}}, said, "Decorațiune: Masă"},
-        {"v16_ladder", Variant{{"id", "mill_ladder"}}, [] { return take(QNV16Ladders::started); }, "mill_ladder"},
+        // A ladder a metre away: the player climbs it (and is taken off it for the next case).
+        {"v16_ladder",
+         Variant{{"id", "mill_ladder"},
+                 {"bottom", Variant::array({0.0, 0.0, 1.0})},
+                 {"top", Variant::array({0.0, 5.0, 1.0})},
+                 {"landing", Variant::array({0.0, 5.0, 2.0})}},
+         [this] {
+             const bool climbing = world->player->climbing();
+             world->player->remove_meta("v16_climbing");
+             return std::string(climbing ? "climbing" : "");
+         },
+         "climbing"},
         {"magic_rune", Variant{{"id", "rune_2"}, {"variant", 1}}, said, "Runa pădurii cere 3 plante medicinale."},
         {"v35_npc", Variant{{"role", "baker"}}, [] { return take(QNV35Population::calls); }, "talk:baker"},
         {"v50_companion_keeper", Variant{{"kind", "wolf"}}, [] { return take(QNV50Companions::calls); }, "menu:wolf"},

@@ -1,26 +1,33 @@
-// Stand-in: QNV29Jump — the jump router, as far as a jump press asks the step for a jump and the HUD's jump
-// button claims a finger before the interface routes it.
-#pragma once
+#include "game/player/v29_jump.h"
 
-#include <glm/vec2.hpp>
-
-#include "engine/core/input_event.h"
 #include "engine/core/scene_tree.h"
 #include "engine/ui/button.h"
 #include "game/core/game.h"
+#include "game/districts/v33_present_standin.h"
+#include "game/districts/v34_driving_standin.h"
 #include "game/player/player.h"
+#include "game/player/v31_motion.h"
 #include "game/ui/ui.h"
+#include "game/vehicles/v46_elevator_standin.h"
 #include "game/world/world.h"
 
 namespace QNV29Jump {
-inline void request(QNPlayer& player) {
-    player.jump_requested = true;
+
+void request(QNPlayer& player) {
+    if (QNV46Elevator::jump(player)) {
+        return;
+    }
+    const QNWorld* w = QNWorld::of(player);
+    if (auto* vehicles = w != nullptr ? dynamic_cast<QNV33Present*>(w->v33_present.get()) : nullptr;
+        vehicles != nullptr && vehicles->riding()) {
+        QNV34Driving::request(*vehicles);
+        return;
+    }
+    QNV31Motion::request(player);
 }
 
-// A finger landing on the jump button, or up to 18 outside it, jumps at once, even while another steers.
-inline bool touch(QNUI& ui, const engine::InputEvent& event, glm::vec2 point) {
-    constexpr float REACH = 18.0f;
-    Game* game = ui.get_tree()->autoload<Game>();
+bool touch(QNUI& ui, const engine::InputEvent& event, glm::vec2 point) {
+    const Game* game = ui.get_tree()->find<Game>();
     const auto found = ui.controls.find("jump");
     engine::Button* jump = found != ui.controls.end() ? found->second.get() : nullptr;
     if (event.kind != engine::InputKind::TouchDown || ui.modal || game == nullptr || !game->started || game->paused ||
@@ -30,10 +37,11 @@ inline bool touch(QNUI& ui, const engine::InputEvent& event, glm::vec2 point) {
     }
     ui.touch_buttons[event.index] = jump;
     ui.show_held(jump, true);
-    auto* world = QNWorld::of(*game);
+    const QNWorld* world = QNWorld::of(ui);
     if (QNPlayer* player = world != nullptr ? world->player.get() : nullptr) {
         request(*player);
     }
     return true;
 }
+
 } // namespace QNV29Jump
