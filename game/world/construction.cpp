@@ -29,7 +29,7 @@
 namespace construction {
 
 bool arena_match(const QNWorld& world) {
-    const auto* arena = game_context::service<V10Arena>(world);
+    const auto* arena = engine::find<V10Arena>(world);
     return arena != nullptr && arena->local_active;
 }
 
@@ -49,7 +49,6 @@ using construction::arena_match;
 using construction::free_node;
 using engine::Variant;
 using game_context::game_of;
-using game_context::service;
 
 constexpr double FAST_COOLDOWN = 0.25;
 constexpr double COOLDOWN = 0.65;
@@ -66,10 +65,10 @@ void keep_placed(QNWorld& world, Game& game, Variant row, const char* uid_prefix
 }
 
 bool course_running(const QNWorld& world) {
-    const auto* obby = service<V23Obby>(world);
-    const auto* sky = service<V25Sky>(world);
-    const auto* escape = service<V30Escape>(world);
-    const auto* school = service<V31School>(world);
+    const auto* obby = engine::find<V23Obby>(world);
+    const auto* sky = engine::find<V25Sky>(world);
+    const auto* escape = engine::find<V30Escape>(world);
+    const auto* school = engine::find<V31School>(world);
     return (obby != nullptr && obby->active) || (sky != nullptr && sky->active) ||
            (escape != nullptr && escape->active) || (school != nullptr && school->active);
 }
@@ -221,7 +220,7 @@ void QNWorld::update_ghost() {
         return;
     }
 
-    QNTerrainState& terrain = QNTerrainState::of(*get_tree());
+    QNTerrainState& terrain = get_tree()->service<QNTerrainState>();
     const bool low = construction::small(id);
     const double grid = low ? 0.25 : 1.5;
     glm::vec3 p{static_cast<float>(snapped(aim.x, grid)), 0.0f, static_cast<float>(snapped(aim.z, grid))};
@@ -236,7 +235,7 @@ void QNWorld::update_ghost() {
         }
     }
     if (low) {
-        if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(*this)) {
+        if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this)) {
             const engine::RayHit hit =
                 space->intersect_ray({p.x, at.y + 1.0f, p.z}, {p.x, at.y - 2.0f, p.z}, WORLD_LAYER);
             if (hit && hit.normal.y > 0.65f) {
@@ -272,7 +271,7 @@ void QNWorld::place_building() {
     const Variant recipe = list[static_cast<size_t>(recipe_index)];
     const std::string id = engine::text_field(recipe, "id");
     const int64_t era = eras::current(game->state);
-    auto* ledger = service<V9World>(*this);
+    auto* ledger = engine::find<V9World>(*this);
     const bool connected = game_context::connected(*game);
 
     if (construction::storey(id)) {

@@ -123,7 +123,7 @@ bool near_rift(const QNWorld& world, const glm::vec3& position, float width) {
 
 // Whether the piece's box, a little inside its footprint and lifted off the ground, touches the static world.
 bool box_clear(QNWorld& world, const glm::vec3& position, const glm::vec3& size) {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(world);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(world);
     if (space == nullptr) {
         return true;
     }
@@ -187,7 +187,7 @@ bool QNWorld::valid_placement(const std::string& id, const glm::vec3& position, 
         QNV18Content::reserved(position, era)) {
         return false;
     }
-    if (id == "v25_balcony" && !QNV25Building::supported_balcony(QNTerrainState::of(*get_tree()), row, rows)) {
+    if (id == "v25_balcony" && !QNV25Building::supported_balcony(get_tree()->service<QNTerrainState>(), row, rows)) {
         return false;
     }
     if (QNV16Building::modular(id)) {
@@ -224,7 +224,6 @@ namespace {
 using construction::arena_match;
 using construction::free_node;
 using game_context::game_of;
-using game_context::service;
 
 constexpr double REMOVE_REACH = 6.0;
 constexpr double REPAIR_REACH = 9.0;
@@ -465,7 +464,7 @@ void QNWorld::remove_building() {
     const Variant row = structures[*found].data;
     const std::string uid = engine::text_field(row, "uid");
     if (game_context::connected(*game)) {
-        if (auto* ledger = service<V9World>(*this)) {
+        if (auto* ledger = engine::find<V9World>(*this)) {
             ledger->request_remove(uid);
         }
         return;
@@ -536,7 +535,7 @@ bool QNWorld::repair_nearest() {
     }
     const std::string uid = engine::text_field(it->data, "uid");
     if (game_context::connected(*game)) {
-        auto* ledger = service<V9World>(*this);
+        auto* ledger = engine::find<V9World>(*this);
         return ledger != nullptr && ledger->request("repair", Variant{{"uid", uid}});
     }
     const bool skilled = QNV61Skills::has_skill(game->state, "siege_master");

@@ -38,7 +38,7 @@ constexpr int METAL = 12;
 // The game of the node's tree, else the current tree's.
 const Game* game_near(const engine::Node* node) {
     const Game* game = node != nullptr ? game_context::game_of(*node) : nullptr;
-    return game != nullptr ? game : Game::get();
+    return game != nullptr ? game : engine::find<Game>();
 }
 
 int current_era(const engine::Node* node) {
@@ -270,7 +270,7 @@ void use_door(QNWorld& world, Game& game, NodeEntry& entry, bool online) {
     const std::string uid = engine::text_field(entry.data, "uid");
     if (online) {
         // The server keeps the state in the structure row and shows it on every client.
-        if (auto* ledger = game_context::service<Ledger>(world)) {
+        if (auto* ledger = engine::find<Ledger>(world)) {
             ledger->request("door", Variant{{"uid", uid}, {"open", open}});
         }
         return;
@@ -437,7 +437,7 @@ void register_item(QNWorld& world, engine::Node3D* node, const std::string& id, 
 }
 
 std::string title(std::string_view id) {
-    return title_in(Game::get(), id);
+    return title_in(engine::find<Game>(), id);
 }
 
 void interact(QNWorld& world, NodeEntry& entry) {

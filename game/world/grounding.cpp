@@ -64,7 +64,7 @@ glm::vec3 actor_position(QNWorld& w, const glm::vec3& p) {
     if (tree == nullptr || !within_limits(p, 0.0)) {
         return p;
     }
-    QNTerrainState& terrain = QNTerrainState::of(*tree);
+    QNTerrainState& terrain = tree->service<QNTerrainState>();
     if (QNV11Caves::inside(terrain.water_era, p) > 0.01) {
         return p;
     }
@@ -84,7 +84,7 @@ glm::vec3 actor_position(QNWorld& w, const glm::vec3& p) {
 }
 
 engine::RayHit floor_hit(QNWorld& w, const glm::vec3& p, float depth) {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(w);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(w);
     if (space == nullptr) {
         return {};
     }
@@ -97,7 +97,7 @@ bool supported(QNWorld& w, const glm::vec3& p) {
 }
 
 bool capsule_clear(QNWorld& w, const glm::vec3& p) {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(w);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(w);
     if (space == nullptr) {
         return false;
     }
@@ -116,7 +116,7 @@ glm::vec3 clear_ground_position(QNWorld& w, const glm::vec3& p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.z)) {
         return p;
     }
-    QNTerrainState& terrain = QNTerrainState::of(*tree);
+    QNTerrainState& terrain = tree->service<QNTerrainState>();
     glm::vec3 found = p;
     each_probe(CLEAR_RADII, p, [&](double x, double z) {
         const glm::vec3 q = point(x, QNTerrain::surface_height(terrain, x, z) + QNTerrain::GROUND_LIFT, z);

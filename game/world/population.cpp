@@ -217,7 +217,7 @@ bool QNPopulation::open_position(const glm::vec3& p, bool spacing) const {
         p.z < -QNTerrain::LIMIT_Z + SOUTH_MARGIN) {
         return false;
     }
-    QNTerrainState& terrain = QNTerrainState::of(*tree);
+    QNTerrainState& terrain = tree->service<QNTerrainState>();
     const double h = QNTerrain::surface_height(terrain, p.x, p.z);
     if (h < QNWaters::water_level(*tree, {p.x, h, p.z}) + WATER_CLEARANCE || h > HIGHEST) {
         return false;
@@ -296,7 +296,7 @@ std::vector<QNPopulation::SectorPlanEntry> QNPopulation::make_plan(const Cell& c
     if (tree == nullptr) {
         return entries;
     }
-    QNTerrainState& terrain = QNTerrainState::of(*tree);
+    QNTerrainState& terrain = tree->service<QNTerrainState>();
     // Wrapping 64-bit arithmetic, as unsigned, so that far sectors give their own seed without overflow.
     const uint64_t seed = static_cast<uint64_t>(SEED_BASE) + static_cast<uint64_t>(era) * SEED_ERA +
                           static_cast<uint64_t>(cell.x) * static_cast<uint64_t>(SEED_X) +
@@ -673,7 +673,7 @@ void QNPopulation::repair_legacy_resources() {
     if (world == nullptr || tree == nullptr) {
         return;
     }
-    QNTerrainState& terrain = QNTerrainState::of(*tree);
+    QNTerrainState& terrain = tree->service<QNTerrainState>();
     for (NodeEntry& entry : world->interactables) {
         engine::Node3D* node = entry.node.get();
         if (node == nullptr || engine::text_field(entry.data, "type") != "resource") {

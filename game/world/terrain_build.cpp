@@ -143,7 +143,7 @@ engine::Task<bool> build(QNWorld& w, int era, int64_t ticket) {
     if (tree == nullptr || !w.zone) {
         co_return false;
     }
-    QNTerrainState& state = QNTerrainState::of(*tree);
+    QNTerrainState& state = tree->service<QNTerrainState>();
     state.lattice_cache.clear();
 
     engine::SurfaceBuilder st;

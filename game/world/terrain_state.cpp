@@ -10,7 +10,7 @@ QNTerrainState::QNTerrainState(int era, bool online)
     : Node(std::string(CLASS_NAME)), water_era(era), fixed_online_(online) {}
 
 QNTerrainState& QNTerrainState::of(engine::SceneTree& tree) {
-    return tree.service<QNTerrainState>([] { return std::make_unique<QNTerrainState>(); });
+    return tree.service<QNTerrainState>();
 }
 
 bool QNTerrainState::online() const {
@@ -18,7 +18,7 @@ bool QNTerrainState::online() const {
         return *fixed_online_;
     }
     const engine::SceneTree* tree = get_tree();
-    const auto* network = tree != nullptr ? tree->autoload<V7Network>() : nullptr;
+    const auto* network = engine::find<V7Network>(tree);
     return network != nullptr && network->active();
 }
 

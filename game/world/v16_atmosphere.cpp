@@ -60,7 +60,7 @@ double QNV16Atmosphere::wind_at(double t) {
 }
 
 double QNV16Atmosphere::wind() {
-    const Game* game = Game::get();
+    const Game* game = engine::find<Game>();
     return wind_at(game != nullptr ? engine::float_field(game->state, "world_time") : 0.0);
 }
 
@@ -219,13 +219,13 @@ void QNV16Atmosphere::move_clouds(const glm::vec3& p, double t, int profile) {
 void QNV16Atmosphere::slow_update(const glm::vec3& p, double t, int profile) {
     QNWorld& world = *w.get();
     indoors = false;
-    if (engine::PhysicsSpace* space = engine::PhysicsSpace::of(world)) {
+    if (engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(world)) {
         indoors = static_cast<bool>(space->intersect_ray(p + glm::vec3(0.0f, ROOF_FROM, 0.0f),
                                                          p + glm::vec3(0.0f, ROOF_TO, 0.0f), WORLD_LAYER));
     }
     if (engine::WorldEnvironment* node = world.environment.get(); node != nullptr && node->environment) {
         engine::Environment& env = *node->environment;
-        env.fog_density = static_cast<float>(fog_density(QNTerrainState::of(*get_tree()).water_era, t));
+        env.fog_density = static_cast<float>(fog_density(get_tree()->service<QNTerrainState>().water_era, t));
         env.fog_height_enabled = true;
         env.fog_height_min = 0.0f;
         env.fog_height_max = HEIGHT_FOG_TOP;
@@ -286,7 +286,8 @@ void QNV16Atmosphere::update_dust(const glm::vec3& p, double t, double strength,
     int count = devil ? dust_count(profile) : 0;
     glm::vec3 centre = p + DUST_OFFSET;
     if (count > 0) {
-        centre.y = static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*get_tree()), centre.x, centre.z));
+        centre.y =
+            static_cast<float>(QNTerrain::surface_height(get_tree()->service<QNTerrainState>(), centre.x, centre.z));
     }
     const float yaw = w->player->yaw;
     show_pool(dust.get(), count, [&](int i) { return dust_transform(centre, i, t, yaw); });

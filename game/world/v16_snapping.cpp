@@ -69,7 +69,7 @@ double grid(double v) {
 
 double surface(QNWorld& world, double x, double z) {
     engine::SceneTree* tree = world.get_tree();
-    return tree != nullptr ? QNTerrain::surface_height(QNTerrainState::of(*tree), x, z) : 0.0;
+    return tree != nullptr ? QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z) : 0.0;
 }
 
 // The slots one carrying floor offers the piece.
@@ -136,7 +136,7 @@ engine::ShapeQuery test_box(const std::string& id, const glm::vec3& position, in
 }
 
 bool box_clear(QNWorld& world, const std::string& id, const glm::vec3& position, int64_t rotation) {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(world);
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(world);
     return space == nullptr || space->intersect_shape(test_box(id, position, rotation), 1).empty();
 }
 

@@ -240,7 +240,7 @@ engine::Task<bool> QNV17Nature::build_ridge(QNWorld& w, int era, int64_t ticket)
         if (!co_await V47Rifts::slice(tree, ticket, QNWorld::ENVIRONMENT_STEP)) {
             co_return false;
         }
-        add_column(st, QNTerrainState::of(*tree), RIDGE_WEST + COLUMN_WIDTH * column);
+        add_column(st, tree->service<QNTerrainState>(), RIDGE_WEST + COLUMN_WIDTH * column);
     }
     if (!w.zone) {
         co_return false;
@@ -390,7 +390,7 @@ void QNV17Nature::advance(double delta) {
 
 void QNV17Nature::place(Flyer& flyer, int index, bool rare) {
     glm::vec3 p = circle_position(anchor_point, index, flyer.kind, clock, flyer.phase);
-    const double ground = QNTerrain::surface_height(QNTerrainState::of(*get_tree()), p.x, p.z);
+    const double ground = QNTerrain::surface_height(get_tree()->service<QNTerrainState>(), p.x, p.z);
     p.y = std::max(p.y, static_cast<float>(ground + (rare ? RARE_CLEARANCE : BIRD_CLEARANCE)));
     engine::Node3D& node = *flyer.node.get();
     node.set_global_position(p);

@@ -169,7 +169,7 @@ glm::vec3 ground(const QNTerrainState& loaded, int64_t era, double x, double z) 
 
 glm::vec3 ground(engine::SceneTree* tree, int64_t era, double x, double z) {
     if (tree != nullptr) {
-        return ground(QNTerrainState::of(*tree), era, x, z);
+        return ground(tree->service<QNTerrainState>(), era, x, z);
     }
     return ground(QNTerrainState(-1, false), era, x, z);
 }

@@ -241,7 +241,8 @@ glm::vec3 stair_snap(QNWorld& world, const glm::vec3& aim) {
     const double x = std::round(aim.x / CELL) * CELL;
     const double z = std::round(aim.z / CELL) * CELL;
     engine::SceneTree* tree = world.get_tree();
-    const double ground = tree != nullptr ? QNTerrain::surface_height(QNTerrainState::of(*tree), aim.x, aim.z) : 0.0;
+    const double ground =
+        tree != nullptr ? QNTerrain::surface_height(tree->service<QNTerrainState>(), aim.x, aim.z) : 0.0;
     return {static_cast<float>(x), static_cast<float>(ground + 0.06), static_cast<float>(z)};
 }
 

@@ -117,7 +117,7 @@ bool mounted(const Variant& a) {
 // the ground under it.
 bool safe_on_world(engine::SceneTree& tree, int era, const glm::dvec3& p, bool near_ground) {
     if (!engine::finite(p) || !QNV37Vehicles::bounds(p, era) ||
-        kind(QNTerrainState::of(tree), "world", era, p) != GROUND) {
+        kind(tree.service<QNTerrainState>(), "world", era, p) != GROUND) {
         return false;
     }
     return !near_ground || std::abs(p.y - ground_for(tree, "world", era, p)) < STANDING;
@@ -212,21 +212,21 @@ bool swimming(QNTerrainState& state, std::string_view map, int era, const glm::d
 }
 
 std::string current_map(const engine::SceneTree& tree) {
-    const Game* game = tree.autoload<Game>();
+    const Game* game = tree.find<Game>();
     const auto* root = game != nullptr ? QNWorld::of(*game) : nullptr;
     return root != nullptr ? root->map_key : "world";
 }
 
 Sample local_sample(const QNPlayer& player) {
     engine::SceneTree* tree = player.get_tree();
-    const Game* game = tree != nullptr ? tree->autoload<Game>() : nullptr;
+    const Game* game = engine::find<Game>(tree);
     if (game == nullptr) {
         return {};
     }
     const std::string map = current_map(*tree);
     const int era = era_of(game->state);
     const glm::dvec3 p(player.position());
-    QNTerrainState& state = QNTerrainState::of(*tree);
+    QNTerrainState& state = tree->service<QNTerrainState>();
     const double level = water_level(state, map, era, p);
     double floor_height = -std::numeric_limits<double>::infinity();
     if (level != DRY) {
@@ -234,7 +234,7 @@ Sample local_sample(const QNPlayer& player) {
         if (const auto* body = dynamic_cast<const engine::CollisionObject3D*>(&player)) {
             own.push_back(body);
         }
-        const engine::RayHit hit = engine::PhysicsSpace::of(*tree).intersect_ray(
+        const engine::RayHit hit = tree->service<engine::PhysicsSpace>().intersect_ray(
             player.position() + glm::vec3(0.0f, FLOOR_RAY_UP, 0.0f),
             player.position() - glm::vec3(0.0f, FLOOR_RAY_DOWN, 0.0f), WORLD_LAYER, own);
         if (hit && hit.normal.y > FLOOR_NORMAL_Y) {
@@ -248,8 +248,8 @@ double ground_for(engine::SceneTree& tree, std::string_view map, int era, const 
     if (map == "nexus" || map == "mission" || map == "battle") {
         return FLAT_GROUND;
     }
-    double ground = terrain(QNTerrainState::of(tree), era, p);
-    const auto* world = tree.autoload<V9World>();
+    double ground = terrain(tree.service<QNTerrainState>(), era, p);
+    const auto* world = tree.find<V9World>();
     if (world == nullptr || !world->structures.is_object()) {
         return ground;
     }
@@ -273,7 +273,7 @@ void remember(engine::SceneTree& tree, Variant& a, const glm::dvec3& p) {
         return;
     }
     const int era = era_of(a);
-    if (kind(QNTerrainState::of(tree), map, era, p) != GROUND ||
+    if (kind(tree.service<QNTerrainState>(), map, era, p) != GROUND ||
         std::abs(p.y - ground_for(tree, map, era, p)) > STANDING) {
         return;
     }
@@ -294,15 +294,15 @@ glm::dvec3 restore(engine::SceneTree& tree, const Variant& a, int64_t slot) {
 }
 
 bool server_damage(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
-    auto* social = tree.autoload<V33Social>();
+    auto* social = tree.find<V33Social>();
     Variant* a = social != nullptr ? social->account(peer) : nullptr;
-    const auto* arena = tree.autoload<V10Arena>();
+    const auto* arena = tree.find<V10Arena>();
     if (a == nullptr || (arena != nullptr && arena->arena_peer(peer)) ||
         QNV26Maps::peer_key(QNV26Maps::session(tree), peer) != "world" ||
-        kind(QNTerrainState::of(tree), "world", era_of(*a), p) != LAVA) {
+        kind(tree.service<QNTerrainState>(), "world", era_of(*a), p) != LAVA) {
         return true;
     }
-    auto& times = QNV42DamageTimes::of(tree).last_ms;
+    auto& times = tree.service<QNV42DamageTimes>().last_ms;
     const int64_t now = tree.clock().ticks_msec();
     const auto last = times.find(peer);
     if (now - (last != times.end() ? last->second : -LAVA_INTERVAL_MS) < LAVA_INTERVAL_MS) {
@@ -318,19 +318,19 @@ bool server_damage(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
         (*a)["hp"] = FULL_HP;
         (*a)["position"] = engine::from_vec3(QNV31Arenas::safe_spawn(*a));
     }
-    auto* world = tree.autoload<V9World>();
+    auto* world = tree.find<V9World>();
     if (world == nullptr || !world->persist()) {
         *a = backup;
         return true;
     }
-    if (auto* notices = tree.autoload<V37Social>()) {
+    if (auto* notices = tree.find<V37Social>()) {
         notices->notify(peer, LAVA_NOTICE);
     }
     world->_send_profile(peer);
     if (!fatal) {
         return true;
     }
-    if (auto* network = tree.autoload<V7Network>()) {
+    if (auto* network = tree.find<V7Network>()) {
         network->_broadcast("_warp_player", Variant::array({peer, engine::field(*a, "position")}));
     }
     return false;
@@ -339,5 +339,5 @@ bool server_damage(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
 } // namespace QNV42Surface
 
 QNV42DamageTimes& QNV42DamageTimes::of(engine::SceneTree& tree) {
-    return tree.service<QNV42DamageTimes>([] { return std::make_unique<QNV42DamageTimes>(); });
+    return tree.service<QNV42DamageTimes>();
 }

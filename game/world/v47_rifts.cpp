@@ -93,9 +93,9 @@ void set_zone_processing(QNWorld& world, bool on) {
 
 bool waiting_run(const engine::SceneTree& tree, const std::string& map) {
     const Variant* run = nullptr;
-    if (const auto* obby = tree.autoload<V23Obby>(); map == "lava" && obby != nullptr) {
+    if (const auto* obby = tree.find<V23Obby>(); map == "lava" && obby != nullptr) {
         run = &obby->local_run();
-    } else if (const auto* sky = tree.autoload<V25Sky>(); map == "sky" && sky != nullptr) {
+    } else if (const auto* sky = tree.find<V25Sky>(); map == "sky" && sky != nullptr) {
         run = &sky->local_run();
     }
     return run != nullptr && engine::text_field(*run, "status") == "waiting";
@@ -128,7 +128,7 @@ bool V47Rifts::request(int era) {
         return false;
     }
     if (game_context::connected(*game)) {
-        auto* ledger = get_tree()->autoload<V9World>();
+        auto* ledger = get_tree()->find<V9World>();
         return ledger != nullptr && ledger->request("travel", Variant{{"era", era}});
     }
     if (!game->save_game(false)) {
@@ -264,7 +264,7 @@ engine::Task<bool> V47Rifts::slice(engine::SceneTree* tree, int64_t ticket, std:
     if (ticket <= 0) {
         co_return true;
     }
-    V47Rifts* rifts = tree != nullptr ? tree->autoload<V47Rifts>() : nullptr;
+    V47Rifts* rifts = engine::find<V47Rifts>(tree);
     if (rifts == nullptr) {
         co_return false;
     }
@@ -277,7 +277,7 @@ engine::Task<bool> V47Rifts::step(int64_t ticket, std::string label) {
     }
     engine::SceneTree& tree = *get_tree();
     phase = label;
-    if (auto* loading = tree.autoload<V46Loading>()) {
+    if (auto* loading = tree.find<V46Loading>()) {
         loading->set_progress(label);
     }
     co_await engine::next_frame(tree);
@@ -296,7 +296,7 @@ void V47Rifts::start_transfer() {
     }
     engine::SceneTree& tree = *get_tree();
     // Made now, so that it hears this transfer's end.
-    V64Sessions::of(tree);
+    tree.service<V64Sessions>();
     transition_in_progress = true;
     ++generation;
     started_ms = now_ms();
@@ -305,7 +305,7 @@ void V47Rifts::start_transfer() {
     game->paused = true;
     slice_started_us = tree.clock().ticks_usec();
     set_zone_processing(*world, false);
-    if (auto* loading = tree.autoload<V46Loading>()) {
+    if (auto* loading = tree.find<V46Loading>()) {
         loading->begin("Loading era\u2026", true);
     }
     schedule_run(generation);
@@ -422,7 +422,7 @@ engine::Task<void> V47Rifts::_run(int64_t ticket) {
     }
     if (!ok) {
         const std::string failure = reason.empty() ? VALIDATION_FAILED : reason;
-        if (auto* production = get_tree()->autoload<V45Production>()) {
+        if (auto* production = get_tree()->find<V45Production>()) {
             production->log_event("rift_transition_error", Variant{{"scene", phase},
                                                                    {"error", failure},
                                                                    {"from", eras::current(previous)},
@@ -464,7 +464,7 @@ void V47Rifts::_finish(bool ok, const std::string& error) {
     if (ok) {
         last_scene = game->state;
         last_scene_online = session_open(*game);
-        V64Sessions::of(tree).mark_loaded();
+        tree.service<V64Sessions>().mark_loaded();
         if (QNPlayer* player = world->player.get(); player != nullptr && waiting_run(tree, world->map_key)) {
             // A course run waiting at its start faces the course.
             player->set_rotation({0.0f, static_cast<float>(-std::numbers::pi / 2.0), 0.0f});
@@ -473,7 +473,7 @@ void V47Rifts::_finish(bool ok, const std::string& error) {
     transition_in_progress = false;
     phase = "idle";
     reason.clear();
-    if (auto* loading = tree.autoload<V46Loading>()) {
+    if (auto* loading = tree.find<V46Loading>()) {
         loading->finish_era();
     }
     set_zone_processing(*world, true);
@@ -483,11 +483,11 @@ void V47Rifts::_finish(bool ok, const std::string& error) {
         if (auto* online = g != nullptr ? dynamic_cast<QNOnline*>(g->online.get()) : nullptr) {
             online->restore_remotes();
         }
-        if (auto* ledger = get_tree()->autoload<V9World>()) {
+        if (auto* ledger = get_tree()->find<V9World>()) {
             ledger->refresh_world();
         }
     });
-    if (auto* production = tree.autoload<V45Production>()) {
+    if (auto* production = tree.find<V45Production>()) {
         production->log_event("rift_transition_complete", Variant{{"accepted", ok},
                                                                   {"era", eras::current(game->state)},
                                                                   {"map", world->map_key},
@@ -514,7 +514,7 @@ void V47Rifts::_abandon_world(int64_t ticket) {
     transition_in_progress = false;
     phase = "idle";
     reason.clear();
-    if (auto* loading = get_tree()->autoload<V46Loading>()) {
+    if (auto* loading = get_tree()->find<V46Loading>()) {
         loading->finish_era();
     }
     if (Game* game = game_of(*this)) {

@@ -227,7 +227,7 @@ engine::Task<bool> build(QNWorld& w, int64_t ticket, std::string label) {
     if (zone == nullptr || tree == nullptr) {
         co_return true;
     }
-    const QNTerrainState& state = QNTerrainState::of(*tree);
+    const QNTerrainState& state = tree->service<QNTerrainState>();
     const int era = state.water_era;
     auto* ocean = plane(zone, {0.0f, static_cast<float>(V42::OCEAN_LEVEL), 0.0f}, {1800.0f, 1800.0f});
     ocean->name = "VisibleOcean";
@@ -273,7 +273,7 @@ engine::Task<bool> build(QNWorld& w, int64_t ticket, std::string label) {
 }
 
 double water_level(engine::SceneTree& tree, const glm::dvec3& p) {
-    QNTerrainState& state = QNTerrainState::of(tree);
+    QNTerrainState& state = tree.service<QNTerrainState>();
     return V42::water_level(state, V42::current_map(tree), state.water_era, {p.x, 0.0, p.z});
 }
 

@@ -25,7 +25,6 @@
 namespace {
 
 using game_context::game_of;
-using game_context::service;
 using QNTerrain::L;
 
 const engine::Color NIGHT_SKY = engine::Color::hex("172941");
@@ -149,10 +148,10 @@ void QNWeather::splash() {
 }
 
 double QNWeather::cave_factor() const {
-    if (const auto* arena = service<V10Arena>(*this); arena != nullptr && arena->local_active) {
+    if (const auto* arena = engine::find<V10Arena>(*this); arena != nullptr && arena->local_active) {
         return 0.0;
     }
-    const int era = QNTerrainState::of(*get_tree()).water_era;
+    const int era = get_tree()->service<QNTerrainState>().water_era;
     return std::clamp(QNV11Caves::inside(era, world->player->global_position()), 0.0, 1.0);
 }
 
@@ -179,7 +178,7 @@ void QNWeather::move_lights(const IlluminationTargets& targets, double step) {
 }
 
 bool QNWeather::roof_over_player() const {
-    engine::PhysicsSpace* space = engine::PhysicsSpace::of(*world.get());
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*world.get());
     if (space == nullptr) {
         return false;
     }

@@ -53,7 +53,7 @@ QNWorld* QNWorld::of(const engine::Node& node) {
 }
 
 void QNWorld::_enter_tree() {
-    Game* game = Game::get();
+    Game* game = engine::find<Game>();
     if (game != nullptr) {
         game->world.reset(this);
     }
@@ -63,7 +63,7 @@ void QNWorld::_enter_tree() {
     }
     create_environment();
     create_sun();
-    auto* rifts = get_tree()->autoload<V47Rifts>();
+    auto* rifts = get_tree()->find<V47Rifts>();
     if (game != nullptr && game->started && rifts != nullptr) {
         rifts->from_state(eras::current(game->state));
         return;
@@ -72,7 +72,7 @@ void QNWorld::_enter_tree() {
 }
 
 void QNWorld::_exit_tree() {
-    if (auto* rifts = get_tree()->autoload<V47Rifts>()) {
+    if (auto* rifts = get_tree()->find<V47Rifts>()) {
         rifts->world_leaving(*this);
     }
 }
@@ -215,7 +215,7 @@ glm::vec3 QNWorld::safe_position(const glm::vec3& p) const {
     if (tree == nullptr) {
         return DEFAULT_START;
     }
-    const QNTerrainState& terrain = QNTerrainState::of(*tree);
+    const QNTerrainState& terrain = tree->service<QNTerrainState>();
     // Far points keep a cell beyond the reach of the largest square, so they find no cell either.
     const int cx = nearest_cell(p.x, NAV_MIN_X - 5, NAV_MAX_X + 5);
     const int cz = nearest_cell(p.z, NAV_MIN_Z - 5, NAV_MAX_Z + 5);

@@ -71,7 +71,7 @@ QNCreature* live_creature(const std::vector<engine::NodeRef<engine::Node>>& enem
 
 void QNWorld::_process(double delta) {
     engine::SceneTree* tree = get_tree();
-    if (const auto* rifts = tree->autoload<V47Rifts>(); rifts != nullptr && rifts->transition_in_progress) {
+    if (const auto* rifts = tree->find<V47Rifts>(); rifts != nullptr && rifts->transition_in_progress) {
         return;
     }
     clock += delta;
@@ -259,7 +259,7 @@ std::optional<glm::vec3> QNWorld::adventure_objective(const Game& game) const {
     }
     if (quest->stage == 0) {
         const double height =
-            QNTerrain::height_at(QNTerrainState::of(*get_tree()), ADVENTURE_START.x, ADVENTURE_START.z);
+            QNTerrain::height_at(get_tree()->service<QNTerrainState>(), ADVENTURE_START.x, ADVENTURE_START.z);
         return glm::vec3(ADVENTURE_START.x, static_cast<float>(height), ADVENTURE_START.z);
     }
     const size_t index = static_cast<size_t>(quest->stage - 1);

@@ -106,7 +106,7 @@ bool QNWorld::ticket_alive(int64_t ticket) const {
     if (ticket <= 0) {
         return true;
     }
-    V47Rifts* rifts = get_tree() != nullptr ? get_tree()->autoload<V47Rifts>() : nullptr;
+    V47Rifts* rifts = engine::find<V47Rifts>(get_tree());
     return rifts != nullptr && rifts->alive(ticket);
 }
 
@@ -116,14 +116,14 @@ engine::Task<bool> QNWorld::_load_step(int64_t ticket, std::string label) {
     if (tree == nullptr) {
         co_return ticket <= 0;
     }
-    if (auto* loading = tree->autoload<V46Loading>()) {
+    if (auto* loading = tree->find<V46Loading>()) {
         loading->set_progress(label);
     }
     if (ticket <= 0) {
         co_await engine::next_frame(*tree);
         co_return true;
     }
-    V47Rifts* rifts = tree->autoload<V47Rifts>();
+    V47Rifts* rifts = tree->find<V47Rifts>();
     if (rifts == nullptr) {
         co_return false;
     }
@@ -168,7 +168,7 @@ engine::Task<bool> QNWorld::load_era(int era, int64_t ticket) {
     }
     const std::string scene = scene_for(map_key, era);
     if (!scene.empty()) {
-        engine::SceneLoader& loader = engine::SceneLoader::of(*get_tree());
+        engine::SceneLoader& loader = get_tree()->service<engine::SceneLoader>();
         if (!loader.exists(scene) || !loader.load_threaded_request(scene)) {
             co_return false;
         }
@@ -203,16 +203,16 @@ engine::Task<bool> QNWorld::tear_down(int era, int64_t ticket) {
         co_return false;
     }
     engine::SceneTree& tree = *get_tree();
-    if (auto* loading = tree.autoload<V46Loading>()) {
+    if (auto* loading = tree.find<V46Loading>()) {
         loading->begin(LOADING_ERA, true);
     }
-    if (auto* ledger = tree.autoload<V9World>()) {
+    if (auto* ledger = tree.find<V9World>()) {
         ledger->supply_nodes.clear();
     }
-    if (auto* production = tree.autoload<V45Production>()) {
+    if (auto* production = tree.find<V45Production>()) {
         production->client_scene = "era_" + std::to_string(era);
     }
-    const Game* game = tree.autoload<Game>();
+    const Game* game = tree.find<Game>();
     map_key = game != nullptr ? QNV26Maps::local_key(*game) : "world";
     zone_builders::v151_performance_select_initial(*this);
 
@@ -245,7 +245,7 @@ engine::Task<bool> QNWorld::tear_down(int era, int64_t ticket) {
 }
 
 engine::Task<bool> QNWorld::await_scene(std::string scene, int64_t ticket) {
-    engine::SceneLoader& loader = engine::SceneLoader::of(*get_tree());
+    engine::SceneLoader& loader = get_tree()->service<engine::SceneLoader>();
     // The file is read on the engine's worker; the load polls it once a frame.
     while (loader.load_threaded_get_status(scene) == engine::LoadStatus::InProgress) {
         const bool stepped = co_await _load_step(ticket, SCENE_RESOURCES);
@@ -257,7 +257,7 @@ engine::Task<bool> QNWorld::await_scene(std::string scene, int64_t ticket) {
 }
 
 std::unique_ptr<engine::Node3D> QNWorld::scene_instance(const std::string& scene) {
-    engine::SceneLoader& loader = engine::SceneLoader::of(*get_tree());
+    engine::SceneLoader& loader = get_tree()->service<engine::SceneLoader>();
     if (loader.load_threaded_get_status(scene) != engine::LoadStatus::Loaded) {
         return nullptr;
     }
@@ -370,11 +370,11 @@ engine::Task<bool> QNWorld::build_open_world(int era, int64_t ticket) {
         co_return false;
     }
     engine::SceneTree& tree = *get_tree();
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     if (game == nullptr) {
         co_return false;
     }
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     terrain.water_era = era;
     terrain.preserved_buildings.clear();
     engine::Variant& saved = game->state["structures"];
@@ -413,7 +413,7 @@ engine::Task<bool> QNWorld::build_open_world(int era, int64_t ticket) {
 }
 
 void QNWorld::place_player_from_save(int era) {
-    const Game* game = get_tree()->autoload<Game>();
+    const Game* game = get_tree()->find<Game>();
     glm::vec3 at =
         zone_builders::v11_caves_restore_position(era, QNV18Catalog::vector(engine::field(game->state, "position")));
     auto* body = zone->add_new<QNPlayer>();
@@ -510,7 +510,7 @@ engine::Task<bool> QNWorld::build_era_content(int era, int64_t ticket) {
         QNVisual::mesh(add_marker(), "cone", glm::vec3(0.0f), MARKER_SIZE, engine::Color::hex("ffe1a0"), MARKER_GLOW);
     cone->set_rotation({0.0f, 0.0f, glm::pi<float>()});
 
-    const int64_t stage = engine::int_field(get_tree()->autoload<Game>()->state, "stage");
+    const int64_t stage = engine::int_field(get_tree()->find<Game>()->state, "stage");
     if (era == eras::MEDIEVAL && stage == 5) {
         spawn_breach();
     } else if (era == eras::PREHISTORIC && stage >= 2) {
@@ -601,9 +601,9 @@ engine::Task<bool> QNWorld::finish_open_world(int era, int64_t ticket) {
     v16_atmosphere = v16_atmosphere_setup(*this);
     v17_nature_setup(*this);
 
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     if (game_context::connected(*game)) {
-        if (auto* ledger = tree.autoload<V9World>()) {
+        if (auto* ledger = tree.find<V9World>()) {
             ledger->build_supplies(*this);
         }
         if (auto* online = dynamic_cast<QNOnline*>(game->online.get())) {
@@ -704,7 +704,7 @@ engine::Task<bool> QNWorld::warm_graphics(int64_t ticket) {
         }
     }
     // The opaque loading screen still covers the view while the zone comes back in groups.
-    if (auto* loading = tree->autoload<V46Loading>()) {
+    if (auto* loading = tree->find<V46Loading>()) {
         loading->restore_3d();
     }
     const auto reveal_all = [&hidden] {
@@ -741,7 +741,7 @@ void QNWorld::apply_quality() {
     if (controller == nullptr) {
         return;
     }
-    const Game* game = get_tree() != nullptr ? get_tree()->autoload<Game>() : nullptr;
+    const Game* game = engine::find<Game>(get_tree());
     const engine::Variant settings = game != nullptr ? game->settings : engine::Variant::object();
     if (!engine::bool_field(settings, "auto_quality", true)) {
         // Any number the save holds lands on a level; anything else is the default level.
@@ -762,7 +762,7 @@ void QNWorld::emergency_safe_spawn(const engine::Variant& s) {
         }
     }
     clear_lists();
-    V9World* ledger = tree != nullptr ? tree->autoload<V9World>() : nullptr;
+    V9World* ledger = engine::find<V9World>(tree);
     if (ledger != nullptr) {
         ledger->supply_nodes.clear();
     }
@@ -786,10 +786,10 @@ void QNWorld::emergency_safe_spawn(const engine::Variant& s) {
     if (tree == nullptr) {
         return;
     }
-    if (auto* game = tree->autoload<Game>()) {
+    if (auto* game = tree->find<Game>()) {
         game->say(RECOVERY_MESSAGE);
     }
-    if (auto* production = tree->autoload<V45Production>()) {
+    if (auto* production = tree->find<V45Production>()) {
         production->log_event("rift_emergency_recovery", engine::Variant{{"era", engine::int_field(s, "era")}});
     }
 }

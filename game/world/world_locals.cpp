@@ -49,7 +49,7 @@ void QNWorld::update_locals(double elapsed) {
         return;
     }
     const glm::vec3 at = body->global_position();
-    QNTerrainState& terrain = QNTerrainState::of(*tree);
+    QNTerrainState& terrain = tree->service<QNTerrainState>();
     for (LocalNpcRecord& local : locals) {
         engine::Node3D* node = local.node.get();
         if (node == nullptr || (local.v56_lazy && local.model.rig == nullptr)) {

@@ -112,7 +112,7 @@ int64_t stored_count(const Variant& value, int64_t hi) {
 }
 
 bool arena_match(const QNWorld& world) {
-    const auto* arena = game_context::service<V10Arena>(world);
+    const auto* arena = engine::find<V10Arena>(world);
     return arena != nullptr && arena->local_active;
 }
 
@@ -260,7 +260,7 @@ void QNWorld::drop_item(const std::string& item) {
     }
     game->add_item(item, -1);
     glm::vec3 at = body->global_position() + back_axis(*body) * static_cast<float>(DROP_DISTANCE);
-    at.y = static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*get_tree()), at.x, at.z));
+    at.y = static_cast<float>(QNTerrain::surface_height(get_tree()->service<QNTerrainState>(), at.x, at.z));
     records::list_at(game->state, "drops")
         .push_back(Variant{
             {"era", eras::current(game->state)}, {"item", item}, {"amount", 1}, {"pos", engine::from_vec3(at)}});
@@ -525,7 +525,7 @@ bool QNWorld::storage_transfer_item(const std::string& uid, const std::string& i
     }
     if (game_context::connected(*game)) {
         // The server owns the online boxes and inventory: it is asked, and its answer changes them.
-        auto* online_world = game_context::service<V9World>(*game);
+        auto* online_world = engine::find<V9World>(*game);
         return online_world != nullptr &&
                online_world->request("storage", {{"uid", uid}, {"item", item}, {"count", count}, {"deposit", deposit}});
     }

@@ -52,7 +52,7 @@ TEST(Wind, ReadsTheSaveStatesWorldTime) {
     testing_env::UserDir user_dir;
     engine::SceneTree tree;
     singletons::add_all(tree);
-    Game* game = tree.autoload<Game>();
+    Game* game = tree.find<Game>();
     for (const double t : {0.0, BREEZE, GALE, 1234.5}) {
         game->state["world_time"] = t;
         EXPECT_DOUBLE_EQ(Atmosphere::wind(), Atmosphere::wind_at(t)) << t;
@@ -142,7 +142,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         game->started = true;
-        QNTerrainState::of(tree).water_era = 0;
+        tree.service<QNTerrainState>().water_era = 0;
         world = testing_env::add_idle_world(tree);
         world->player->set_physics_process(false);
         stand(open);
@@ -296,7 +296,7 @@ TEST_F(AtmosphereTest, StrongWindRaisesADustDevilByProfile) {
     // The devil stands on the ground 10 m east and 8 m north of the player.
     const glm::vec3 p = world->player->global_position();
     glm::vec3 centre = p + glm::vec3(10.0f, 0.0f, -8.0f);
-    centre.y = static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), centre.x, centre.z));
+    centre.y = static_cast<float>(QNTerrain::surface_height(tree.service<QNTerrainState>(), centre.x, centre.z));
     ASSERT_GT(p.y - centre.y, 3.0f);
     for (int i = 0; i < 24; ++i) {
         EXPECT_EQ(air->dust->multimesh->instance_transform(i),
@@ -373,7 +373,7 @@ TEST_F(AtmosphereTest, TheWindReachesTheWaterAndTheTreeLeaves) {
 TEST_F(AtmosphereTest, TheSlowUpdateSetsTheErasBreathingFog) {
     make();
     for (const int era : {0, 3}) {
-        QNTerrainState::of(tree).water_era = era;
+        tree.service<QNTerrainState>().water_era = era;
         frame();
         const engine::Environment& env = *world->environment->environment;
         EXPECT_NEAR(env.fog_density, Atmosphere::fog_density(era, BREEZE), 1e-7) << era;

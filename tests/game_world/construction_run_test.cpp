@@ -95,7 +95,7 @@ protected:
         frame();
         QNWorld* w = world();
         // The window puts its renderer in on the first frame.
-        auto* gl = dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer());
+        auto* gl = dynamic_cast<engine::GLRenderer*>(&tree->service<engine::RenderScene>().renderer());
         EXPECT_NE(gl, nullptr);
         if (gl == nullptr) {
             return {};

@@ -58,7 +58,7 @@ public:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
         world = tree.root()->add_new<QNWorld>(); // the title zone: no ground colliders
@@ -325,7 +325,7 @@ TEST_F(ConstructionTest, ThePreviewSnapsToItsGridAheadOfThePlayer) {
         const glm::vec3 aim = home_spot + glm::vec3(-std::sin(c.yaw), 0.0f, -std::cos(c.yaw)) * float(c.reach);
         EXPECT_LE(std::abs(p.x - aim.x), c.grid / 2.0 + 1e-4);
         EXPECT_LE(std::abs(p.z - aim.z), c.grid / 2.0 + 1e-4);
-        const double ground = QNTerrain::surface_height(QNTerrainState::of(tree), p.x, p.z);
+        const double ground = QNTerrain::surface_height(tree.service<QNTerrainState>(), p.x, p.z);
         EXPECT_NEAR(p.y, ground + 0.06, 1e-4);
         EXPECT_EQ(world->ghost->position(), p);
         EXPECT_NEAR(world->ghost->rotation().y, 0.0f, 1e-6);
@@ -501,7 +501,7 @@ TEST_F(ConstructionTest, ANewUidSkipsWhatARemovedHomeLeftBehind) {
 class OnlineConstruction : public ConstructionTest {
 protected:
     void go_online() {
-        auto* network = tree.autoload<V7Network>();
+        auto* network = tree.find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
             const int port = testing_env::free_udp_port();
             ASSERT_GT(port, 0);
@@ -509,14 +509,14 @@ protected:
             network->host_game(false);
         }
         ASSERT_TRUE(network->active());
-        tree.autoload<V9World>()->profile_ready = true;
+        tree.find<V9World>()->profile_ready = true;
     }
 };
 
 TEST_F(OnlineConstruction, PlacingSendsOneBuildRequestAndBuildsNothing) {
     build("tower");
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     world->place_building();
     ASSERT_EQ(ledger->sent.size(), 1u);
     EXPECT_EQ(ledger->sent[0].kind, "build");
@@ -538,7 +538,7 @@ TEST_F(OnlineConstruction, RemovingAndRepairingOnlineAskTheServer) {
     r["hp"] = 100.0;
     stored(r);
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     EXPECT_TRUE(world->repair_nearest());
     ledger->confirm_pending(engine::int_field(ledger->pending, "seq")); // its profile arrived
     world->remove_building();
@@ -682,11 +682,11 @@ TEST_F(ConstructionTest, BuildModeTogglesWithItsGhostUnlessAGuardHolds) {
         std::function<void()> undo;
         const char* notice;
     };
-    auto* escape = tree.autoload<V30Escape>();
+    auto* escape = tree.find<V30Escape>();
     if (escape == nullptr) {
         escape = tree.add_autoload(std::make_unique<V30Escape>());
     }
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     const std::vector<Case> cases = {
         {"nexus", [&] { world->map_key = "nexus"; }, [&] { world->map_key = "world"; },
          "Construcțiile personale se amplasează în epoci."},
@@ -798,7 +798,7 @@ TEST_F(ConstructionTest, LoadingAnEraLeavesBuildModeAndBuildsTheErasRows) {
     engine::spawn(tree, world, run(world->load_era(0, 0), result));
     for (int frame = 0; frame < 3000 && !result; ++frame) {
         clock->advance_usec(16000);
-        if (auto* loader = tree.autoload<engine::SceneLoader>()) {
+        if (auto* loader = tree.find<engine::SceneLoader>()) {
             loader->wait_for_worker();
         }
         tree.step(1.0 / 60.0);

@@ -102,7 +102,7 @@ protected:
     }
     // The ground under the creatures' spot, bare terrain in this world.
     glm::vec3 ground_under_creature() {
-        return {4.0f, static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), 4.0, 1.0)), 1.0f};
+        return {4.0f, static_cast<float>(QNTerrain::surface_height(tree.service<QNTerrainState>(), 4.0, 1.0)), 1.0f};
     }
     engine::Node3D* add_companion(const glm::vec3& at) {
         auto* pet = world->zone->add_new<engine::Node3D>("Companion");
@@ -130,7 +130,7 @@ TEST_F(DropsTest, DroppingTheLastUnitLeavesARowOfOneBehindThePlayerAndASecondDro
     const glm::vec3 at = engine::to_vec3(drops[0]["pos"]);
     EXPECT_NEAR(at.x, 12.7f, 1e-4f);
     EXPECT_NEAR(at.z, 20.0f, 1e-4f);
-    EXPECT_NEAR(at.y, QNTerrain::surface_height(QNTerrainState::of(tree), at.x, at.z), 1e-4);
+    EXPECT_NEAR(at.y, QNTerrain::surface_height(tree.service<QNTerrainState>(), at.x, at.z), 1e-4);
     const auto nodes = shown("Drop_");
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_TRUE(engine::to_bool(nodes[0]->get_meta("drop")));
@@ -156,7 +156,7 @@ TEST_F(DropsTest, NoDropOnlineInAnArenaMatchOrWithoutTheItem) {
         SCOPED_TRACE(c.name);
         notices.clear();
         inventory()["wood"] = c.count;
-        tree.autoload<V10Arena>()->local_active = c.arena;
+        tree.find<V10Arena>()->local_active = c.arena;
         if (c.online) {
             ASSERT_NO_FATAL_FAILURE(go_online());
         }
@@ -632,7 +632,7 @@ TEST_F(DropsTest, OnlineTheServerIsAskedAndNothingMovesHere) {
     inventory()["wood"] = 10;
     game->state["storage"] = {{"c", {{"wood", 1}}}};
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* online = tree.autoload<V9World>();
+    auto* online = tree.find<V9World>();
     EXPECT_TRUE(world->storage_transfer_item("c", "wood", 5, true));
     EXPECT_FALSE(world->storage_transfer_item("c", "wood", 1001, true)) << "refused before asking";
     world->storage_transfer("c", false);
@@ -656,7 +656,7 @@ TEST_F(DropsTest, TheEraLoadShowsTheErasDropsAndBags) {
     std::optional<bool> loaded;
     engine::spawn(tree, world, testing_env::run(world->load_era(0, 0), loaded));
     for (int frame = 0; frame < 3000 && !loaded; ++frame) {
-        if (auto* loader = tree.autoload<engine::SceneLoader>()) {
+        if (auto* loader = tree.find<engine::SceneLoader>()) {
             loader->wait_for_worker();
         }
         tree.step(1.0 / 60.0);

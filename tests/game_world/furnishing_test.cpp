@@ -454,7 +454,7 @@ TEST_F(FurnishingTest, EachPieceOpensItsScreenOrShowsItsName) {
 
 TEST_F(FurnishingTest, OnlineOnlyDoorsWardrobesAndFridgesAreUsed) {
     ASSERT_NO_FATAL_FAILURE(go_online());
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     struct Case {
         const char* id;
         std::string screen;
@@ -494,7 +494,7 @@ TEST_F(FurnishingTest, OnlineOnlyDoorsWardrobesAndFridgesAreUsed) {
 }
 
 TEST_F(FurnishingTest, EveryTextOfTheFurnitureIsTranslated) {
-    auto* loc = tree.autoload<Localization>();
+    auto* loc = tree.find<Localization>();
     ASSERT_NE(loc, nullptr);
     loc->load_catalogue(); // a headless tree reads no catalogue of its own
     struct Case {

@@ -28,7 +28,7 @@ protected:
         world->reset_nav(true);
     }
 
-    double surface(double x, double z) { return QNTerrain::surface_height(QNTerrainState::of(tree), x, z); }
+    double surface(double x, double z) { return QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z); }
     glm::vec3 on_surface(double x, double z) {
         return {static_cast<float>(x), static_cast<float>(surface(x, z) + 0.08), static_cast<float>(z)};
     }
@@ -100,7 +100,7 @@ TEST_F(Grounding, AnActorStandsOnlyOnGroundClearOfTheWater) {
     EXPECT_GT(glm::distance(glm::vec2(moved.x, moved.z), glm::vec2(shallow, 33.0f)), 0.5f);
     EXPECT_GE(surface(moved.x, moved.z), level - 0.04) << "out of the shallows";
 
-    QNTerrainState::of(tree).water_era = 2;
+    tree.service<QNTerrainState>().water_era = 2;
     const glm::vec3 pool{-183.0f, 40.0f, -233.0f};
     const double pool_level = QNWaters::water_level(tree, glm::dvec3(pool));
     ASSERT_NEAR(pool_level, 7.55, 1e-9);

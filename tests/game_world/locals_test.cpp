@@ -29,7 +29,8 @@ protected:
 
     void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
     float ground(float x, float z) {
-        return static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(tree), x, z) + QNTerrain::GROUND_LIFT);
+        return static_cast<float>(QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z) +
+                                  QNTerrain::GROUND_LIFT);
     }
     glm::vec3 on_ground(float x, float z) { return {x, ground(x, z), z}; }
 

@@ -39,7 +39,7 @@ protected:
         player->set_visible(false);
         player->set_physics_process(false);
         world->reset_nav(true);
-        QNTerrainState::of(*tree).water_era = 0;
+        tree->service<QNTerrainState>().water_era = 0;
         std::optional<bool> result;
         engine::spawn(*tree, world, run_build(*world, 0, result));
         for (int frame = 0; frame < 1000 && !result; ++frame) {
@@ -53,7 +53,7 @@ protected:
         return ground(QNWorld::DEFAULT_START.x, QNWorld::DEFAULT_START.z) + glm::vec3(0, 1.7f, 0);
     }
     glm::vec3 ground(float x, float z) const {
-        return {x, static_cast<float>(QNTerrain::surface_height(QNTerrainState::of(*tree), x, z)), z};
+        return {x, static_cast<float>(QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z)), z};
     }
     engine::MeshInstance3D* ridge() const {
         return dynamic_cast<engine::MeshInstance3D*>(world->zone->find_child(QNV17Nature::RIDGE_NODE, false));
@@ -78,7 +78,7 @@ TEST_F(NatureRender, FromTheSpawnTheRidgeStandsInRockBeyondTheGrass) {
     const glm::ivec2 ahead = pixel_of(ground(eye.x, eye.z - 20));
     EXPECT_TRUE(grassy(frame.pixel(ahead.x, ahead.y)));
     // Just under the crest, across the view, the ridge hides the sky in its rock.
-    const QNTerrainState& state = QNTerrainState::of(*tree);
+    const QNTerrainState& state = tree->service<QNTerrainState>();
     int rock = 0;
     std::vector<float> xs;
     for (float x = eye.x - 120.0f; x <= eye.x + 120.0f; x += 30.0f) {

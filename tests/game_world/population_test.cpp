@@ -68,7 +68,7 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
         game->started = true;
         world = testing_env::add_idle_world(tree);
@@ -93,8 +93,8 @@ protected:
     }
 
     void use_era(int era) {
-        QNTerrainState::of(tree).water_era = era;
-        QNTerrainState::of(tree).lattice_cache.clear();
+        tree.service<QNTerrainState>().water_era = era;
+        tree.service<QNTerrainState>().lattice_cache.clear();
         game->state["era"] = era;
         if (population != nullptr) {
             population->era = era;
@@ -397,7 +397,7 @@ TEST_F(PopulationTest, OpenPositionRefusesByEachRuleInTurn) {
 }
 
 TEST_F(PopulationTest, OpenPositionRefusesWaterHeightAndSlopeOfTheTerrain) {
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     // Scan a strip for points that only the ground refuses and check each against the ground's rule.
     int wet = 0;
     int steep = 0;
@@ -748,7 +748,7 @@ TEST_F(PopulationTest, HandPlacedResourcesInWaterMoveOutAndThoseInCavesStay) {
         }
     }
     ASSERT_TRUE(found) << "moved onto a ring point";
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
     EXPECT_NEAR(moved.y, QNTerrain::surface_height(terrain, expected.x, expected.z) - 0.015, 1e-3);
     EXPECT_FALSE(population->open_position(moved + glm::vec3(1.0f, 0.0f, 0.0f))) << "its new place is reserved";
     EXPECT_EQ(resource_entry("v11_ore_1")->node->global_position(), lake + glm::vec3(1.0f, 0.0f, 0.0f));

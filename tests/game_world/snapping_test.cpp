@@ -55,7 +55,7 @@ protected:
         stand_at(site + glm::vec3(0.0f, 0.0f, 6.0f));
     }
 
-    double surface(double x, double z) { return QNTerrain::surface_height(QNTerrainState::of(tree), x, z); }
+    double surface(double x, double z) { return QNTerrain::surface_height(tree.service<QNTerrainState>(), x, z); }
     void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
 
     // A placed structure entry as the world lists it: a node at the position and its row; with its collider when
@@ -405,7 +405,7 @@ TEST_F(Snapping, TheModularRuleRefusesTakenBlockedAndForbiddenSlots) {
 // Balcony support
 
 TEST_F(Snapping, ABalconyHangsClearOfTheGroundFromAFloorBehindIt) {
-    const QNTerrainState& terrain = QNTerrainState::of(tree);
+    const QNTerrainState& terrain = tree.service<QNTerrainState>();
     constexpr int era = 1;
     const double ground = QNTerrain::era_surface_height(terrain, era, site.x, site.z);
     const auto balcony = [&](double above, int rotation = 0) {
@@ -531,7 +531,7 @@ TEST_F(Snapping, AutoReturnsToTheAutomaticLevel) {
 }
 
 TEST_F(Snapping, TheBuildLevelTextsHaveEnglishRows) {
-    Localization* localization = Localization::get();
+    Localization* localization = engine::find<Localization>();
     ASSERT_NE(localization, nullptr);
     localization->load_catalogue();
     const std::vector<std::pair<std::string, std::string>> rows = {

@@ -202,7 +202,7 @@ TEST(Storeys, StraightStairsNeedASupportAndALanding) {
     };
     // The dedicated server's placement check gives each the same answer.
     testing_env::SessionTree server(testing_env::Session::Dedicated);
-    const QNTerrainState& terrain = QNTerrainState::of(server.tree);
+    const QNTerrainState& terrain = server.tree.service<QNTerrainState>();
     for (const StairCase& c : cases) {
         Rows rows;
         if (c.support) {
@@ -407,7 +407,7 @@ TEST(Storeys, MalformedRowsAreRefusedCleanly) {
 // The dedicated server judges the same rows through its placement check and agrees with the client rules.
 TEST(Storeys, TheServerGivesTheClientsAnswers) {
     testing_env::SessionTree server(testing_env::Session::Dedicated);
-    const QNTerrainState& terrain = QNTerrainState::of(server.tree);
+    const QNTerrainState& terrain = server.tree.service<QNTerrainState>();
     Rows rows;
     rows.block(2, 2);
     rows.corner_walls(2, 2);
@@ -455,7 +455,7 @@ Variant noise(std::mt19937& random) {
 
 TEST(Storeys, RandomRowsNeverThrow) {
     testing_env::SessionTree server(testing_env::Session::Dedicated);
-    const QNTerrainState& terrain = QNTerrainState::of(server.tree);
+    const QNTerrainState& terrain = server.tree.service<QNTerrainState>();
     Rows rows;
     rows.block(3, 3);
     rows.corner_walls(3, 3);

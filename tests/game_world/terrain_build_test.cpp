@@ -52,7 +52,7 @@ protected:
     // Builds the era as the world root does (its era set first), a frame at a time; each_frame runs before
     // every frame. Empty when the build had not finished after many frames.
     std::optional<bool> build(int era, int64_t ticket = 0, const std::function<void()>& each_frame = {}) {
-        QNTerrainState::of(tree).water_era = era;
+        tree.service<QNTerrainState>().water_era = era;
         std::optional<bool> result;
         engine::spawn(tree, world, run_build(*world, era, ticket, result));
         for (int frame = 0; frame < 1000 && !result; ++frame) {
@@ -144,10 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Terrain, TerrainBuildWithoutCuts, ::testing::Values(3, 
 
 TEST_F(TerrainBuild, TheMeshAndTheCollisionFollowTheWalkableSurface) {
     ASSERT_EQ(build(0), true);
-    QNTerrainState& state = QNTerrainState::of(tree);
+    QNTerrainState& state = tree.service<QNTerrainState>();
     // The whole lattice was computed during the build.
     EXPECT_EQ(state.lattice_cache.size(), 231u * 221u);
-    auto* space = &engine::PhysicsSpace::of(tree);
+    auto* space = &tree.service<engine::PhysicsSpace>();
     // The last point lies just south of the northern ridge, which covers the ground beyond.
     for (const glm::vec2 p : {glm::vec2(10.3f, -20.7f), glm::vec2(145.2f, 94.1f), glm::vec2(-250.5f, 180.2f),
                               glm::vec2(111.0f, 1.4f), glm::vec2(300.0f, -289.0f)}) {

@@ -40,7 +40,7 @@ protected:
         world = tree->root()->add_new<QNWorld>();
         world->zone.reset(world->add_new<engine::Node3D>("Zone"));
         world->reset_nav(true);
-        QNTerrainState::of(*tree).water_era = 0;
+        tree->service<QNTerrainState>().water_era = 0;
         std::optional<bool> result;
         engine::spawn(*tree, world, run_build(*world, 0, result));
         for (int frame = 0; frame < 1000 && !result; ++frame) {
@@ -52,7 +52,7 @@ protected:
     }
 
     glm::vec3 ground(float x, float z) const {
-        return {x, static_cast<float>(T::surface_height(QNTerrainState::of(*tree), x, z)), z};
+        return {x, static_cast<float>(T::surface_height(tree->service<QNTerrainState>(), x, z)), z};
     }
     static bool grassy(const engine::Color& c) { return c.g > c.r + 0.05f && c.g > c.b + 0.05f; }
     static bool watery(const engine::Color& c) { return c.b > c.r + 0.1f && c.b > c.g - 0.05f; }

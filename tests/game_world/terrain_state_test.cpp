@@ -20,7 +20,7 @@ using testing_env::Session;
 // One side of the game, with its terrain state.
 struct Side : testing_env::SessionTree {
     using SessionTree::SessionTree;
-    QNTerrainState& state() { return QNTerrainState::of(tree); }
+    QNTerrainState& state() { return tree.service<QNTerrainState>(); }
 };
 
 struct AgreeRow {
@@ -87,8 +87,8 @@ TEST_F(TerrainSides, TheServerAndAnOnlineClientComputeTheSameGround) {
 }
 
 TEST_F(TerrainSides, EachTreeHasItsOwnState) {
-    EXPECT_EQ(&QNTerrainState::of(client.tree), &QNTerrainState::of(client.tree));
-    EXPECT_NE(&QNTerrainState::of(client.tree), &QNTerrainState::of(server.tree));
+    EXPECT_EQ(&client.tree.service<QNTerrainState>(), &client.tree.service<QNTerrainState>());
+    EXPECT_NE(&client.tree.service<QNTerrainState>(), &server.tree.service<QNTerrainState>());
     load(3);
     server.state().water_era = 4;
     T::lattice_height(client.state(), 0, 0);
@@ -111,7 +111,7 @@ TEST_F(TerrainSides, OnlineFollowsTheSessionOfTheTree) {
     EXPECT_EQ(client.state().preserved().size(), 1u);
     // A tree without the network add-on plays solo.
     engine::SceneTree bare;
-    EXPECT_FALSE(QNTerrainState::of(bare).online());
+    EXPECT_FALSE(bare.service<QNTerrainState>().online());
 }
 
 } // namespace

@@ -83,8 +83,8 @@ protected:
             return;
         }
         start_tree();
-        rifts = tree->autoload<V47Rifts>();
-        loading = tree->autoload<V46Loading>();
+        rifts = tree->find<V47Rifts>();
+        loading = tree->find<V46Loading>();
         rifts->completed.connect([this](bool ok, const std::string& failure) {
             if (current != nullptr) {
                 current->accepted = ok;
@@ -125,7 +125,7 @@ protected:
     std::vector<std::string> translated(const std::vector<std::string>& labels) const {
         std::vector<std::string> out;
         for (const std::string& label : labels) {
-            out.push_back(tree->autoload<Localization>()->t(label));
+            out.push_back(tree->find<Localization>()->t(label));
         }
         return out;
     }
@@ -150,8 +150,8 @@ protected:
     }
     void expect_played() const {
         EXPECT_FALSE(rifts->transition_in_progress);
-        EXPECT_TRUE(engine::RenderScene::of(*tree).is_3d_enabled());
-        EXPECT_NE(dynamic_cast<engine::GLRenderer*>(&engine::RenderScene::of(*tree).renderer()), nullptr)
+        EXPECT_TRUE(tree->service<engine::RenderScene>().is_3d_enabled());
+        EXPECT_NE(dynamic_cast<engine::GLRenderer*>(&tree->service<engine::RenderScene>().renderer()), nullptr)
             << "the frames were drawn through the window";
         EXPECT_FALSE(loading->active);
         ASSERT_TRUE(world()->zone);

@@ -128,7 +128,7 @@ protected:
     void SetUp() override {
         world->zone.reset(world->add_new<engine::Node3D>("Zone"));
         world->reset_nav(true);
-        QNTerrainState::of(tree).water_era = 0;
+        tree.service<QNTerrainState>().water_era = 0;
     }
 
     std::optional<bool> build(int64_t ticket = 0, const std::function<void()>& each_frame = {}) {
@@ -145,8 +145,8 @@ protected:
     engine::MeshInstance3D* ridge() const {
         return dynamic_cast<engine::MeshInstance3D*>(world->zone->find_child(Nature::RIDGE_NODE, false));
     }
-    double terrain(double x, double z) { return QNTerrain::height_at(QNTerrainState::of(tree), x, z); }
-    double height(double x, double z) { return Nature::ridge_height(QNTerrainState::of(tree), x, z); }
+    double terrain(double x, double z) { return QNTerrain::height_at(tree.service<QNTerrainState>(), x, z); }
+    double height(double x, double z) { return Nature::ridge_height(tree.service<QNTerrainState>(), x, z); }
 };
 
 TEST_F(Ridge, RisesFromBelowTheTerrainToItsCrestAtMinus315AndBack) {
@@ -193,7 +193,7 @@ TEST_F(Ridge, OneMeshOf1760TrianglesInTheRockMaterialWithItsCollision) {
                   .second->x,
               330.0f);
     // A ray from the sky meets the ridge between its cell's corners.
-    auto& space = engine::PhysicsSpace::of(tree);
+    auto& space = tree.service<engine::PhysicsSpace>();
     for (const glm::vec2 p : {glm::vec2(-327.0f, -300.0f), glm::vec2(1.5f, -315.2f), glm::vec2(200.4f, -330.0f)}) {
         const engine::RayHit hit = space.intersect_ray({p.x, 300.0f, p.y}, {p.x, -300.0f, p.y}, WORLD_LAYER);
         ASSERT_TRUE(hit) << p.x << ", " << p.y;
@@ -313,7 +313,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
         game->started = true;
-        QNTerrainState::of(tree).water_era = 0;
+        tree.service<QNTerrainState>().water_era = 0;
         world = testing_env::add_idle_world(tree);
         world->player->set_physics_process(false);
         stand(open);
@@ -321,7 +321,7 @@ protected:
     }
     void make(int era = 0) {
         game->state["era"] = era;
-        QNTerrainState::of(tree).water_era = era;
+        tree.service<QNTerrainState>().water_era = era;
         sky = world->zone->add_new<Nature>();
         sky->setup(*world);
     }
@@ -341,7 +341,7 @@ protected:
         }
         return out;
     }
-    double ground(const glm::vec3& p) { return QNTerrain::surface_height(QNTerrainState::of(tree), p.x, p.z); }
+    double ground(const glm::vec3& p) { return QNTerrain::surface_height(tree.service<QNTerrainState>(), p.x, p.z); }
 };
 
 // Inside the rare flyer's window (clock mod 115 above 77) and outside it.

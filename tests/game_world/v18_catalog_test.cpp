@@ -30,7 +30,7 @@ constexpr glm::vec3 CAMP{-59.0f, 0.08f, -53.0f};
 class Catalog : public ::testing::Test {
 protected:
     engine::SceneTree tree;
-    QNTerrainState& terrain = QNTerrainState::of(tree);
+    QNTerrainState& terrain = tree.service<QNTerrainState>();
 
     float g(double x, double z, int era = 0) { return C::ground(terrain, era, x, z).y; }
 };
@@ -289,16 +289,16 @@ TEST(CatalogSides, TheServerAndAnOnlineClientGiveTheSameAnswers) {
          .structure = row("foundation", online_ground(4, 0, 0), 0, 4)},
     };
     // A solo save's structure of era 0 does not change any other era's ground, nor the server's.
-    QNTerrainState::of(solo.tree).preserved_buildings = {{190.0f, 1.0f, 36.0f}};
+    solo.tree.service<QNTerrainState>().preserved_buildings = {{190.0f, 1.0f, 36.0f}};
     for (SessionTree* side : {&server, &client, &solo}) {
-        QNTerrainState::of(side->tree).water_era = 0;
+        side->tree.service<QNTerrainState>().water_era = 0;
     }
     const Variant placed = rows_of({row("wall", CAMP + glm::vec3(5.0f, 0.0f, 0.0f))});
     int wet = 0;
     for (const Row& r : table) {
-        const QNTerrainState& on_server = QNTerrainState::of(server.tree);
-        const QNTerrainState& on_client = QNTerrainState::of(client.tree);
-        const QNTerrainState& on_solo = QNTerrainState::of(solo.tree);
+        const QNTerrainState& on_server = server.tree.service<QNTerrainState>();
+        const QNTerrainState& on_client = client.tree.service<QNTerrainState>();
+        const QNTerrainState& on_solo = solo.tree.service<QNTerrainState>();
         const glm::vec3 at_server = C::ground(on_server, r.era, r.x, r.z);
         EXPECT_EQ(C::ground(on_client, r.era, r.x, r.z), at_server) << r.name;
         EXPECT_EQ(C::ground(on_solo, r.era, r.x, r.z) != at_server, r.solo_differs) << r.name;

@@ -352,8 +352,8 @@ TEST_F(ServerTest, LavaDamagesAtMostOnceASecond) {
 TEST_F(ServerTest, DamageTimesArePerTree) {
     EXPECT_TRUE(S::server_damage(tree, PEER, CRATER));
     engine::SceneTree other;
-    EXPECT_TRUE(QNV42DamageTimes::of(other).last_ms.empty());
-    EXPECT_EQ(QNV42DamageTimes::of(tree).last_ms.at(PEER), 0);
+    EXPECT_TRUE(other.service<QNV42DamageTimes>().last_ms.empty());
+    EXPECT_EQ(tree.service<QNV42DamageTimes>().last_ms.at(PEER), 0);
 }
 
 TEST_F(ServerTest, AFatalHitRestoresHealthAtTheSafeSpawnAndWarps) {
@@ -418,7 +418,7 @@ TEST_F(ServerTest, NoDamageOutsideTheWorldMapsLava) {
         EXPECT_EQ(world->persists, 0) << c.name;
         account() = before;
     }
-    EXPECT_TRUE(QNV42DamageTimes::of(tree).last_ms.empty());
+    EXPECT_TRUE(tree.service<QNV42DamageTimes>().last_ms.empty());
 }
 
 // The local player in the river at z = 0, 1.48 m over its bed, with the solo save in era 0.

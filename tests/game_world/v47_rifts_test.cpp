@@ -60,7 +60,7 @@ public:
         const LoadPlan plan = plans.empty() ? LoadPlan{} : plans[std::min(loads.size(), plans.size()) - 1];
         const engine::NodeRef<ScriptedWorld> self(this);
         engine::SceneTree& tree = *get_tree();
-        V47Rifts& rifts = *tree.autoload<V47Rifts>();
+        V47Rifts& rifts = *tree.find<V47Rifts>();
         if (plan.end == LoadPlan::End::Hang) {
             while (self && !self->release) {
                 co_await engine::next_frame(tree);
@@ -84,7 +84,7 @@ public:
 
     engine::Task<bool> warm_graphics(int64_t ticket) override {
         warm_ups.push_back(ticket);
-        co_return get_tree()->autoload<V47Rifts>()->alive(ticket);
+        co_return get_tree()->find<V47Rifts>()->alive(ticket);
     }
 
     void emergency_safe_spawn(const Variant& s) override {
@@ -136,8 +136,8 @@ protected:
         user_dir = std::make_unique<testing_env::UserDir>();
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
         singletons::add_all(*tree);
-        game = tree->autoload<Game>();
-        rifts = tree->autoload<V47Rifts>();
+        game = tree->find<Game>();
+        rifts = tree->find<V47Rifts>();
         game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
         rifts->completed.connect([this](bool ok, const std::string& why) { completions.push_back({ok, why}); });
         world = tree->root()->add_new<ScriptedWorld>();
@@ -219,8 +219,8 @@ TEST_F(RiftsTest, TravelSavesLoadsTheEraAtItsArrivalAndSavesTheDestination) {
     EXPECT_FALSE(world->player->jump_requested);
     EXPECT_EQ(events(), std::vector<std::string>{"rift_transition_complete"});
     EXPECT_EQ(engine::int_field(logs()[0].data, "era", -1), 3);
-    ASSERT_NE(tree->autoload<V64Sessions>(), nullptr) << "the route bookkeeping is there to hear the end";
-    EXPECT_EQ(V64Sessions::of(*tree).loaded_route, "") << "offline nothing counts as an online scene";
+    ASSERT_NE(tree->find<V64Sessions>(), nullptr) << "the route bookkeeping is there to hear the end";
+    EXPECT_EQ(tree->service<V64Sessions>().loaded_route, "") << "offline nothing counts as an online scene";
 }
 
 TEST_F(RiftsTest, RefusedTravelChangesNothing) {
@@ -272,11 +272,11 @@ TEST_F(RiftsTest, RefusedTravelChangesNothing) {
 
 TEST_F(RiftsTest, OnlineTravelAsksTheServerAndLoadsNothing) {
     testing_env::ScopedEnv port("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-    auto* network = tree->autoload<V7Network>();
+    auto* network = tree->find<V7Network>();
     if (network->host_game(false) != V7Network::OK) {
         GTEST_SKIP() << "no UDP host";
     }
-    auto* ledger = tree->autoload<V9World>();
+    auto* ledger = tree->find<V9World>();
     ledger->profile_ready = true;
     EXPECT_TRUE(rifts->request(4));
     ASSERT_EQ(ledger->sent.size(), 1u);

@@ -38,7 +38,7 @@ protected:
     engine::SceneTree tree;
     QNWorld* world = tree.root()->add_new<QNWorld>();
     engine::Node3D* zone = world->add_new<engine::Node3D>("Zone");
-    QNTerrainState& state = QNTerrainState::of(tree);
+    QNTerrainState& state = tree.service<QNTerrainState>();
 
     void SetUp() override { world->zone.reset(zone); }
 
@@ -271,9 +271,9 @@ TEST_F(WaterQueries, TheCurrentMapDecidesWhetherThereIsWater) {
     EXPECT_FALSE(W::is_wet(tree, river + glm::dvec3(0, 0.151, 0)));
     EXPECT_TRUE(W::is_wet(tree, river + glm::dvec3(0, 0.29, 0), 0.3));
     EXPECT_FALSE(W::is_wet(tree, {0, -1, 0})) << "dry ground";
-    QNTerrainState::of(tree).water_era = 4;
+    tree.service<QNTerrainState>().water_era = 4;
     EXPECT_EQ(W::water_level(tree, river), S::DRY) << "the terrain's era";
-    QNTerrainState::of(tree).water_era = 0;
+    tree.service<QNTerrainState>().water_era = 0;
     for (const char* map : {"nexus", "colosseum"}) {
         root->map_key = map;
         EXPECT_EQ(W::water_level(tree, river), S::DRY) << map;

@@ -155,7 +155,7 @@ TEST_F(WeatherRender, TheSkyTakesTheHoursColourAndTheSunItsStrength) {
 
 TEST_F(WeatherRender, ThePlacedProbeIsCapturedOnceEachTimeItIsPlaced) {
     // Beside the river of era 0, standing still.
-    QNTerrainState::of(*tree).water_era = 0;
+    tree->service<QNTerrainState>().water_era = 0;
     const float x = static_cast<float>(QNTerrain::river_x(0.0)) + 12.0f;
     world->player->set_global_position({x, 1.0f, 0.0f});
     camera->set_position({x, 2.0f, 6.0f});

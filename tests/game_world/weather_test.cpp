@@ -246,7 +246,7 @@ TEST_F(WeatherTest, CavesDimTheSunExceptInAnArenaMatch) {
     // Where the caves say the player is deep inside, the sun heads for a seventh of its strength; an arena
     // match counts as outside.
     QNV11Caves::interior = 1.0;
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     ASSERT_NE(arena, nullptr);
     const struct {
         bool match;
@@ -464,7 +464,7 @@ TEST_F(Thunder, EachBoltSoundsImpactLowAndDeep) {
 
 TEST_F(WeatherTest, ASwimmerFasterThanOneMetreASecondSplashesAtMostEveryPointSixFiveSeconds) {
     // In the river of era 0, whose level is known to the water queries.
-    QNTerrainState::of(tree).water_era = 0;
+    tree.service<QNTerrainState>().water_era = 0;
     const glm::vec3 river{111.0f, 0.0f, 0.0f};
     const double level = QNWaters::water_level(tree, glm::dvec3(river));
     ASSERT_GT(level, -999.0);

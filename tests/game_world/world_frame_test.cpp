@@ -73,7 +73,7 @@ protected:
 // Clocks
 
 TEST_F(WorldFrameTest, DuringATransferNothingRunsAtAll) {
-    tree.autoload<V47Rifts>()->transition_in_progress = true;
+    tree.find<V47Rifts>()->transition_in_progress = true;
     add_shop({1.0f, 1.0f, 0.0f});
     tree.step(0.5);
     EXPECT_EQ(world->clock, 0.0);
@@ -438,7 +438,7 @@ TEST_F(WorldFrameTest, TheWaypointFloatsOverTheObjectiveWhenItMayShow) {
         EXPECT_EQ(world->marker->is_visible(), c.visible) << c.name;
     }
     // At stage 1, over the building site, bobbing and turning with the clock.
-    tree.autoload<V7Network>()->close();
+    tree.find<V7Network>()->close();
     world->map_key = "world";
     game->started = true;
     tree.step(0.25);

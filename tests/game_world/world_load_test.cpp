@@ -105,11 +105,11 @@ protected:
 
     void SetUp() override {
         singletons::add_all(tree);
-        game = tree.autoload<Game>();
+        game = tree.find<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->data_error.empty()) << game->data_error;
-        rifts = tree.autoload<V47Rifts>();
-        loading = tree.autoload<V46Loading>();
+        rifts = tree.find<V47Rifts>();
+        loading = tree.find<V46Loading>();
         world = tree.root()->add_new<QNWorld>();
         game->started = true;
     }
@@ -138,7 +138,7 @@ protected:
             }
             clock->advance_usec(16000);
             // A scene read on the loader's worker is ready by the next frame, however busy the machine is.
-            if (auto* loader = tree.autoload<engine::SceneLoader>()) {
+            if (auto* loader = tree.find<engine::SceneLoader>()) {
                 loader->wait_for_worker();
             }
             tree.step(1.0 / 60.0);
@@ -205,7 +205,7 @@ TEST_F(WorldLoad, AStartedGameAsksTheRiftServiceForTheSavedEra) {
 TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClearGround) {
     save_at(0, {-21.0f, 1.0f, 15.0f}, 0);
     engine::NodeRef<engine::Node3D> title = world->zone;
-    tree.autoload<V9World>()->supply_nodes["old"] = nullptr;
+    tree.find<V9World>()->supply_nodes["old"] = nullptr;
     const auto material_before = QNVisual::mat(engine::Color::hex("123456"));
     std::vector<std::string> captions;
     const int64_t ticket = open_ticket();
@@ -225,7 +225,7 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
                                   ENVIRONMENT, ERA_CONTENT, SAFE_SPAWN}));
     EXPECT_EQ(count(labels, SAFE_SPAWN), 1u);
     // The loading screen showed them, in the translator's words.
-    auto* localization = tree.autoload<Localization>();
+    auto* localization = tree.find<Localization>();
     EXPECT_EQ(captions.front(), localization->t(UNLOADING));
     EXPECT_EQ(loading->caption->get_text(), localization->t(SAFE_SPAWN));
     EXPECT_TRUE(loading->loading_era);
@@ -261,9 +261,9 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_TRUE(world->nav.is_prepared());
 
     // The process-wide values followed the load.
-    EXPECT_EQ(tree.autoload<V45Production>()->client_scene, "era_0");
-    EXPECT_TRUE(tree.autoload<V9World>()->supply_nodes.empty());
-    EXPECT_EQ(QNTerrainState::of(tree).water_era, 0);
+    EXPECT_EQ(tree.find<V45Production>()->client_scene, "era_0");
+    EXPECT_TRUE(tree.find<V9World>()->supply_nodes.empty());
+    EXPECT_EQ(tree.service<QNTerrainState>().water_era, 0);
     EXPECT_NE(QNVisual::mat(engine::Color::hex("123456")), material_before) << "the colour cache was emptied";
 
     // Placed near its save on ground it can stand on, with its fall measured from there.
@@ -282,7 +282,7 @@ TEST_F(WorldLoad, EveryStepLabelAndTheRecoveryMessageHaveTheirTranslation) {
     ASSERT_EQ(load(0, 0), true);
     std::vector<std::string> shown = world->step_labels;
     shown.push_back("Scene recovery active. Return to the menu and retry loading.");
-    auto* localization = tree.autoload<Localization>();
+    auto* localization = tree.find<Localization>();
     localization->load_catalogue(); // a headless tree shows source texts and reads none
     ASSERT_TRUE(localization->set_locale("ro"));
     for (const std::string& text : shown) {
@@ -366,7 +366,7 @@ TEST_F(WorldLoad, TheEraLookAndTheEraControllersFollowTheEra) {
         for (const char* name : c.absent) {
             EXPECT_EQ(in_zone(name), nullptr) << name;
         }
-        EXPECT_EQ(tree.autoload<V45Production>()->client_scene, "era_" + std::to_string(c.era));
+        EXPECT_EQ(tree.find<V45Production>()->client_scene, "era_" + std::to_string(c.era));
     }
 }
 
@@ -376,7 +376,7 @@ TEST_F(WorldLoad, ASpecialMapRunsNoneOfTheOpenWorldSteps) {
     game->state["v32_map"] = "nexus";
     EXPECT_EQ(load(0, open_ticket()), true);
     EXPECT_EQ(world->map_key, "nexus");
-    EXPECT_EQ(tree.autoload<V45Production>()->client_scene, "era_0");
+    EXPECT_EQ(tree.find<V45Production>()->client_scene, "era_0");
     const std::vector<std::string>& labels = world->step_labels;
     EXPECT_TRUE(in_order(labels, {UNLOADING, SCENE_RESOURCES, ERA_CONTENT, SAFE_SPAWN}));
     EXPECT_EQ(labels.back(), SAFE_SPAWN);
@@ -601,7 +601,7 @@ TEST_F(WorldLoad, HeadlessWarmUpOnlyAnswersWhetherTheTicketLives) {
         EXPECT_TRUE(world->step_labels.empty()) << "no reveal steps";
         EXPECT_TRUE(world->zone->find_child("Scenery", false)->is<engine::Node3D>());
         EXPECT_TRUE(dynamic_cast<engine::Node3D*>(world->zone->find_child("Scenery", false))->is_visible());
-        EXPECT_FALSE(engine::RenderScene::of(tree).is_3d_enabled()) << "the loading screen keeps the view";
+        EXPECT_FALSE(tree.service<engine::RenderScene>().is_3d_enabled()) << "the loading screen keeps the view";
     }
 }
 
@@ -658,7 +658,7 @@ TEST_F(WorldLoad, EmergencyRecoveryAlwaysStandsThePlayerOnItsPlatform) {
          .expected = {0.0f, 1.0f, 0.0f},
          .map = "nexus"},
     };
-    auto* ledger = tree.autoload<V9World>();
+    auto* ledger = tree.find<V9World>();
     std::vector<std::string> said;
     game->notice.connect([&](const std::string& text, const std::string&) { said.push_back(text); });
     for (const Case& c : cases) {
@@ -739,10 +739,10 @@ protected:
 
 TEST_F(WorldWarmUpWithDisplay, TheZoneComesBackInGroupsOf32WithThe3DViewOn) {
     std::vector<size_t> seen;
-    EXPECT_FALSE(engine::RenderScene::of(tree).is_3d_enabled());
+    EXPECT_FALSE(tree.service<engine::RenderScene>().is_3d_enabled());
     const auto result = warm([&](size_t) { seen.push_back(shown()); });
     ASSERT_EQ(result, true);
-    EXPECT_TRUE(engine::RenderScene::of(tree).is_3d_enabled());
+    EXPECT_TRUE(tree.service<engine::RenderScene>().is_3d_enabled());
     EXPECT_EQ(seen, (std::vector<size_t>{32, 64, 70})) << "one group a frame";
     EXPECT_EQ(shown(), 70u);
     EXPECT_FALSE(kept_hidden->is_visible()) << "what was hidden stays hidden";
@@ -757,7 +757,7 @@ TEST_F(WorldWarmUpWithDisplay, ADeadTicketRevealsEverythingAndAnswersFalse) {
     });
     EXPECT_EQ(result, false);
     EXPECT_EQ(shown(), 70u);
-    EXPECT_TRUE(engine::RenderScene::of(tree).is_3d_enabled());
+    EXPECT_TRUE(tree.service<engine::RenderScene>().is_3d_enabled());
 }
 
 } // namespace

@@ -58,7 +58,7 @@ protected:
         return {engine::NodeRef<engine::Node3D>(node), engine::Variant{{"id", id}, {"rotation", rotation}}};
     }
 
-    double terrain_height(double x, double z) { return QNTerrain::height_at(QNTerrainState::of(tree), x, z); }
+    double terrain_height(double x, double z) { return QNTerrain::height_at(tree.service<QNTerrainState>(), x, z); }
 };
 
 TEST_F(WorldNav, TheGridCoversTheMapOnTheOpenWorldOnly) {
@@ -135,7 +135,7 @@ TEST_F(WorldNav, ASolidBoxIsTexturedByItsColourAndBlocksOnlyWhenAsked) {
               QNMaterials::get_mat(2, engine::Color::white(), 0.6f, true, QNMaterials::metallic_of(2)));
 
     // Both collide on the world layer.
-    auto* space = &engine::PhysicsSpace::of(tree);
+    auto* space = &tree.service<engine::PhysicsSpace>();
     EXPECT_TRUE(space->intersect_ray({-10.0f, 5.0f, 0.0f}, {-10.0f, -5.0f, 0.0f}, 1));
     EXPECT_TRUE(space->intersect_ray({10.0f, 5.0f, 0.0f}, {10.0f, -5.0f, 0.0f}, 1));
 }
