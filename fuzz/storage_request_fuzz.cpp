@@ -9,6 +9,7 @@
 
 #include "engine/core/json.h"
 #include "fuzz/user_folder.h"
+#include "services/storage/storage_changes.h"
 #include "services/storage/storage_service.h"
 
 using engine::Variant;
@@ -25,34 +26,15 @@ Variant parsed(std::string_view text) {
     return engine::parse_json_or(text, Variant(), {.max_bytes = storage::MAX_BODY_BYTES, .max_depth = 80});
 }
 
-// Changed rows on a fresh store: each table made an object and its rows set or (null) removed, in order, then
-// the values set whole.
-Variant changed_ledger(const Variant& changes) {
-    Variant ledger = Variant::object();
-    for (const auto& [table, rows] : engine::field(changes, "rows").items()) {
-        Variant& target = ledger[table];
-        target = Variant::object();
-        for (const auto& [id, row] : rows.items()) {
-            if (row.is_null()) {
-                target.erase(id);
-            } else {
-                target[id] = row;
-            }
-        }
-    }
-    for (const auto& [name, value] : engine::field(changes, "set").items()) {
-        ledger[name] = value;
-    }
-    return ledger;
-}
-
 // The ledger a committed request should have left in a fresh store.
 Variant expected_ledger(const Variant& request) {
     if (request.contains("data")) {
         return request["data"];
     }
     if (request.contains("changes")) {
-        return changed_ledger(request["changes"]);
+        Variant ledger = Variant::object();
+        storage::apply_changes(request["changes"], ledger);
+        return ledger;
     }
     const Variant& patch = request["patch"];
     Variant ledger = patch.contains("world") ? patch["world"] : Variant::object();

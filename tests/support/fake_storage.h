@@ -13,6 +13,7 @@
 #include "engine/core/json.h"
 #include "engine/http/http_client.h"
 #include "game/server_ops/v45_production.h"
+#include "services/storage/storage_changes.h"
 
 namespace testing_env {
 
@@ -141,7 +142,7 @@ private:
         if (body.contains("data")) {
             data_ = body["data"];
         } else if (body.contains("changes")) {
-            apply_changes(body["changes"]);
+            storage::apply_changes(body["changes"], data_);
         } else {
             const engine::Variant& patch = body["patch"];
             if (patch.contains("world")) {
@@ -160,26 +161,6 @@ private:
             return engine::Variant::object();
         }
         return engine::Variant{{"ok", true}, {"generation", generation_}};
-    }
-
-    // Changed rows on top of the ledger, a null row removing one; set values replace whole.
-    void apply_changes(const engine::Variant& changes) {
-        for (const auto& [table, rows] : engine::field(changes, "rows").items()) {
-            engine::Variant& target = data_[table];
-            if (!target.is_object()) {
-                target = engine::Variant::object();
-            }
-            for (const auto& [id, row] : rows.items()) {
-                if (row.is_null()) {
-                    target.erase(id);
-                } else {
-                    target[id] = row;
-                }
-            }
-        }
-        for (const auto& [name, value] : engine::field(changes, "set").items()) {
-            data_[name] = value;
-        }
     }
 
     mutable std::mutex mutex_;
