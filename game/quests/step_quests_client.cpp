@@ -45,17 +45,13 @@ void close_modal() {
 
 } // namespace
 
-Game* game() {
-    return engine::find<Game>();
-}
-
 QNUI* interface() {
-    Game* g = game();
+    Game* g = engine::find<Game>();
     return g != nullptr ? dynamic_cast<QNUI*>(g->ui.get()) : nullptr;
 }
 
 QNWorld* world() {
-    Game* g = game();
+    Game* g = engine::find<Game>();
     return g != nullptr ? QNWorld::of(*g) : nullptr;
 }
 
@@ -68,7 +64,7 @@ std::optional<glm::dvec3> player_position() {
 }
 
 bool online() {
-    const Game* g = game();
+    const Game* g = engine::find<Game>();
     return g != nullptr && game_context::connected(*g);
 }
 
@@ -78,7 +74,7 @@ const Variant& state() {
 
 Variant& changeable_state() {
     static Variant none = Variant::object();
-    Game* g = game();
+    Game* g = engine::find<Game>();
     if (g == nullptr) {
         none = Variant::object();
         return none;
@@ -113,7 +109,7 @@ void marker_label(engine::Node3D& node, const std::string& text, float height, i
 }
 
 void advance(const Family& family, const std::string& id, int64_t step) {
-    Game* g = game();
+    Game* g = engine::find<Game>();
     if (g == nullptr) {
         return;
     }
@@ -143,7 +139,7 @@ void advance(const Family& family, const std::string& id, int64_t step) {
 }
 
 void track(const Family& family, const std::string& id) {
-    Game* g = game();
+    Game* g = engine::find<Game>();
     if (g == nullptr) {
         return;
     }

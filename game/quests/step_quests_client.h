@@ -45,8 +45,7 @@ struct Family {
 const engine::Variant& state();
 engine::Variant& changeable_state();
 
-// The running game, its interface and world root, or null.
-Game* game();
+// The running game's interface and world root, or null.
 QNUI* interface();
 QNWorld* world();
 

@@ -2,6 +2,7 @@
 // markers.
 #include <initializer_list>
 
+#include "engine/core/scene_tree.h"
 #include "engine/ui/box_container.h"
 #include "game/core/eras.h"
 #include "game/core/game.h"
@@ -57,7 +58,7 @@ void guide_figure(engine::Node3D& node) {
 }
 
 void open_chest(const Surprise& chest) {
-    Game* game = step_quests_client::game();
+    Game* game = engine::find<Game>();
     if (game == nullptr) {
         return;
     }
@@ -130,7 +131,7 @@ void markers(QNWorld& w, const std::string& id) {
 }
 
 void directory(QNUI& u) {
-    const Game* game = step_quests_client::game();
+    const Game* game = engine::find<Game>();
     const int64_t era = game != nullptr ? eras::current(game->state) : -1;
     u.open_modal("MISIUNI • ORAȘELE EPOCILOR", "Indicatorul auriu te conduce la misiunea selectată.", "v30_directory");
     engine::Node* rows = u.body.get();
