@@ -4,9 +4,19 @@
 
 #include "engine/core/variant.h"
 
+#include <cstddef>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
 class QNWorld;
 
 namespace QNV23Content {
+// The course layout's points, set by hand until the course is built; point 0 is the start pad.
+inline std::vector<glm::vec3> points;
+inline glm::vec3 point(size_t index) {
+    return index < points.size() ? points[index] : glm::vec3(0.0f);
+}
 inline void add_catalog(engine::Variant& catalog) {
     catalog["gear_v23_torso_mythic"] = engine::Variant{{"id", "gear_v23_torso_mythic"},
                                                        {"slot", "torso"},

@@ -1,4 +1,5 @@
-// Stand-in: V30Escape — the escape course, as far as whether a run is going on.
+// Stand-in: V30Escape — the escape course, as far as whether a run is going on and the local
+// player's run.
 #pragma once
 
 #include "engine/core/variant.h"
@@ -15,6 +16,9 @@ class V30Escape : public engine::Node {
     engine::Variant roster = engine::Variant::array();
 
     bool active = false;
+    // The local player's run ({"status", "ready"}), an empty record when there is none; set by hand.
+    engine::Variant run = engine::Variant::object();
+    const engine::Variant& local_run() const { return run; }
     // The run's status text for the objective line; empty unless a caller sets one.
     std::string status;
     std::string hud_text() const { return status; }

@@ -2,9 +2,19 @@
 // node.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
 class QNWorld;
 
 namespace QNV31SchoolContent {
+// The course layout's points, set by hand until the course is built; point 0 is the start pad.
+inline std::vector<glm::vec3> points;
+inline glm::vec3 point(size_t index) {
+    return index < points.size() ? points[index] : glm::vec3(0.0f);
+}
 // Adds the empty node "SchoolEscape" to the zone.
 void build(QNWorld& w);
 } // namespace QNV31SchoolContent

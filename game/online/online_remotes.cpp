@@ -38,7 +38,7 @@
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/player/v16_combat.h"
-#include "game/player/v28_movement_standin.h"
+#include "game/player/v28_movement.h"
 #include "game/player/v46_cosmetics_standin.h"
 #include "game/scenery/v39_world.h"
 #include "game/ui/ui.h"

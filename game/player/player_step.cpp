@@ -24,7 +24,7 @@
 #include "game/items/v61_skills.h"
 #include "game/player/player.h"
 #include "game/player/v16_ladders.h"
-#include "game/player/v28_movement_standin.h"
+#include "game/player/v28_movement.h"
 #include "game/player/v31_motion.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts_standin.h"
@@ -224,9 +224,11 @@ bool QNPlayer::run_gates(double dt) {
             return true;
         }
     }
-    if (QNV28Movement::locked(*this)) {
+    if (QNV28Movement::locked()) {
         velocity = glm::vec3(0.0f);
+        // A press during the countdown is forgotten, not fired when the run starts.
         jump_requested = false;
+        jump_buffer = 0.0f;
         update_camera(dt);
         return true;
     }

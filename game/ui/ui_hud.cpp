@@ -43,7 +43,7 @@
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/player/v28_movement_standin.h"
+#include "game/player/v28_movement.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v15_quests_standin.h"

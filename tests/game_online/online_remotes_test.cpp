@@ -17,12 +17,12 @@
 #include "game/core/singletons.h"
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
+#include "game/courses/v23_obby_standin.h"
 #include "game/creatures/tnt.h"
 #include "game/items/v38_items_standin.h"
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/player/v28_movement_standin.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
@@ -83,7 +83,6 @@ protected:
         run(0.5);
         local_map = QNV26Maps::peer_key(QNV26Maps::session(*tree), own);
         base = player->global_position();
-        QNV28Movement::course_run = Variant::object();
     }
     void TearDown() override {
         network->close();
@@ -343,8 +342,12 @@ TEST_F(RemotesTest, ABrokenRecordIsRemovedAndRebuiltByTheRepairPass) {
 // ------------------------------------------------------------------------------------------------- signals
 
 TEST_F(RemotesTest, RespawnsMoveTheirPlayer) {
-    QNV28Movement::course_run = Variant{{"status", "waiting"}};
+    // Waiting in the lava course's lobby.
+    tree->add_autoload(std::make_unique<V23Obby>())->run = Variant{{"status", "waiting"}};
+    const std::string map = world->map_key;
+    world->map_key = "lava";
     network->player_respawned.emit(own, east(4));
+    world->map_key = map;
     EXPECT_EQ(player->global_position(), east(4));
     EXPECT_FLOAT_EQ(player->model.rig->rotation().y, -glm::half_pi<float>()) << "facing the course";
 

@@ -22,7 +22,7 @@
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v62_spell_selector_standin.h"
 #include "game/online/online.h"
-#include "game/player/v28_movement_standin.h"
+#include "game/player/v28_movement.h"
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v30_quests.h"
 #include "game/ui/ui.h"
@@ -616,21 +616,25 @@ TEST_F(HudTest, DuringARiftTransitionOnlyTheRefreshOnChangeUpdatesTheHud) {
     game->state["mana"] = 100.0;
     frame();
     const double left = ui->toast_time;
-    const int ready_updates = QNV28Movement::hud_updates;
+    // The course's ready button is laid out by the per-frame update only: moved by hand, it stays put meanwhile.
+    auto* ready = dynamic_cast<engine::Control*>(ui->hud->find_child(QNV28Movement::BUTTON, false));
+    ASSERT_NE(ready, nullptr);
+    const glm::vec2 placed = ready->get_position();
+    ready->set_position({1.0f, 1.0f});
     const int storage_refreshes = QNV27Storage::refreshes;
     tree.find<V47Rifts>()->transition_in_progress = true;
     game->state["mana"] = 40.0;
     game->state["weapon"] = "bow";
     frame(1.0);
     EXPECT_EQ(ui->toast_time, left);
-    EXPECT_EQ(QNV28Movement::hud_updates, ready_updates);
+    EXPECT_EQ(ready->get_position(), glm::vec2(1.0f, 1.0f));
     EXPECT_EQ(QNV27Storage::refreshes, storage_refreshes);
     EXPECT_EQ(source(ui->mana_label.get()), "100 / 100 MANA");
     game->changed.emit();
     EXPECT_EQ(source(ui->attack_button.get()), "FOC");
     tree.find<V47Rifts>()->transition_in_progress = false;
     frame();
-    EXPECT_EQ(QNV28Movement::hud_updates, ready_updates + 1);
+    EXPECT_EQ(ready->get_position(), placed);
     EXPECT_EQ(QNV27Storage::refreshes, storage_refreshes + 1);
     EXPECT_EQ(source(ui->mana_label.get()), "40 / 100 MANA −60");
 }
