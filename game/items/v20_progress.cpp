@@ -179,7 +179,8 @@ bool import_progress(Variant& account, const Variant& proof) {
     if (!engine::field(account, "v20_progress").is_object() || earned > stored_tier(account)) {
         account["v20_progress"] = Variant{{"tier", earned}, {"source", IMPORT_SOURCE}, {"proof", proof}};
     }
-    if (!allows(account, eras::current(account))) {
+    // The stored value, not the era reader's repair: a damaged era moves the account to an open one as well.
+    if (!allows(account, engine::int_field(account, "era"))) {
         move_to_open(account, stored_tier(account), engine::SceneTree::current());
     }
     return true;

@@ -303,6 +303,13 @@ TEST(PassportImport, AnAccountInAnEraItMayNotEnterArrivesInTheFurthestOpenOne) {
     account["era"] = 1;
     ASSERT_TRUE(P::import_progress(account, earning(2)));
     EXPECT_EQ(account["era"], 1) << "an era the new tier opens is kept";
+
+    Variant damaged = imported(5);
+    damaged["v25_progress_schema"] = 25;
+    damaged["era"] = 98;
+    ASSERT_TRUE(P::import_progress(damaged, earning(0)));
+    EXPECT_NE(damaged["era"], 98) << "a damaged era is no era the account may enter";
+    EXPECT_TRUE(P::allows(damaged, engine::int_field(damaged, "era")));
 }
 
 TEST(EraAccess, AUnifiedSaveKeepsTheHigherImportedTier) {
