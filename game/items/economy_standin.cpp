@@ -1,6 +1,8 @@
-// Stand-in: QNEconomy — the save hook's bullion record and the coin floor.
+// Stand-in: QNEconomy — the save hook's bullion record, the coin floor and the solo check.
 #include "game/items/economy_standin.h"
 
+#include "addons/network/v7_network.h"
+#include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
 
@@ -17,5 +19,14 @@ void ensure(Game& game) {
     if (engine::to_int(game.state["coins"]) < 0) {
         game.state["coins"] = 0;
     }
+}
+
+bool solo(Game& game) {
+    const auto* network = engine::find<V7Network>(game);
+    if (network != nullptr && (network->active() || network->connecting)) {
+        game.say("Economia și progresia V8 sunt disponibile în aventura solo.");
+        return false;
+    }
+    return true;
 }
 } // namespace QNEconomy

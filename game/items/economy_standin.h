@@ -1,5 +1,6 @@
 // Stand-in: QNEconomy — the solo coins and bullion, as far as the fresh save's keys go, whether a legendary
-// item is owned, the relics taken (recorded only) and the archivist's seal quests as a caller sets them.
+// item is owned, whether the solo economy is open (not online or connecting), the relics taken (recorded only) and the
+// archivist's seal quests as a caller sets them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ class Game;
 namespace QNEconomy {
 // Adds the bullion record with neutral defaults and keeps the coins at 0 or more.
 void ensure(Game& game);
+// The solo economy is open: false, with the solo-only notice, while online or connecting.
+bool solo(Game& game);
 // Whether the solo shop's owned list of the save (under "v8") holds the id.
 inline bool owns(const engine::Variant& state, const std::string& id) {
     const engine::Variant& owned = engine::field(engine::field(state, "v8"), "owned");

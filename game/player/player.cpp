@@ -21,7 +21,7 @@
 #include "game/courses/v31_school_standin.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/v11_magic.h"
-#include "game/creatures/v8_combat_standin.h"
+#include "game/creatures/v8_combat.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/player/v29_jump.h"
 #include "game/ui/ui.h"

@@ -19,7 +19,7 @@
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v50_aim.h"
-#include "game/creatures/v8_combat_standin.h"
+#include "game/creatures/v8_combat.h"
 #include "game/districts/v33_enemy_standin.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/items/economy_visuals.h"

@@ -18,7 +18,7 @@
 #include "game/core/v73_platform.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/v11_magic.h"
-#include "game/creatures/v8_combat_standin.h"
+#include "game/creatures/v8_combat.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v61_skills.h"
 #include "game/player/player.h"

@@ -16,7 +16,7 @@
 #include "game/core/v73_platform.h"
 #include "game/courses/v25_sky_standin.h"
 #include "game/creatures/v102_combat.h"
-#include "game/creatures/v8_combat_standin.h"
+#include "game/creatures/v8_combat.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/items/economy_standin.h"
 #include "game/items/economy_visuals.h"

@@ -14,7 +14,7 @@
 #include "game/creatures/projectile.h"
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_forms_standin.h"
-#include "game/creatures/v8_combat_standin.h"
+#include "game/creatures/v8_combat.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/online/v36_coop_standin.h"

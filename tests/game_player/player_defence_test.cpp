@@ -11,7 +11,7 @@
 #include "game/courses/v23_obby_standin.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/v11_magic.h"
-#include "game/creatures/v8_combat_standin.h"
+#include "game/creatures/v8_combat.h"
 #include "game/raids/v52_flood_content_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_content_standin.h"

@@ -8,7 +8,7 @@
 
 #include "engine/input/input.h"
 #include "engine/scene3d/camera_3d.h"
-#include "game/creatures/v8_combat_standin.h"
+#include "game/creatures/v8_combat.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/vehicles/v26_mounts_standin.h"
@@ -260,7 +260,7 @@ TEST_F(PlayerTest, AJumpJustAfterAnEdgeIsStillAGroundJump) {
                          Case{9, false, false, false}}) {
         stand(ledge);
         player->yaw = 0.0f;
-        player->legendary->double_jump = c.double_jump;
+        game->state["v8"]["owned"] = c.double_jump ? engine::Variant::array({"double_jump"}) : engine::Variant::array();
         player->touch_move = {1.0f, 0.0f};
         steps(off + c.late - 1);
         player->jump_requested = true;
