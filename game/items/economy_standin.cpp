@@ -21,10 +21,14 @@ void ensure(Game& game) {
     }
 }
 
-bool solo(Game& game) {
+bool open(const Game& game) {
     const auto* network = engine::find<V7Network>(game);
-    if (network != nullptr && (network->active() || network->connecting)) {
-        game.say("Economia și progresia V8 sunt disponibile în aventura solo.");
+    return network == nullptr || (!network->active() && !network->connecting);
+}
+
+bool solo(Game& game) {
+    if (!open(game)) {
+        game.say(SOLO_ONLY);
         return false;
     }
     return true;

@@ -13,9 +13,12 @@
 class Game;
 
 namespace QNEconomy {
+inline constexpr const char* SOLO_ONLY = "Economia și progresia V8 sunt disponibile în aventura solo.";
 // Adds the bullion record with neutral defaults and keeps the coins at 0 or more.
 void ensure(Game& game);
-// The solo economy is open: false, with the solo-only notice, while online or connecting.
+// The solo economy is open: false while online or connecting.
+bool open(const Game& game);
+// Same as open, saying the solo-only notice when it is not.
 bool solo(Game& game);
 // Whether the solo shop's owned list of the save (under "v8") holds the id.
 inline bool owns(const engine::Variant& state, const std::string& id) {
