@@ -65,7 +65,9 @@ constexpr auto STEADY_EVERY = 5s;
 // The server takes a request at least 120 ms after the peer's last one; its frames pace when requests are read.
 constexpr auto MIN_GAP = 140ms;
 constexpr auto RESEND_AFTER = 2s;
-constexpr auto LOGIN_LIMIT = 90s;
+// A login and a scene ready each write the whole ledger on the server, most of a second with 10 000 accounts on a
+// busy machine, so a hundred joins need minutes.
+constexpr auto LOGIN_LIMIT = 300s;
 constexpr int THREADS = 4;
 
 int env_int(const char* name, int fallback, int low, int high) {
@@ -702,20 +704,27 @@ void run_load(benchmark::State& st, bool production) {
         return;
     }
 
+    // The clients join one after another: each join writes the whole ledger, and a hundred at once would hold the
+    // server's frame past the transport's time-out with a large ledger.
+    std::atomic<int> admitted{1};
     for (auto& crew : crews) {
-        crew->thread = std::thread([&stop, &crew = *crew, port] {
-            for (auto& client : crew.clients) {
-                client->connect(static_cast<uint16_t>(port));
-            }
+        crew->thread = std::thread([&stop, &admitted, &crew = *crew, port, t = static_cast<int>(&crew - crews.data())] {
+            size_t connected = 0;
             while (!stop.load()) {
+                while (connected < crew.clients.size() && static_cast<int>(connected) * THREADS + t < admitted.load()) {
+                    crew.clients[connected++]->connect(static_cast<uint16_t>(port));
+                }
                 const auto now = Clock::now();
-                for (auto& client : crew.clients) {
-                    client->tick(now);
+                for (size_t c = 0; c < connected; ++c) {
+                    crew.clients[c]->tick(now);
                 }
                 std::this_thread::sleep_for(1ms);
             }
         });
     }
+    const auto client = [&](int i) -> const SimClient& {
+        return *crews[static_cast<size_t>(i % THREADS)]->clients[static_cast<size_t>(i / THREADS)];
+    };
     const auto all = [&](auto test) {
         for (auto& crew : crews) {
             for (auto& client : crew->clients) {
@@ -726,11 +735,18 @@ void run_load(benchmark::State& st, bool production) {
         }
         return true;
     };
-    const auto login_end = Clock::now() + LOGIN_LIMIT;
-    while (!all([](const SimClient& c) { return c.joined() || c.failed(); }) && Clock::now() < login_end) {
-        std::this_thread::sleep_for(50ms);
+    const auto login_start = Clock::now();
+    while (!all([](const SimClient& c) { return c.joined() || c.failed(); }) &&
+           Clock::now() < login_start + LOGIN_LIMIT) {
+        const int last = admitted.load() - 1;
+        if (last + 1 < clients && (client(last).joined() || client(last).failed())) {
+            admitted.store(last + 2);
+        }
+        std::this_thread::sleep_for(5ms);
     }
     const bool logged_in = all([](const SimClient& c) { return c.joined() && !c.failed(); });
+    std::printf("%s server, %d seeded accounts: %d clients %s in %.1f s\n", production ? "production" : "test", seeded,
+                clients, logged_in ? "joined" : "not all joined", ms_between(login_start, Clock::now()) / 1000.0);
 
     PhaseFigures results[PHASES];
     for (auto _ : st) {
