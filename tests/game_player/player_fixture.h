@@ -13,6 +13,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
+#include "tests/game_player/traversal_course.h"
 #include "tests/support/game_tree.h"
 
 namespace testing_env {
@@ -43,12 +44,7 @@ protected:
         tree.step(STEP);
     }
 
-    engine::StaticBody3D* add_box(glm::vec3 size, glm::vec3 centre) {
-        auto* body = zone->add_new<engine::StaticBody3D>();
-        body->set_position(centre);
-        body->add_new<engine::CollisionShape3D>("Shape", std::make_shared<engine::BoxShape3D>(size));
-        return body;
-    }
+    engine::StaticBody3D* add_box(glm::vec3 size, glm::vec3 centre) { return add_static_box(*zone, size, centre); }
 
     // A fresh player at the point, the previous one gone.
     QNPlayer* spawn(glm::vec3 at) {
