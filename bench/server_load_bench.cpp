@@ -65,8 +65,8 @@ constexpr auto STEADY_EVERY = 5s;
 // The server takes a request at least 120 ms after the peer's last one; its frames pace when requests are read.
 constexpr auto MIN_GAP = 140ms;
 constexpr auto RESEND_AFTER = 2s;
-// A login and a scene ready each write the whole ledger on the server, most of a second with 10 000 accounts on a
-// busy machine, so a hundred joins need minutes.
+// A login writes the whole ledger on the server, most of a second with 10 000 accounts on a busy machine, so a
+// hundred joins need minutes.
 constexpr auto LOGIN_LIMIT = 300s;
 constexpr int THREADS = 4;
 
@@ -704,7 +704,7 @@ void run_load(benchmark::State& st, bool production) {
         return;
     }
 
-    // The clients join one after another: each join writes the whole ledger, and a hundred at once would hold the
+    // The clients join one after another: each login writes the whole ledger, and a hundred at once would hold the
     // server's frame past the transport's time-out with a large ledger.
     std::atomic<int> admitted{1};
     for (auto& crew : crews) {
