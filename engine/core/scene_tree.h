@@ -80,7 +80,6 @@ public:
         }
         return nullptr;
     }
-    template <typename T> T* autoload() const { return find<T>(); }
     // The tree's one service of type T, added by `make` when first asked for.
     template <typename T, typename Make> T& service(Make make) {
         if (T* found = find<T>()) {

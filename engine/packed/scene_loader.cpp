@@ -7,10 +7,6 @@
 
 namespace engine {
 
-SceneLoader& SceneLoader::of(SceneTree& tree) {
-    return tree.service<SceneLoader>();
-}
-
 SceneLoader::SceneLoader(SceneTree& tree) : Node(std::string(CLASS_NAME)), queue_(tree.main_queue()) {}
 
 // The worker, destroyed first, finishes the reads already queued. Their results stay in the queue unrun: the

@@ -28,8 +28,6 @@ class SceneLoader : public Node {
 public:
     static constexpr std::string_view SCENE_EXTENSION = ".scene";
 
-    // The tree's loader, added as an autoload when first asked for.
-    static SceneLoader& of(SceneTree& tree);
     // Made by its tree's service<SceneLoader>(): its reads finish on the tree's main queue.
     explicit SceneLoader(SceneTree& tree);
     ~SceneLoader() override;

@@ -286,14 +286,6 @@ PhysicsSpace::~PhysicsSpace() {
     detach_all();
 }
 
-PhysicsSpace& PhysicsSpace::of(SceneTree& tree) {
-    return tree.service<PhysicsSpace>();
-}
-
-PhysicsSpace* PhysicsSpace::of(const Node& node) {
-    return service<PhysicsSpace>(node);
-}
-
 void PhysicsSpace::add_body(CollisionObject3D* body) {
     bodies_.insert(body);
 }

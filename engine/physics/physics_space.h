@@ -89,11 +89,6 @@ public:
     ~PhysicsSpace() override;
     NODE_CLASS(PhysicsSpace)
 
-    // The tree's space, added as an autoload when first asked for.
-    static PhysicsSpace& of(SceneTree& tree);
-    // The space of the node's tree; null outside a tree.
-    static PhysicsSpace* of(const Node& node);
-
     // The nearest hit along the segment; no hit for a degenerate segment.
     RayHit intersect_ray(const RayQuery& query);
     RayHit intersect_ray(glm::vec3 from, glm::vec3 to, uint32_t collision_mask = ALL_LAYERS,

@@ -24,14 +24,6 @@ template <typename T> void erase_one(std::vector<T*>& list, T* item) {
 
 } // namespace
 
-RenderScene& RenderScene::of(SceneTree& tree) {
-    return tree.service<RenderScene>();
-}
-
-RenderScene* RenderScene::find(const SceneTree& tree) {
-    return tree.find<RenderScene>();
-}
-
 RenderScene::RenderScene(SceneTree& tree)
     : Node(std::string(CLASS_NAME)), scene_tree_(&tree), renderer_(std::make_unique<NullRenderer>()) {}
 

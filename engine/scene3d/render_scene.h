@@ -36,10 +36,6 @@ class RenderScene : public Node {
     NODE_CLASS(RenderScene)
 
 public:
-    // The tree's render scene, added as an autoload when first asked for.
-    static RenderScene& of(SceneTree& tree);
-    // Null when the tree has none yet.
-    static RenderScene* find(const SceneTree& tree);
     // Made by its tree's service<RenderScene>().
     explicit RenderScene(SceneTree& tree);
     ~RenderScene() override;

@@ -39,14 +39,6 @@ bool is_pointer(InputKind k) {
 
 } // namespace
 
-Gui& Gui::of(SceneTree& tree) {
-    return tree.service<Gui>();
-}
-
-Gui* Gui::find(const SceneTree& tree) {
-    return tree.find<Gui>();
-}
-
 Gui::Gui(SceneTree& tree) : Node(std::string(CLASS_NAME)), scene_tree_(&tree) {}
 
 // Sizes.

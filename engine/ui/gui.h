@@ -24,10 +24,6 @@ class Gui : public Node {
     NODE_CLASS(Gui)
 
 public:
-    // The tree's interface state, added as an autoload when first asked for.
-    static Gui& of(SceneTree& tree);
-    // Null when the tree has none yet.
-    static Gui* find(const SceneTree& tree);
     // Made by its tree's service<Gui>().
     explicit Gui(SceneTree& tree);
 

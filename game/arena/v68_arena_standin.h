@@ -26,8 +26,6 @@ class V68ArenaCharges : public engine::Node {
     // The latest charges, oldest first; a long-running server keeps only the last LIMIT, like every stand-in record.
     static constexpr size_t LIMIT = STANDIN_RECORDS;
     std::vector<Charge> placed;
-
-    static V68ArenaCharges& of(engine::SceneTree& tree) { return tree.service<V68ArenaCharges>(); }
 };
 
 namespace V68Arena {

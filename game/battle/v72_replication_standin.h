@@ -21,8 +21,4 @@ class V72Replication : public engine::Node {
         const auto found = entities.find(peer);
         return found == entities.end() ? std::nullopt : std::optional<QNV42Sync::Shown>(found->second);
     }
-
-    static V72Replication& of(engine::SceneTree& tree) {
-        return tree.service<V72Replication>([] { return std::make_unique<V72Replication>(); });
-    }
 };

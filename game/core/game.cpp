@@ -100,11 +100,6 @@ Game::Game() : Node(std::string(CLASS_NAME)), mobile(V73Platform::is_mobile()), 
 
 Game::~Game() = default;
 
-Game* Game::get() {
-    engine::SceneTree* tree = engine::SceneTree::current();
-    return engine::find<Game>(tree);
-}
-
 Variant Game::default_settings() {
     return Variant{
         {"server_address", "127.0.0.1:7777"},

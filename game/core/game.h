@@ -34,9 +34,6 @@ public:
     ~Game() override;
     BEHAVIOUR_IDENTITY(Game)
 
-    // The Game of the current scene tree.
-    static Game* get();
-
     std::string player_name = "Explorator";
     Variant data = Variant::object();
     Variant state = Variant::object();

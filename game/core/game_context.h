@@ -1,4 +1,4 @@
-// game_context — what the game core's rule files ask of the running tree: its services and whether play is online.
+// game_context — what the game core's rule files ask of the running tree: its game and whether play is online.
 #pragma once
 
 #include "addons/network/v7_network.h"
@@ -6,16 +6,6 @@
 #include "game/core/game.h"
 
 namespace game_context {
-
-// The tree's service, or null without a tree or without one.
-template <typename T> T* service(const engine::SceneTree* tree) {
-    return engine::find<T>(tree);
-}
-
-// The service of the node's tree, or null outside a tree or without one.
-template <typename T> T* service(const engine::Node& node) {
-    return service<T>(node.get_tree());
-}
 
 // Connected online: the server owns the player's values.
 inline bool connected(const Game& game) {

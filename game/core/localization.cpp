@@ -138,11 +138,6 @@ Localization::Localization() : Node(std::string(CLASS_NAME)), data_root(engine::
 
 Localization::~Localization() = default;
 
-Localization* Localization::get() {
-    engine::SceneTree* tree = engine::SceneTree::current();
-    return engine::find<Localization>(tree);
-}
-
 bool Localization::known_language(std::string_view code) {
     return std::find(LANGUAGES.begin(), LANGUAGES.end(), code) != LANGUAGES.end();
 }

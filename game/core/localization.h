@@ -44,7 +44,6 @@ public:
     ~Localization() override;
     BEHAVIOUR_IDENTITY(Localization)
 
-    static Localization* get();
     static bool known_language(std::string_view code);
 
     // The shown texts a translator of the game's own catalogue (a tree with a display) could not give in the

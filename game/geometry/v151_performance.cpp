@@ -83,10 +83,6 @@ float ranged(float base, double distance) {
 
 } // namespace
 
-QNV151PerformanceState& QNV151PerformanceState::of(engine::SceneTree& tree) {
-    return tree.service<QNV151PerformanceState>();
-}
-
 int QNV151Performance::current(const engine::SceneTree& tree) {
     const auto* state = tree.find<QNV151PerformanceState>();
     return clamp_profile(state != nullptr ? state->current : BALANCED);

@@ -49,9 +49,6 @@ struct PerformanceProfileRecord {
 class QNV151PerformanceState : public engine::Node {
     BEHAVIOUR_CLASS(QNV151PerformanceState, engine::Node)
 
-    // The tree's state, added as an autoload when first asked for.
-    static QNV151PerformanceState& of(engine::SceneTree& tree);
-
     // An index into the profiles; the balanced one (BALANCED) until something chooses.
     int current = 2;
 };

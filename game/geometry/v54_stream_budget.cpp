@@ -16,10 +16,6 @@
 #include "engine/packed/packed_scene.h"
 #include "game/geometry/v151_performance.h"
 
-QNV54StreamBudgetState& QNV54StreamBudgetState::of(engine::SceneTree& tree) {
-    return tree.service<QNV54StreamBudgetState>();
-}
-
 namespace QNV54StreamBudget {
 
 namespace {

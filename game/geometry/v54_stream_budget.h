@@ -19,8 +19,6 @@ class SceneTree;
 class QNV54StreamBudgetState : public engine::Node {
     BEHAVIOUR_CLASS(QNV54StreamBudgetState, engine::Node)
 
-    static QNV54StreamBudgetState& of(engine::SceneTree& tree);
-
     // The frame being accounted (-1 before the first), the microseconds charged in it, the cache folder
     // (empty until first used).
     int64_t frame = -1;

@@ -114,10 +114,6 @@ void import_inventory(Variant& account, const Variant& source, const Variant& da
 
 } // namespace
 
-V49PlayerData& V49PlayerData::of(engine::SceneTree& tree) {
-    return tree.service<V49PlayerData>();
-}
-
 void V49PlayerData::_ready() {
     if (auto* network = engine::find<V7Network>(get_tree())) {
         attach(*network);

@@ -38,8 +38,6 @@ class V49PlayerData : public engine::Node {
     // After a merge, and when a player leaves.
     engine::Signal<int> changed;
 
-    static V49PlayerData& of(engine::SceneTree& tree);
-
     // The peer's public state, or an empty object when it has no account or no row of the add-on.
     engine::Variant public_state(int peer);
     // Server, after every profile push: hands the state to the add-on when something public changed.

@@ -94,10 +94,6 @@ Variant route_record(const std::string& map, int64_t era, const std::string& ins
 
 } // namespace
 
-V64Sessions& V64Sessions::of(engine::SceneTree& tree) {
-    return tree.service<V64Sessions>();
-}
-
 // ------------------------------------------------------------------------------------------------ routes
 
 Variant V64Sessions::route_for(const Variant& account, const Variant& raids) {

@@ -71,9 +71,6 @@ class V64Sessions : public engine::Node {
     // Session id and generation of the last failure report.
     std::string failure_sent;
 
-    // The tree's bookkeeping, made the first time it is asked for.
-    static V64Sessions& of(engine::SceneTree& tree);
-
     // The scene route of an account or profile. `raids` are the ledger's raid rows (the client has none).
     static engine::Variant route_for(const engine::Variant& account,
                                      const engine::Variant& raids = engine::Variant::object());

@@ -63,10 +63,6 @@ engine::net::CallConfig call_config(engine::net::Authority authority, int channe
 
 } // namespace
 
-V66Network& V66Network::of(engine::SceneTree& tree) {
-    return tree.service<V66Network>();
-}
-
 // ------------------------------------------------------------------------------------------------ both sides
 
 bool V66Network::any_moving() const {

@@ -53,8 +53,6 @@ class V66Network : public engine::Node {
     // Client: the last heartbeat serial sent.
     int64_t sequence = 0;
 
-    static V66Network& of(engine::SceneTree& tree);
-
     // True while some add-on row has `v67_moving_until` later than now.
     bool any_moving() const;
 

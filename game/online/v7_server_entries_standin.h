@@ -25,8 +25,4 @@ class V7ServerEntries : public engine::Node {
     void record(const std::string& kind, int peer, engine::Variant args = engine::Variant::array()) {
         standin_record(received, {kind, peer, std::move(args)});
     }
-
-    static V7ServerEntries& of(engine::SceneTree& tree) {
-        return tree.service<V7ServerEntries>([] { return std::make_unique<V7ServerEntries>(); });
-    }
 };

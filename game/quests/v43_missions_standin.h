@@ -16,10 +16,6 @@ class V43Missions : public engine::Node {
     int reconnects = 0;
     void reconnect(engine::Variant& /*account*/) { ++reconnects; }
 
-    static V43Missions& of(engine::SceneTree& tree) {
-        return tree.service<V43Missions>([] { return std::make_unique<V43Missions>(); });
-    }
-
     // Server: the spell pulses handed over, answering whether something was hit.
     StandinHandoffs spells;
     bool spell(int peer, const SpellJob& job, double damage, double radius) {

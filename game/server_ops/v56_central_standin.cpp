@@ -34,7 +34,3 @@ std::string V56Central::central_address() const {
     return production != nullptr && production->production ? engine::text_field(production->config, "central_api_url")
                                                            : std::string();
 }
-
-V56Central& V56Central::of(engine::SceneTree& tree) {
-    return tree.service<V56Central>();
-}

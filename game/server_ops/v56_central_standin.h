@@ -29,9 +29,6 @@ class V56Central : public engine::Node {
     // Server: the peer left; its challenge can no longer be redeemed.
     void forget(int peer) { nonces.erase(peer); }
 
-    // This tree's sign-in service, added when first asked for.
-    static V56Central& of(engine::SceneTree& tree);
-
     // The prefix of a refusal that stops the client's automatic reconnection.
     inline static const std::string AUTH_STOP = "Autentificare oprită.";
     // Client: {username, password} for the next sign-in, or empty for a device sign-in; emptied when the session

@@ -9,10 +9,6 @@
 #include "game/online/v9_world.h"
 #include "game/ui/ui.h"
 
-V67Release& V67Release::of(engine::SceneTree& tree) {
-    return tree.service<V67Release>();
-}
-
 void V67Release::_enter_tree() {
     // The way out runs from the pause screen.
     set_process_mode(engine::ProcessMode::Always);

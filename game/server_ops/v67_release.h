@@ -19,9 +19,6 @@ class V67Release : public V67ReleaseStandin {
     // A return to the main menu is in progress.
     bool exiting = false;
 
-    // This tree's release services, added when first asked for.
-    static V67Release& of(engine::SceneTree& tree);
-
     // From the pause menu's "MENIUL PRINCIPAL", once at a time: online, asks the server to write the account and
     // saves the scorecard (waiting for its answer at most EXIT_SAVE_WAIT_MS), then leaves the session; then saves
     // the solo game quietly, closes any menu, stops play and shows the title screen.

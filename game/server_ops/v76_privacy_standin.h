@@ -16,9 +16,4 @@ class V76Privacy : public engine::Node {
     engine::Variant preferences = engine::Variant{{"terms_version", ""}};
     int opened = 0;
     void open() { ++opened; }
-
-    // This tree's privacy service, added when first asked for.
-    static V76Privacy& of(engine::SceneTree& tree) {
-        return tree.service<V76Privacy>([] { return std::make_unique<V76Privacy>(); });
-    }
 };

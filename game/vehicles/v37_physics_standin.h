@@ -20,8 +20,6 @@ class QNV37FatalFalls : public engine::Node {
 
     std::set<int> peers;
     std::vector<glm::dvec3> asked;
-
-    static QNV37FatalFalls& of(engine::SceneTree& tree) { return tree.service<QNV37FatalFalls>(); }
 };
 
 namespace QNV37Physics {

@@ -33,8 +33,4 @@ class QNV48VehicleSync : public engine::Node {
     void attach(engine::Node3D& /*node*/, AvatarModel& /*model*/, const Link& /*link*/) { ++attaches; }
     void seated_pose(AvatarModel& /*model*/, const Link& /*link*/) { ++seated_poses; }
     void restore(AvatarModel& /*model*/) { ++restores; }
-
-    static QNV48VehicleSync& of(engine::SceneTree& tree) {
-        return tree.service<QNV48VehicleSync>([] { return std::make_unique<QNV48VehicleSync>(); });
-    }
 };

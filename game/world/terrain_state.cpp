@@ -9,10 +9,6 @@
 QNTerrainState::QNTerrainState(int era, bool online)
     : Node(std::string(CLASS_NAME)), water_era(era), fixed_online_(online) {}
 
-QNTerrainState& QNTerrainState::of(engine::SceneTree& tree) {
-    return tree.service<QNTerrainState>();
-}
-
 bool QNTerrainState::online() const {
     if (fixed_online_) {
         return *fixed_online_;

@@ -23,10 +23,6 @@ class QNTerrainState : public engine::Node {
     // an empty cache, and the online flag of the session it answers for.
     QNTerrainState(int era, bool online);
 
-    // The tree's state, added as an autoload when first asked for, so a server tree and a client tree in one
-    // process never share it.
-    static QNTerrainState& of(engine::SceneTree& tree);
-
     // The era whose terrain every query answers; the world root sets it at each world-map era load.
     int water_era = 0;
     // The solo player's structures of the era being loaded, set together with water_era.

@@ -337,7 +337,3 @@ bool server_damage(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
 }
 
 } // namespace QNV42Surface
-
-QNV42DamageTimes& QNV42DamageTimes::of(engine::SceneTree& tree) {
-    return tree.service<QNV42DamageTimes>();
-}

@@ -119,6 +119,4 @@ class QNV42DamageTimes : public engine::Node {
     BEHAVIOUR_CLASS(QNV42DamageTimes, engine::Node)
 
     std::map<int, int64_t> last_ms;
-
-    static QNV42DamageTimes& of(engine::SceneTree& tree);
 };
