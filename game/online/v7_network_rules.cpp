@@ -40,11 +40,11 @@ constexpr const char* TNT_CHARGE = "tnt_charge";
 
 // The map's own rule for a pose of an arena or battle peer; the arena keeps an accepted pose as its roster's.
 bool map_accepts(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     if (arena != nullptr && arena->arena_peer(peer) && !arena->accepts_pose(peer, p)) {
         return false;
     }
-    const auto* battle = tree.autoload<V49Battle>();
+    const auto* battle = tree.find<V49Battle>();
     if (battle != nullptr && QNV26Maps::peer_key(QNV26Maps::session(tree), peer) == "battle" &&
         !battle->valid_pose(peer, p)) {
         return false;
@@ -56,12 +56,12 @@ bool map_accepts(engine::SceneTree& tree, int peer, const glm::dvec3& p) {
 }
 
 Variant* signed_in(engine::SceneTree& tree, int peer) {
-    auto* social = tree.autoload<V33Social>();
+    auto* social = tree.find<V33Social>();
     return social != nullptr ? social->account(peer) : nullptr;
 }
 
 double row_yaw(const engine::SceneTree& tree, int peer) {
-    const auto* network = tree.autoload<V7Network>();
+    const auto* network = tree.find<V7Network>();
     if (network == nullptr) {
         return 0.0;
     }
@@ -94,7 +94,7 @@ int V7NetworkRules::minimum_game_version() const {
 
 std::vector<std::string> V7NetworkRules::weapons() const {
     std::vector<std::string> ids;
-    const Game* game = tree_.autoload<Game>();
+    const Game* game = tree_.find<Game>();
     if (game == nullptr) {
         return ids;
     }
@@ -122,22 +122,22 @@ std::string V7NetworkRules::server_id() const {
 }
 
 std::string V7NetworkRules::challenge(int peer) {
-    return V56Central::of(tree_).challenge(peer);
+    return tree_.service<V56Central>().challenge(peer);
 }
 
 std::string V7NetworkRules::central_address() const {
-    return V56Central::of(tree_).central_address();
+    return tree_.service<V56Central>().central_address();
 }
 
 void V7NetworkRules::welcomed(const std::string& nonce, const std::string& server_id, const std::string& auth_url) {
-    V56Central& central = V56Central::of(tree_);
+    V56Central& central = tree_.service<V56Central>();
     central.nonce = nonce;
     central.server_id = server_id;
     central.auth_url = auth_url;
 }
 
 void V7NetworkRules::profile(const Variant& value) {
-    if (auto* world = tree_.autoload<V9World>()) {
+    if (auto* world = tree_.find<V9World>()) {
         world->_profile(value);
     }
 }
@@ -152,46 +152,46 @@ bool V7NetworkRules::accept_pose(int peer, const glm::dvec3& position) {
 }
 
 void V7NetworkRules::record_pose(int peer, const glm::dvec3& position) {
-    if (auto* world = tree_.autoload<V9World>()) {
+    if (auto* world = tree_.find<V9World>()) {
         world->record_pose(peer, position);
     }
 }
 
 void V7NetworkRules::hosting_started() {
-    if (auto* world = tree_.autoload<V9World>()) {
+    if (auto* world = tree_.find<V9World>()) {
         world->prepare_host();
     }
 }
 
 void V7NetworkRules::hold_calls() {
-    if (auto* world = tree_.autoload<V9World>()) {
+    if (auto* world = tree_.find<V9World>()) {
         world->hold_requests();
     }
 }
 
 void V7NetworkRules::frame_calls_read() {
-    if (auto* world = tree_.autoload<V9World>()) {
+    if (auto* world = tree_.find<V9World>()) {
         world->apply_held_requests();
     }
 }
 
 void V7NetworkRules::session_ending() {
-    if (auto* world = tree_.autoload<V9World>()) {
+    if (auto* world = tree_.find<V9World>()) {
         world->clear_client_state();
     }
 }
 
 void V7NetworkRules::clear_client_state(int peer) {
-    if (auto* world = tree_.autoload<V9World>()) {
+    if (auto* world = tree_.find<V9World>()) {
         world->clear_client_state(peer);
     }
-    V56Central::of(tree_).forget(peer);
+    tree_.service<V56Central>().forget(peer);
     // Peer ids are reused: a newcomer must not inherit the last one's lava timer.
-    QNV42DamageTimes::of(tree_).last_ms.erase(peer);
-    if (auto* arena = tree_.autoload<V10Arena>()) {
+    tree_.service<QNV42DamageTimes>().last_ms.erase(peer);
+    if (auto* arena = tree_.find<V10Arena>()) {
         arena->forget(peer);
     }
-    if (auto* raid = tree_.autoload<V18Raid>()) {
+    if (auto* raid = tree_.find<V18Raid>()) {
         raid->forget(peer);
     }
     tnt_thrown_ms_.erase(peer);
@@ -202,10 +202,10 @@ bool V7NetworkRules::same(int a, int b) const {
 }
 
 void V7NetworkRules::accept_action(int peer, int bits) {
-    if (auto* arena = tree_.autoload<V10Arena>()) {
+    if (auto* arena = tree_.find<V10Arena>()) {
         arena->accept_action(peer, bits, row_yaw(tree_, peer));
     }
-    if (auto* raid = tree_.autoload<V18Raid>()) {
+    if (auto* raid = tree_.find<V18Raid>()) {
         raid->accept_action(peer, bits);
     }
 }
@@ -249,7 +249,7 @@ bool mode_returns(engine::SceneTree& tree, int peer) {
 // appears on joining (its last safe ground on the world map). An arena fighter's roster keeps the point, anyone
 // else's account.
 glm::dvec3 stand_again(engine::SceneTree& tree, int peer, Variant& account, std::optional<glm::dvec3> claim) {
-    auto* arena = tree.autoload<V10Arena>();
+    auto* arena = tree.find<V10Arena>();
     const bool fighter = arena != nullptr && arena->arena_peer(peer);
     glm::dvec3 point;
     if (fighter) {
@@ -278,12 +278,12 @@ void V7NetworkRules::respawn(int peer) {
         return;
     }
     if (mode_returns(tree_, peer)) {
-        V7ServerEntries::of(tree_).record("respawn", peer);
+        tree_.service<V7ServerEntries>().record("respawn", peer);
         return;
     }
     const glm::dvec3 point = stand_again(tree_, peer, *account, std::nullopt);
-    tree_.autoload<V7Network>()->_broadcast("_show_respawn",
-                                            Variant::array({peer, Variant::array({point.x, point.y, point.z})}));
+    tree_.find<V7Network>()->_broadcast("_show_respawn",
+                                        Variant::array({peer, Variant::array({point.x, point.y, point.z})}));
 }
 
 void V7NetworkRules::safe_recovery(int peer, const glm::dvec3& position) {
@@ -292,11 +292,11 @@ void V7NetworkRules::safe_recovery(int peer, const glm::dvec3& position) {
         return;
     }
     const glm::dvec3 point = stand_again(tree_, peer, *account, position);
-    tree_.autoload<V7Network>()->_recover_pose(peer, glm::vec3(point));
+    tree_.find<V7Network>()->_recover_pose(peer, glm::vec3(point));
 }
 
 void V7NetworkRules::center_recovery(int peer) {
-    V7ServerEntries::of(tree_).record("center_recovery", peer);
+    tree_.service<V7ServerEntries>().record("center_recovery", peer);
 }
 
 void V7NetworkRules::learn_next_spell(int peer) {
@@ -304,15 +304,14 @@ void V7NetworkRules::learn_next_spell(int peer) {
 }
 
 void V7NetworkRules::spell_cast(int peer, int index, const glm::dvec3& target) {
-    tree_.service<QNV62SpellCombat>([] { return std::make_unique<QNV62SpellCombat>(); })
-        .serve_request(peer, index, target);
+    tree_.service<QNV62SpellCombat>().serve_request(peer, index, target);
 }
 
 bool V7NetworkRules::throw_tnt(int peer, const glm::dvec3& start, const glm::dvec3& velocity) {
     if (!engine::finite(start) || !engine::finite(velocity)) {
         return false;
     }
-    if (const auto* battle = tree_.autoload<V49Battle>(); battle != nullptr && battle->playing(peer)) {
+    if (const auto* battle = tree_.find<V49Battle>(); battle != nullptr && battle->playing(peer)) {
         V68Arena::place_tnt(tree_, peer, start, velocity);
         return false;
     }
@@ -326,11 +325,9 @@ bool V7NetworkRules::throw_tnt(int peer, const glm::dvec3& start, const glm::dve
 }
 
 bool V7NetworkRules::take_tnt_charge(int peer) {
-    auto* ledger = tree_.autoload<V9World>();
+    auto* ledger = tree_.find<V9World>();
     Variant* account = signed_in(tree_, peer);
-    if (ledger == nullptr || account == nullptr || !account->is_object() ||
-        engine::clamped_int(engine::field(engine::field(*account, "inventory"), TNT_CHARGE), 0, records::MAX_ITEM_COUNT,
-                            0) <= 0) {
+    if (ledger == nullptr || account == nullptr || !account->is_object() || records::held(*account, TNT_CHARGE) <= 0) {
         return false;
     }
     const Variant kept = *account;
@@ -347,5 +344,5 @@ bool V7NetworkRules::take_tnt_charge(int peer) {
 }
 
 void V7NetworkRules::cancel_elevator(int peer, const std::string& id) {
-    V7ServerEntries::of(tree_).record("cancel_elevator", peer, Variant::array({id}));
+    tree_.service<V7ServerEntries>().record("cancel_elevator", peer, Variant::array({id}));
 }

@@ -8,7 +8,6 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/scene_tree.h"
-#include "engine/core/scene_tree.h"
 #include "engine/physics/physics_space.h"
 #include "engine/physics/shapes.h"
 #include "game/player/avatar.h"

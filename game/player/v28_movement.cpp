@@ -95,14 +95,14 @@ engine::Button* ready_button(QNUI& ui) {
     if (hud == nullptr) {
         return nullptr;
     }
-    if (auto* found = dynamic_cast<engine::Button*>(hud->find_child(BUTTON, false))) {
+    if (auto* found = dynamic_cast<engine::Button*>(hud->find_child(READY_NODE, false))) {
         return found;
     }
     engine::Button* made = ui.button(
         hud, "SUNT GATA • START", [] { ready(); }, {BUTTON_WIDTH, BUTTON_HEIGHT}, true);
     if (made != nullptr) {
-        made->name = BUTTON;
-        ui.set_meta("v28_ready", BUTTON);
+        made->name = READY_NODE;
+        ui.set_meta("v28_ready", READY_NODE);
     }
     return made;
 }

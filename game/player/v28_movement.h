@@ -16,7 +16,7 @@ inline constexpr float SKY_PAD_Z = 2.3f;
 inline constexpr float BUTTON_WIDTH = 270.0f;
 inline constexpr float BUTTON_HEIGHT = 54.0f;
 inline constexpr float BUTTON_TOP = 145.0f;
-inline constexpr const char* BUTTON = "V28Ready";
+inline constexpr const char* READY_NODE = "V28Ready";
 
 // The local player's run on the current course map, or an empty record (solo, another map, no run).
 engine::Variant run();

@@ -121,7 +121,7 @@ TEST_F(Lobby, TheReadyButtonShowsWhileWaitingWithItsTextPlaceAndState) {
         status(c.status, c.ready);
         ledger->pending = c.pending ? engine::Variant{{"seq", 3}, {"kind", "v24_ready"}} : engine::Variant();
         QNV28Movement::hud(*ui);
-        auto* button = dynamic_cast<engine::Button*>(ui->hud->find_child(QNV28Movement::BUTTON, false));
+        auto* button = dynamic_cast<engine::Button*>(ui->hud->find_child(QNV28Movement::READY_NODE, false));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->is_visible(), c.visible) << c.status;
         EXPECT_EQ(button->get_text(), c.text) << c.status;

@@ -617,7 +617,7 @@ TEST_F(HudTest, DuringARiftTransitionOnlyTheRefreshOnChangeUpdatesTheHud) {
     frame();
     const double left = ui->toast_time;
     // The course's ready button is laid out by the per-frame update only: moved by hand, it stays put meanwhile.
-    auto* ready = dynamic_cast<engine::Control*>(ui->hud->find_child(QNV28Movement::BUTTON, false));
+    auto* ready = dynamic_cast<engine::Control*>(ui->hud->find_child(QNV28Movement::READY_NODE, false));
     ASSERT_NE(ready, nullptr);
     const glm::vec2 placed = ready->get_position();
     ready->set_position({1.0f, 1.0f});
