@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/variant.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
@@ -80,6 +82,15 @@ public:
                 break;
             }
         }
+    }
+
+    // From the platform: the mantle onto the crate, then the long jump over the gap to the landing.
+    void cross_crate_and_gap(QNPlayer& player) {
+        ASSERT_TRUE(mantle_onto_crate(player));
+        ASSERT_NEAR(player.position().y, CRATE_TOP, 0.1f) << "on the crate";
+        long_jump_gap(player);
+        EXPECT_NEAR(player.position().y, CRATE_TOP, 0.1f) << "over the gap";
+        EXPECT_LT(player.position().z, LANDING_FRONT);
     }
 
     // The save owns the fury power and has it selected.

@@ -119,11 +119,7 @@ TEST_F(TraversalRender, ClimbsMantlesLongJumpsAndTheClickedPowerButtonGivesTenSe
     const engine::Image platform = render("traversal_platform");
     EXPECT_GT(changed(start, platform), WIDTH * HEIGHT / 20) << "the camera rose with the player";
 
-    ASSERT_TRUE(course.mantle_onto_crate(*player));
-    ASSERT_NEAR(player->position().y, TraversalCourse::CRATE_TOP, 0.1f) << "on the crate";
-    course.long_jump_gap(*player);
-    EXPECT_NEAR(player->position().y, TraversalCourse::CRATE_TOP, 0.1f) << "over the gap";
-    EXPECT_LT(player->position().z, TraversalCourse::LANDING_FRONT);
+    ASSERT_NO_FATAL_FAILURE(course.cross_crate_and_gap(*player));
 
     TraversalCourse::own_fury(*game);
     steps(1);

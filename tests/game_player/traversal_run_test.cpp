@@ -20,12 +20,7 @@ TEST_F(TraversalRun, ClimbsALadderMantlesACrateLongJumpsAGapAndStrikesHarderInFu
     ASSERT_TRUE(player->is_on_floor());
     ASSERT_NEAR(player->position().y, TraversalCourse::PLATFORM_TOP, 0.1f) << "on the platform";
 
-    ASSERT_TRUE(course.mantle_onto_crate(*player));
-    ASSERT_NEAR(player->position().y, TraversalCourse::CRATE_TOP, 0.1f) << "on the crate";
-
-    course.long_jump_gap(*player);
-    EXPECT_NEAR(player->position().y, TraversalCourse::CRATE_TOP, 0.1f) << "over the gap";
-    EXPECT_LT(player->position().z, TraversalCourse::LANDING_FRONT);
+    ASSERT_NO_FATAL_FAILURE(course.cross_crate_and_gap(*player));
 
     TraversalCourse::own_fury(*game);
     const double plain = player->strike_damage();
