@@ -3,6 +3,7 @@
 // never mantle; something moving into the path aborts the mantle and holds off a new one for 0.7 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -51,10 +52,13 @@ TEST_F(Mantle, ACrateTopWithRoomIsClimbedUpThenOverAndLandedWithADip) {
     EXPECT_NEAR(player->mantle_to.y, 1.045f, 0.01f);
     // Straight up first: the body stays over its start until the rise is done.
     int rising = 1;
+    float leaned = 0.0f;
     while (player->mantle_time > 0.0f && std::abs(player->position().x - from.x) < 1e-4f) {
         steps(1);
         ++rising;
+        leaned = std::min(leaned, player->model.torso->rotation().x);
     }
+    EXPECT_LT(leaned, -0.1f) << "the figure leans into the climb";
     int over = 0;
     while (player->mantle_time > 0.0f) {
         steps(1);
@@ -116,6 +120,21 @@ TEST_F(Mantle, NoMantleWhereTheLedgeOrTheMomentIsWrong) {
         EXPECT_EQ(run_at(90, [&] { c.each_step(); }), -1) << c.name;
         sample = {};
     }
+}
+
+TEST_F(Mantle, ANewMantleWaitsUntilAWhileAfterTheLastOneStarted) {
+    crate(1.0f);
+    ASSERT_GE(run_at(90), 0);
+    // A second crate right behind the first one's edge, its top a metre above the first.
+    add_box({2.0f, 1.0f, 3.0f}, {CRATE_FRONT + 2.0f, 1.5f, lane});
+    int again = 0;
+    while (!(player->mantle_time > 0.0f && player->mantle_to.y > 1.5f) && again < 120) {
+        player->touch_move = {1.0f, 0.0f};
+        steps(1);
+        ++again;
+    }
+    ASSERT_LT(again, 120) << "the second crate is mantled";
+    EXPECT_GE(again * STEP, 0.78) << "not before the wait after the first start";
 }
 
 TEST_F(Mantle, SomethingInThePathAbortsItAndHoldsOffANewOneForAWhile) {

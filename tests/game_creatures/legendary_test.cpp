@@ -63,6 +63,7 @@ TEST_F(Legendary, ACastIsRefusedWithoutCostWhenCoolingDownPassiveShortOfManaOrOn
                   c.casts ? c.mana - QNV8Combat::mana_cost(c.selected) : c.mana)
             << c.name;
         EXPECT_EQ(notices.empty() ? "" : notices.back(), std::string(c.notice)) << c.name;
+        EXPECT_EQ(legendary()->fury > 0.0, c.casts && std::string(c.selected) == "fury") << c.name << ": fury runs";
         legendary()->fury = 0.0;
     }
     own({"fury"}, "fury");
