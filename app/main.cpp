@@ -8,8 +8,8 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/platform/window.h"
-#include "game/core/main.h"
-#include "game/core/singletons.h"
+#include "game/root/main.h"
+#include "game/root/singletons.h"
 #include "game/server_ops/v45_production.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "bench/bench_user_dir.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/magic_world.h"
+#include "game/root/singletons.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
 

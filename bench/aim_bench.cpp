@@ -17,11 +17,11 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/camera_3d.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/core/v26_maps.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/v50_aim.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/world.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/v16_building.h"
 #include "game/world/world.h"
 

@@ -12,9 +12,9 @@
 #include "bench/walk_scenes.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/creatures/creature.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/world.h"
 
 namespace {

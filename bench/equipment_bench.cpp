@@ -8,8 +8,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/items/v15_equipment.h"
+#include "game/root/singletons.h"
 
 using engine::Variant;
 namespace E = QNV15Equipment;

@@ -9,9 +9,9 @@
 #include "bench/bench_user_dir.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/player/avatar.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/furnishing.h"
 #include "game/world/world.h"
 

@@ -12,9 +12,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/net/multiplayer.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/items/v20_progress.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "engine/core/crypto.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
-#include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 #include "game/server_ops/v45_production.h"
 #include "tests/support/fake_storage.h"
 

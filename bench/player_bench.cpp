@@ -14,8 +14,8 @@
 #include "bench/walk_scenes.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 
 namespace {
 

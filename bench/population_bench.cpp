@@ -10,10 +10,10 @@
 #include "engine/core/random.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/creatures/creature.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/population.h"
 #include "game/world/world.h"
 

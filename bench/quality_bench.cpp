@@ -9,6 +9,7 @@
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
 #include "game/geometry/v151_performance.h"
+#include "game/root/singletons.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void BM_QualityControllerFrame(benchmark::State& state) {
     // A display, so that the controller measures; no sound is loaded for it.
     engine::SceneTree tree(engine::SceneTreeOptions{.user_args = {"--server"}, .headless = false, .clock = {}});
     tree.add_autoload(std::make_unique<V73Platform>(PlatformFacts{.os = "linux"}));
-    Game* game = tree.add_autoload(std::make_unique<Game>());
+    Game* game = tree.add_autoload(std::make_unique<Game>(singletons::game_hooks()));
     game->started = true;
     auto* probe = tree.root()->add_new<Probe>();
     // Calm 60 Hz frames: every 60th closes a window; after 22 s the profile steps up once, to the richest,

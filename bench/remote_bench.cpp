@@ -13,10 +13,10 @@
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/node3d.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/online/online.h"
 #include "game/online/v42_sync.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/world.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "engine/core/threads.h"
 #include "engine/core/variant.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/world.h"
 
 namespace {

@@ -41,10 +41,10 @@
 #include "engine/core/variant.h"
 #include "engine/net/multiplayer.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/items/v20_progress.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 #include "game/server_ops/v43_release.h"
 #include "services/storage/storage_service.h"
 

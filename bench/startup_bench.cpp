@@ -13,7 +13,7 @@
 #include "bench/bench_user_dir.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/v22_magic.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/world.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/localization.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/render_scene.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/geometry/batching.h"
 #include "game/geometry/visual.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

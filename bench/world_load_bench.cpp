@@ -22,8 +22,8 @@
 #include "engine/core/task.h"
 #include "engine/platform/window.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -18,9 +18,9 @@
 #include "fuzz/findings.h"
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/items/v20_progress.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 #include "game/server_ops/v43_identity.h"
 
 using engine::Variant;

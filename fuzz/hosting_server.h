@@ -10,9 +10,9 @@
 #include "engine/core/clock.h"
 #include "engine/core/scene_tree.h"
 #include "fuzz/user_folder.h"
-#include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 
 namespace fuzz_support {
 

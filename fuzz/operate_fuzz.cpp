@@ -20,9 +20,9 @@
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/hosting_server.h"
 #include "fuzz/user_folder.h"
-#include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 
 using engine::Variant;
 using fuzz_support::Bytes;

@@ -20,7 +20,7 @@
 #include "fuzz/user_folder.h"
 #include "game/core/game.h"
 #include "game/core/records.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 
 namespace fs = std::filesystem;
 using engine::Variant;

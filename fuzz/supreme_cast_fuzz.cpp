@@ -17,10 +17,10 @@
 #include "fuzz/findings.h"
 #include "fuzz/fuzz_bytes.h"
 #include "fuzz/user_folder.h"
-#include "game/core/singletons.h"
 #include "game/creatures/v22_magic.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 
 using engine::Variant;
 using fuzz_support::Bytes;

@@ -19,10 +19,10 @@
 #include "fuzz/hosting_server.h"
 #include "fuzz/user_folder.h"
 #include "game/battle/v49_battle_standin.h"
-#include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 
 using engine::Variant;
 using fuzz_support::Bytes;

@@ -13,7 +13,7 @@ GAME_HEADERS='(game|app)/'
 # The game's folders, lowest first; the folders of one entry are peers and include none of one another's
 # headers. A folder missing here fails the check, so a new folder is given its place.
 GAME_LAYERS=(core ui geometry world player server_ops arena online vehicles items creatures
-    "battle colosseum courses quests raids" districts scenery)
+    "battle colosseum courses quests raids" districts scenery root)
 THIRD_PARTY='(SDL2?/|SDL[A-Za-z0-9_]*\.h|epoxy/|GL/|GLES[0-9]*/|EGL/|KHR/|bt[A-Za-z0-9_]*\.h|LinearMath/|Bullet[A-Za-z0-9]*/|bullet/|enet/|tiny_gltf\.h|zstd(_errors)?\.h|librsvg/|cairo[A-Za-z0-9_-]*\.h|cairo/|glib(-object)?\.h|glib/)'
 
 # The C++ files git tracks under the given folders (all files there when this is no git checkout, where a

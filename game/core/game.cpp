@@ -3,31 +3,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/assets.h"
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/threads.h"
-#include "game/arena/v68_arena_weapons_standin.h"
-#include "game/core/defeat_count.h"
 #include "game/core/game_context.h"
-#include "game/core/v32_profile.h"
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
-#include "game/creatures/v22_progress_standin.h"
-#include "game/items/economy_standin.h"
-#include "game/items/progression.h"
-#include "game/items/v151_progress_standin.h"
-#include "game/items/v15_equipment.h"
-#include "game/items/v16_progress_standin.h"
-#include "game/items/v38_items_standin.h"
-#include "game/items/v47_progress.h"
-#include "game/items/v68_consumables.h"
-#include "game/quests/v15_quests_standin.h"
-#include "game/quests/v18_content_standin.h"
-#include "game/raids/v52_items_standin.h"
-#include "game/raids/v55_items_standin.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
@@ -96,7 +81,9 @@ Variant fresh_state() {
 
 } // namespace
 
-Game::Game() : Node(std::string(CLASS_NAME)), mobile(V73Platform::is_mobile()), settings(default_settings()) {}
+Game::Game(GameHooks hooks)
+    : Node(std::string(CLASS_NAME)), mobile(V73Platform::is_mobile()), settings(default_settings()),
+      hooks_(std::move(hooks)) {}
 
 Game::~Game() = default;
 
@@ -179,11 +166,9 @@ void Game::_exit_tree() {
 }
 
 void Game::install_item_tables() {
-    QNV38Items::install(data);
-    QNV52Items::install(data);
-    QNV55Items::install(data);
-    QNV68Consumables::install(data);
-    QNV68ArenaWeapons::install(data);
+    for (const auto install : hooks_.item_tables) {
+        install(data);
+    }
 }
 
 void Game::reset() {
@@ -203,17 +188,9 @@ void Game::reset() {
 }
 
 void Game::run_ensure_hooks() {
-    QNEconomy::ensure(*this);
-    QNProgression::ensure(*this);
-    QNV15Quests::ensure(*this);
-    QNV15Equipment::ensure(*this);
-    QNV151Progress::ensure(*this);
-    QNV16Progress::ensure(*this);
-    QNV18Content::ensure(*this);
-    QNV22Progress::ensure(*this);
-    QNV32Profile::ensure(*this);
-    QNV47Progress::ensure(state);
-    defeat_count::ensure(state);
+    for (const auto ensure : hooks_.ensure) {
+        ensure(*this);
+    }
 }
 
 bool Game::new_game() {

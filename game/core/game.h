@@ -11,6 +11,7 @@
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
+#include "game/core/game_hooks.h"
 
 namespace engine {
 class Sound;
@@ -30,7 +31,7 @@ public:
     // Exit code when the game data file is missing or unreadable (1 and 2 belong to hosting and storage).
     static constexpr int EXIT_GAME_DATA = 3;
 
-    Game();
+    explicit Game(GameHooks hooks);
     ~Game() override;
     BEHAVIOUR_IDENTITY(Game)
 
@@ -166,6 +167,7 @@ private:
     void stop_audio();
     bool transition_in_progress() const;
 
+    GameHooks hooks_;
     std::unique_ptr<engine::Worker> save_worker_;
     std::shared_ptr<Autosave> autosave_;
     bool save_requested_ = false;

@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/task.h"
 #include "engine/core/variant.h"
 
 namespace engine {
 class SceneTree;
 }
 class Game;
-class QNWorld;
 
 namespace QNV26Maps {
 
@@ -100,10 +98,5 @@ std::string local_key(const Session& session, const engine::Variant& solo);
 std::string local_instance(const Session& session, const engine::Variant& solo);
 std::string local_key(const Game& game);
 std::string local_instance(const Game& game);
-
-// Builds the special map of a key other than "world" into the world root's zone: its builder, the player,
-// the marker and the map's sky, fog and sun. False when the loading ticket died on the way, and for a world
-// with no zone or a key that names no special map. The key must outlive the build.
-engine::Task<bool> build(QNWorld& w, const std::string& key, int64_t ticket = 0);
 
 } // namespace QNV26Maps

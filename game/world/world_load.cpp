@@ -26,6 +26,7 @@
 #include "game/online/v44_solo.h"
 #include "game/online/v9_world.h"
 #include "game/quests/v32_quest_objects.h"
+#include "game/root/v26_maps_build.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/v46_loading.h"
 #include "game/vehicles/v46_elevator_standin.h"

@@ -11,7 +11,7 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/crypto.h"
 #include "engine/core/scene_tree.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 #include "tests/support/ports.h"
 #include "tests/support/process.h"
 #include "tests/support/test_env.h"

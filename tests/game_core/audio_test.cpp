@@ -25,6 +25,7 @@
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 
 using engine::AudioDevice;
 using engine::AudioPlayer;
@@ -83,7 +84,7 @@ protected:
         tree = std::make_unique<engine::SceneTree>(std::move(options));
         tree->add_autoload(std::make_unique<engine::Input>());
         tree->add_autoload(std::make_unique<V73Platform>(PlatformFacts{.os = "linux"}));
-        game = tree->add_autoload(std::make_unique<Game>());
+        game = tree->add_autoload(std::make_unique<Game>(singletons::game_hooks()));
         tree->add_autoload(std::make_unique<QNV78Saves>());
         online = tree->add_autoload(std::make_unique<V9World>());
         arena = tree->add_autoload(std::make_unique<V10Arena>());

@@ -10,7 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/window.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/test_env.h"
 

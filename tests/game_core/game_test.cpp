@@ -6,8 +6,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/core/v73_platform.h"
+#include "game/root/singletons.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
@@ -195,7 +195,7 @@ TEST(GameStart, MobileDevicesTakeTheQualityAndFrameCapAtStart) {
         engine::SceneTree tree;
         tree.add_autoload(std::make_unique<engine::Input>());
         tree.add_autoload(std::make_unique<V73Platform>(PlatformFacts{.os = c.os}));
-        auto game = std::make_unique<Game>();
+        auto game = std::make_unique<Game>(singletons::game_hooks());
         game->settings["quality"] = 2;
         game->settings["fps"] = 45;
         Game* started = tree.add_autoload(std::move(game));

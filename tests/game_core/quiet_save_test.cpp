@@ -13,7 +13,7 @@
 #include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 #include "tests/support/test_env.h"
 #include "tests/support/text_file.h"
 

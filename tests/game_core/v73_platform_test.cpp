@@ -106,12 +106,12 @@ TEST(V73Platform, GameTakesItsMobileFlagFromTheTreesPlatform) {
     {
         engine::SceneTree tree;
         tree.add_autoload(std::make_unique<V73Platform>(PlatformFacts{.os = "android", .touchscreen = true}));
-        EXPECT_TRUE(Game().mobile);
+        EXPECT_TRUE(Game(GameHooks{}).mobile);
     }
     {
         engine::SceneTree tree;
         tree.add_autoload(std::make_unique<V73Platform>(PlatformFacts{.os = "windows"}));
-        EXPECT_FALSE(Game().mobile);
+        EXPECT_FALSE(Game(GameHooks{}).mobile);
     }
     // With no platform service the build's own platform answers; these tests run on a desktop.
     engine::SceneTree tree;

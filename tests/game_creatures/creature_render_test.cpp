@@ -9,9 +9,9 @@
 
 #include "engine/scene3d/light_3d.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/creatures/creature.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/render_harness.h"

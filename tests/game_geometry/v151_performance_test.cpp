@@ -18,6 +18,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v26_streaming.h"
 #include "game/player/player.h"
+#include "game/root/singletons.h"
 #include "game/world/population.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
@@ -40,7 +41,7 @@ struct Rig {
         : tree(engine::SceneTreeOptions{.user_args = {}, .headless = headless, .clock = {}}) {
         engine::SceneTree::Scope scope(tree);
         tree.add_autoload(std::make_unique<V73Platform>(std::move(facts)));
-        game = tree.add_autoload(std::make_unique<Game>());
+        game = tree.add_autoload(std::make_unique<Game>(singletons::game_hooks()));
         world = testing_env::add_idle_world(tree);
     }
     // The controller the era load makes at its end, over what the zone holds now.

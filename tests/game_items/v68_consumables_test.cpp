@@ -13,9 +13,9 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/core/singletons.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 #include "tests/support/test_env.h"
 
 using engine::Variant;

@@ -18,6 +18,7 @@
 #include "game/online/v33_social_standin.h"
 #include "game/online/v7_network_rules.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 #include "tests/support/game_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -37,7 +38,7 @@ protected:
 
     void SetUp() override {
         // The game data: the weapons' tiers.
-        tree.add_autoload(std::make_unique<Game>());
+        tree.add_autoload(std::make_unique<Game>(singletons::game_hooks()));
         world = tree.add_autoload(std::make_unique<V9World>());
         tree.add_autoload(std::make_unique<V33Social>());
         network = tree.add_autoload(std::make_unique<V7Network>());

@@ -12,11 +12,11 @@
 #include "engine/core/files.h"
 #include "engine/core/scene_tree.h"
 #include "game/arena/v15_leaderboard_standin.h"
-#include "game/core/singletons.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/online/v9_world_journal.h"
+#include "game/root/singletons.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 

@@ -26,7 +26,7 @@
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/scenery.h"
 #include "game/scenery/v11_caves_standin.h"

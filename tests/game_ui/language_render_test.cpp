@@ -21,7 +21,7 @@
 #include "engine/ui/style_box.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 #include "game/ui/ui.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/render_harness.h"

@@ -13,6 +13,7 @@
 #include "engine/ui/gui.h"
 #include "game/core/game.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/v47_rifts.h"
 #include "tests/support/test_env.h"
@@ -34,7 +35,7 @@ protected:
 
     void start(bool headless, std::vector<std::string> args = {}) {
         tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{std::move(args), headless, clock});
-        auto* game = tree->add_autoload(std::make_unique<Game>());
+        auto* game = tree->add_autoload(std::make_unique<Game>(singletons::game_hooks()));
         game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
         rifts = tree->add_autoload(std::make_unique<V47Rifts>());
         ledger = tree->add_autoload(std::make_unique<V9World>());

@@ -7,7 +7,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "game/core/localization.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/ui/style_box.h"
 #include "engine/ui/texture_rect.h"
 #include "game/core/game.h"
-#include "game/core/singletons.h"
+#include "game/root/singletons.h"
 #include "game/ui/item_preview_standin.h"
 #include "game/ui/ui.h"
 #include "tests/support/test_env.h"

@@ -10,6 +10,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
+#include "game/root/singletons.h"
 #include "game/world/furnishing.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/test_env.h"
@@ -32,7 +33,7 @@ protected:
         QNVisual::clear_cache();
         QNMaterials::clear_cache();
         QNV14Materials::clear_cache();
-        game = tree->add_autoload(std::make_unique<Game>());
+        game = tree->add_autoload(std::make_unique<Game>(singletons::game_hooks()));
         // White ambient light and no sun: a lit surface shows its colour as it is.
         plain_backdrop(Color(0.1f, 0.1f, 0.1f), Color::white());
     }

@@ -11,8 +11,8 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
-#include "game/core/singletons.h"
 #include "game/online/v9_world.h"
+#include "game/root/singletons.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/render/gl_renderer.h"
 #include "engine/scene3d/render_scene.h"
-#include "game/core/main.h"
+#include "game/root/main.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 #include "tests/support/client_run.h"

@@ -11,10 +11,10 @@
 #include <glm/vec3.hpp>
 
 #include "game/core/game.h"
-#include "game/core/singletons.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
+#include "game/root/singletons.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/render_harness.h"
