@@ -18,7 +18,7 @@
 #include "game/core/v32_profile.h"
 #include "game/core/v78_saves.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/temple_magic_standin.h"
+#include "game/creatures/temple_magic.h"
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_spells.h"
 #include "game/districts/v25_industrial.h"

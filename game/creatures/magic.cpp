@@ -20,7 +20,7 @@
 #include "game/creatures/academy.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/spell_bolt.h"
-#include "game/creatures/temple_magic_standin.h"
+#include "game/creatures/temple_magic.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v22_spells.h"
 #include "game/creatures/v62_spell_combat.h"
@@ -197,6 +197,11 @@ void QNMagic::clear_effects() {
     aegis_time = 0.0;
     cooldowns.clear();
     request_until = 0;
+    for (const auto& guardian : guardians) {
+        if (engine::Node* node = guardian.get()) {
+            node->queue_free();
+        }
+    }
     guardians.clear();
     if (engine::MeshInstance3D* bubble = shield_mesh.get()) {
         bubble->hide();

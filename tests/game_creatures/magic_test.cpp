@@ -14,7 +14,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/spell_bolt.h"
-#include "game/creatures/temple_magic_standin.h"
+#include "game/creatures/temple_magic.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v62_spell_combat.h"
 #include "game/geometry/v151_performance.h"
@@ -42,11 +42,6 @@ protected:
         raptor_row["scale"] = 2.0;
         QNV151Performance::set_current(tree, 3);
         ready();
-    }
-
-    void TearDown() override {
-        QNTempleMagic::casts.clear();
-        QNTempleMagic::cast_result = true;
     }
 
     // Every lesson learned, full mana, the staff held, no cooldowns.
@@ -533,8 +528,9 @@ TEST_F(MagicTest, OtherStaffsSpellsAndCombatMapsCastElsewhere) {
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices.back(), V22Magic::LOCKED_TEXT) << "the supreme caster answers for its spells";
     game->state["spell"] = "aegis";
-    EXPECT_TRUE(player->attack());
-    EXPECT_EQ(QNTempleMagic::casts, std::vector<std::string>{"aegis"});
+    EXPECT_FALSE(player->attack()) << "an unlearned temple spell is refused";
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), QNTempleMagic::LEARN_TEXT) << "the temple caster answers for its spells";
     EXPECT_EQ(mana(), 100.0);
 
     auto& jobs = tree.find<V22Magic>()->jobs;
