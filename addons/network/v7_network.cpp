@@ -726,6 +726,15 @@ void V7Network::send_pose_batches() {
     std::map<int, Variant> poses;
     poses.swap(frame_poses_);
     const int self = multiplayer.get_unique_id();
+    // Each place once: the rules read it from the peer's account.
+    std::map<int, std::string> places;
+    const auto place_of = [&](int peer) -> const std::string& {
+        auto found = places.find(peer);
+        if (found == places.end()) {
+            found = places.emplace(peer, rules->place(peer)).first;
+        }
+        return found->second;
+    };
     for (const auto& [other, row] : players) {
         if (other == self) {
             continue;
@@ -736,7 +745,7 @@ void V7Network::send_pose_batches() {
                 continue;
             }
             const std::string key = route(peer, other);
-            if (!rules->same(peer, other)) {
+            if (place_of(peer) != place_of(other)) {
                 _pose_sent.erase(key);
                 continue;
             }
@@ -1000,12 +1009,13 @@ void V7Network::register_calls() {
         }
         const Variant shown = Variant::array({peer, vec(*start), vec(*velocity)});
         const int self = multiplayer.get_unique_id();
+        const std::string place = rules->place(peer);
         for (const auto& [other, row] : players) {
-            if (other != self && (other == peer || rules->same(peer, other))) {
+            if (other != self && (other == peer || rules->place(other) == place)) {
                 multiplayer.call(other, SINGLETON, "_show_tnt", shown);
             }
         }
-        if (!dedicated && (peer == self || rules->same(peer, self))) {
+        if (!dedicated && (peer == self || rules->place(self) == place)) {
             tnt_thrown.emit(peer, glm::vec3(*start), glm::vec3(*velocity));
         }
     });

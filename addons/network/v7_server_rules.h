@@ -63,8 +63,9 @@ public:
     // while the loop waits for its next frame wait for that frame's).
     virtual void hold_calls() {}
     virtual void frame_calls_read() {}
-    // Server: whether two peers share map key, era and instance; poses travel only between such peers.
-    virtual bool same(int /*a*/, int /*b*/) const { return true; }
+    // Server: a peer's map key, era and instance as one text; poses and throws travel only between peers of
+    // equal places. Asked once per peer for a frame's poses.
+    virtual std::string place(int /*peer*/) const { return ""; }
     // Server: a client's new action bits (0..255).
     virtual void accept_action(int /*peer*/, int /*bits*/) {}
     // Server: where a peer spawns for a slot.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "addons/network/v7_network.h"
+#include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/core/record_text.h"
@@ -61,8 +62,10 @@ const Variant* account(const Session& session, int peer) {
         return nullptr;
     }
     static const Variant none = Variant::object();
-    const Variant& a = session.accounts != nullptr ? engine::field(*session.accounts, found->second) : none;
-    return a.is_object() ? &a : &none;
+    const Variant* a = session.find_account          ? session.find_account(found->second)
+                       : session.accounts != nullptr ? &engine::field(*session.accounts, found->second)
+                                                     : nullptr;
+    return a != nullptr && a->is_object() ? a : &none;
 }
 
 std::string row_text(const Session& session, int peer, std::string_view key, std::string_view fallback) {
@@ -104,6 +107,7 @@ Session session(const engine::SceneTree& tree) {
     if (const auto* world = tree.find<V9World>()) {
         s.peer_accounts = &world->peer_accounts;
         s.accounts = &world->accounts;
+        s.find_account = [world](const std::string& id) { return world->find_account(id); };
         s.profile = &world->profile;
         s.profile_ready = world->profile_ready;
     }
@@ -175,9 +179,28 @@ std::string instance(const Session& session, int peer) {
     return instance_of(engine::field(*a, "v43_mission"));
 }
 
+namespace {
+
+struct Place {
+    std::string key;
+    int64_t era = 0;
+    std::string instance;
+    bool operator==(const Place&) const = default;
+};
+
+Place place_of(const Session& session, int peer) {
+    return {peer_key(session, peer), row_era(session, peer), instance(session, peer)};
+}
+
+} // namespace
+
+std::string place(const Session& session, int peer) {
+    const Place at = place_of(session, peer);
+    return engine::to_json(Variant::array({at.key, at.era, at.instance}));
+}
+
 bool same(const Session& session, int a, int b) {
-    return peer_key(session, a) == peer_key(session, b) && row_era(session, a) == row_era(session, b) &&
-           instance(session, a) == instance(session, b);
+    return place_of(session, a) == place_of(session, b);
 }
 
 const Variant& local_record(const Session& session, const Variant& solo) {

@@ -3,6 +3,7 @@
 // personal host and on the dedicated server.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -75,6 +76,8 @@ struct Session {
     // The server's ledger: peer to its account identity, identity to its account record.
     const std::map<int, std::string>* peer_accounts = nullptr;
     const engine::Variant* accounts = nullptr;
+    // The ledger's own look-up of an account id in those records, when it has one (else they are searched).
+    std::function<const engine::Variant*(const std::string&)> find_account = nullptr;
     // Client: the online profile and whether the first one of the session has arrived.
     const engine::Variant* profile = nullptr;
     bool profile_ready = false;
@@ -90,6 +93,8 @@ std::string for_boss(std::string_view id);
 bool multiplayer_server(const Session& session);
 std::string peer_key(const Session& session, int peer);
 std::string instance(const Session& session, int peer);
+// The peer's map key, era and instance as one text: two peers are in the same place when theirs are equal.
+std::string place(const Session& session, int peer);
 bool same(const Session& session, int a, int b);
 
 // The online profile once it has arrived in an active session, else the solo state.

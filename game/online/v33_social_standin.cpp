@@ -10,10 +10,6 @@ engine::Variant* V33Social::account(int peer) {
     if (world == nullptr) {
         return nullptr;
     }
-    const auto found = world->peer_accounts.find(peer);
-    if (found == world->peer_accounts.end() || !world->accounts.is_object()) {
-        return nullptr;
-    }
-    const auto record = world->accounts.find(found->second);
-    return record != world->accounts.end() && record->is_object() ? &*record : nullptr;
+    engine::Variant* record = world->account(peer);
+    return record != nullptr && record->is_object() ? record : nullptr;
 }

@@ -197,8 +197,8 @@ void V7NetworkRules::clear_client_state(int peer) {
     tnt_thrown_ms_.erase(peer);
 }
 
-bool V7NetworkRules::same(int a, int b) const {
-    return QNV26Maps::same(QNV26Maps::session(tree_), a, b);
+std::string V7NetworkRules::place(int peer) const {
+    return QNV26Maps::place(QNV26Maps::session(tree_), peer);
 }
 
 void V7NetworkRules::accept_action(int peer, int bits) {

@@ -48,7 +48,7 @@ public:
     void hold_calls() override;
     void frame_calls_read() override;
     void session_ending() override;
-    bool same(int a, int b) const override;
+    std::string place(int peer) const override;
     void accept_action(int peer, int bits) override;
     glm::vec3 spawn_point(int slot, int peer) override;
     // {gender, equipped, levels, mode} of the peer's account; empty for a peer without one.

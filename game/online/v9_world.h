@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include <glm/vec3.hpp>
 #include <vector>
@@ -61,6 +62,10 @@ class V9World : public engine::Node, public Ledger {
     int64_t revision = 0;
     // Account id (64 lowercase hex) to its account record.
     engine::Variant accounts = engine::Variant::object();
+    // The record of an account id, null when the ledger holds none: found at the place it last had in the
+    // table (checked on each use), else searched and its place remembered.
+    const engine::Variant* find_account(const std::string& id) const;
+    engine::Variant* find_account(const std::string& id);
     engine::Variant raids = engine::Variant::object();
     // Construction uid to its row {owner (account id), pos [x, y, z], hp (300 when whole), ...}.
     engine::Variant structures = engine::Variant::object();
@@ -419,6 +424,8 @@ class V9World : public engine::Node, public Ledger {
     std::map<int, int64_t> last_checkpoint;
     // The frame after the deferred profiles and the personal host's writer.
     void advance_frame(double delta);
+    // Server, on the autosave's schedule: the signed-in players' accounts made durable as changed rows.
+    void autosave();
     // Registers the ping and checkpoint calls once the add-on is in the tree.
     void connect_frame();
     bool frame_connected = false;
@@ -443,6 +450,8 @@ protected:
     void _exit_tree() override;
 
 private:
+    // Account id to the index find_account last found it at; dropped when it outgrows the table twice over.
+    mutable std::unordered_map<std::string, size_t> account_places;
     // The requests of one batch applied so far, waiting for the write that makes them durable.
     struct RequestBatch;
     // One request's checks and kind; a change that needs the write is staged in the batch.

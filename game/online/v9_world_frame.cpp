@@ -2,6 +2,8 @@
 // server's autosave, and the checkpoint a player asks for when saving, backgrounding or leaving.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
@@ -12,6 +14,7 @@
 #include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/online/v9_world_journal.h"
 #include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v67_release_standin.h"
@@ -127,13 +130,7 @@ void V9World::advance_frame(double delta) {
         const bool waited_out = save_clock >= AUTOSAVE_MOVING_LIMIT_S;
         if (save_clock >= static_cast<double>(period) && (waited_out || !tree->service<V66Network>().any_moving())) {
             save_clock = 0.0;
-            if (is_production()) {
-                const auto* durable = engine::find<V71Durable>(tree);
-                tree->find<V45Production>()->persist_background(ledger(),
-                                                                durable != nullptr ? durable->watermark() : 0);
-            } else {
-                persist();
-            }
+            autosave();
         }
     }
     if (!server && local_clock >= SUPPLY_PERIOD_S) {
@@ -145,6 +142,19 @@ void V9World::advance_frame(double delta) {
             world_root->map_key == "world" && world_root->player.get() != nullptr) {
             stream_supplies();
         }
+    }
+}
+
+void V9World::autosave() {
+    // Between requests only the signed-in players' accounts change, by their poses: those are written.
+    std::vector<std::string> online;
+    for (const auto& [peer, id] : peer_accounts) {
+        if (std::find(online.begin(), online.end(), id) == online.end()) {
+            online.push_back(id);
+        }
+    }
+    if (!online.empty()) {
+        persist_changes(v9_journal::account_rows(accounts, online, revision));
     }
 }
 

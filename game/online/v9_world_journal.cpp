@@ -94,6 +94,38 @@ std::string append(const std::filesystem::path& file, const Variant& entry) {
     return engine::append_synced(file, encode(entry), engine::PRIVATE_FILE_MODE);
 }
 
+void changed_rows(const Variant& before, const Variant& after, const char* table, Variant& rows) {
+    if (before == after) {
+        return;
+    }
+    Variant changed = Variant::object();
+    if (after.is_object()) {
+        for (const auto& [key, row] : after.items()) {
+            const auto found = before.is_object() ? before.find(key) : before.end();
+            if (found == before.end() || *found != row) {
+                changed[key] = row;
+            }
+        }
+    }
+    if (before.is_object()) {
+        for (const auto& [key, row] : before.items()) {
+            if (!after.is_object() || !after.contains(key)) {
+                changed[key] = nullptr;
+            }
+        }
+    }
+    rows[table] = std::move(changed);
+}
+
+Variant account_rows(const Variant& accounts, const std::vector<std::string>& ids, int64_t revision) {
+    Variant rows = Variant::object();
+    for (const std::string& id : ids) {
+        const Variant& account = engine::field(accounts, id);
+        rows[id] = account.is_object() ? account : Variant();
+    }
+    return Variant{{"rows", {{"accounts", std::move(rows)}}}, {"set", {{"revision", revision}}}};
+}
+
 Replayed replay(std::string_view bytes, Variant& ledger) {
     Replayed out;
     const int64_t snapshot_epoch = epoch_of(ledger, EPOCH_FIELD);

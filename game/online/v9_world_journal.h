@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/variant.h"
 
@@ -24,6 +25,13 @@ inline constexpr const char* EPOCH_FIELD = "journal_epoch";
 std::string encode(const engine::Variant& entry);
 // Appends one entry and syncs the file; "" or the reason.
 std::string append(const std::filesystem::path& file, const engine::Variant& entry);
+
+// Puts into rows[table] the rows of `after` that differ from the copy `before`, a removed one as null; nothing
+// when the two are equal.
+void changed_rows(const engine::Variant& before, const engine::Variant& after, const char* table,
+                  engine::Variant& rows);
+// An entry's {"rows", "set"} that stores these accounts whole (a missing one as removed) and the revision.
+engine::Variant account_rows(const engine::Variant& accounts, const std::vector<std::string>& ids, int64_t revision);
 
 struct Replayed {
     int applied = 0;

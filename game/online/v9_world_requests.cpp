@@ -25,6 +25,7 @@
 #include "game/online/v64_sessions.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/online/v9_world_journal.h"
 #include "game/raids/v24_return_standin.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v45_production.h"
@@ -373,44 +374,20 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
     return b;
 }
 
-// The rows of a table that differ from the request's copy of it, a removed one as null.
-void changed_rows(const Variant& before, const Variant& after, const char* table, Variant& rows) {
-    if (before == after) {
-        return;
-    }
-    Variant changed = Variant::object();
-    if (after.is_object()) {
-        for (const auto& [key, row] : after.items()) {
-            const auto found = before.is_object() ? before.find(key) : before.end();
-            if (found == before.end() || *found != row) {
-                changed[key] = row;
-            }
-        }
-    }
-    if (before.is_object()) {
-        for (const auto& [key, row] : before.items()) {
-            if (!after.is_object() || !after.contains(key)) {
-                changed[key] = nullptr;
-            }
-        }
-    }
-    rows[table] = std::move(changed);
-}
-
 // What the request changed, found against the copies it took: its journal entry.
 Variant changes_since(V9World& world, engine::SceneTree* tree, const Backup& b) {
     Variant rows = Variant::object();
     if (b.accounts) {
-        changed_rows(*b.accounts, world.accounts, "accounts", rows);
+        v9_journal::changed_rows(*b.accounts, world.accounts, "accounts", rows);
     } else {
         rows["accounts"] = Variant{{b.account_id, world.accounts[b.account_id]}};
     }
-    changed_rows(b.structures, world.structures, "structures", rows);
-    changed_rows(b.gathered, world.gathered, "gathered", rows);
-    changed_rows(b.claimed, world.claimed, "claimed", rows);
-    changed_rows(b.raids, world.raids, "raids", rows);
+    v9_journal::changed_rows(b.structures, world.structures, "structures", rows);
+    v9_journal::changed_rows(b.gathered, world.gathered, "gathered", rows);
+    v9_journal::changed_rows(b.claimed, world.claimed, "claimed", rows);
+    v9_journal::changed_rows(b.raids, world.raids, "raids", rows);
     if (const auto* rooms = engine::find<V44Rooms>(tree); rooms != nullptr && b.rooms) {
-        changed_rows(*b.rooms, rooms->rooms, "v44_rooms", rows);
+        v9_journal::changed_rows(*b.rooms, rooms->rooms, "v44_rooms", rows);
     }
     return Variant{{"rows", std::move(rows)}, {"set", {{"revision", world.revision}}}};
 }

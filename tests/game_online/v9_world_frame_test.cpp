@@ -104,25 +104,22 @@ TEST_P(AutosaveTest, WritesOnItsScheduleFromTheSessionStart) {
         storage->attach(*production);
     }
     arrive(7);
+    bind(7, ALICE);
     if (c.moving) {
         network->players[7]["v67_moving_until"] = tree->clock().ticks_msec() + (int64_t{1} << 40);
     }
     tree->paused = c.paused;
     const std::function<int()> synchronous = [&] { return world->persists; };
-    // A started background save is collected at once, so it counts in the second that started it.
-    const std::function<int()> background = [&] {
+    const auto background = [&] {
         production->finish_background_save(true);
         return static_cast<int>(production->background_saves);
     };
     const int background_before = background();
-    const int synchronous_before = synchronous();
-    const std::vector<int> grew = seconds_with_growth(65, c.production ? background : synchronous);
+    const std::vector<int> grew = seconds_with_growth(65, synchronous);
     EXPECT_EQ(grew, c.writes);
+    EXPECT_EQ(background(), background_before) << "the online accounts' rows, no whole ledger in the background";
     if (c.production) {
-        EXPECT_EQ(synchronous(), synchronous_before) << "production writes in the background";
         EXPECT_EQ(storage->ledger(), world->ledger());
-    } else {
-        EXPECT_EQ(background(), background_before);
     }
 }
 
@@ -136,11 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AutosaveCase{"thirty_someone_moves", 30, true, false, false, {30, 60}},
                       AutosaveCase{"below_ten_waits_ten", 4, false, false, false, EVERY_10},
                       AutosaveCase{"while_paused", Variant(), false, true, false, EVERY_10},
-                      AutosaveCase{"production_in_the_background", Variant(), false, false, true, EVERY_10}),
+                      AutosaveCase{"production_as_rows", Variant(), false, false, true, EVERY_10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameServerTest, AMoveThatEndedNoLongerHoldsTheAutosave) {
     arrive(7);
+    bind(7, ALICE);
     network->players[7]["v67_moving_until"] = tree->clock().ticks_msec() + 12'500;
     EXPECT_EQ(seconds_with_growth(25, [&] { return world->persists; }), (std::vector<int>{13, 23}));
 }
@@ -155,9 +153,15 @@ TEST_F(SessionClockTest, TheAutosaveClockRunsOnlyInASessionAndStartsAgainWithThe
             tree->step(1.0);
         }
     };
+    // The autosave writes the signed-in players' accounts.
+    const auto sign_in = [&] {
+        world->accounts[ALICE] = world->new_account();
+        world->peer_accounts[7] = ALICE;
+    };
     seconds(30);
     EXPECT_EQ(writes(), 0);
     ASSERT_NO_FATAL_FAILURE(host());
+    sign_in();
     int before = writes();
     seconds(9);
     EXPECT_EQ(writes(), before) << "counted from the session's start";
@@ -168,6 +172,7 @@ TEST_F(SessionClockTest, TheAutosaveClockRunsOnlyInASessionAndStartsAgainWithThe
     tree->find<V7Network>()->leave_game(false);
     seconds(5);
     ASSERT_NO_FATAL_FAILURE(host());
+    sign_in();
     before = writes();
     seconds(9);
     EXPECT_EQ(writes(), before) << "the five seconds of the last session are gone";

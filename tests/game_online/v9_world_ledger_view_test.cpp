@@ -2,6 +2,7 @@
 // profile is the one the ledger holds, and a peer's account is the record it is bound to, or none.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/variant.h"
@@ -52,6 +53,48 @@ TEST_F(LedgerView, APeersAccountIsTheRecordItIsBoundToOrNone) {
         }
     }
     EXPECT_FALSE(world->accounts.contains(missing));
+}
+
+// The remembered place of an id is only a hint: whatever happened to the table, the record found is the one
+// the id names now.
+TEST_F(LedgerView, AnAccountIsFoundByItsIdHoweverTheTableChangedSinceTheLastLookUp) {
+    const auto id = [](char c) { return std::string(64, c); };
+    struct Case {
+        const char* name;
+        std::function<void(Variant&)> change;
+        char asked;
+        int64_t coins; // -1: none held
+    };
+    const Case cases[] = {
+        {"unchanged", [](Variant&) {}, 'c', 3},
+        {"an earlier account removed", [&](Variant& t) { t.erase(id('a')); }, 'c', 3},
+        {"the asked one removed", [&](Variant& t) { t.erase(id('c')); }, 'c', -1},
+        {"an account added",
+         [&](Variant& t) {
+             t[id('d')] = Variant{{"coins", 4}};
+         },
+         'd', 4},
+        {"the table replaced in another order",
+         [&](Variant& t) {
+             t = Variant{{id('c'), Variant{{"coins", 9}}}, {id('a'), Variant{{"coins", 1}}}};
+         },
+         'c', 9},
+        {"the table emptied", [](Variant& t) { t = Variant::object(); }, 'c', -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->accounts = Variant{
+            {id('a'), Variant{{"coins", 1}}}, {id('b'), Variant{{"coins", 2}}}, {id('c'), Variant{{"coins", 3}}}};
+        ASSERT_NE(world->find_account(id('c')), nullptr);
+        ASSERT_NE(world->find_account(id('a')), nullptr);
+        c.change(world->accounts);
+        const Variant* found = world->find_account(std::string(64, c.asked));
+        ASSERT_EQ(found != nullptr, c.coins >= 0);
+        if (found != nullptr) {
+            EXPECT_EQ(engine::int_field(*found, "coins"), c.coins);
+            EXPECT_EQ(found, &world->accounts[std::string(64, c.asked)]) << "the record itself";
+        }
+    }
 }
 
 } // namespace

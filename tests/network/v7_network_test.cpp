@@ -86,7 +86,11 @@ struct TestRules : V7ServerRules {
     }
     void record_pose(int, const glm::dvec3& position) override { recorded.push_back(position); }
     void clear_client_state(int peer) override { cleared.push_back(peer); }
-    bool same(int a, int b) const override { return group(a) == group(b); }
+    std::string place(int peer) const override {
+        ++places_asked;
+        return std::to_string(group(peer));
+    }
+    mutable int places_asked = 0;
     void accept_action(int peer, int bits) override { actions.emplace_back(peer, bits); }
     bool allow_throws = true;
     bool throw_tnt(int peer, const glm::dvec3&, const glm::dvec3&) override {
@@ -693,7 +697,9 @@ TEST(V7NetworkPoses, EachClientGetsOneBatchAFrameHoldingExactlyThePosesItMaySee)
     auto& at_c = record_batches(c, heard);
 
     for (int frame = 1; frame <= 2; ++frame) {
+        const int asked = server.rules->places_asked;
         ASSERT_TRUE(one_frame_of_poses(server, {&a, &b, &c}));
+        EXPECT_LE(server.rules->places_asked - asked, 3) << "each peer's place once, not once per pair";
         ASSERT_TRUE(hear_batches(server, {&a, &b, &c}, [&] {
             return at_a.size() >= static_cast<size_t>(frame) && at_b.size() >= static_cast<size_t>(frame);
         }));
