@@ -87,8 +87,9 @@ class QNCreature : public engine::CharacterBody3D {
     AnimalModel model;
     AvatarModel figure;
     engine::NodeRef<engine::Label3D> title;
-    // The creature that last hurt it.
+    // The creature that last hurt it, and its infighting opponent (both weak: a freed one simply stops counting).
     engine::NodeRef<engine::Node> last_hostile;
+    engine::NodeRef<engine::Node> hostile_target;
     // How many wall probes and sight rays it has cast (what the benchmark and its tests count).
     int sight_rays = 0;
     int wall_probes = 0;

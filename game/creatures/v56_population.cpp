@@ -13,7 +13,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/creatures/creature.h"
-#include "game/creatures/v59_creature_brain_standin.h"
+#include "game/creatures/v59_creature_brain.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/avatar.h"
 #include "game/player/player.h"

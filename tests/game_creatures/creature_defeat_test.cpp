@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/creatures/v59_creature_brain_standin.h"
+#include "game/creatures/v59_creature_brain.h"
 #include "game/quests/v34_progress_standin.h"
 #include "tests/game_creatures/creature_fixture.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 class CreatureDefeatTest : public CreatureWorld {
 protected:
-    void TearDown() override { QNV59CreatureBrain::felled.clear(); }
+    void TearDown() override { QNV59CreatureBrain::runtime_defeated().clear(); }
 
     int times_listed(const char* list, const std::string& id) {
         int n = 0;
@@ -202,6 +202,7 @@ TEST_F(CreatureDefeatTest, AFallToAnotherCreatureCreditsNobody) {
     const int64_t coins = engine::int_field(game->state, "coins");
     QNCreature* victim = spawn("raptor", "infight_victim", {0.0f, 0.0f, 4.0f});
     QNCreature* attacker = spawn("wolf", "infight_attacker", {1.0f, 0.0f, 4.0f});
+    victim->set_meta("streamed", true);
     const engine::NodeRef<QNCreature> watch(victim);
     victim->hostile_damage(-5.0, attacker);
     EXPECT_EQ(victim->hp, 60.0) << "no healing by a negative amount";
@@ -214,7 +215,7 @@ TEST_F(CreatureDefeatTest, AFallToAnotherCreatureCreditsNobody) {
     EXPECT_EQ(times_listed("dead", "infight_victim"), 0);
     EXPECT_FALSE(engine::has_field(engine::field(game->state, "regen"), "infight_victim"));
     EXPECT_EQ(engine::int_field(game->state, "coins"), coins);
-    EXPECT_EQ(QNV59CreatureBrain::felled, std::vector<std::string>{"infight_victim"});
+    EXPECT_TRUE(QNV59CreatureBrain::cooling_down(*game, "infight_victim")) << "felled by another creature";
     const std::vector<std::string> texts = floating_texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "-100"), texts.end());
     run(3.45);

@@ -11,7 +11,7 @@
 #include "game/core/game.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/v56_population.h"
-#include "game/creatures/v59_creature_brain_standin.h"
+#include "game/creatures/v59_creature_brain.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
 #include "game/scenery/detail.h"
@@ -45,7 +45,7 @@ protected:
         stand_at(FIELD);
     }
     void TearDown() override {
-        QNV59CreatureBrain::cooling.clear();
+        QNV59CreatureBrain::runtime_defeated().clear();
         QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
     }
     void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
@@ -81,7 +81,7 @@ protected:
         file("j_wolf_e", {0.0f, 0.0f, 39.0f});
         file("j_wolf_f", {0.0f, 0.0f, -45.0f});
         game->state["dead"] = Variant::array({"j_wolf_dead"});
-        QNV59CreatureBrain::cooling.insert("j_wolf_cool");
+        QNV59CreatureBrain::mark_defeated(*game, "j_wolf_cool");
     }
 };
 

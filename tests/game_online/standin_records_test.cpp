@@ -8,7 +8,6 @@
 
 #include "game/arena/v68_arena_standin.h"
 #include "game/core/handoffs_standin.h"
-#include "game/creatures/v59_creature_brain_standin.h"
 #include "tests/game_online/mutate_host.h"
 
 namespace {
@@ -55,15 +54,6 @@ TEST(StandinRecords, EveryRecorderKeepsTheLatestWindowOldestFirst) {
              return out;
          },
          [] { V68Arena::attacks.clear(); }},
-        {"creature blows", [](int i) { QNV59CreatureBrain::resolve_hit(nullptr, nullptr, i, 1.0); },
-         [] {
-             std::vector<double> out;
-             for (const auto& blow : QNV59CreatureBrain::blows) {
-                 out.push_back(blow.damage);
-             }
-             return out;
-         },
-         [] { QNV59CreatureBrain::blows.clear(); }},
         {"supreme casts",
          [&casts](int i) {
              casts.cast_spell(i, "supreme", {0.0f, 0.0f, 0.0f});
