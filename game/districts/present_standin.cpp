@@ -1,4 +1,5 @@
-// Stand-in: QNPresent — the ground, plain local NPCs and flat roads for the civic landmarks.
+// Stand-in: QNPresent — the ground, plain local NPCs and flat roads for the civic landmarks; the city holds only its
+// townspeople.
 #include "game/districts/present_standin.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/image/color.h"
+#include "game/creatures/v35_population.h"
 #include "game/districts/ancient_standin.h"
 #include "game/geometry/visual.h"
 #include "game/world/terrain.h"
@@ -18,7 +20,11 @@
 namespace QNPresent {
 
 engine::Task<bool> build(QNWorld& world, int64_t ticket) {
-    co_return world.ticket_alive(ticket);
+    if (!world.ticket_alive(ticket)) {
+        co_return false;
+    }
+    QNV35Population::build(world);
+    co_return true;
 }
 
 glm::vec3 ground(QNWorld& world, const glm::vec3& point) {

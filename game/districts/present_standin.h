@@ -1,6 +1,6 @@
 // Stand-in: QNPresent — the present-day era, as far as the terrain, the supply nodes and the civic landmarks ask:
 // its ground is flat at 0, nothing is reserved, NPCs are plain locals, a road is a flat strip and the city
-// builds nothing.
+// builds only its townspeople.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ inline bool reserved_everywhere = false;
 inline bool reserved(const glm::vec3& /*position*/) {
     return reserved_everywhere;
 }
-// Builds the present-era city into the world's zone; nothing here, false once the ticket is dead.
+// Builds the present-era city into the world's zone: here only the townspeople; false once the ticket is dead.
 engine::Task<bool> build(QNWorld& world, int64_t ticket);
 // The point at the world's terrain surface + GROUND_LIFT.
 glm::vec3 ground(QNWorld& world, const glm::vec3& point);

@@ -1,6 +1,6 @@
-// Stand-in: the Nexus services of QNV32QuestObjects (the crystal quest's and the storage's menus, and the server's
-// quest, trade and storage rules), which the class takes from QNV32NexusServices until the Nexus menus bring them:
-// the menus asked for are only recorded and the server's requests handed over.
+// Stand-in: the Nexus services of QNV32QuestObjects (the crystal quest's, the storage's and the market's menus, and the
+// server's quest, trade and storage rules), which the class takes from QNV32NexusServices until the Nexus menus bring
+// them: the menus asked for are only recorded and the server's requests handed over.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ struct QNV32NexusServices {
     static inline std::vector<std::string> calls;
     static void nexus_menu() { standin_record(calls, "nexus_menu"); }
     static void storage_menu() { standin_record(calls, "storage_menu"); }
+    static void market_menu() { standin_record(calls, "market_menu"); }
     static inline StandinHandoffs handoffs;
     static std::string trade_apply(engine::Variant& /*account*/, const std::string& item, bool buy) {
         return handoffs.take({{"op", "trade"}, {"item", item}, {"buy", buy}});

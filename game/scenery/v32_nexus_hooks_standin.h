@@ -1,12 +1,13 @@
 // Stand-in: the hub's hooks into the builders that add their own Nexus content (the divisions' battle-arena
 // portals, the Castle Siege and Colosseum gates, the combat training range, the contracts board, and the ambient
-// population): the hooks run are only recorded, in order.
+// population): the hooks run are only recorded, in order, and the ambient one also builds the hub's townspeople.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "game/core/handoffs_standin.h"
+#include "game/creatures/v35_population.h"
 
 class QNWorld;
 class QNV32Nexus;
@@ -15,9 +16,12 @@ namespace QNV32NexusHooks {
 inline const std::vector<std::string> ORDER{"battle_portals", "siege_gate",      "colosseum_gate",
                                             "training_range", "contracts_board", "ambient"};
 inline std::vector<std::string> calls;
-inline void build_all(QNWorld& /*world*/, QNV32Nexus& /*hub*/) {
+inline void build_all(QNWorld& world, QNV32Nexus& /*hub*/) {
     for (const std::string& hook : ORDER) {
         standin_record(calls, hook);
+        if (hook == "ambient") {
+            QNV35Population::build(world, true);
+        }
     }
 }
 } // namespace QNV32NexusHooks

@@ -14,7 +14,7 @@
 #include "game/core/records.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
-#include "game/player/v48_visual_standin.h"
+#include "game/player/v48_visual.h"
 #include "game/world/furnishing.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"

@@ -26,6 +26,7 @@
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "game/core/game.h"
 #include "game/core/localization.h"
+#include "game/creatures/v35_population.h"
 #include "game/root/singletons.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/scenery.h"
@@ -512,6 +513,8 @@ struct OtherEra {
     const char* name;
     int era;
     size_t scenery_steps;
+    // Whether the era's district builder brings its townspeople.
+    bool townspeople;
 };
 
 void PrintTo(const OtherEra& c, std::ostream* out) {
@@ -527,6 +530,13 @@ TEST_P(OtherEras, GetTheTerrainAndOnlyWhatTheirDistrictBuildersBuild) {
     const std::string terrain_only = zone_dump();
 
     ASSERT_EQ(build(c.era), true);
+    auto* townspeople = dynamic_cast<QNV35Population*>(world->zone->find_child(QNV35Population::NODE_NAME, false));
+    ASSERT_EQ(townspeople != nullptr, c.townspeople);
+    if (townspeople != nullptr) {
+        EXPECT_FALSE(townspeople->nexus);
+        EXPECT_EQ(townspeople->descriptors.size(), QNV35Population::PRESENT_HOMES.size());
+        world->zone->remove_child(townspeople);
+    }
     EXPECT_EQ(zone_dump(), terrain_only);
     EXPECT_EQ(steps(STEP), c.scenery_steps);
     EXPECT_TRUE(world->interactables.empty());
@@ -536,8 +546,8 @@ TEST_P(OtherEras, GetTheTerrainAndOnlyWhatTheirDistrictBuildersBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Eras, OtherEras,
-                         ::testing::Values(OtherEra{"ancient", 3, 2}, OtherEra{"present", 4, 1},
-                                           OtherEra{"industrial", 5, 1}),
+                         ::testing::Values(OtherEra{"ancient", 3, 2, false}, OtherEra{"present", 4, 1, true},
+                                           OtherEra{"industrial", 5, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ForestCancel : public SceneryBuild, public ::testing::WithParamInterface<int> {};

@@ -15,6 +15,7 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/world_environment.h"
 #include "game/courses/v51_activities_standin.h"
+#include "game/creatures/v35_population.h"
 #include "game/items/v38_hud_standin.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v33_hud_standin.h"
@@ -155,6 +156,11 @@ TEST_F(NexusHub, BuildsSevenPortalsAtTheGatesAndEightStationsAroundTheHeart) {
     expect_near(crystal[0]->node->global_position(), QNV32Nexus::CRYSTAL_AT, "crystal");
 
     EXPECT_EQ(QNV32NexusHooks::calls, QNV32NexusHooks::ORDER);
+    const auto* townspeople =
+        dynamic_cast<const QNV35Population*>(world->zone->find_child(QNV35Population::NODE_NAME, false));
+    ASSERT_NE(townspeople, nullptr) << "the ambient hook peoples the hub";
+    EXPECT_TRUE(townspeople->nexus);
+    EXPECT_EQ(townspeople->descriptors.size(), 6u);
     EXPECT_EQ(world->zone->get_meta("safe_zone"), Variant(true));
     EXPECT_EQ(world->zone->get_meta("persistent_map_id"), Variant("temporal_nexus"));
     EXPECT_NEAR(env->fog_density, 0.0006f, 1e-7);
@@ -199,6 +205,7 @@ TEST_F(NexusHub, ACancelledTicketStopsAtTheNextStep) {
     EXPECT_EQ(entries("v32_portal").size(), 3u);
     EXPECT_TRUE(entries("v32_service").empty());
     EXPECT_TRUE(QNV32NexusHooks::calls.empty());
+    EXPECT_EQ(world->zone->find_child(QNV35Population::NODE_NAME, false), nullptr);
     EXPECT_FALSE(world->zone->has_meta("safe_zone"));
 }
 
