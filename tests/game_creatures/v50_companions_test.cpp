@@ -141,6 +141,19 @@ TEST_F(KeeperTest, TheLastEraLaysTheDogsThreeRelics) {
     ASSERT_NE(last, nullptr);
     EXPECT_NEAR(last->global_position().x, -7.0f, 1e-3f);
     EXPECT_NEAR(last->global_position().z, 78.0f, 1e-3f);
+
+    // A relic picked up is in the backpack, and the next load of the era lays it no more.
+    progress->collect("secret_dog_0");
+    EXPECT_EQ(records::held(game->state, "secret_dog_0"), 1);
+    EXPECT_TRUE(named("V151Pickup_secret_dog_0") == nullptr ||
+                named("V151Pickup_secret_dog_0")->is_queued_for_deletion());
+    progress->calls.clear();
+    QNV50Companions::build(*world, 5);
+    size_t relic_entries = 0;
+    for (const NodeEntry& e : world->interactables) {
+        relic_entries += engine::text_field(e.data, "id") == "secret_dog_0" ? 1 : 0;
+    }
+    EXPECT_EQ(relic_entries, 0u);
 }
 
 // The menu's two choices adopt or summon in their stripes; an unowned pet outside its era, or without its relics,
