@@ -9,11 +9,11 @@
 #include "engine/core/task.h"
 #include "engine/physics/physics_space.h"
 #include "game/core/game_context.h"
-#include "game/creatures/companion_standin.h"
+#include "game/creatures/companion.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creature_ground.h"
 #include "game/creatures/hazards.h"
-#include "game/creatures/v59_creature_brain_standin.h"
+#include "game/creatures/v59_creature_brain.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
 #include "game/world/terrain.h"
@@ -107,9 +107,7 @@ engine::Task<void> strike_after(engine::SceneTree& tree, engine::NodeRef<QNCreat
 engine::Task<void> infight_after(engine::SceneTree& tree, engine::NodeRef<QNCreature> creature,
                                  engine::NodeRef<engine::Node> victim, double seconds, double damage, double reach) {
     co_await engine::seconds(tree, seconds);
-    if (creature.get() != nullptr && victim.get() != nullptr) {
-        QNV59CreatureBrain::resolve_hit(creature.get(), victim.get(), damage, reach);
-    }
+    QNV59CreatureBrain::resolve_hit(creature, victim, damage, reach);
 }
 
 } // namespace
@@ -202,7 +200,7 @@ glm::vec3 QNCreature::chase_target(const QNPlayer& p, bool vision, double dist) 
     const glm::vec3 at = p.global_position();
     glm::vec3 target = vision ? at : last_seen;
     if (vision && !stationary()) {
-        target = QNV59CreatureBrain::approach(*this, at);
+        target = QNV59CreatureBrain::approach(*this, p);
     }
     if (keeps_distance(kind) && dist < KEEP_AWAY) {
         target = global_position() + flat_direction(at, global_position()) * static_cast<float>(KEEP_AWAY_STEP);
@@ -223,7 +221,7 @@ void QNCreature::start_strike() {
 
 void QNCreature::attack_player(const QNPlayer& p, double dist, bool vision, bool foe, double dt, glm::vec3& target) {
     const QNWorld* w = world();
-    const auto* pet = w != nullptr ? dynamic_cast<const QNCompanion*>(w->companion.get()) : nullptr;
+    const auto* pet = w != nullptr ? dynamic_cast<const QNCompanionBody*>(w->companion.get()) : nullptr;
     const bool pet_close = pet_threat > 0.0 && pet != nullptr && pet->recovering <= 0.0 &&
                            glm::distance(pet->global_position(), global_position()) < COMPANION_CLOSE;
     const bool in_reach =
@@ -576,7 +574,7 @@ void QNCreature::step(double dt) {
     cooldown -= dt;
     glm::vec3 target = mode_target(*p, dist, vision, dt);
     // The brain is asked once; its answer serves both the player's strike and the fight with another creature.
-    engine::Node* foe = QNV59CreatureBrain::target(*this);
+    engine::Node* foe = QNV59CreatureBrain::target(*this, *p, get_tree()->clock().unix_time());
     attack_player(*p, dist, vision, foe != nullptr, dt, target);
     infight(foe, target);
     move_toward(target, dt);

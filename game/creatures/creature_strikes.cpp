@@ -8,10 +8,10 @@
 #include "engine/scene3d/tween.h"
 #include "game/core/game_context.h"
 #include "game/core/records.h"
-#include "game/creatures/companion_standin.h"
+#include "game/creatures/companion.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creature_ground.h"
-#include "game/creatures/v59_creature_brain_standin.h"
+#include "game/creatures/v59_creature_brain.h"
 #include "game/player/player.h"
 #include "game/quests/v34_progress_standin.h"
 #include "game/world/world.h"
@@ -65,7 +65,7 @@ void QNCreature::resolve_attack() {
     }
     const glm::vec3 at = global_position();
     const double damage = row("damage");
-    auto* pet = dynamic_cast<QNCompanion*>(w->companion.get());
+    auto* pet = dynamic_cast<QNCompanionBody*>(w->companion.get());
     if (pet_threat > 0.0 && pet != nullptr && pet->recovering <= 0.0 &&
         glm::distance(pet->global_position(), at) < COMPANION_REACH &&
         ray_clear(at + glm::vec3(0.0f, 0.7f, 0.0f), pet->global_position() + glm::vec3(0.0f, 0.5f, 0.0f))) {
@@ -180,7 +180,7 @@ void QNCreature::hit(double amount) {
 }
 
 void QNCreature::hostile_damage(double amount, engine::Node* attacker) {
-    if (online() || dead || !QNV59CreatureBrain::eligible(*this)) {
+    if (online() || dead || !QNV59CreatureBrain::eligible(this)) {
         return;
     }
     const double damage = std::max(0.0, amount);

@@ -9,9 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/creatures/companion_standin.h"
+#include "game/creatures/companion.h"
 #include "game/creatures/projectile.h"
-#include "game/creatures/v59_creature_brain_standin.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -22,6 +21,8 @@ class CreatureStrikesTest : public CreatureWorld {
 protected:
     QNCompanion* companion_at(const glm::vec3& at) {
         auto* pet = world->zone->add_new<QNCompanion>();
+        // Held still: these cases are about the creature's blow.
+        pet->set_physics_process(false);
         pet->set_global_position(at);
         world->companion.reset(pet);
         return pet;
@@ -128,7 +129,7 @@ TEST_F(CreatureStrikesTest, TheBlowFindsThePlayerOrTheCompanionOrNobody) {
         tree.step(creature_test::STEP); // the walls join the physics space
         raptor->resolve_attack();
         EXPECT_NEAR(100.0 - player_hp(), landed(c.player_loss), 1e-9) << c.name;
-        EXPECT_NEAR(pet != nullptr ? pet->damage_taken : 0.0, c.companion_loss, 1e-9) << c.name;
+        EXPECT_NEAR(pet != nullptr ? pet->max_health() - pet->health : 0.0, c.companion_loss, 1e-9) << c.name;
     }
 }
 
@@ -301,30 +302,6 @@ TEST_F(CreatureStrikesTest, ARobotUnderHalfItsHealthAlsoFiresThreeLasersAndABeam
         big->queue_free();
         run(0.6);
     }
-}
-
-TEST_F(CreatureStrikesTest, AFoeTheBrainNamesIsChasedAndStruckInsteadOfThePlayer) {
-    stand_at({0.0f, 0.0f, -6.0f});
-    QNCreature* rival = spawn("raptor", "rival", {0.0f, 0.0f, 6.0f});
-    rival->set_physics_process(false);
-    QNCreature* wolf = spawn("wolf", "fighter", {0.0f, 0.0f, 1.0f});
-    wolf->cooldown = 0.0;
-    QNV59CreatureBrain::foe = rival;
-    run(0.1);
-    EXPECT_EQ(wolf->mode, "Chase");
-    EXPECT_GT(wolf->global_position().z, 1.0f) << "toward the foe, away from the player";
-    run(1.2);
-    EXPECT_EQ(wolf->mode, "Attack");
-    QNV59CreatureBrain::foe = nullptr;
-    ASSERT_EQ(QNV59CreatureBrain::blows.size(), 1u);
-    const QNV59CreatureBrain::Blow& blow = QNV59CreatureBrain::blows.front();
-    EXPECT_EQ(blow.creature, wolf);
-    EXPECT_EQ(blow.victim, rival);
-    EXPECT_NEAR(blow.damage, 8.0 * 0.65, 1e-9);
-    EXPECT_NEAR(blow.reach, 1.7 + 0.55, 1e-9);
-    EXPECT_EQ(player_hp(), 100.0);
-    EXPECT_EQ(count_named("WarningRing"), 0) << "no warning for a fight between creatures";
-    QNV59CreatureBrain::blows.clear();
 }
 
 TEST_F(CreatureStrikesTest, AStrikeOfAFreedCreatureNeverHappens) {

@@ -444,8 +444,15 @@ TEST_F(BrainTest, TwoSpeciesFightInTheirStepsAndTheFelledOneWaitsThreeMinutesToC
     EXPECT_GT(wolf->global_position().z, 0.0f) << "toward the raider, away from the player";
     const double full = raider->hp;
     raider->hp = WOLF_BLOW * 1.5;
-    run(2.0);
+    int rings = 0;
+    for (int i = 0; i < 120; ++i) {
+        run(STEP);
+        for (const auto& child : world->zone->get_children()) {
+            rings += child->name == "WarningRing" ? 1 : 0;
+        }
+    }
     EXPECT_NEAR(raider->hp, WOLF_BLOW * 0.5, 1e-9) << "one blow";
+    EXPECT_EQ(rings, 0) << "no warning ring for a fight between creatures";
     EXPECT_EQ(raider->last_hostile.get(), wolf);
     EXPECT_EQ(engine::float_field(game->state, "hp"), 100.0) << "the player out of it";
     // The choice held 1.5 s; the wolf searches again after 6.5 s and fells the raider.
