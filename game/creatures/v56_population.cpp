@@ -186,6 +186,8 @@ void QNV56Population::refresh() {
         auto* creature = dynamic_cast<QNCreature*>(
             world->spawn_creature(engine::text_field(spawn, "kind"), id, spawn_point(spawn), -1, true));
         if (creature != nullptr) {
+            // Streamed in and out like the sector creatures, it fights other species as they do.
+            creature->set_meta("streamed", true);
             active[id] = creature;
             if (const auto remembered = health.find(id); remembered != health.end()) {
                 creature->hp = std::min(creature->hp, remembered->second);

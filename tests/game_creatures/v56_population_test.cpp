@@ -104,6 +104,7 @@ TEST_F(V56PopulationTest, CreaturesComeNearestFirstOnePerPassWithinReachSpacedAn
         ASSERT_NE(active(id), nullptr) << id;
         EXPECT_TRUE(enemy(active(id))) << id;
         EXPECT_EQ(active(id)->event_id, -1) << id;
+        EXPECT_TRUE(QNV59CreatureBrain::eligible(active(id))) << id << " may fight other species";
     }
     // The lightest profile's cap of three takes the farthest away.
     QNV151Performance::set_current(tree, 0);
