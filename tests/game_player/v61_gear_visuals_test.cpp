@@ -1,6 +1,7 @@
 // Astral gear: the kit's primitives (triangles, finishes by alpha, the plate's darker sides, ribbons along z
 // or of no length, filigree rows), the palettes and levels outside the five, the design cache and its keys,
-// the sides of limb pairs, the blades' heights, and the dressing of figures and sockets from rows and ids.
+// the sides of limb pairs, the blades' heights, the dressing of figures and sockets from rows and ids, and the
+// player of a save that wears an astral set and blade in gear mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "game/items/v61_gear.h"
 #include "game/player/avatar.h"
 #include "game/player/v61_gear_visuals.h"
+#include "tests/game_player/player_fixture.h"
 #include "tests/support/game_tree.h"
 
 namespace {
@@ -373,6 +375,8 @@ protected:
         ASSERT_EQ(m.legs.size(), 2u);
         ASSERT_NE(m.shield.get(), nullptr);
     }
+
+public:
     static const MeshInstance3D* piece(const Node* bone, std::string_view slot) {
         const Node* holder = bone != nullptr ? bone->find_child("V15Gear", false) : nullptr;
         return holder != nullptr
@@ -508,6 +512,31 @@ TEST_F(AstralFigure, TheBladeInTheHandFollowsTheLevelOfItsId) {
         EXPECT_EQ(blade->cast_shadow, engine::ShadowCasting::Off);
         EXPECT_EQ(m.socket->get_child_count(), 1u);
     }
+}
+
+class AstralPlayer : public testing_env::PlayerTest {};
+
+TEST_F(AstralPlayer, ASaveWearingAnAstralSetAndBladeInGearModeShowsThem) {
+    stand();
+    for (const std::string_view slot : QNV15Equipment::SLOTS) {
+        const std::string id = QNV61Gear::gear_id(80, slot);
+        game->state["v15_gear"][id] = 0;
+        game->state["v15_equipped"][std::string(slot)] = id;
+    }
+    game->state["weapon"] = QNV61Gear::weapon_id(80);
+    game->state["v15_gear_mode"] = true;
+    player->refresh_cosmetics();
+    const AvatarModel& m = player->model;
+    EXPECT_EQ(AstralFigure::piece(m.torso.get(), "torso")->mesh, V::make("torso", 80));
+    EXPECT_EQ(AstralFigure::piece(m.hands[0].get(), "gloves")->mesh, V::make("gloves", 80, -1));
+    EXPECT_EQ(AstralFigure::piece(m.shield.get(), "shield")->mesh, V::make("shield", 80));
+    EXPECT_FALSE(m.pack->is_visible());
+    const auto* blade = dynamic_cast<const MeshInstance3D*>(m.socket->find_child("AstralBlade", false));
+    ASSERT_NE(blade, nullptr);
+    EXPECT_EQ(blade->mesh, V::make("weapon", 80));
+    game->state["v15_gear_mode"] = false;
+    player->refresh_cosmetics();
+    EXPECT_EQ(AstralFigure::piece(player->model.torso.get(), "torso"), nullptr) << "the outfit shows outside gear mode";
 }
 
 } // namespace
