@@ -202,7 +202,7 @@ void V9World::request_checkpoint() {
         return;
     }
     if (!checkpoint_in_battle(engine::net::SERVER_ID, own->second)) {
-        persist();
+        persist_changes(v9_journal::account_rows(accounts, {own->second}, revision));
     }
 }
 
@@ -234,7 +234,8 @@ void V9World::_checkpoint(int peer) {
     if (checkpoint_in_battle(peer, bound->second)) {
         return;
     }
-    // The outcome of the write is not the client's to know; the profile shows what the server holds.
-    persist();
+    // The player's own account is written; the outcome is not the client's to know, the profile shows what
+    // the server holds.
+    persist_changes(v9_journal::account_rows(accounts, {bound->second}, revision));
     _send_profile(peer);
 }
