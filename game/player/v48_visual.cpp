@@ -226,7 +226,8 @@ AvatarModel driver(engine::Node3D* root, int64_t index, const glm::vec3& pelvis,
         hips->set_position({at.x, SEATED_HIPS, at.z});
     }
     if (engine::Node3D* torso = m.torso.get()) {
-        torso->set_rotation({-SEATED_LEAN, 0.0f, 0.0f});
+        // Positive turns about x tip the top backwards (the figure faces -z), as they swing the thighs forward.
+        torso->set_rotation({SEATED_LEAN, 0.0f, 0.0f});
     }
     const engine::Transform3D& frame = root->global_transform();
     const glm::vec3 across = glm::normalize(frame.basis[0]);

@@ -84,6 +84,15 @@ TEST_F(CiviliansRender, ACarCabinFromTheDriversSeat) {
     auto* details = dynamic_cast<Node3D*>(car->find_child(QNV48Visual::CAR_INTERIOR, false));
     ASSERT_NE(details, nullptr);
     EXPECT_GT(pixels_of({details}, cabin), WIDTH * HEIGHT / 8) << "the dashboard, wheel and seats fill the view";
+
+    // The driver seated in it, seen from the left through the missing door.
+    QNV48Visual::driver(car, 5);
+    camera->look_at_from_position({-3.2f, 1.3f, 0.0f}, {-0.3f, 0.95f, -0.1f});
+    tree->step(0.0);
+    const engine::Image seated = render("civilians_car_driver");
+    auto* driver = dynamic_cast<Node3D*>(car->find_child(QNV48Visual::DRIVER, false));
+    ASSERT_NE(driver, nullptr);
+    EXPECT_GT(pixels_of({driver}, seated), 800) << "the seated driver";
 }
 
 struct LargeCase {

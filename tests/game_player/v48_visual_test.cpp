@@ -291,6 +291,7 @@ TEST_F(V48Visual, TheDriverSitsWithHandsOnTheWheel) {
     EXPECT_NEAR(m.rig->scale().x, 0.88f, 1e-6f);
     EXPECT_NEAR(glm::length(m.rig->rotation()), 0.0f, 1e-6f);
     EXPECT_NEAR(m.hips->position().y, 0.59f, 1e-6f);
+    EXPECT_NEAR(m.torso->rotation().x, 0.03f, 1e-6f) << "leaning back";
     for (const int side : {0, 1}) {
         SCOPED_TRACE(side);
         const auto i = static_cast<size_t>(side);

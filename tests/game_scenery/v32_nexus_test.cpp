@@ -13,6 +13,7 @@
 
 #include "addons/network/v7_network.h"
 #include "engine/core/task.h"
+#include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/world_environment.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/v35_population.h"
@@ -166,6 +167,27 @@ TEST_F(NexusHub, BuildsSevenPortalsAtTheGatesAndEightStationsAroundTheHeart) {
     EXPECT_NEAR(env->fog_density, 0.0006f, 1e-7);
     EXPECT_EQ(env->sky_top_color, engine::Color::hex("252c60"));
     EXPECT_EQ(env->sky_horizon_color, engine::Color::hex("8c9dcc"));
+}
+
+// The hub as a player meets it: beside the contracts giver, the step brings the townspeople in and the giver
+// carries its label and talk entry.
+TEST_F(NexusHub, ThePlayersStepBringsTheTownspeopleNear) {
+    ASSERT_EQ(build(), true);
+    game->started = true;
+    world->map_key = "nexus";
+    QNPlayer* player = add_player({50.0f, 0.2f, 20.0f});
+    player->set_physics_process(false);
+    for (int frame = 0; frame < 120; ++frame) {
+        tree.step(1.0 / 60.0);
+    }
+    const auto* townspeople =
+        dynamic_cast<const QNV35Population*>(world->zone->find_child(QNV35Population::NODE_NAME, false));
+    ASSERT_NE(townspeople, nullptr);
+    EXPECT_TRUE(townspeople->active.contains(4)) << "the contracts giver 3 m away";
+    const auto talk = entries("v35_npc");
+    ASSERT_FALSE(talk.empty());
+    EXPECT_EQ(engine::text_field(talk[0]->data, "role"), "quest");
+    EXPECT_NE(talk[0]->node->find_child_of_type<engine::Label3D>(false), nullptr);
 }
 
 TEST_F(NexusHub, WayfindingEnlargesTheHubsLabelsAndAddsTheCoopPortals) {
