@@ -21,7 +21,7 @@
 #include "game/items/progression.h"
 #include "game/items/v102_loot.h"
 #include "game/player/player.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v18_content.h"
 #include "game/scenery/detail.h"
 #include "game/world/world.h"
 
@@ -209,7 +209,7 @@ void QNCreature::decorate() {
                                                                                          : "greece";
         QNAncient::costume(r, region, true);
     } else if (variant.rfind("v18_", 0) == 0) {
-        QNV18Content::costume(r, variant);
+        QNV18Content::costume(figure, variant);
     } else if (variant == "mummy") {
         QNV151Egypt::mummy(r);
     }

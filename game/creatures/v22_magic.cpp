@@ -37,7 +37,7 @@
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v18_content.h"
 #include "game/quests/v43_missions_standin.h"
 #include "game/raids/v18_boss_standin.h"
 #include "game/raids/v18_raid_standin.h"

@@ -1,4 +1,5 @@
-// Stand-in: QNAncient — roots on the ground, plain local NPCs and plain columns for the landmark builders.
+// Stand-in: QNAncient — roots on the ground, plain local NPCs and plain columns for the landmark builders, and the
+// pyramid as an empty node.
 #include "game/districts/ancient_standin.h"
 
 #include <string>
@@ -14,6 +15,11 @@
 namespace QNAncient {
 
 engine::Task<bool> build(QNWorld& world, int64_t ticket) {
+    if (engine::Node3D* zone = world.zone.get()) {
+        auto* pyramid = zone->add_new<engine::Node3D>(PYRAMID);
+        pyramid->set_position(PYRAMID_AT);
+        pyramid->set_meta("summit_ring_z", 0.0);
+    }
     co_return world.ticket_alive(ticket);
 }
 

@@ -1,6 +1,6 @@
 // Stand-in: QNAncient — the ancient districts, as far as the terrain and the landmarks ask: no pads, temples or
 // reserved areas; building roots on the ground, plain local NPCs and plain columns; creature costumes only
-// recorded ("<region>:<guard>"); wildlife by index alone; the era's districts build nothing.
+// recorded ("<region>:<guard>"); wildlife by index alone; the era's districts build only an empty pyramid node.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,11 @@ engine::Node3D* root(QNWorld& world, const std::string& title, const glm::vec3& 
 // told apart here.
 NodeEntry& npc(QNWorld& world, const std::string& title, const glm::vec3& point, const std::string& region,
                const std::string& role = "", bool female = false);
-// Builds the ancient districts into the world's zone; nothing here, false once the ticket is dead.
+// The pyramid's node, empty here: its summit ring's centre (meta "summit_ring_z", along z) lies 31.4 m above it.
+inline constexpr const char* PYRAMID = "EgyptianPyramid";
+inline constexpr glm::vec3 PYRAMID_AT{254.0f, 24.85f - 31.4f, 220.18f};
+// Builds the ancient districts into the world's zone: here only the empty pyramid node; false once the ticket
+// is dead.
 engine::Task<bool> build(QNWorld& world, int64_t ticket);
 // A plain solid cylinder of the height standing on the foot point.
 engine::MeshInstance3D* column(engine::Node* node, const glm::vec3& foot, double height = 5.0);

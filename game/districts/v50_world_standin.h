@@ -22,6 +22,10 @@ struct Pool {
 };
 inline constexpr std::array<Pool, 2> POOLS = {{{-193, -239, 20, 11}, {-193, -219, 20, 11}}};
 
+// Whether the point lies in era 2's city and port area; none is kept free here.
+inline bool reserved(int /*era*/, double /*x*/, double /*z*/) {
+    return false;
+}
 // The height with era 2's city, harbour slope and pools shaped in; unchanged here.
 inline double terrain(int /*era*/, double /*x*/, double /*z*/, double height) {
     return height;

@@ -1,11 +1,12 @@
 // Stand-in: QNV25Weapons — the Industrial firearms, as far as the ids of the firearm family, whether a solo player
-// has unlocked one, and a model of one barrel box.
+// has unlocked one, a model of one barrel box, and the tsar costume only counted.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "engine/core/variant.h"
+#include "game/geometry/avatar_model.h"
 #include "game/geometry/visual.h"
 
 class Game;
@@ -21,6 +22,12 @@ inline constexpr std::array<std::string_view, 14> IDS{
 // Solo: a firearm opens once one of the visited eras stands at or after the weapon row's `required_era` in the
 // campaign order.
 bool unlocked(const Game& game, std::string_view id, const engine::Variant& visited);
+
+// The tsar costume on a figure; only counted here.
+inline int tsars = 0;
+inline void tsar(AvatarModel& /*model*/) {
+    ++tsars;
+}
 
 // The weapon's meshes, grip at the origin and barrel along -z; here one box.
 inline void make(engine::Node* node, std::string_view /*id*/) {

@@ -21,7 +21,8 @@
 #include "game/items/v151_progress_standin.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v16_progress_standin.h"
-#include "game/items/v38_items_standin.h"
+#include "game/items/v38_economy.h"
+#include "game/items/v38_items.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
 #include "game/online/v33_social_standin.h"
@@ -29,8 +30,8 @@
 #include "game/online/v71_durable.h"
 #include "game/online/v7_network_rules.h"
 #include "game/online/v9_world.h"
-#include "game/quests/v15_quests_standin.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v15_quests.h"
+#include "game/quests/v18_content.h"
 #include "game/raids/v52_items_standin.h"
 #include "game/raids/v55_items_standin.h"
 #include "game/server_ops/v45_production.h"
@@ -69,6 +70,7 @@ void add_all(engine::SceneTree& tree) {
     tree.add_autoload(std::make_unique<QNV78Saves>());
     tree.add_autoload(std::make_unique<V9World>());
     tree.add_autoload(std::make_unique<V71Durable>());
+    tree.add_autoload(std::make_unique<V38Economy>());
     tree.add_autoload(std::make_unique<V10Arena>());
     tree.add_autoload(std::make_unique<V33Social>());
     tree.add_autoload(std::make_unique<V37Social>());

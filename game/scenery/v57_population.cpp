@@ -21,7 +21,7 @@
 #include "game/geometry/visual.h"
 #include "game/player/avatar.h"
 #include "game/player/player.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v18_content.h"
 #include "game/scenery/release_world_standin.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/world/terrain.h"

@@ -29,7 +29,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/temple_magic_standin.h"
+#include "game/creatures/temple_magic.h"
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v22_magic.h"
@@ -46,8 +46,8 @@
 #include "game/player/v28_movement.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/v102_events_standin.h"
-#include "game/quests/v15_quests_standin.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v15_quests.h"
+#include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v43_mission_standin.h"
@@ -55,7 +55,7 @@
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/v27_storage_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/v21_building.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -689,9 +689,9 @@ std::string QNUI::resolve_objective() {
     if (w != nullptr) {
         take(chain_objective(*w, era_index));
     }
-    if (const QNV15Quests::Chain* mentor = QNV15Quests::chain(engine::int_field(s, "v15_tracking", -1));
-        mentor != nullptr && mentor->era == era_index) {
-        take(mentor->text);
+    if (const int64_t chain = engine::clamped_int(engine::field(s, "v15_tracking"), -1, QNV15Quests::CHAINS - 1, -1);
+        chain >= 0 && QNV15Quests::people()[static_cast<size_t>(chain)].era == era_index) {
+        take(QNV15Quests::text(*g, chain));
     }
     take(QNV29Quests::description());
     take(QNV18Content::tracked_text(*g));

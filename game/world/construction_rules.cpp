@@ -23,7 +23,7 @@
 #include "game/items/v61_skills.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v18_content.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"
 #include "game/world/terrain_state.h"

@@ -24,8 +24,8 @@
 #include "game/core/records.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/magic_world.h"
-#include "game/creatures/v35_population_standin.h"
-#include "game/creatures/v50_companions_standin.h"
+#include "game/creatures/v35_population.h"
+#include "game/creatures/v50_companions.h"
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/temples_standin.h"
@@ -53,8 +53,8 @@
 #include "game/player/v16_ladders.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
-#include "game/quests/v15_quests_standin.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v15_quests.h"
+#include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
@@ -72,7 +72,7 @@
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/furnishing.h"
 #include "game/world/population_visual.h"
@@ -376,11 +376,12 @@ template <typename T, typename F> void ask_service(QNWorld& world, F&& f) {
 }
 
 void activate_seal(QNWorld& world, NodeEntry& entry) {
-    if (!QNV18Content::seal(number_of(entry, "index"))) {
+    Game* game = game_of(world);
+    if (game == nullptr || !QNV18Content::seal(*game, number_of(entry, "index", -1))) {
         return;
     }
     ask<QNV18Content, &QNWorld::v18_content>(world, [](QNV18Content& content) { content.restore(); });
-    say(world, "Sigiliu activat • " + std::to_string(QNV18Content::seals("karnak")) + " / 3");
+    say(world, "Sigiliu activat • " + std::to_string(QNV18Content::seals(*game)) + " / 3");
 }
 
 // The entry's "lift" names the lift node in the zone.
@@ -467,7 +468,11 @@ const std::map<std::string_view, Handler>& dispatch_table() {
         {"magic_rune", [](QNWorld& w, NodeEntry& e) { QNMagicWorld::collect_rune(w, e); }},
         {"v35_npc", [](QNWorld&, NodeEntry& e) { QNV35Population::interact(engine::text_field(e.data, "role")); }},
         {"v50_companion_keeper",
-         [](QNWorld&, NodeEntry& e) { QNV50Companions::menu(engine::text_field(e.data, "kind")); }},
+         [](QNWorld& w, NodeEntry& e) {
+             if (QNUI* ui = ui_of(w)) {
+                 QNV50Companions::menu(*ui, engine::text_field(e.data, "kind"));
+             }
+         }},
 
         {"v38_merchant", [](QNWorld&, NodeEntry&) { QNV38HUD::merchant(); }},
         {"v38_activity", [](QNWorld&, NodeEntry&) { QNV38HUD::finder(); }},
@@ -500,7 +505,12 @@ const std::map<std::string_view, Handler>& dispatch_table() {
              ask<QNV18Content, &QNWorld::v18_content>(
                  w, [&e](QNV18Content& c) { c.delivery(engine::text_field(e.data, "task")); });
          }},
-        {"v18_summit", [](QNWorld&, NodeEntry&) { QNV18Content::summit(); }},
+        {"v18_summit",
+         [](QNWorld& w, NodeEntry&) {
+             if (Game* game = game_of(w)) {
+                 QNV18Content::summit(*game);
+             }
+         }},
         {"v15_mentor",
          [](QNWorld& w, NodeEntry& e) {
              ask<QNV15Quests, &QNWorld::v15_quests>(w, [&e](QNV15Quests& q) { q.dialogue(number_of(e, "id")); });

@@ -146,7 +146,7 @@ bool preserved_near(const QNTerrainState& state, double x, double z) {
 double landscape_height(const QNTerrainState& state, double x, double z) {
     const int era = state.water_era;
     const double m = std::max(std::abs(x), std::abs(z));
-    double h = water_and_crater(x, z, base_ground(x, z, m));
+    double h = terrain_terms::expedition_sites(era, x, z, water_and_crater(x, z, base_ground(x, z, m)));
     h = map_edge(x, z, sites(x, z, m, h));
     h = home_route(x, z, era, state.online(), h);
     for (const auto& pad : BUILD_PADS) {

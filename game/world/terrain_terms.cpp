@@ -7,7 +7,7 @@
 #include "game/districts/v25_industrial_standin.h"
 #include "game/districts/v29_content_standin.h"
 #include "game/districts/v50_world_standin.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v18_content.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
 #include "game/scenery/v11_caves_standin.h"
@@ -20,8 +20,9 @@ namespace {
 using eras::INDUSTRIAL;
 }
 
+// The contract buildings' levelled boxes come before the city's own rule.
 double present(double x, double z) {
-    return QNPresent::terrain_height(x, z);
+    return QNV18Content::level_ground(eras::PRESENT, x, z, QNPresent::terrain_height(x, z));
 }
 
 double industrial(double x, double z) {
@@ -44,8 +45,11 @@ double ancient(double x, double z, double h) {
     return QNAncient::terrain_height(x, z, h);
 }
 
+double expedition_sites(int era, double x, double z, double h) {
+    return QNV18Content::level_ground(era, x, z, h);
+}
+
 double era_overrides(int era, double x, double z, double h) {
-    h = QNV18Content::level_ground(era, x, z, h);
     h = QNV29Content::ground(era, x, z, h);
     h = QNV50World::terrain(era, x, z, h);
     h = QNV56World::ground(era, x, z, h);

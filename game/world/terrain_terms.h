@@ -10,6 +10,8 @@ double present(double x, double z);
 double industrial(double x, double z);
 
 // Eras 0 to 3, in their order within the height function:
+// the expedition sites' courts, first after the base relief so that the later landmarks shape their own ground,
+double expedition_sites(int era, double x, double z, double h);
 // the cave mountains (skipped in era 3 by the caller),
 double cave_mountains(int era, double x, double z, double h);
 // the harbour bay,
@@ -18,8 +20,8 @@ double harbour(int era, double x, double z, double h);
 double landmarks(double x, double z, double h);
 // the ancient districts (era 3 only, by the caller),
 double ancient(double x, double z, double h);
-// and last the era overrides: expedition sites, district content, the future district, the medieval
-// mountain route and the future approach.
+// and last the era overrides: district content, the future district, the medieval mountain route and the
+// future approach.
 double era_overrides(int era, double x, double z, double h);
 
 // The floor of the cave mouth cut over the lattice cell centred at (x, z), at or below -999 for none.

@@ -15,7 +15,7 @@
 #include "game/core/game_context.h"
 #include "game/core/records.h"
 #include "game/geometry/visual.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v18_content.h"
 #include "game/scenery/v11_caves_standin.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"

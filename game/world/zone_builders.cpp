@@ -6,15 +6,21 @@
 #include "engine/scene3d/node3d.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/magic_world.h"
+#include "game/creatures/v50_companions.h"
 #include "game/creatures/v56_population.h"
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v26_streaming.h"
 #include "game/geometry/v31_lod.h"
+#include "game/items/v151_progress_standin.h"
+#include "game/quests/expansion_standin.h"
+#include "game/quests/v15_quests.h"
+#include "game/quests/v18_content.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/scenery.h"
 #include "game/scenery/v39_world.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/population.h"
 #include "game/world/v16_atmosphere.h"
 #include "game/world/v17_nature.h"
@@ -123,6 +129,39 @@ bool v24_decor_showcase(QNWorld& w, int64_t ticket) {
     QNV24Decor::showcase(w);
     return true;
 }
+// The expansion of every era spawns the save's companion as the era loads.
+engine::Node* expansion_spawn_companion(QNWorld& w, int /*era*/) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* expansion = w.zone->add_new<QNExpansion>();
+    QNExpansion::spawn_companion(w);
+    return expansion;
+}
+engine::Node* expansion_setup(QNWorld& w, int era) {
+    return expansion_spawn_companion(w, era);
+}
+engine::Node* v151_progress_setup(QNWorld& w) {
+    return w.zone ? w.zone->add_new<QNV151Progress>() : nullptr;
+}
+// The world map's keepers; the special maps have none.
+engine::Task<bool> v50_world_build(QNWorld& w, int era, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        co_return false;
+    }
+    if (w.map_key == "world") {
+        QNV50Companions::build(w, era);
+    }
+    co_return true;
+}
+engine::Node* v26_mounts_setup(QNWorld& w, int era) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* stables = w.zone->add_new<QNV26Mounts>();
+    stables->setup(w, era);
+    return stables;
+}
 engine::Node* v56_population_setup(QNWorld& w, int /*era*/) {
     if (!w.zone) {
         return nullptr;
@@ -146,6 +185,23 @@ engine::Node* v16_atmosphere_setup(QNWorld& w) {
     auto* atmosphere = w.zone->add_new<QNV16Atmosphere>();
     atmosphere->setup(w);
     return atmosphere;
+}
+// The expeditions and the mentor chains build their era's sites and people after the other era content.
+engine::Node* v18_content_setup(QNWorld& w) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* content = w.zone->add_new<QNV18Content>();
+    content->setup(w);
+    return content;
+}
+engine::Node* v15_quests_setup(QNWorld& w) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* mentors = w.zone->add_new<QNV15Quests>();
+    mentors->setup(w);
+    return mentors;
 }
 engine::Node* v17_nature_setup(QNWorld& w) {
     if (!w.zone) {

@@ -51,9 +51,6 @@ bool v38_world_build(QNWorld& w, int64_t ticket) {
 glm::vec3 v11_caves_restore_position(int /*era*/, const glm::vec3& position) {
     return position;
 }
-engine::Node* expansion_spawn_companion(QNWorld& w, int /*era*/) {
-    return controller(w, "QNExpansion");
-}
 engine::Node* adventure_node(QNWorld& w, int /*era*/) {
     return controller(w, "QNAdventure");
 }
@@ -72,9 +69,6 @@ engine::Node* traffic_setup(QNWorld& w) {
 bool v25_industrial_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-engine::Node* expansion_setup(QNWorld& w, int /*era*/) {
-    return controller(w, "QNExpansion");
-}
 engine::Node* adventure_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNAdventure");
 }
@@ -83,15 +77,6 @@ bool release_world_populate(QNWorld& w, int /*era*/, int64_t ticket) {
 }
 engine::Node* v8_world_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV8World");
-}
-engine::Node* v18_content_setup(QNWorld& w) {
-    return controller(w, "QNV18Content");
-}
-engine::Node* v151_progress_setup(QNWorld& w) {
-    return controller(w, "QNV151Progress");
-}
-engine::Node* v15_quests_setup(QNWorld& w) {
-    return controller(w, "QNV15Quests");
 }
 bool v10_castle_build_portal(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
@@ -126,9 +111,6 @@ bool v31_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
 bool v33_roads_build(QNWorld& w, int /*era*/, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-engine::Task<bool> v50_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
-    co_return w.ticket_alive(ticket);
-}
 bool v57_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
@@ -137,9 +119,6 @@ bool v50_world_repair_homes(QNWorld& w, int64_t ticket) {
 }
 engine::Node* v102_events_setup(QNWorld& w, int /*era*/) {
     return controller(w, "QNV102Events");
-}
-engine::Node* v26_mounts_setup(QNWorld& w, int /*era*/) {
-    return controller(w, "QNV26Mounts");
 }
 
 } // namespace zone_builders

@@ -22,8 +22,8 @@
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/player/player.h"
-#include "game/quests/v18_content_standin.h"
 #include "game/raids/v18_raid_standin.h"
+#include "game/raids/v20_bastion_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "tests/game_online/request_host.h"
 #include "tests/support/game_process.h"
@@ -60,9 +60,9 @@ protected:
             network->players[peer]["mana"] = 100.0;
             network->players[peer]["era"] = 0;
         }
-        QNV18Content::walled.clear();
+        QNV20Bastion::lines_blocked = false;
     }
-    void TearDown() override { QNV18Content::walled.clear(); }
+    void TearDown() override { QNV20Bastion::lines_blocked = false; }
 
     void cast(int peer, const Variant& args) {
         const auto packet = engine::net::encode_call(V22Magic::SINGLETON, "_cast", args);
@@ -458,7 +458,7 @@ TEST_F(SupremeRaidTest, AFailedRaidCommitPutsTheRecordBack) {
 TEST_F(SupremeRaidTest, PulsesStrikeTheRaidsTheCasterFightsInOrderUpToTheLimit) {
     inside({"karnak", "dracula", "bastion", "storm", "obby"});
     world->raids["dracula"]["pos"] = Variant::array({0.0, 0.0, -30.0}); // out of reach
-    QNV18Content::walled.insert("bastion");
+    QNV20Bastion::lines_blocked = true;
     ASSERT_TRUE(magic->server_cast(REMOTE, "v22_lightning", {0.0f, 0.0f, -10.0f}));
     frame();
     const double bolt = engine::float_field(QNV22Spells::SPELLS["v22_lightning"], "damage");

@@ -27,6 +27,7 @@
 #include "game/core/game.h"
 #include "game/core/localization.h"
 #include "game/creatures/v35_population.h"
+#include "game/districts/ancient_standin.h"
 #include "game/root/singletons.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/scenery.h"
@@ -536,6 +537,12 @@ TEST_P(OtherEras, GetTheTerrainAndOnlyWhatTheirDistrictBuildersBuild) {
         EXPECT_FALSE(townspeople->nexus);
         EXPECT_EQ(townspeople->descriptors.size(), QNV35Population::PRESENT_HOMES.size());
         world->zone->remove_child(townspeople);
+    }
+    // The ancient districts stand their pyramid for the summit armour above it.
+    engine::Node* pyramid = world->zone->find_child(QNAncient::PYRAMID, false);
+    ASSERT_EQ(pyramid != nullptr, c.era == 3);
+    if (pyramid != nullptr) {
+        world->zone->remove_child(pyramid);
     }
     EXPECT_EQ(zone_dump(), terrain_only);
     EXPECT_EQ(steps(STEP), c.scenery_steps);

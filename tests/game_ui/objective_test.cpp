@@ -19,8 +19,8 @@
 #include "game/items/economy_standin.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/v102_events_standin.h"
-#include "game/quests/v15_quests_standin.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v15_quests.h"
+#include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v43_mission_standin.h"
@@ -67,8 +67,8 @@ public:
         QNEconomy::seal_quest = 0;
         QNEconomy::seal_texts.clear();
         QNV26London::step_text.clear();
-        QNV15Quests::chains.clear();
-        QNV18Content::tracked_line.clear();
+        game->state["v15_tracking"] = -1;
+        game->state["v18_tracking"] = "";
         QNV39HUD::hub_objective.clear();
         QNV43Mission::mission_objective.clear();
         for (engine::NodeRef<engine::Node>* slot :
@@ -142,12 +142,15 @@ std::vector<ObjectiveTest::Source> ObjectiveTest::sources() {
         {"mentor",
          [](ObjectiveTest& t) {
              t.game->state["era"] = 2;
-             QNV15Quests::chains = {{0, "Alt mentor"}, {2, "Vorbește cu mentorul"}};
-             t.game->state["v15_tracking"] = 1;
+             t.game->state["v15_tracking"] = 8;
          },
-         "Vorbește cu mentorul"},
-        {"expedition", [](ObjectiveTest&) { QNV18Content::tracked_line = "Expediția • tabăra de sus"; },
-         "Expediția • tabăra de sus"},
+         "Vorbește cu mentorul pentru a începe cele trei misiuni."},
+        {"expedition",
+         [](ObjectiveTest& t) {
+             t.game->state["era"] = 1;
+             t.game->state["v18_tracking"] = "ivan";
+         },
+         "FORTĂREAȚA ROȘIE • Ivan • vorbește cu personajul marcat."},
         {"step quest", [](ObjectiveTest& t) { track_air(t.game->state); }, AIR_LINE},
         {"city quest", [](ObjectiveTest& t) { track_works(t.game->state); }, WORKS_LINE},
         {"world event",
@@ -211,42 +214,51 @@ TEST_F(ObjectiveTest, TheLastSourceThatAppliesWins) {
 }
 
 TEST_F(ObjectiveTest, StepQuestsWinOverTheExpeditionAndCityQuestsOverBoth) {
+    // The castle quest and the Medieval sites share era 1; the present-day grid quest and the contracts era 4.
     struct Case {
+        int era;
         bool step;
         std::string expedition;
         bool city;
         std::string shown;
     };
-    for (const Case& c : std::vector<Case>{{true, "Expediție", false, AIR_LINE},
-                                           {false, "Expediție", false, "Expediție"},
-                                           {true, "Expediție", true, WORKS_LINE},
-                                           {false, "", true, WORKS_LINE}}) {
+    const std::string castle = "CASTELUL STRĂJII • SIGILIUL REGATULUI • Acceptă misiunea";
+    const std::string ivan = "FORTĂREAȚA ROȘIE • Ivan • vorbește cu personajul marcat.";
+    for (const Case& c : std::vector<Case>{{1, true, "ivan", false, castle},
+                                           {1, false, "ivan", false, ivan},
+                                           {4, false, "bank", true, "city"},
+                                           {4, false, "", true, "city"}}) {
         SCOPED_TRACE(c.shown);
         reset();
-        game->state["era"] = 5;
+        game->state["era"] = c.era;
         if (c.step) {
-            track_air(game->state);
+            game->state["flags"]["v29_tracking"] = "castle";
         }
-        QNV18Content::tracked_line = c.expedition;
+        game->state["v18_tracking"] = c.expedition;
         if (c.city) {
-            track_works(game->state);
+            game->state["flags"]["v30_tracking"] = "present_grid";
         }
-        EXPECT_EQ(ui->resolve_objective(), c.shown);
+        EXPECT_EQ(ui->resolve_objective(), c.shown == "city" ? QNV30Quests::line(game->state) : c.shown);
+        if (c.city) {
+            EXPECT_FALSE(QNV30Quests::line(game->state).empty());
+        }
     }
 }
 
 // Online the line follows the profile the server sent, once it has arrived; the solo save tracks nothing here.
+// Without a step quest the line names the online raid encounters, as the expeditions stay solo.
 TEST_F(ObjectiveTest, OnlineTheStepQuestLineReadsTheArrivedProfile) {
+    const std::string raids = "ONLINE • campanie individuală. RAID: Karnak / Dracula / Bastion; premii personale.";
     game->state["era"] = 5;
     ASSERT_NO_FATAL_FAILURE(go_online(false));
     auto* ledger = tree.find<V9World>();
     ledger->profile = Variant{{"era", 5}, {"flags", Variant::object()}};
     track_air(ledger->profile);
-    EXPECT_EQ(ui->resolve_objective(), stage_text(9));
+    EXPECT_EQ(ui->resolve_objective(), raids);
     ledger->profile_ready = true;
     EXPECT_EQ(ui->resolve_objective(), AIR_LINE);
     ledger->profile["flags"]["v29_air_step"] = 6;
-    EXPECT_EQ(ui->resolve_objective(), stage_text(9)) << "a finished quest has no line";
+    EXPECT_EQ(ui->resolve_objective(), raids) << "a finished quest has no line";
 }
 
 TEST_F(ObjectiveTest, EraBoundSourcesApplyOnlyInTheirEra) {
@@ -289,18 +301,8 @@ TEST_F(ObjectiveTest, EraBoundSourcesApplyOnlyInTheirEra) {
         {"present chain in era 4", 4,
          [](ObjectiveTest& t) { t.controller<QNPresentQuest>(t.world->present)->step_text = "Banca"; }, true},
         {"London chain in era 5", 5, [](ObjectiveTest&) { QNV26London::step_text = "Livrează la gară"; }, true},
-        {"mentor of another era", 0,
-         [](ObjectiveTest& t) {
-             QNV15Quests::chains = {{4, "Mentorul prezentului"}};
-             t.game->state["v15_tracking"] = 0;
-         },
-         false},
-        {"no mentor tracked", 4,
-         [](ObjectiveTest& t) {
-             QNV15Quests::chains = {{4, "Mentorul prezentului"}};
-             t.game->state["v15_tracking"] = -1;
-         },
-         false},
+        {"mentor of another era", 0, [](ObjectiveTest& t) { t.game->state["v15_tracking"] = 6; }, false},
+        {"no mentor tracked", 4, [](ObjectiveTest& t) { t.game->state["v15_tracking"] = -1; }, false},
         {"idle world event", 0,
          [](ObjectiveTest& t) { t.controller<QNV102Events>(t.world->v102_events)->title = "RIFT SUPPLY DROP"; }, false},
         {"idle sky course", 0, [](ObjectiveTest& t) { t.sky->status = "CER"; }, false},

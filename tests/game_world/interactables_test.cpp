@@ -26,8 +26,6 @@
 #include "game/core/records.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/magic_world.h"
-#include "game/creatures/v35_population_standin.h"
-#include "game/creatures/v50_companions_standin.h"
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/temples_standin.h"
@@ -51,8 +49,8 @@
 #include "game/player/v16_ladders.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
-#include "game/quests/v15_quests_standin.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v15_quests.h"
+#include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
@@ -69,7 +67,8 @@
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_horse.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v33_lift_standin.h"
 #include "game/world/interactables.h"
 #include "game/world/population_visual.h"
@@ -85,6 +84,7 @@ using engine::Variant;
 namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
+constexpr const char* NO_ROOM = "Mută calul într-un spațiu liber pentru coborâre.";
 
 // The last thing a recorder kept, as text, emptying it so that a row that reaches nothing reads "".
 template <typename T> std::string take(std::vector<T>& record) {
@@ -144,6 +144,14 @@ public:
     }
 
     NodeEntry& last_entry() { return world->interactables.back(); }
+
+    // A stable's mount body at the point, in the zone.
+    QNV26Horse* add_horse(const std::string& id, const glm::vec3& at) {
+        auto* horse = world->zone->add_new<QNV26Horse>();
+        horse->build(id);
+        horse->set_global_position(at);
+        return horse;
+    }
 
     engine::Label3D* label_of(const NodeEntry& entry) {
         return dynamic_cast<engine::Label3D*>(entry.node->find_child(interactables::RESOURCE_LABEL, false));
@@ -212,6 +220,7 @@ TEST_F(InteractablesTest, ALadderIsMeasuredToItsWholeLine) {
 TEST_F(InteractablesTest, UnusableEntriesAreSkipped) {
     auto* mounts = world->zone->add_new<QNV26Mounts>();
     world->v26_mounts.reset(mounts);
+    mounts->horses["medieval_bay"] = add_horse("medieval_bay", {5.0f, 0.0f, 5.0f});
     struct Case {
         const char* name;
         std::function<void(InteractablesTest&)> add;
@@ -232,7 +241,7 @@ TEST_F(InteractablesTest, UnusableEntriesAreSkipped) {
          }},
         {"a horse while riding",
          [mounts](InteractablesTest& t) {
-             mounts->on_mount = true;
+             mounts->current = "medieval_bay";
              t.add_entry("v26_horse", {1, 1, 0});
          }},
         {"a resource without charges",
@@ -242,7 +251,7 @@ TEST_F(InteractablesTest, UnusableEntriesAreSkipped) {
     };
     for (const Case& c : cases) {
         world->interactables.clear();
-        mounts->on_mount = false;
+        mounts->current.clear();
         c.add(*this);
         add_entry("shop", {0.0f, 1.0f, 3.0f});
         world->find_nearest();
@@ -362,9 +371,14 @@ public:
         world->v33_present.reset(vehicles);
         mounts = world->zone->add_new<QNV26Mounts>();
         world->v26_mounts.reset(mounts);
+        mounts->world = world;
+        mounts->horses["medieval_bay"] = add_horse("medieval_bay", {0.0f, 0.0f, 0.0f});
         players = ui->add_new<QNV35UI>();
         arena = tree.find<V10Arena>();
     }
+
+    // On the stable's horse (the zone has no floor, so a dismount finds no room and says so).
+    void ride() { mounts->current = "medieval_bay"; }
 
     // Build mode with the first recipe affordable before the player, so that a place is a real piece.
     void build() {
@@ -382,7 +396,6 @@ public:
             }
         };
         add_if(vehicles->dismounts > 0, "leave vehicle");
-        add_if(mounts->dismounts > 0, "dismount");
         add_if(players->selections > 0, "select player");
         add_if(arena->pickups > 0, "pick up");
         add_if(testing_env::placed(*world) > 0, "place");
@@ -430,20 +443,19 @@ INSTANTIATE_TEST_SUITE_P(
                       guards(t).build();
                   },
                   "shop", "place"},
-        GuardCase{"riding", [](InteractablesTest& t) { guards(t).mounts->on_mount = true; }, "shop", "dismount"},
-        GuardCase{"riding_to_a_london_stop", [](InteractablesTest& t) { guards(t).mounts->on_mount = true; },
-                  "v26_london_stop", ""},
-        GuardCase{"riding_to_an_industrial_stop", [](InteractablesTest& t) { guards(t).mounts->on_mount = true; },
-                  "v25_industrial_stop", ""},
+        GuardCase{"riding", [](InteractablesTest& t) { guards(t).ride(); }, "shop", NO_ROOM},
+        GuardCase{"riding_to_a_london_stop", [](InteractablesTest& t) { guards(t).ride(); }, "v26_london_stop", ""},
+        GuardCase{"riding_to_an_industrial_stop", [](InteractablesTest& t) { guards(t).ride(); }, "v25_industrial_stop",
+                  ""},
         GuardCase{"in_an_arena_match", [](InteractablesTest& t) { guards(t).arena->local_active = true; }, "shop",
                   "pick up"},
         GuardCase{"building", [](InteractablesTest& t) { guards(t).build(); }, "shop", "place"},
         GuardCase{"riding_while_building",
                   [](InteractablesTest& t) {
-                      guards(t).mounts->on_mount = true;
+                      guards(t).ride();
                       guards(t).build();
                   },
-                  "shop", "dismount"},
+                  "shop", NO_ROOM},
         GuardCase{"in_an_arena_match_while_building",
                   [](InteractablesTest& t) {
                       guards(t).arena->local_active = true;
@@ -549,17 +561,22 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     world->v33_present.reset(vehicles);
     auto* mounts = world->zone->add_new<QNV26Mounts>();
     world->v26_mounts.reset(mounts);
+    mounts->world = world;
+    mounts->horses["medieval_bay"] = add_horse("medieval_bay", {1.0f, 0.0f, 0.0f});
     auto* relics = install(world->v151, static_cast<QNV151Progress*>(nullptr));
-    auto* content = install(world->v18_content, static_cast<QNV18Content*>(nullptr));
-    auto* mentors = install(world->v15_quests, static_cast<QNV15Quests*>(nullptr));
+    install(world->v18_content, static_cast<QNV18Content*>(nullptr));
+    install(world->v15_quests, static_cast<QNV15Quests*>(nullptr));
     auto* adventure = install(world->adventure, static_cast<QNAdventure*>(nullptr));
     auto* expansion = install(world->expansion, static_cast<QNExpansion*>(nullptr));
     auto* ancient = install(world->ancient, static_cast<QNAncientQuest*>(nullptr));
     auto* present = install(world->present, static_cast<QNPresentQuest*>(nullptr));
     auto* lift = world->zone->add_new<QNV33Lift>();
     lift->name = "V33Lift_tower";
-    QNV18Content::seals_accept = true;
-    QNV18Content::seals_active = 2;
+    // Karnak under way with its first seal taken, and the bank contract before its case.
+    QNV18Content::ensure(*game);
+    game->state["era"] = 3;
+    game->state["v18_quests"]["karnak"] = Variant{{"stage", 1}, {"seals", Variant::array({0})}};
+    game->state["v18_quests"]["bank"]["stage"] = 1;
 
     struct Case {
         const char* type;
@@ -599,8 +616,9 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
          },
          "climbing"},
         {"magic_rune", Variant{{"id", "rune_2"}, {"variant", 1}}, said, "Runa pădurii cere 3 plante medicinale."},
-        {"v35_npc", Variant{{"role", "baker"}}, [] { return take(QNV35Population::calls); }, "talk:baker"},
-        {"v50_companion_keeper", Variant{{"kind", "wolf"}}, [] { return take(QNV50Companions::calls); }, "menu:wolf"},
+        {"v35_npc", Variant{{"role", "quest"}}, [] { return take(QNV34Progress::calls); }, "menu"},
+        {"v35_npc", Variant{{"role", "merchant"}}, [] { return take(QNV8UI::calls); }, "market:0"},
+        {"v50_companion_keeper", Variant{{"kind", "dog"}}, modal, "v50_companions"},
         {"v38_merchant", Variant::object(), [] { return take(QNV38HUD::calls); }, "merchant"},
         {"v38_activity", Variant::object(), [] { return take(QNV38HUD::calls); }, "finder"},
         {"v151_collectible", Variant{{"id", "shard_4"}}, [relics] { return take(relics->calls); }, "collect:shard_4"},
@@ -615,15 +633,13 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v30_surprise", Variant{{"id", "cabin_secret"}}, modal, "v30_surprise"},
         {"v30_quest", Variant{{"id", "works"}, {"step", 2}}, modal, "v30_quest"},
         {"v29_quest", Variant{{"id", "air"}}, modal, "v29_quest"},
-        {"v18_quest", Variant{{"id", "karnak"}}, [content] { return take(content->calls); }, "dialogue:karnak"},
-        {"v18_seal", Variant{{"index", 1}},
-         [content, said] { return take(QNV18Content::seals_asked) + "|" + take(content->calls) + "|" + said(); },
-         "1|restore|Sigiliu activat • 2 / 3"},
-        {"v18_delivery", Variant{{"id", "d"}, {"task", "crate"}}, [content] { return take(content->calls); },
-         "delivery:crate"},
-        {"v18_summit", Variant::object(), [] { return take(QNV18Content::summits); }, "1"},
-        {"v15_mentor", Variant{{"id", 4}}, [mentors] { return take(mentors->calls); }, "mentor:4"},
-        {"v15_chronicle", Variant{{"id", 1}}, [mentors] { return take(mentors->calls); }, "chronicle:1"},
+        {"v18_quest", Variant{{"id", "karnak"}}, modal, "v18_quest"},
+        {"v18_seal", Variant{{"index", 1}}, said, "Sigiliu activat • 2 / 3"},
+        {"v18_delivery", Variant{{"id", "bank_case"}, {"task", "bank"}}, said,
+         "ALARMĂ • Învinge cei trei adversari și evadează la contactul de la recepție."},
+        {"v15_mentor", Variant{{"id", 4}}, modal, "legacy_quest"},
+        {"v15_chronicle", Variant{{"id", 1}}, said,
+         "Această cronică face parte din misiunile lui Orun • Păstrătorul stâncii"},
         {"adventure", Variant{{"id", "a3"}}, [adventure] { return take(adventure->used); }, "a3"},
         {"mission", Variant{{"id", "m2"}}, [expansion] { return take(expansion->missions); }, "m2"},
         {"arena", Variant::object(), [expansion] { return take(expansion->arena_starts); }, "1"},
@@ -656,7 +672,13 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
          [lift] { return take(lift->trips); }, "up"},
         {"v33_vehicle", Variant{{"id", "car_1"}}, [vehicles] { return take(vehicles->mounts); }, "car_1"},
         {"v48_passenger", Variant{{"id", "bus_1"}}, [vehicles] { return take(vehicles->mounts); }, "bus_1+passenger"},
-        {"v26_horse", Variant{{"id", "horse_2"}}, [mounts] { return take(mounts->mounts); }, "horse_2"},
+        {"v26_horse", Variant{{"id", "medieval_bay"}},
+         [mounts] {
+             const std::string ridden = mounts->current;
+             mounts->current.clear();
+             return ridden;
+         },
+         "medieval_bay"},
         {"v44_house", Variant{{"era", 4}},
          [this] {
              return std::to_string(QNV44OnlineUI::opened(*ui)) + "@" +
@@ -701,12 +723,21 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
 TEST_F(InteractablesTest, ARefusedSealRestoresNothing) {
     auto* content = world->zone->add_new<QNV18Content>();
     world->v18_content.reset(content);
-    QNV18Content::seals_accept = false;
+    game->state["era"] = 3;
     add_entry("v18_seal", {0.0f, 1.0f, 1.0f}, Variant{{"index", 0}});
     use_nearest();
-    EXPECT_EQ(take(QNV18Content::seals_asked), "0");
-    EXPECT_TRUE(content->calls.empty());
+    EXPECT_EQ(engine::field(QNV18Content::q(*game, "karnak"), "seals"), Variant::array()) << "Karnak not accepted";
     EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(InteractablesTest, TheSummitArmourIsTakenAtThePyramidTop) {
+    game->state["era"] = 3;
+    const glm::vec3 top(QNV18Content::SUMMIT);
+    stand_at(top + glm::vec3(0.0f, 0.0f, -1.0f));
+    add_entry("v18_summit", top + glm::vec3(0.0f, 0.0f, 1.0f));
+    use_nearest();
+    EXPECT_TRUE(engine::bool_field(engine::field(game->state, "flags"), "v18_summit"));
+    EXPECT_EQ(notices.back(), "Armura vârfului auriu • Legendary verde adăugată în echipament.");
 }
 
 TEST_F(InteractablesTest, MaraSpeaksByStoryStage) {

@@ -14,12 +14,12 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/creatures/creature.h"
-#include "game/creatures/v59_creature_brain_standin.h"
+#include "game/creatures/v59_creature_brain.h"
 #include "game/districts/ancient_standin.h"
 #include "game/districts/present_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v18_content.h"
 #include "game/root/singletons.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
@@ -81,14 +81,13 @@ protected:
     }
     void TearDown() override { reset_standins(); }
     void reset_standins() {
-        QNV18Content::reserved_everywhere = false;
         QNAncient::reserved_everywhere = false;
         QNPresent::reserved_everywhere = false;
         QNV11Caves::reserve_everywhere = false;
         QNV11Caves::interior = 0.0;
         QNReleaseHarbor::reserved_everywhere = false;
         QNReleaseWorld::route_everywhere = false;
-        QNV59CreatureBrain::cooling.clear();
+        QNV59CreatureBrain::runtime_defeated().clear();
         QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
     }
 
@@ -352,7 +351,8 @@ TEST_F(PopulationTest, OpenPositionRefusesByEachRuleInTurn) {
         };
     };
     const std::vector<Case> cases = {
-        {"1 the era's missions and sites", flag(QNV18Content::reserved_everywhere), OPEN, true, false},
+        {"1 the era's missions and sites", era(1), {180.0f, 0.0f, -75.0f}, true, false},
+        {"1 ... only in the site's era", [] {}, {180.0f, 0.0f, -75.0f}, true, true},
         {"2 the ancient districts in era 3", both(era(3), flag(QNAncient::reserved_everywhere)), OPEN, true, false},
         {"2 ... only in era 3", flag(QNAncient::reserved_everywhere), OPEN, true, true},
         {"2 the present city in era 4", both(era(4), flag(QNPresent::reserved_everywhere)), OPEN, true, false},
@@ -597,7 +597,7 @@ TEST_F(PopulationTest, ACreatureThatLeftWoundedComesBackNoHealthier) {
     // A cooling-down creature does not come back at all.
     settle_at(entry.pos + glm::vec3(80.0f, 1.0f, 0.0f));
     tree.step(FRAME);
-    QNV59CreatureBrain::cooling.insert(entry.id);
+    QNV59CreatureBrain::mark_defeated(*game, entry.id);
     settle_at(entry.pos + glm::vec3(5.0f, 1.0f, 0.0f));
     EXPECT_EQ(live(entry.id), nullptr);
 }

@@ -1,6 +1,7 @@
 // The terrain state held per scene tree: a dedicated server and an online client in one process compute the
 // same ground, a solo client keeps its save's structures, and no tree sees another's state.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct AgreeRow {
     double z = 0.0;
     // Whether the solo client's ground differs here, and why.
     bool solo_differs = false;
+    // The height both sides must find where a present-day building levels the ground.
+    std::optional<double> flat{};
 };
 
 // The solo save holds a structure beside the lake of (187, 33).
@@ -47,6 +50,19 @@ const std::vector<AgreeRow> AGREE = {
     {.name = "the southern sea", .era = 4, .x = 200, .z = 400},
     {.name = "the present-day land", .era = 4, .x = 200, .z = 300},
     {.name = "the industrial ground", .era = 5, .x = -20, .z = 50},
+    {.name = "karnak's court", .era = 3, .x = 184, .z = 119},
+    {.name = "karnak's court at its flat edge", .era = 3, .x = 203.9, .z = 151.9},
+    {.name = "karnak's blend", .era = 3, .x = 206, .z = 119},
+    {.name = "past karnak's blend", .era = 3, .x = 208.5, .z = 119},
+    {.name = "ivan's court", .era = 1, .x = 180, .z = -95},
+    {.name = "dracula's court", .era = 1, .x = -224, .z = 67},
+    {.name = "crusader's court", .era = 1, .x = -222, .z = 245},
+    {.name = "musketeer's court", .era = 1, .x = 185, .z = 160},
+    {.name = "the musketeers' kept edge", .era = 1, .x = 185 + 21, .z = 160 - 34},
+    {.name = "the factory floor", .era = 4, .x = 92, .z = 160, .flat = 3.0},
+    {.name = "the factory's kept edge", .era = 4, .x = 92 + 19, .z = 160},
+    {.name = "the stadium pitch", .era = 4, .x = -103, .z = -157, .flat = 3.5},
+    {.name = "the stadium's blend", .era = 4, .x = -103 - 37.4, .z = -157},
 };
 
 class TerrainSides : public ::testing::Test {
@@ -81,6 +97,9 @@ TEST_F(TerrainSides, TheServerAndAnOnlineClientComputeTheSameGround) {
         EXPECT_DOUBLE_EQ(T::surface_height(client.state(), row.x, row.z),
                          T::surface_height(server.state(), row.x, row.z))
             << row.name;
+        if (row.flat) {
+            EXPECT_NEAR(on_server, *row.flat, 1e-9) << row.name;
+        }
         const double on_solo = T::height_at(solo.state(), row.x, row.z);
         EXPECT_EQ(std::abs(on_solo - on_server) > 1e-6, row.solo_differs) << row.name << ": solo " << on_solo;
     }

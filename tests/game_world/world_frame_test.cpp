@@ -19,8 +19,8 @@
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events_standin.h"
-#include "game/quests/v15_quests_standin.h"
-#include "game/quests/v18_content_standin.h"
+#include "game/quests/v15_quests.h"
+#include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/quests/v32_quest_objects_standin.h"
@@ -61,6 +61,12 @@ protected:
 
     void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
     int64_t stage() { return engine::int_field(game->state, "stage"); }
+
+    engine::Node3D* point_node(const std::string& name, const glm::vec3& at) {
+        auto* node = world->zone->add_new<engine::Node3D>(name);
+        node->set_global_position(at);
+        return node;
+    }
 
     void add_shop(const glm::vec3& pos) {
         auto* node = world->zone->add_new<engine::Node3D>("Shop");
@@ -318,8 +324,13 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
     game->state["flags"]["v29_tracking"] = "air";
     game->state["flags"]["v29_air_step"] = 3;
     QNV26London::delivery_point = glm::vec3(3, 0, 0);
-    content->tracked = glm::vec3(4, 0, 0);
-    mentors->tracked = glm::vec3(5, 0, 0);
+    // The medicine contract under way points at its drop; the tracked present-day mentor, not yet met, at himself.
+    QNV18Content::ensure(*game);
+    game->state["v18_quests"]["medicine"]["stage"] = 1;
+    game->state["v18_tracking"] = "medicine";
+    content->markers["medicine_drop"].reset(point_node("MedicineDrop", {4, 0, 0}));
+    game->state["v15_tracking"] = 7;
+    mentors->entries[7].reset(point_node("Orvin", {5, 0, 0}));
     present->at = glm::vec3(6, 0, 0);
     ancient->at = glm::vec3(7, 0, 0);
     events->at = glm::vec3(8, 0, 0);
@@ -333,8 +344,8 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
         {"city quest", {-55, 1.52f, -60}, [this] { game->state["flags"].erase("v30_tracking"); }},
         {"inventors", {-253, 1.52f, -234}, [this] { game->state["flags"].erase("v29_tracking"); }},
         {"London", {3, 0, 0}, [this] { game->state["era"] = 4; }},
-        {"expedition", {4, 0, 0}, [&] { content->tracked.reset(); }},
-        {"mentor", {5, 0, 0}, [&] { mentors->tracked.reset(); }},
+        {"expedition", {4, 0, 0}, [this] { game->state["v18_tracking"] = ""; }},
+        {"mentor", {5, 0, 0}, [this] { game->state["v15_tracking"] = -1; }},
         {"present quest", {6, 0, 0}, [&] { present->queue_free(); }},
         {"ancient quest",
          {7, 0, 0},
@@ -371,8 +382,8 @@ TEST_F(WorldFrameTest, InANexusHubTheWaypointStandsBeforeItsCentre) {
 
 TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
     game->state["stage"] = 9;
-    // An expedition's point: a tracked step quest would show its own marker whatever the reason.
-    controller<QNV18Content>(world->v18_content)->tracked = glm::vec3(1, 0, 0);
+    // A quest point in every era: a tracked step quest would show its own marker whatever the reason.
+    controller<QNAncientQuest>(world->ancient)->at = glm::vec3(1, 0, 0);
     auto* events = controller<QNV102Events>(world->v102_events);
     struct Case {
         const char* name;

@@ -238,12 +238,12 @@ TEST_F(WorldLoad, ANewGameInTheFirstEraShowsEveryStepAndEndsWithThePlayerOnClear
     EXPECT_EQ(world->zone->get_process_mode(), engine::ProcessMode::Disabled);
     EXPECT_EQ(world->map_key, "world");
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
-    for (const char* controller : {"V56LegacyPopulation", "QNExpansion", "QNAdventure", "QNV8World", "QNV18Content",
-                                   "QNV151Progress", "QNV15Quests", "QNWeather", "QNPopulation", "QNV102Events",
+    for (const char* controller : {"V56LegacyPopulation", "QNExpansion", "QNAdventure", "QNV8World", "V18Missions",
+                                   "QNV151Progress", "LegacyMissionChains", "QNWeather", "QNPopulation", "QNV102Events",
                                    "QNV151Performance", "V16Atmosphere", "V17SkyLife", "V26Streaming"}) {
         EXPECT_NE(in_zone(controller), nullptr) << controller;
     }
-    EXPECT_EQ(in_zone("QNV26Mounts"), nullptr) << "no mounts in the first era";
+    EXPECT_EQ(in_zone("V26Stables"), nullptr) << "no mounts in the first era";
     EXPECT_EQ(world->population.get(), in_zone("QNPopulation"));
     EXPECT_TRUE(in_zone("V56LegacyPopulation")->is<QNV56Population>());
     EXPECT_EQ(world->v56_population.get(), in_zone("V56LegacyPopulation"));
@@ -342,17 +342,17 @@ TEST_F(WorldLoad, TheEraLookAndTheEraControllersFollowTheEra) {
          .fog = "839eae",
          .sun = "c2e9f7",
          .present = {"QNV102Events", "QNExpansion"},
-         .absent = {"QNV26Mounts", "QNAncientQuest"}},
+         .absent = {"V26Stables", "QNAncientQuest"}},
         {.era = 3,
          .fog = "d9bd88",
          .sun = "ffe6b5",
-         .present = {"QNAncientQuest", "QNExpansion", "QNAdventure", "QNV8World", "QNV26Mounts"},
+         .present = {"QNAncientQuest", "QNExpansion", "QNAdventure", "QNV8World", "V26Stables"},
          .absent = {"QNV102Events", "QNPresentQuest"}},
         {.era = 4,
          .fog = "b7cbd2",
          .sun = "ffe6b5",
          .present = {"QNPresentQuest", "QNTraffic"},
-         .absent = {"QNV102Events", "QNV26Mounts", "QNAncientQuest"}},
+         .absent = {"QNV102Events", "V26Stables", "QNAncientQuest"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.era);
@@ -426,7 +426,7 @@ TEST_F(WorldLoad, TheIndustrialEraLoadsOnItsPackagedSceneAndNotWithoutIt) {
     EXPECT_EQ(world->zone->name, "IndustrialWorld") << "the zone is the scene's instance";
     EXPECT_EQ(world->zone->get_process_mode(), engine::ProcessMode::Disabled);
     EXPECT_NE(in_zone("TraversableTerrain"), nullptr);
-    EXPECT_NE(in_zone("QNV26Mounts"), nullptr);
+    EXPECT_NE(in_zone("V26Stables"), nullptr);
     EXPECT_EQ(in_zone("QNV102Events"), nullptr);
     EXPECT_EQ(world->map_key, "world");
 }
@@ -553,14 +553,17 @@ TEST_F(WorldLoad, TheSmallErasGetTheirPeopleAndCreaturesAfterTheirScenery) {
         int era;
         size_t people;
         const char* creature;
+        // The era's two mentors and the characters at its expedition sites.
+        size_t missions;
     };
-    // Besides the era's own people, the academy's professor, quest givers and students.
+    // Besides the era's own people, the academy's professor, quest givers and students, and the companion keeper.
     constexpr size_t ACADEMY = 20;
-    for (const Case& c : {Case{0, 2, "j_wolf1"}, Case{1, 2, "v_raider1"}, Case{2, 1, "f_drone1"}}) {
+    constexpr size_t KEEPER = 1;
+    for (const Case& c : {Case{0, 2, "j_wolf1", 2}, Case{1, 2, "v_raider1", 2 + 4}, Case{2, 1, "f_drone1", 2}}) {
         SCOPED_TRACE(c.era);
         save_at(c.era, {-21.0f, 1.0f, 15.0f});
         ASSERT_EQ(load(c.era, 0), true);
-        EXPECT_EQ(world->locals.size(), c.people + ACADEMY);
+        EXPECT_EQ(world->locals.size(), c.people + ACADEMY + KEEPER + c.missions);
         EXPECT_TRUE(engine::has_field(world->spawn_registry, c.creature));
     }
 }
