@@ -13,7 +13,7 @@
 #include "game/courses/v25_sky_content_standin.h"
 #include "game/items/progression.h"
 #include "game/items/v22_gear.h"
-#include "game/items/v38_items_standin.h"
+#include "game/items/v38_items.h"
 #include "game/items/v61_gear.h"
 #include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"

@@ -31,7 +31,7 @@
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v15_equipment_standin.h"
-#include "game/items/v38_items_standin.h"
+#include "game/items/v38_items.h"
 #include "game/online/online.h"
 #include "game/online/v36_visual_standin.h"
 #include "game/online/v53_profile.h"

@@ -1,8 +1,9 @@
 // Stand-in: QNV36Visual — the distance detail of other players' figures, as far as the remote players ask: the
-// three distance bands and their animation intervals, the backpack and plates hidden beyond the first band (no
-// aura yet), and the co-op poses only counted.
+// three distance bands and their animation intervals, the backpack, plates and rift aura hidden beyond the first
+// band (the aura shown again only where the rig's `v38_aura_on` says it is on), and the co-op poses only counted.
 #pragma once
 
+#include "engine/core/variant.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/player/avatar.h"
 
@@ -20,6 +21,11 @@ inline void details(AvatarModel& m, int level) {
     for (auto& plate : m.plates) {
         if (engine::MeshInstance3D* p = plate.get()) {
             p->set_visible(level == 0);
+        }
+    }
+    if (engine::Node3D* rig = m.rig.get()) {
+        if (auto* aura = dynamic_cast<engine::Node3D*>(rig->find_child("V38Aura", false))) {
+            aura->set_visible(level == 0 && engine::to_bool(rig->get_meta("v38_aura_on")));
         }
     }
 }

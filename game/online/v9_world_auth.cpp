@@ -27,8 +27,8 @@
 #include "game/creatures/v22_progress_standin.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v38_economy_standin.h"
-#include "game/items/v47_market_standin.h"
+#include "game/items/v38_economy.h"
+#include "game/items/v47_market.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/online/v44_solo_standin.h"
@@ -523,7 +523,7 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
     }
     QNV32Profile::ensure(account, id);
     V38Economy::ensure(account);
-    QNV47Market::migrate(v38_market, id);
+    QNV47Market::migrate(account, v38_market, id);
     if (const auto* game = tree->find<Game>()) {
         QNV65Profile::import_campaign(account, engine::field(solo, "v65_campaign"), id, QNV65Profile::context(*game));
     }

@@ -23,7 +23,7 @@
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v25_weapons_standin.h"
-#include "game/items/v38_economy_standin.h"
+#include "game/items/v38_economy.h"
 #include "game/items/v61_skills.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v9_world.h"

@@ -29,7 +29,7 @@
 #include "game/districts/v33_content_standin.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v22_gear.h"
-#include "game/items/v38_economy_standin.h"
+#include "game/items/v38_economy.h"
 #include "game/items/v61_gear.h"
 #include "game/items/v61_skills.h"
 #include "game/items/v68_consumables.h"

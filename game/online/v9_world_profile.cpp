@@ -23,7 +23,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/districts/v33_content_standin.h"
-#include "game/items/v38_items_standin.h"
+#include "game/items/v38_items.h"
 #include "game/items/v47_progress.h"
 #include "game/online/online.h"
 #include "game/online/v44_rooms_standin.h"
@@ -588,7 +588,7 @@ void V9World::_profile(const Variant& value) {
         if (!joining && !event.empty() && event != previous_drop) {
             const std::string item = engine::text_field(drop, "id");
             const std::string kind = item.starts_with("v61_astral_blade_") ? "weapon" : "gear";
-            game->say("EVENT REWARD • " + QNV38Items::name_of(item, kind));
+            game->say("EVENT REWARD • " + QNV38Items::name_of(kind, item));
         }
     }
     if (auto* loading = engine::find<V46Loading>(tree); loading != nullptr && !loading->loading_era) {

@@ -14,7 +14,7 @@
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v25_weapons_standin.h"
-#include "game/items/v38_items_standin.h"
+#include "game/items/v38_items.h"
 #include "game/items/v61_gear.h"
 #include "game/player/avatar.h"
 #include "game/player/v16_combat.h"

@@ -17,7 +17,7 @@
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v38_economy_standin.h"
+#include "game/items/v38_economy.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"

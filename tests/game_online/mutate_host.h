@@ -12,7 +12,6 @@
 #include "game/courses/v27_arena_standin.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/districts/v33_content_standin.h"
-#include "game/items/v38_economy_standin.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -45,7 +44,6 @@ protected:
         }
         QNV34Progress::at_board = false;
         QNV33Content::ITEMS.clear();
-        V38Economy::activities.clear();
         world->peer_accounts[PEER] = ALICE;
         stand_at({1.0, 2.0, 3.0}, 0.5);
         account = engine::Variant{{"hp", 100.0}, {"era", 1}, {"inventory", engine::Variant::object()}};

@@ -18,7 +18,7 @@
 #include "game/core/v32_profile.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/creatures/tnt.h"
-#include "game/items/v38_items_standin.h"
+#include "game/items/v38_items.h"
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
@@ -252,9 +252,13 @@ TEST_F(RemotesTest, AGenderChangeRebuildsTheFigureAndAnArmourChangeReDressesIt) 
     EXPECT_EQ(remote(PEER)->model.rig.get(), female.get()) << "armour alone keeps the figure";
     EXPECT_TRUE(remote(PEER)->gear_mode);
 
-    const int visuals = QNV38Items::visuals_calls;
-    online->_appearance(PEER, Variant{{"gender", "female"}, {"armor", "dragon_armor"}, {"mode", true}});
-    EXPECT_EQ(QNV38Items::visuals_calls, visuals) << "the same look again costs nothing";
+    const Variant aura_look{{"gender", "female"}, {"armor", "dragon_armor"}, {"mode", true}, {"v38_cosmetic", true}};
+    online->_appearance(PEER, aura_look);
+    auto* aura = dynamic_cast<engine::Node3D*>(female->find_child(QNV38Items::AURA_NODE, false));
+    ASSERT_NE(aura, nullptr) << "a look with the rift aura puts the ring on";
+    aura->set_visible(false);
+    online->_appearance(PEER, aura_look);
+    EXPECT_FALSE(aura->is_visible()) << "the same look again costs nothing";
 }
 
 TEST_F(RemotesTest, ACamelSitsLowerThanAHorseAndSwitchingFreesIt) {

@@ -14,7 +14,6 @@
 #include "game/core/game.h"
 #include "game/core/v32_profile.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v38_economy_standin.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v41_ready_standin.h"
@@ -48,7 +47,6 @@ protected:
         network = tree->find<V7Network>();
         ASSERT_NE(social, nullptr);
         QNV39Nexus::staged.clear();
-        V38Economy::activities.clear();
         sign_in(ANA, PLAZA);
         sign_in(DAN, PLAZA);
     }
@@ -121,11 +119,14 @@ TEST_F(NexusKindsTest, TheContractIsClaimedOnceAtItsOwnDivisionsPanel) {
     EXPECT_EQ(apply(ANA, "v39_quest_claim", {{"era", 4}}), "Apropie-te de panoul Nexus-ului acestei epoci.");
     stand(ANA, centre(4) + glm::dvec3(0, 0, 20));
     const int64_t xp = engine::int_field(account(ANA), "xp");
+    const auto weekly = [&] { return engine::int_field(engine::field(account(ANA), "v38_progress"), "weekly"); };
+    const int64_t weekly_before = weekly();
     ASSERT_EQ(apply(ANA, "v39_quest_claim", {{"era", 4}}), "");
     EXPECT_EQ(account(ANA)["coins"], 80);
     EXPECT_EQ(engine::int_field(account(ANA), "xp"), xp + 120);
     EXPECT_TRUE(engine::bool_field(account(ANA)["v39_quest"], "claimed"));
-    EXPECT_EQ(V38Economy::activities, (std::vector<std::string>{"quest/nexus_c1"}));
+    EXPECT_EQ(weekly(), weekly_before + 1) << "the claim counts for the week";
+    EXPECT_TRUE(account(ANA)["v38_progress"]["seen"].contains("quest:nexus_c1"));
     EXPECT_EQ(apply(ANA, "v39_quest_claim", {{"era", 4}}), "Contract: 6 inamici și un boss, împreună cu Party-ul.");
     EXPECT_EQ(account(ANA)["coins"], 80);
 

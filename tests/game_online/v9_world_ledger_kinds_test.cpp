@@ -12,7 +12,6 @@
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v38_economy_standin.h"
 #include "game/items/v61_skills.h"
 #include "game/online/v9_world_ledger_kinds.h"
 #include "game/raids/v18_raid_standin.h"
@@ -33,7 +32,6 @@ class LedgerKindsTest : public testing_env::MutateTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MutateTest::SetUp());
-        V38Economy::era_visits.clear();
         account["coins"] = 1000;
         account["bullion"] = 10;
         account["mana"] = 50.0;
@@ -328,7 +326,7 @@ TEST_F(LedgerKindsTest, TravelGoesToTheArrivalPointOfTheEra) {
     EXPECT_EQ(account["era"], 4);
     EXPECT_EQ(account["v32_map"], "world");
     EXPECT_TRUE(records::holds_number(account["discovered_rifts"], 4));
-    EXPECT_EQ(V38Economy::era_visits, std::vector<int64_t>{4});
+    EXPECT_EQ(account["v38_progress"]["eras"], Variant::array({4})) << "the visit counts for today's eras";
     const glm::vec3 ground = QNV18Catalog::ground(tree.get(), 4, -21.0, 15.0);
     EXPECT_EQ(engine::to_vec3(account["position"]), ground + glm::vec3(0.0f, 0.2f, 0.0f));
 

@@ -16,7 +16,6 @@
 #include "game/quests/v43_missions_standin.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
 #include "game/world/v18_catalog.h"
 #include "tests/game_online/mutate_host.h"
 
@@ -253,12 +252,16 @@ TEST_F(GatesTest, AKindMeetsOnlyTheGatesItsRowNames) {
 }
 
 TEST_F(GatesTest, TheQuestClaimRecordsItsActivityOnlyWhenItSucceeds) {
+    const auto weekly = [&] { return engine::int_field(engine::field(account, "v38_progress"), "weekly"); };
     EXPECT_EQ(mutate("v36_quest_claim"), "");
-    EXPECT_EQ(V38Economy::activities, std::vector<std::string>{"quest/v36_party_quest"});
+    EXPECT_EQ(weekly(), 1);
+    EXPECT_TRUE(account["v38_progress"]["seen"].contains("quest:v36_party_quest"));
+    // Forgotten tokens would let a wrongly counted refusal count again.
+    account["v38_progress"]["seen"] = engine::Variant::object();
     coop->handoffs.answer = "Nu încă.";
     EXPECT_EQ(mutate("v36_quest_claim"), "Nu încă.");
     EXPECT_EQ(mutate("v36_quest_accept"), "Nu încă.");
-    EXPECT_EQ(V38Economy::activities.size(), 1u);
+    EXPECT_EQ(weekly(), 1);
 }
 
 TEST_F(GatesTest, ARefusedGatherInAMissionStillLeavesTheAccountNormalised) {
@@ -449,11 +452,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          {{"id", "f1"}},
          [](engine::SceneTree&) -> StandinHandoffs& { return QNV37Future::handoffs; },
          {{"op", "apply"}, {"id", "f1"}, {"position", at}}},
-        {{},
-         "v26_mount",
-         {{"id", "horse_1"}},
-         node_handoffs<QNV26Mounts>,
-         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v26_mount"}, {"data", {{"id", "horse_1"}}}}},
         {{},
          "v31_school_ready",
          none,

@@ -18,7 +18,8 @@
 #include "game/arena/v68_arena_weapons_standin.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/districts/v33_content_standin.h"
-#include "game/items/v38_items_standin.h"
+#include "game/items/v15_equipment.h"
+#include "game/items/v38_items.h"
 #include "game/items/v61_gear.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v7_network_rules.h"
@@ -317,7 +318,12 @@ TEST_F(ProfileHostTest, TheServersEventDropIsNamedInItsOwnersReceipt) {
     const std::string item = engine::text_field(QNV61Gear::event_drop(ctx, "nexus:e1", rows, 1'800'000'000), "item");
     ASSERT_FALSE(item.empty());
     world->_send_profile(OWN);
-    EXPECT_EQ(said, std::vector<std::string>{"EVENT REWARD • " + item});
+    // The drop is told by its shown name: a blade's from the weapons, a piece's from the catalogue.
+    const std::string name = item.starts_with("v61_astral_blade_")
+                                 ? engine::text_field(game->data["weapons"][item], "name")
+                                 : engine::text_field(QNV15Equipment::row(item), "name");
+    ASSERT_FALSE(name.empty()) << item;
+    EXPECT_EQ(said, std::vector<std::string>{"EVENT REWARD • " + name});
 }
 
 TEST_F(ProfileHostTest, EveryTakenProfileIsReconciledBeforeItIsKept) {
@@ -361,23 +367,33 @@ TEST_F(ProfileHostTest, TheFigureTakesItemVisualsAndRefreshesWhenItsLookChanged)
         {"another weapon", {{"weapons", Variant::array({"sword", "bow"})}, {"weapon", "bow"}}, true},
         {"gear mode off", {{"v15_gear_mode", false}}, true},
     };
+    // The rift aura is on throughout: hidden by hand before each push, it shows again only when the push
+    // applied the item visuals.
+    const auto aura = [&]() -> engine::Node3D* {
+        engine::Node3D* rig = player->model.rig.get();
+        return rig != nullptr ? dynamic_cast<engine::Node3D*>(rig->find_child(QNV38Items::AURA_NODE, false)) : nullptr;
+    };
     Variant p = well_shaped("f1", 0, 0);
     p["era"] = 0;
+    p["v38_cosmetic"] = true;
     for (const Case& c : cases) {
         p.update(c.changes);
         p["v42_profile_serial"] = engine::int_field(p, "v42_profile_serial") + 1;
         const int refreshes = player->cosmetics_refreshes;
-        const int visuals = QNV38Items::visuals_calls;
+        if (aura() != nullptr) {
+            aura()->set_visible(false);
+        }
         world->_profile(p);
         EXPECT_EQ(player->cosmetics_refreshes - refreshes, c.refreshed ? 1 : 0) << c.name;
-        EXPECT_GE(QNV38Items::visuals_calls - visuals, 1) << c.name;
+        ASSERT_NE(aura(), nullptr) << c.name;
+        EXPECT_TRUE(aura()->is_visible()) << c.name;
     }
+    aura()->set_visible(false);
     player->queue_free();
     p["v46_cosmetic"] = "chrono_azure";
     p["v42_profile_serial"] = engine::int_field(p, "v42_profile_serial") + 1;
-    const int visuals = QNV38Items::visuals_calls;
     world->_profile(p);
-    EXPECT_EQ(QNV38Items::visuals_calls, visuals) << "a figure being freed is left alone";
+    EXPECT_FALSE(aura()->is_visible()) << "a figure being freed is left alone";
 }
 
 // ------------------------------------------------------------------------------------------- dispatcher
