@@ -18,7 +18,7 @@
 #include "game/items/v61_gear.h"
 #include "game/player/avatar.h"
 #include "game/player/v16_combat.h"
-#include "game/player/v61_gear_visuals_standin.h"
+#include "game/player/v61_gear_visuals.h"
 #include "game/raids/v52_items_standin.h"
 
 namespace QNAvatar {

@@ -9,6 +9,7 @@
 #include "game/creatures/v102_combat.h"
 #include "game/geometry/visual.h"
 #include "game/player/avatar.h"
+#include "game/player/v61_gear_visuals.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/vec_near.h"
 
@@ -156,9 +157,9 @@ TEST_F(Weapon, ModelsOfTheirOwnAndTheirLooks) {
     EXPECT_FALSE(light->shadow_enabled);
     expect_near(light->position(), {0, 0.96f, 0});
     QNAvatar::weapon(m, "v61_astral_blade_70");
-    const Node* blade = m.socket->find_child("AstralBlade");
+    const auto* blade = dynamic_cast<const MeshInstance3D*>(m.socket->find_child("AstralBlade"));
     ASSERT_NE(blade, nullptr);
-    EXPECT_EQ(engine::to_int(blade->get_meta("level")), 70);
+    EXPECT_EQ(blade->mesh, QNV61GearVisuals::make("weapon", 70));
 }
 
 TEST_F(Weapon, OnlyTheRiftSwordIsTintedAndNeverADelegatedBuild) {
