@@ -369,7 +369,29 @@ size_t V66Network::snapshot_bytes(const Variant& rows) {
     return engine::net::encoded_size(SINGLETON, "_snapshot", Variant::array({rows}));
 }
 
+namespace {
+
+// The bytes the wire's encoding (MessagePack) puts before a list of n entries.
+size_t list_header_bytes(size_t n) {
+    return n <= 15 ? 1 : n <= 0xFFFF ? 3 : 5;
+}
+
+} // namespace
+
+std::map<int, size_t> V66Network::row_bytes(const std::map<int, Variant>& rows) {
+    std::map<int, size_t> sizes;
+    for (const auto& [peer, row] : rows) {
+        sizes[peer] = Variant::to_msgpack(row).size();
+    }
+    return sizes;
+}
+
 std::vector<Variant> V66Network::batches_for(int target, const std::map<int, Variant>& rows) {
+    return batches_for(target, rows, row_bytes(rows));
+}
+
+std::vector<Variant> V66Network::batches_for(int target, const std::map<int, Variant>& rows,
+                                             const std::map<int, size_t>& sizes) {
     std::vector<Variant> batches;
     auto* net = network();
     if (net == nullptr || account_id(target).empty() || in_arena_battle(target)) {
@@ -379,20 +401,26 @@ std::vector<Variant> V66Network::batches_for(int target, const std::map<int, Var
     if (target_row == net->players.end()) {
         return batches;
     }
+    // A call's size is the empty call's, its list's length and each row's own encoding, so no batch is encoded
+    // again to see whether the next row fits.
+    const size_t call_bytes = snapshot_bytes(Variant::array()) - list_header_bytes(0);
     Variant batch = Variant::array();
+    size_t batch_rows_bytes = 0;
     for (const auto& [peer, row] : rows) {
         const auto peer_row = net->players.find(peer);
         if (peer_row == net->players.end() || !visible(target, peer, target_row->second, peer_row->second)) {
             continue;
         }
-        Variant grown = batch;
-        grown.push_back(row);
-        if (snapshot_bytes(grown) > BATCH_BYTES && !batch.empty()) {
+        const auto measured = sizes.find(peer);
+        const size_t bytes = measured != sizes.end() ? measured->second : Variant::to_msgpack(row).size();
+        if (!batch.empty() &&
+            call_bytes + list_header_bytes(batch.size() + 1) + batch_rows_bytes + bytes > BATCH_BYTES) {
             batches.push_back(std::move(batch));
-            batch = Variant::array({row});
-        } else {
-            batch = std::move(grown);
+            batch = Variant::array();
+            batch_rows_bytes = 0;
         }
+        batch.push_back(row);
+        batch_rows_bytes += bytes;
     }
     if (!batch.empty()) {
         batches.push_back(std::move(batch));
@@ -406,8 +434,9 @@ void V66Network::send_snapshots() {
         return;
     }
     const auto rows = snapshot_rows();
+    const auto sizes = row_bytes(rows);
     for (const int target : net->multiplayer.get_peers()) {
-        for (const Variant& batch : batches_for(target, rows)) {
+        for (const Variant& batch : batches_for(target, rows, sizes)) {
             net->multiplayer.call(target, SINGLETON, "_snapshot", Variant::array({batch}));
         }
     }

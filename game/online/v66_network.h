@@ -64,8 +64,12 @@ class V66Network : public engine::Node {
     void _heartbeat(int sender, int64_t serial, const std::string& session);
     // This second's rows by peer (full public parts counted and stamped as sent).
     std::map<int, engine::Variant> snapshot_rows();
-    // The batches one target is sent of those rows, each an array of rows.
+    // The batches one target is sent of those rows, each an array of rows; `sizes` holds each row's encoded
+    // size (row_bytes), measured once for every target.
     std::vector<engine::Variant> batches_for(int target, const std::map<int, engine::Variant>& rows);
+    std::vector<engine::Variant> batches_for(int target, const std::map<int, engine::Variant>& rows,
+                                             const std::map<int, size_t>& sizes);
+    static std::map<int, size_t> row_bytes(const std::map<int, engine::Variant>& rows);
     // Builds the rows once and sends every connected target its batches.
     void send_snapshots();
     // The encoded size of one `_snapshot` call carrying the rows.
