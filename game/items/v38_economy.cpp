@@ -42,16 +42,6 @@ void raise(Variant& holder, const std::string& key, int64_t amount, int64_t cap)
     holder[key] = std::max(current, std::min(cap, engine::saturating_add(current, amount)));
 }
 
-// The equipped piece of no slot, or of one.
-bool worn(const Variant& account, const std::string& id) {
-    const Variant& equipped = engine::field(account, "equipped");
-    if (!equipped.is_object()) {
-        return false;
-    }
-    return std::any_of(equipped.begin(), equipped.end(),
-                       [&](const Variant& piece) { return engine::to_text(piece) == id; });
-}
-
 bool switched_on(const Variant& account, std::string_view id) {
     return (id == QNV38Items::COSMETIC && engine::bool_field(account, "v38_cosmetic")) ||
            (id == QNV38Items::SKIN && engine::bool_field(account, "v38_skin"));
@@ -137,6 +127,12 @@ void pay_login_day(Variant& account, int64_t cycle_day) {
 }
 
 } // namespace
+
+bool V38Economy::worn(const Variant& account, const std::string& id) {
+    const Variant& equipped = engine::field(account, "equipped");
+    return equipped.is_object() && std::any_of(equipped.begin(), equipped.end(),
+                                               [&](const Variant& piece) { return engine::to_text(piece) == id; });
+}
 
 void V38Economy::credit(Variant& account, int64_t amount) {
     if (!account.is_object()) {

@@ -1,7 +1,9 @@
 // V38Economy — the economy of online accounts: the caps on funds, the six kinds of tradable rows it counts, checks,
 // takes and gives, the UTC day and week, the daily and weekly tasks and the 7-day login cycle with its three claims.
 // It works on account maps only and never saves: callers take a snapshot, call it, and commit or roll back through
-// the online ledger. The day is read from the clock of the running tree, so tests set the date.
+// the online ledger. It is an autoload of every process, the service the economy belongs to; its rules are static,
+// as request handlers call them on account maps with no node at hand. The day is read from the clock of the
+// running tree, so tests set the date.
 #pragma once
 
 #include <array>
@@ -24,7 +26,7 @@ class V38Economy : public engine::Node {
     static constexpr int64_t SECONDS_PER_DAY = 86400;
     static constexpr int64_t CYCLE_DAYS = 7;
 
-    // The daily tasks: each day holds the first two and one of the last three.
+    // The daily tasks, their shown labels and targets: each day holds the first two and one of the last three.
     static constexpr std::array<std::string_view, 5> TASKS{"event", "party_kills", "obby", "trade", "eras"};
     static constexpr std::array<std::string_view, 5> LABELS{"Complete 1 World Event", "Defeat 20 enemies with a Party",
                                                             "Complete 1 OBBY / Arena", "Trade with another player",
@@ -32,8 +34,6 @@ class V38Economy : public engine::Node {
     static constexpr std::array<int64_t, 5> TARGETS{1, 20, 1, 1, 2};
     // The kinds of activity that count toward the week.
     static constexpr std::array<std::string_view, 4> WEEKLY_KINDS{"event", "obby", "quest", "arena"};
-    static constexpr std::array<std::string_view, 6> KINDS{"bullion", "armor",  "resource",
-                                                           "gear",    "weapon", "collectible"};
     static constexpr std::array<std::string_view, 4> STARTER_WEAPONS{"sword", "axe", "bow", "staff"};
 
     static constexpr const char* UNKNOWN_DAILY = "Daily necunoscut.";
@@ -63,6 +63,8 @@ class V38Economy : public engine::Node {
     // Records an era (0..5) visited today and counts it for the `eras` task once a day.
     static void era(engine::Variant& account, int64_t era);
 
+    // Whether a slot of the account's `equipped` holds the gear piece.
+    static bool worn(const engine::Variant& account, const std::string& id);
     // The quantity of a kind and id the account may trade away; 0 for anything outside the tables.
     static int64_t owned(const engine::Variant& account, std::string_view kind, const std::string& id);
     // Whether the account can take a trade row {"kind", "item", "qty", "upgrade"} within its caps.

@@ -35,19 +35,6 @@ bool has_prefix(const std::string& id) {
     return false;
 }
 
-bool worn_piece(const Variant& account, const std::string& id) {
-    const Variant& equipped = engine::field(account, "equipped");
-    if (!equipped.is_object()) {
-        return false;
-    }
-    for (const Variant& piece : equipped) {
-        if (engine::to_text(piece) == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Whether the data still knows the item and lists its rarity, whatever the account holds.
 bool known_listable(std::string_view kind, const std::string& id) {
     if (kind == "gear") {
@@ -94,7 +81,7 @@ bool eligible(const Variant& account, std::string_view kind, const std::string& 
     }
     if (kind == "gear") {
         return known_listable(kind, id) && engine::has_field(engine::field(account, "gear"), id) &&
-               !worn_piece(account, id);
+               !V38Economy::worn(account, id);
     }
     if (kind == "weapon") {
         return known_listable(kind, id) && records::holds(engine::field(account, "weapons"), id) &&
