@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "addons/network/v7_network.h"
+#include "engine/ui/box_container.h"
+#include "engine/ui/button.h"
+#include "engine/ui/control.h"
 #include "game/core/localization.h"
 #include "game/core/records.h"
 #include "game/creatures/companion.h"
 #include "game/creatures/v28_companion.h"
 #include "game/quests/expansion_standin.h"
+#include "game/ui/ui.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -282,6 +286,41 @@ TEST_F(CompanionTest, TheGunslingersLabelAndDownTime) {
     run(20.0);
     EXPECT_EQ(matei->health, QNV28Companion::MAX_HEALTH);
     EXPECT_TRUE(matei->model.rig->is_visible());
+}
+
+// His card names him and offers to recruit him, or to call him once he is owned; only solo in the Medieval era.
+TEST_F(CompanionTest, TheGunslingersCardRecruitsOrCallsHimOnlySoloInTheMedievalEra) {
+    auto* ui = tree.root()->add_new<QNUI>();
+    const struct {
+        int era;
+        bool owned;
+        bool online;
+        const char* caption;
+        bool enabled;
+    } cases[] = {{1, false, false, "RECRUTEAZĂ-L PE MATEI", true},
+                 {1, true, false, "CHEAMĂ-L PE MATEI", true},
+                 {3, true, false, "CHEAMĂ-L PE MATEI", false},
+                 {1, false, true, "RECRUTEAZĂ-L PE MATEI", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption + std::string(c.online ? " online" : "") + " era " + std::to_string(c.era));
+        game->state["era"] = c.era;
+        game->state["companions"] = c.owned ? Variant::array({"gunslinger"}) : Variant::array();
+        game->state["companion"] = "";
+        world->companion.reset();
+        if (c.online) {
+            ASSERT_NO_FATAL_FAILURE(go_online());
+        }
+        ui->open_modal("COMPANIONI", "", "companions");
+        QNV28Companion::menu(*ui);
+        engine::Button* button = engine::find_button_by_text(ui->body.get(), c.caption);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->is_disabled(), !c.enabled);
+        button->press();
+        EXPECT_EQ(dynamic_cast<QNV28Companion*>(world->companion.get()) != nullptr, c.enabled);
+        EXPECT_EQ(ui->current_menu, c.enabled ? "" : "companions");
+        ui->clear_modal();
+        tree.find<V7Network>()->close();
+    }
 }
 
 } // namespace
