@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails, listing file:line, where a tracked source includes across a layer the build keeps: engine/ and
 # addons/ never include game/ or app/ headers, and game/ and app/ reach SDL, OpenGL, Bullet, ENet, zstd,
-# librsvg, cairo and the glTF reader only through engine headers (so the server and the tests stay free of a
-# window, a GPU and the libraries' types); and a game header (game/<folder>/*.h) includes headers of its own
+# librsvg, cairo, Theora and the glTF reader only through engine headers (so the server and the tests stay
+# free of a window, a GPU and the libraries' types); and a game header (game/<folder>/*.h) includes headers of its own
 # folder or of a lower one in GAME_LAYERS only, so an edit low in the game rebuilds only what sits above it.
 # Usage: tools/check-layers.sh [source folder]   (default: the checkout this script belongs to)
 set -euo pipefail
@@ -14,7 +14,7 @@ GAME_HEADERS='(game|app)/'
 # headers. A folder missing here fails the check, so a new folder is given its place.
 GAME_LAYERS=(core ui geometry world player server_ops arena online vehicles items creatures
     "battle colosseum courses quests raids" districts scenery root)
-THIRD_PARTY='(SDL2?/|SDL[A-Za-z0-9_]*\.h|epoxy/|GL/|GLES[0-9]*/|EGL/|KHR/|bt[A-Za-z0-9_]*\.h|LinearMath/|Bullet[A-Za-z0-9]*/|bullet/|enet/|tiny_gltf\.h|zstd(_errors)?\.h|librsvg/|cairo[A-Za-z0-9_-]*\.h|cairo/|glib(-object)?\.h|glib/)'
+THIRD_PARTY='(SDL2?/|SDL[A-Za-z0-9_]*\.h|epoxy/|GL/|GLES[0-9]*/|EGL/|KHR/|bt[A-Za-z0-9_]*\.h|LinearMath/|Bullet[A-Za-z0-9]*/|bullet/|enet/|tiny_gltf\.h|zstd(_errors)?\.h|librsvg/|cairo[A-Za-z0-9_-]*\.h|cairo/|glib(-object)?\.h|glib/|theora/|ogg/)'
 
 # The C++ files git tracks under the given folders (all files there when this is no git checkout, where a
 # folder may be missing). A file deleted but not yet staged is left out: it includes nothing.

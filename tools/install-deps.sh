@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl1-mesa-dri
   libbullet-dev libenet-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   libpcre2-dev libfreetype-dev libharfbuzz-dev libsqlite3-dev libtinygltf-dev
-  librsvg2-dev libcairo2-dev libstb-dev libzstd-dev libglm-dev
+  librsvg2-dev libcairo2-dev libstb-dev libzstd-dev libglm-dev libtheora-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format-14
   sox lame
