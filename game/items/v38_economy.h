@@ -34,6 +34,9 @@ class V38Economy : public engine::Node {
     static constexpr std::array<int64_t, 5> TARGETS{1, 20, 1, 1, 2};
     // The kinds of activity that count toward the week.
     static constexpr std::array<std::string_view, 4> WEEKLY_KINDS{"event", "obby", "quest", "arena"};
+    // The kinds of tradable rows.
+    static constexpr std::array<std::string_view, 6> KINDS{"bullion", "armor",  "resource",
+                                                           "gear",    "weapon", "collectible"};
     static constexpr std::array<std::string_view, 4> STARTER_WEAPONS{"sword", "axe", "bow", "staff"};
 
     static constexpr const char* UNKNOWN_DAILY = "Daily necunoscut.";

@@ -153,7 +153,9 @@ void migrate(Variant& account, Variant& market, const std::string& identity) {
     }
     for (const std::string& id : legacy) {
         const Variant row = listings[id];
-        if (V38Economy::can_receive(account, row)) {
+        // A row of a kind no rule can give back waits in the returns rather than vanish with its listing.
+        if (records::listed(V38Economy::KINDS, engine::text_field(row, "kind")) &&
+            V38Economy::can_receive(account, row)) {
             V38Economy::give(account, row);
         } else {
             records::list_at(account, "v47_market_returns").push_back(row);

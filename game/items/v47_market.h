@@ -31,7 +31,7 @@ bool listing_valid(const engine::Variant& listing, const engine::Variant& seller
 // "armor", "upgrade", "bonuses", "cooldown", "required_era"}.
 engine::Variant details(std::string_view kind, const std::string& id, int64_t upgrade = 0);
 // Hands the account's legacy listings (those without `v47`) back, or into `v47_market_returns` when they do not
-// fit, and removes them from the ledger; once per account.
+// fit or are of no known kind, and removes them from the ledger; once per account.
 void migrate(engine::Variant& account, engine::Variant& market, const std::string& identity);
 
 } // namespace QNV47Market

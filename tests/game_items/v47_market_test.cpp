@@ -200,13 +200,15 @@ TEST_F(MarketTest, LegacyListingsGoBackOnceAndWhatDoesNotFitWaitsInTheReturns) {
           {"l2", {{"owner", OWNER}, {"kind", "weapon"}, {"item", "dragon_sword"}, {"qty", 1}}},
           {"l3", {{"owner", OWNER}, {"kind", "gear"}, {"item", legendary}, {"qty", 1}, {"upgrade", 2}}},
           {"l4", {{"owner", OWNER}, {"kind", "weapon"}, {"item", "titan_hammer"}, {"qty", 1}, {"v47", true}}},
-          {"l5", {{"owner", "someone"}, {"kind", "resource"}, {"item", "metal"}, {"qty", 5}}}}},
+          {"l5", {{"owner", "someone"}, {"kind", "resource"}, {"item", "metal"}, {"qty", 5}}},
+          {"l7", {{"owner", OWNER}, {"kind", "pet"}, {"item", "dog"}, {"qty", 1}}}}},
         {"log", Variant::array()}};
     Variant account{{"inventory", {{"metal", 9990}}}, {"weapons", {"sword"}}, {"gear", Variant::object()}};
     M::migrate(account, market, OWNER);
     EXPECT_EQ(account["inventory"]["metal"], 9990) << "30 metal do not fit on 9990";
-    ASSERT_EQ(account["v47_market_returns"].size(), 1u);
+    ASSERT_EQ(account["v47_market_returns"].size(), 2u);
     EXPECT_EQ(account["v47_market_returns"][0]["qty"], 30) << "the whole stack waits";
+    EXPECT_EQ(account["v47_market_returns"][1]["item"], "dog") << "a kind nothing gives back waits too";
     EXPECT_EQ(account["weapons"], Variant::array({"sword", "dragon_sword"}));
     EXPECT_EQ(account["gear"][legendary], 2);
     EXPECT_EQ(account["v47_market_schema"], 2);
