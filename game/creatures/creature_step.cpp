@@ -201,6 +201,11 @@ glm::vec3 QNCreature::chase_target(const QNPlayer& p, bool vision, double dist) 
     glm::vec3 target = vision ? at : last_seen;
     if (vision && !stationary()) {
         target = QNV59CreatureBrain::approach(*this, p);
+        // Steering stops this near its target, which at its slot could hold it short of its reach for good: there
+        // it closes in on the player.
+        if (QNTerrain::flat_distance(global_position(), target) <= STEER_MIN) {
+            target = at;
+        }
     }
     if (keeps_distance(kind) && dist < KEEP_AWAY) {
         target = global_position() + flat_direction(at, global_position()) * static_cast<float>(KEEP_AWAY_STEP);

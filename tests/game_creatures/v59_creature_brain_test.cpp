@@ -313,6 +313,21 @@ TEST_F(BrainTest, ChasersSpreadToSlotsAroundThePlayerByTheirIds) {
     }
 }
 
+TEST_F(BrainTest, AChaserThatReachedItsSlotClosesInAndStrikes) {
+    stand_at({0.0f, 0.0f, 0.0f});
+    player().yaw = 0.0f;
+    // Slot 3 lies behind the player (+z); 2.3 m out the slot is 1.6 m out, within the steering's stop distance.
+    std::string id;
+    for (int n = 0; id.empty(); ++n) {
+        const std::string candidate = "closer_" + std::to_string(n);
+        id = QNCreature::spread(candidate, QNV59CreatureBrain::SLOTS) == 3 ? candidate : "";
+    }
+    QNCreature* wolf = spawn("wolf", id, {0.0f, 0.0f, 2.3f}, true);
+    wolf->cooldown = 0.0;
+    run(3.0);
+    EXPECT_LT(engine::float_field(game->state, "hp"), 100.0) << "struck the player";
+}
+
 TEST_F(BrainTest, TheDelayedBlowLandsOnlyInReachInSightUnpausedAndWhileBothStillFight) {
     struct Case {
         const char* name;
