@@ -16,6 +16,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
+#include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
 #include "game/geometry/avatar_model.h"
 
@@ -82,6 +83,8 @@ class QNV18Content : public engine::Node {
     // The court's point: the highest of nine ground samples over the court, 0.22 m up.
     static glm::vec3 court_position(engine::SceneTree* tree, const std::string& id);
     static void costume(AvatarModel& model, const std::string& variant);
+    // Every world-space glass mesh under the node becomes white stone tinted with the colour.
+    static void themed_walls(engine::Node* node, const engine::Color& colour);
 
     // ---- The loaded era (v18_content_world.cpp, v18_content_build.cpp) ----
     void setup(QNWorld& world);

@@ -69,6 +69,7 @@ void karnak(QNV18Content& content, engine::Node3D* root) {
     auto* sanctuary = root->add_new<engine::Node3D>("KarnakSanctuary");
     sanctuary->set_position({0.0f, 0.0f, -12.0f});
     A::shell(sanctuary, 12.0f, 12.0f, 7.0f, "white_limestone", Color::hex("c9af73"));
+    QNV18Content::themed_walls(sanctuary, Color::hex("c9af73"));
     auto* gate = root->add_new<engine::Node3D>("SanctuarySealGate");
     gate->set_position({0.0f, 2.0f, -6.0f});
     gate->set_meta(QNV31LOD::DYNAMIC, true);
@@ -83,6 +84,7 @@ void keep(engine::Node3D* root, const QNV18Content::Site& site, const Color& tin
     auto* keep = root->add_new<engine::Node3D>("ExplorableKeep");
     keep->set_position({0.0f, 0.05f, -9.0f});
     QNV11Buildings::levels(keep, 2, 7.0f, tint, true, true);
+    QNV18Content::themed_walls(keep, tint);
     for (float x : {-4.0f, 0.0f, 4.0f}) {
         A::block(keep, {x, 4.6f, 7.02f}, {1.2f, 1.4f, 0.08f}, "glass", Color::hex("9fc7d8"), false);
     }

@@ -2,14 +2,19 @@
 // the raid courts' lines of sight, the court height and the "v18_" costumes.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string_view>
+#include <variant>
 
 #include "engine/core/scene_tree.h"
+#include "engine/scene3d/material.h"
+#include "engine/scene3d/mesh_instance_3d.h"
 #include "game/core/eras.h"
 #include "game/districts/ancient_standin.h"
 #include "game/districts/v25_industrial_standin.h"
 #include "game/districts/v29_content_standin.h"
 #include "game/districts/v50_world_standin.h"
+#include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/player/avatar.h"
@@ -224,6 +229,24 @@ glm::vec3 QNV18Content::court_position(engine::SceneTree* tree, const std::strin
         }
     }
     return {static_cast<float>(s->p.x), top + 0.22f, static_cast<float>(s->p.y)};
+}
+
+void QNV18Content::themed_walls(engine::Node* node, const engine::Color& colour) {
+    if (node == nullptr) {
+        return;
+    }
+    if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(node)) {
+        const auto* material = dynamic_cast<const engine::ShaderMaterial*>(mesh->material_override.get());
+        const int* style = material != nullptr && QNV14Materials::uses_shader(material)
+                               ? std::get_if<int>(&material->get_shader_parameter("style"))
+                               : nullptr;
+        if (style != nullptr && *style == QNV14Materials::style_of("glass")) {
+            mesh->material_override = QNV14Materials::get_mat("white_stone", colour);
+        }
+    }
+    for (const std::unique_ptr<engine::Node>& child : node->get_children()) {
+        themed_walls(child.get(), colour);
+    }
 }
 
 void QNV18Content::costume(AvatarModel& model, const std::string& variant) {

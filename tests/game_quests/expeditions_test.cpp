@@ -10,6 +10,7 @@
 #include "engine/core/variant.h"
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
+#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/quests/v18_content.h"
 #include "game/raids/v18_boss_standin.h"
@@ -251,6 +252,36 @@ TEST_F(ExpeditionsTest, OnlineNothingChangesAndTheLineNamesTheRaids) {
     EXPECT_EQ(stage("karnak"), 0);
     QNV18Content* content = build();
     EXPECT_EQ(content->target(), std::nullopt);
+}
+
+TEST_F(ExpeditionsTest, OnlineTheSummitIsAskedOfTheServerAndNothingIsGrantedHere) {
+    in_era(3);
+    stand_at(glm::vec3(QNV18Content::SUMMIT));
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    auto* ledger = tree.find<V9World>();
+    ledger->pending = Variant();
+    EXPECT_TRUE(QNV18Content::summit(*game));
+    EXPECT_EQ(engine::text_field(ledger->pending, "kind"), "summit");
+    EXPECT_FALSE(engine::bool_field(engine::field(game->state, "flags"), "v18_summit"));
+    EXPECT_FALSE(
+        engine::has_field(engine::field(game->state, "v15_gear"), QNV15Equipment::item_id(1, "torso", "Legendary")));
+}
+
+TEST_F(ExpeditionsTest, OnceASecondOnlyTheSitesNearThePlayerAreShown) {
+    in_era(1);
+    QNV18Content* content = build();
+    ASSERT_EQ(content->roots.size(), 4u) << "the four Medieval sites";
+    engine::Node3D* ivan = content->roots["ivan"].get();
+    engine::Node3D* dracula = content->roots["dracula"].get();
+    stand_at(ivan->global_position() + glm::vec3(0.0f, 0.0f, 205.0f));
+    tree.step(0.5);
+    EXPECT_TRUE(dracula->is_visible()) << "not a second yet";
+    tree.step(0.6);
+    EXPECT_TRUE(ivan->is_visible()) << "205 m away";
+    EXPECT_FALSE(dracula->is_visible());
+    stand_at(ivan->global_position() + glm::vec3(0.0f, 0.0f, 215.0f));
+    tree.step(1.1);
+    EXPECT_FALSE(ivan->is_visible()) << "215 m away";
 }
 
 TEST_F(ExpeditionsTest, TheLineIsEmptyForAKeyOfAnotherEra) {

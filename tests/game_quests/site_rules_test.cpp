@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/quests/v18_content.h"
@@ -103,6 +104,21 @@ TEST(SiteRules, RaidCourtsBlockLinesThroughTheirWallsAndColumns) {
     for (const Case& c : cases) {
         EXPECT_EQ(QNV18Content::raid_line_blocked(c.raid, c.a, c.b), c.blocked) << c.name;
     }
+}
+
+TEST(SiteRules, ThemedWallsTurnGlassIntoTintedStoneAndLeaveTheRest) {
+    engine::Node3D root;
+    const engine::Color tint = engine::Color::hex("a35e48");
+    auto* inner = root.add_new<engine::Node3D>("Inner");
+    engine::MeshInstance3D* glass = QNV14Materials::box(inner, {}, {1, 1, 1}, "glass", engine::Color::white(), false);
+    engine::MeshInstance3D* stone = QNV14Materials::box(&root, {}, {1, 1, 1}, "marble", engine::Color::white(), false);
+    engine::MeshInstance3D* plain = QNVisual::box(&root, {}, {1, 1, 1}, engine::Color::white());
+    const auto plain_material = plain->material_override;
+    const auto stone_material = stone->material_override;
+    QNV18Content::themed_walls(&root, tint);
+    EXPECT_EQ(glass->material_override, QNV14Materials::get_mat("white_stone", tint)) << "under a child too";
+    EXPECT_EQ(stone->material_override, stone_material);
+    EXPECT_EQ(plain->material_override, plain_material);
 }
 
 TEST(SiteRules, CostumesGoByTheKindWithoutItsPrefix) {
