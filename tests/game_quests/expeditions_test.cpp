@@ -9,6 +9,7 @@
 
 #include "engine/core/variant.h"
 #include "game/core/records.h"
+#include "game/districts/ancient_standin.h"
 #include "game/items/v15_equipment.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
@@ -282,6 +283,51 @@ TEST_F(ExpeditionsTest, OnceASecondOnlyTheSitesNearThePlayerAreShown) {
     stand_at(ivan->global_position() + glm::vec3(0.0f, 0.0f, 215.0f));
     tree.step(1.1);
     EXPECT_FALSE(ivan->is_visible()) << "215 m away";
+}
+
+TEST_F(ExpeditionsTest, TheSummitArmourStandsOnThePyramidOnlyWhereThereIsOne) {
+    in_era(3);
+    QNV18Content* bare = build();
+    EXPECT_FALSE(bare->markers.contains("summit")) << "no pyramid, no summit";
+    bare->queue_free();
+    auto* pyramid = world->zone->add_new<engine::Node3D>(QNAncient::PYRAMID);
+    pyramid->set_position(QNAncient::PYRAMID_AT);
+    pyramid->set_meta("summit_ring_z", 0.0);
+    QNV18Content* content = build();
+    ASSERT_TRUE(content->markers.contains("summit"));
+    const glm::vec3 at = content->markers["summit"]->global_position();
+    EXPECT_LT(glm::distance(at, glm::vec3(QNV18Content::SUMMIT)), 0.01f);
+    EXPECT_NE(content->markers["summit"]->find_child("SummitArmour"), nullptr);
+    bool flagged = false;
+    for (const NodeEntry& e : world->interactables) {
+        flagged |= engine::text_field(e.data, "type") == "v18_summit" && engine::bool_field(e.data, "v18_display_only");
+    }
+    EXPECT_TRUE(flagged);
+}
+
+TEST_F(ExpeditionsTest, TheContractBuildingsPutTheirDropsWhereTheHandInsAre) {
+    in_era(4);
+    QNV18Content* content = build();
+    struct Case {
+        std::string marker;
+        double x, z;
+    };
+    for (const Case& c : std::vector<Case>{{"factory_drop", 92, 166},
+                                           {"medicine_drop", -74, 27},
+                                           {"bank_case", 27, 22},
+                                           {"bank", -6, 15},
+                                           {"stadium", -103, -119}}) {
+        ASSERT_TRUE(content->markers.contains(c.marker)) << c.marker;
+        const glm::vec3 at = content->markers[c.marker]->global_position();
+        EXPECT_NEAR(at.x, c.x, 0.01) << c.marker;
+        EXPECT_NEAR(at.z, c.z, 0.01) << c.marker;
+    }
+    EXPECT_TRUE(content->roots.contains("factory"));
+    EXPECT_TRUE(content->roots.contains("stadium"));
+    ASSERT_TRUE(QNV18Content::accept(*game, "stadium"));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(world->spawn_registry.contains("v18_stadium_guard_" + std::to_string(i))) << i;
+    }
 }
 
 TEST_F(ExpeditionsTest, TheLineIsEmptyForAKeyOfAnotherEra) {
