@@ -1,6 +1,9 @@
 // QNUI — the widget kit every menu is built with, and the one modal frame.
 #include "game/ui/ui.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/assets.h"
 #include "engine/core/scene_tree.h"
 #include "engine/image/texture.h"
@@ -151,7 +154,22 @@ bool QNUI::large_menu(const std::string& id) {
            id == "v16_catalog";
 }
 
+namespace {
+
+// Ids reach the icon lookup from the server's profile (inventory keys, loot, looks); only plain names may steer
+// which file is opened.
+bool icon_id_safe(const std::string& id) {
+    return !id.empty() && std::all_of(id.begin(), id.end(),
+                                      [](unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-'; });
+}
+
+} // namespace
+
 std::filesystem::path QNUI::icon_path(const std::string& requested) {
+    const std::filesystem::path fallback = engine::asset_path("assets/ui/icons/quest.svg");
+    if (!icon_id_safe(requested)) {
+        return fallback;
+    }
     std::string id = requested;
     if (const std::string slot = engine::text_field(engine::field(QNV15Equipment::catalog(), id), "slot");
         !slot.empty()) {
@@ -175,7 +193,7 @@ std::filesystem::path QNUI::icon_path(const std::string& requested) {
             return file;
         }
     }
-    return engine::asset_path("assets/ui/icons/quest.svg");
+    return fallback;
 }
 
 std::shared_ptr<engine::Texture2D> QNUI::icon_texture(const std::string& id) {

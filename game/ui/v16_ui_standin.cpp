@@ -1,4 +1,4 @@
-// Stand-in: QNV16UI — a plain title surface with the hand-off buttons; the profile is only recorded; the card.
+// Stand-in: QNV16UI — a plain title surface with the hand-off buttons; the profile is only recorded.
 #include "game/ui/v16_ui_standin.h"
 
 #include "engine/ui/box_container.h"
@@ -18,10 +18,6 @@ namespace QNV16UI {
 namespace {
 
 constexpr glm::vec2 PANEL_SIZE{510.0f, 534.0f};
-constexpr float CARD_RADIUS = 10.0f;
-constexpr float CARD_MARGIN_X = 10.0f;
-constexpr float CARD_MARGIN_Y = 6.0f;
-constexpr int CARD_SPACING = 6;
 
 void add_buttons(QNUI& ui, engine::Node* column) {
     Game* game = game_context::game_of(ui);
@@ -96,17 +92,6 @@ void title_screen(QNUI& ui) {
 
 void profile(QNUI& ui, const std::string& tab) {
     standin_record(ui.opened, "v16_profile:" + tab);
-}
-
-engine::VBoxContainer* card(QNUI& /*ui*/, engine::Node* parent, const engine::Color& color) {
-    auto* frame = parent->add_new<engine::PanelContainer>("Card");
-    frame->size_flags_horizontal = engine::SIZE_EXPAND_FILL;
-    std::shared_ptr<engine::StyleBoxFlat> look = QNUI::style(engine::Color::hex("172f3c"), color, CARD_RADIUS);
-    look->content_margin = {CARD_MARGIN_X, CARD_MARGIN_Y, CARD_MARGIN_X, CARD_MARGIN_Y};
-    frame->add_theme_stylebox_override("panel", look);
-    auto* column = frame->add_new<engine::VBoxContainer>("Column");
-    column->add_theme_constant_override("separation", CARD_SPACING);
-    return column;
 }
 
 } // namespace QNV16UI

@@ -1,15 +1,11 @@
-// Stand-in: QNV16UI — the title screen, the explorer profile screen and the card of the text kit: a plain title
-// panel with the hand-off buttons, a profile that is only recorded, and a bordered card.
+// Stand-in: QNV16UI — the title screen and the explorer profile screen: a plain title panel with the hand-off
+// buttons and a profile that is only recorded (the card and text kit is game/ui/v16_ui.h).
 #pragma once
 
 #include <string>
 
-#include "engine/image/color.h"
+#include "game/ui/v16_ui.h"
 
-namespace engine {
-class Node;
-class VBoxContainer;
-} // namespace engine
 class QNUI;
 
 namespace QNV16UI {
@@ -17,6 +13,4 @@ namespace QNV16UI {
 void title_screen(QNUI& ui);
 // Records "v16_profile:<tab>" in the shell's `opened`.
 void profile(QNUI& ui, const std::string& tab);
-// A bordered card that fills the parent's width; returns the vertical box inside it (the panel is its parent).
-engine::VBoxContainer* card(QNUI& ui, engine::Node* parent, const engine::Color& color = engine::Color::hex("496775"));
 } // namespace QNV16UI

@@ -162,4 +162,22 @@ TEST_F(IconLookupTest, IconsAreFoundInOrderAndFallBackToTheQuestIcon) {
     }
 }
 
+TEST_F(IconLookupTest, IdsThatAreNotPlainNamesNeverSteerWhichFileIsOpened) {
+    put("assets/ui/icons/quest.svg");
+    put("assets/ui/icons/bag-2_b.svg");
+    put("assets/ui/secret.svg");
+    put("assets/ui/icons/sub/bag.svg");
+    put("assets/ui/icons/bag.x.svg");
+    testing_env::ScopedEnv root("QUARNEL_ASSET_DIR", assets.path().string());
+    struct Case {
+        const char* id;
+        const char* file;
+    };
+    for (const Case& c : {Case{"bag-2_b", "assets/ui/icons/bag-2_b.svg"},
+                          Case{"../secret", "assets/ui/icons/quest.svg"}, Case{"sub/bag", "assets/ui/icons/quest.svg"},
+                          Case{"bag.x", "assets/ui/icons/quest.svg"}, Case{"", "assets/ui/icons/quest.svg"}}) {
+        EXPECT_EQ(QNUI::icon_path(c.id), assets.path() / c.file) << c.id;
+    }
+}
+
 } // namespace
