@@ -13,6 +13,8 @@ struct SurfaceData {
     float alpha;
     float roughness;
     float metallic;
+    // The dielectric specular level, 0..1; 0.5 reflects 4 % head-on, as most surfaces do.
+    float specular;
     vec3 emission;
     // The shading normal in world space, the interpolated one unless the shader turns it; the engine
     // normalises it and turns it round on back faces.

@@ -63,7 +63,7 @@ vec3 light_term(vec3 n, vec3 v, vec3 l, vec3 radiance, SurfaceData s) {
     vec3 h = normalize(l + v);
     float shininess = exp2(10.0 * (1.0 - s.roughness) + 1.0);
     float specular = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
-    vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
+    vec3 f0 = mix(vec3(0.08 * s.specular), s.albedo, s.metallic);
     vec3 diffuse = s.albedo * (1.0 - s.metallic);
     return (diffuse + f0 * specular * (1.0 - s.roughness * 0.7)) * radiance * ndl;
 }
@@ -83,7 +83,7 @@ vec3 probe_reflection(vec3 p, vec3 n, vec3 v, SurfaceData s) {
         vec3 t = (wall - p) / ray;
         dir = p + r * min(min(t.x, t.y), t.z) - u_probe_position;
     }
-    vec3 f0 = mix(vec3(0.04), s.albedo, s.metallic);
+    vec3 f0 = mix(vec3(0.08 * s.specular), s.albedo, s.metallic);
     float nv = max(dot(n, v), 0.0);
     vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - nv, 5.0);
     // Rougher surfaces read blurrier levels of the map (eight levels, 128 texels down to 1).
@@ -129,10 +129,12 @@ void main() {
     s.alpha = 1.0;
     s.roughness = 1.0;
     s.metallic = 0.0;
+    s.specular = 0.5;
     s.emission = vec3(0.0);
     s.normal = normalize(v_world_normal);
     surface(s);
     s.roughness = clamp(s.roughness, 0.02, 1.0);
+    s.specular = clamp(s.specular, 0.0, 1.0);
 
     vec3 color;
     if (u_unshaded) {

@@ -248,8 +248,9 @@ std::shared_ptr<Material> material_of(const tinygltf::Model& model, int index) {
     return out;
 }
 
+// A surface of a static mesh (skinned false) has no joints or weights to read.
 std::string read_surface(const tinygltf::Model& model, const tinygltf::Primitive& p, size_t joint_count,
-                         std::vector<std::shared_ptr<Material>>& materials, Mesh& mesh) {
+                         std::vector<std::shared_ptr<Material>>& materials, Mesh& mesh, bool skinned = true) {
     if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES) {
         return "a surface is not made of triangles";
     }
@@ -276,12 +277,12 @@ std::string read_surface(const tinygltf::Model& model, const tinygltf::Primitive
         error = read_vectors(model, attribute("TEXCOORD_1"), TINYGLTF_TYPE_VEC2, FLOAT_OR_NORMALISED, n, "second uvs",
                              a.uv2s);
     }
-    if (error.empty()) {
+    if (error.empty() && skinned) {
         error = read_vectors(model, attribute("WEIGHTS_0"), TINYGLTF_TYPE_VEC4, FLOAT_OR_NORMALISED, n, "weights",
                              a.weights);
     }
     std::vector<glm::vec4> joints;
-    if (error.empty()) {
+    if (error.empty() && skinned) {
         error = read_vectors(model, attribute("JOINTS_0"), TINYGLTF_TYPE_VEC4,
                              {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}, n,
                              "joints", joints);
@@ -289,8 +290,8 @@ std::string read_surface(const tinygltf::Model& model, const tinygltf::Primitive
     if (!error.empty()) {
         return error;
     }
-    a.joints.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    a.joints.resize(skinned ? n : 0);
+    for (size_t i = 0; skinned && i < n; ++i) {
         glm::vec4& w = a.weights[i];
         const float sum = w.x + w.y + w.z + w.w;
         if (glm::any(glm::lessThan(w, glm::vec4(0.0f)))) {
@@ -529,6 +530,81 @@ std::string read_body(const tinygltf::Model& model, SkinnedBody& body) {
     return "";
 }
 
+// Every node holding a mesh without a skin, each with its own placement in the file.
+std::string read_static(const tinygltf::Model& model, StaticModel& out) {
+    if (model.nodes.size() > SkinnedBody::MAX_NODES) {
+        return "more than " + std::to_string(SkinnedBody::MAX_NODES) + " nodes";
+    }
+    std::vector<int> parents;
+    std::vector<Transform3D> globals;
+    std::string error = node_globals(model, parents, globals);
+    if (!error.empty()) {
+        return error;
+    }
+    std::vector<std::shared_ptr<Material>> materials(model.materials.size());
+    size_t vertices = 0;
+    size_t surfaces = 0;
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        const tinygltf::Node& node = model.nodes[i];
+        if (node.mesh < 0) {
+            continue;
+        }
+        if (node.skin >= 0 || static_cast<size_t>(node.mesh) >= model.meshes.size()) {
+            return "a mesh node is skinned or names a mesh the file lacks";
+        }
+        const tinygltf::Mesh& source = model.meshes[static_cast<size_t>(node.mesh)];
+        surfaces += source.primitives.size();
+        if (source.primitives.empty() || surfaces > SkinnedBody::MAX_SURFACES) {
+            return "a mesh without surfaces, or more than " + std::to_string(SkinnedBody::MAX_SURFACES) + " in all";
+        }
+        auto mesh = std::make_shared<Mesh>();
+        mesh->resource_name = source.name;
+        for (const tinygltf::Primitive& p : source.primitives) {
+            error = read_surface(model, p, 0, materials, *mesh, false);
+            if (!error.empty()) {
+                return error;
+            }
+            vertices += mesh->surface(mesh->surface_count() - 1).arrays.vertex_count();
+            if (vertices > SkinnedBody::MAX_BODY_VERTICES) {
+                return "more than " + std::to_string(SkinnedBody::MAX_BODY_VERTICES) + " vertices in all its surfaces";
+            }
+        }
+        out.parts.push_back({node.name, std::move(mesh), globals[i]});
+    }
+    return out.parts.empty() ? "no mesh" : "";
+}
+
+// The file parsed by tinygltf after the container check, then read by read(model) -> error.
+template <typename Read> std::string parse(std::span<const uint8_t> glb, Read read) {
+    std::string error = check_container(glb);
+    if (!error.empty()) {
+        return error;
+    }
+    tinygltf::Model model;
+    std::string warning;
+    try {
+        tinygltf::TinyGLTF reader;
+        reader.SetImageLoader(skip_image, nullptr);
+        if (!reader.LoadBinaryFromMemory(&model, &error, &warning, glb.data(), static_cast<unsigned>(glb.size()))) {
+            return error.empty() ? "not readable as glTF" : error;
+        }
+        return read(model);
+    } catch (const std::exception& e) {
+        return std::string("not readable as glTF: ") + e.what();
+    }
+}
+
+// The file's bytes, read by read(bytes) -> error; errors start with the path.
+template <typename Read> std::string load(const std::filesystem::path& path, Read read) {
+    std::string bytes;
+    if (!read_file(path, bytes, SkinnedBody::MAX_FILE_BYTES)) {
+        return path.string() + ": missing, unreadable or larger than " + std::to_string(SkinnedBody::MAX_FILE_BYTES) +
+               " bytes";
+    }
+    const std::string error = read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    return error.empty() ? "" : path.string() + ": " + error;
+}
+
 } // namespace
 
 int SkinnedBody::find_joint(std::string_view joint_name) const {
@@ -554,37 +630,43 @@ Node3D* SkinnedBody::instantiate(Node& parent) const {
 }
 
 std::string read_skinned_body(std::span<const uint8_t> glb, SkinnedBody& out) {
-    std::string error = check_container(glb);
-    if (!error.empty()) {
-        return error;
-    }
-    tinygltf::Model model;
-    std::string warning;
-    try {
-        tinygltf::TinyGLTF reader;
-        reader.SetImageLoader(skip_image, nullptr);
-        if (!reader.LoadBinaryFromMemory(&model, &error, &warning, glb.data(), static_cast<unsigned>(glb.size()))) {
-            return error.empty() ? "not readable as glTF" : error;
-        }
+    return parse(glb, [&out](const tinygltf::Model& model) {
         SkinnedBody body;
-        error = read_body(model, body);
+        std::string error = read_body(model, body);
         if (error.empty()) {
             out = std::move(body);
         }
         return error;
-    } catch (const std::exception& e) {
-        return std::string("not readable as glTF: ") + e.what();
-    }
+    });
 }
 
 std::string load_skinned_body(const std::filesystem::path& path, SkinnedBody& out) {
-    std::string bytes;
-    if (!read_file(path, bytes, SkinnedBody::MAX_FILE_BYTES)) {
-        return path.string() + ": missing, unreadable or larger than " + std::to_string(SkinnedBody::MAX_FILE_BYTES) +
-               " bytes";
+    return load(path, [&out](std::span<const uint8_t> glb) { return read_skinned_body(glb, out); });
+}
+
+Node3D* StaticModel::instantiate(Node& parent, const std::string& root_name) const {
+    auto* root = parent.add_new<Node3D>(root_name);
+    for (const Part& part : parts) {
+        auto* node = root->add_new<MeshInstance3D>(part.name.empty() ? std::string("Mesh") : part.name);
+        node->mesh = part.mesh;
+        node->set_transform(part.transform);
     }
-    const std::string error = read_skinned_body({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, out);
-    return error.empty() ? "" : path.string() + ": " + error;
+    return root;
+}
+
+std::string read_static_model(std::span<const uint8_t> glb, StaticModel& out) {
+    return parse(glb, [&out](const tinygltf::Model& model) {
+        StaticModel read;
+        std::string error = read_static(model, read);
+        if (error.empty()) {
+            out = std::move(read);
+        }
+        return error;
+    });
+}
+
+std::string load_static_model(const std::filesystem::path& path, StaticModel& out) {
+    return load(path, [&out](std::span<const uint8_t> glb) { return read_static_model(glb, out); });
 }
 
 } // namespace engine

@@ -1,7 +1,7 @@
-// Skinned bodies read from binary glTF 2.0 files (.glb): one skin, the one mesh it moves (its primitives are
-// the surfaces, each with the material named in the file: positions, normals, two texture sets, four joints
-// and weights) and the skeleton of the skin's joints. A file is
-// outside data: whatever it holds, reading it gives the body or a text saying what is wrong, never a crash.
+// Skinned bodies and static models read from binary glTF 2.0 files (.glb). A body is one skin, the one mesh it
+// moves (its primitives are the surfaces, each with the material named in the file: positions, normals, two
+// texture sets, four joints and weights) and the skeleton of the skin's joints. A file is outside data: whatever
+// it holds, reading it gives the body or model or a text saying what is wrong, never a crash.
 #pragma once
 
 #include <cstddef>
@@ -53,9 +53,26 @@ struct SkinnedBody {
     Node3D* instantiate(Node& parent) const;
 };
 
+// A static model read from a .glb: every mesh node without a skin, each placed as in the file (its global
+// transform there), with the surfaces and materials the file names. The same limits as for bodies hold.
+struct StaticModel {
+    struct Part {
+        std::string name;
+        std::shared_ptr<Mesh> mesh;
+        Transform3D transform;
+    };
+    std::vector<Part> parts;
+
+    // A new node named root_name under parent holding a MeshInstance3D per part; the meshes are shared.
+    Node3D* instantiate(Node& parent, const std::string& root_name) const;
+};
+
 // Reads a whole .glb held in memory. "" on success, else what is wrong (and out is left as it was).
 std::string read_skinned_body(std::span<const uint8_t> glb, SkinnedBody& out);
 // Reads a .glb file of at most MAX_FILE_BYTES; errors start with the path.
 std::string load_skinned_body(const std::filesystem::path& path, SkinnedBody& out);
+// The same for a static model: at least one mesh node, none skinned.
+std::string read_static_model(std::span<const uint8_t> glb, StaticModel& out);
+std::string load_static_model(const std::filesystem::path& path, StaticModel& out);
 
 } // namespace engine

@@ -51,6 +51,14 @@ std::shared_ptr<engine::Shader> coat_fur() {
     return load("coat_fur.glsl");
 }
 
+std::shared_ptr<engine::Shader> mount_coat() {
+    return load("mount_coat.glsl");
+}
+
+std::shared_ptr<engine::Shader> camel_fur() {
+    return load("camel_fur.glsl");
+}
+
 namespace {
 
 // A soft overlay: seen from both sides, blended over what lies behind, never hiding what is drawn after it.

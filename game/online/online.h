@@ -15,7 +15,7 @@
 #include "engine/core/variant.h"
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/node3d.h"
-#include "game/geometry/mount_model_standin.h"
+#include "game/geometry/mount_model.h"
 #include "game/online/v42_sync.h"
 #include "game/player/avatar.h"
 

@@ -42,9 +42,9 @@
 #include "game/player/v46_cosmetics_standin.h"
 #include "game/scenery/v39_world.h"
 #include "game/ui/ui.h"
-#include "game/vehicles/v26_mounts_standin.h"
-#include "game/vehicles/v28_horse_standin.h"
-#include "game/vehicles/v37_camel_standin.h"
+#include "game/vehicles/v26_horse.h"
+#include "game/vehicles/v26_mounts.h"
+#include "game/vehicles/v28_horse.h"
 #include "game/vehicles/v48_vehicle_sync_standin.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -810,8 +810,7 @@ void QNOnline::ride_mount(RemoteRecord& row, const std::string& mount, double st
         row.horse_mount.clear();
     }
     if (row.horse.get() == nullptr) {
-        row.horse_data = mount.find("camel") != std::string::npos ? QNV37Camel::model(row.node.get())
-                                                                  : QNV28Horse::model(row.node.get());
+        row.horse_data = QNV26Horse::model_of(row.node.get(), mount);
         row.horse = row.horse_data.root;
         row.horse_mount = mount;
         if (engine::Node3D* root = row.horse.get()) {
@@ -828,5 +827,5 @@ void QNOnline::ride_mount(RemoteRecord& row, const std::string& mount, double st
     const double moved = std::hypot(at.x - row.mount_from.x, at.z - row.mount_from.z);
     QNV28Horse::animate(row.horse_data, step, moved / std::max(0.001, step));
     row.mount_from = at;
-    QNV26Mounts::rider_pose(row.model, true);
+    QNV26Mounts::ride_pose(row.model, true);
 }

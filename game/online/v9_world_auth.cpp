@@ -24,7 +24,7 @@
 #include "game/courses/v25_sky_standin.h"
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
-#include "game/creatures/v22_progress_standin.h"
+#include "game/creatures/v22_progress.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v38_economy.h"
@@ -37,6 +37,7 @@
 #include "game/online/v66_network.h"
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
+#include "game/online/v9_world_journal.h"
 #include "game/quests/v43_mission_standin.h"
 #include "game/quests/v43_missions_standin.h"
 #include "game/raids/v18_raid_standin.h"
@@ -46,7 +47,7 @@
 #include "game/server_ops/v43_identity.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/v42_surface.h"
 
 using engine::Variant;
@@ -369,10 +370,8 @@ Variant V9World::new_account() const {
 
 bool V9World::can_access(int peer, int64_t era) const {
     const auto bound = peer_accounts.find(peer);
-    if (bound == peer_accounts.end() || !accounts.is_object() || !accounts.contains(bound->second)) {
-        return false;
-    }
-    return QNV20Progress::allows(accounts.at(bound->second), era);
+    const Variant* found = bound != peer_accounts.end() ? find_account(bound->second) : nullptr;
+    return found != nullptr && QNV20Progress::allows(*found, era);
 }
 
 void V9World::_authenticate(int peer, const std::string& value, const Variant& proof, const std::string& resume,
@@ -591,7 +590,12 @@ void V9World::_authenticate(int peer, const std::string& value, const Variant& p
         account["position"] = Variant::array({place.x, place.y, place.z});
     }
 
-    if (!persist()) {
+    // The login touches its account and the market, as the undo above copies them: only those are written.
+    Variant changes = v9_journal::account_rows(accounts, {id}, revision);
+    if (v38_market != market_before) {
+        changes["set"]["v38_market"] = v38_market;
+    }
+    if (!persist_changes(changes)) {
         restore();
         log(tree, "auth_stage", Variant{{"peer", peer}, {"stage", "profile_save_failed"}});
         stop(V56Central::AUTH_STOP + " " + SAVE_UNAVAILABLE);
@@ -658,10 +662,11 @@ void V9World::_disconnect(int peer) {
             account["v33_vehicle_id"] = "";
             account["v48_seat"] = 0;
         }
-        // A ticket the queue refuses would leave the change unstored; the synchronous write takes it then.
+        // A ticket the queue refuses would leave the change unstored; the synchronous write of the account
+        // takes it then.
         auto* durable = engine::find<V71Durable>(tree);
         if (!is_production() || durable == nullptr || !durable->enqueue({id}, [] {})) {
-            persist();
+            persist_changes(v9_journal::account_rows(accounts, {id}, revision));
         }
     }
     peer_accounts.erase(peer);
@@ -670,9 +675,8 @@ void V9World::_disconnect(int peer) {
 }
 
 void V9World::record_pose(int peer, const glm::dvec3& at) {
-    const auto bound = peer_accounts.find(peer);
-    if (bound == peer_accounts.end() || !accounts.is_object() || !accounts.contains(bound->second) ||
-        !accounts[bound->second].is_object()) {
+    Variant* found = account(peer);
+    if (found == nullptr || !found->is_object()) {
         return;
     }
     engine::SceneTree* tree = get_tree();
@@ -680,7 +684,7 @@ void V9World::record_pose(int peer, const glm::dvec3& at) {
     if (arena != nullptr && arena->arena_peer(peer)) {
         return;
     }
-    Variant& account = accounts[bound->second];
+    Variant& account = *found;
     account["position"] = Variant::array({at.x, at.y, at.z});
     if (tree == nullptr) {
         return;
@@ -699,8 +703,6 @@ void V9World::record_pose(int peer, const glm::dvec3& at) {
     }
     const std::string mount = engine::text_field(account, "v26_mount_id");
     if (!mount.empty()) {
-        if (auto* mounts = tree->find<QNV26Mounts>()) {
-            mounts->positions[mount] = at - glm::dvec3(0.0, QNV26Mounts::seat_height(mount), 0.0);
-        }
+        QNV26Mounts::positions[mount] = at - glm::dvec3(0.0, QNV26Mounts::seat_height(mount), 0.0);
     }
 }

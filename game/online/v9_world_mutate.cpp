@@ -25,7 +25,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/courses/v51_activities_standin.h"
-#include "game/creatures/v22_progress_standin.h"
+#include "game/creatures/v22_progress.h"
 #include "game/districts/v33_content_standin.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v22_gear.h"
@@ -55,7 +55,7 @@
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v39_nexus.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"
 

@@ -39,7 +39,7 @@
 #include "game/server_ops/v45_production.h"
 #include "game/ui/ui.h"
 #include "game/ui/v46_loading.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/world.h"
 
 using engine::Variant;
@@ -407,10 +407,11 @@ Variant V9World::build_profile(int peer, Variant& account) {
     bool older = false;
     std::vector<Bound> players;
     for (const auto& [other, id] : peer_accounts) {
-        const Variant& a = engine::field(accounts, id);
-        if (!a.is_object()) {
+        const Variant* found = find_account(id);
+        if (found == nullptr || !found->is_object()) {
             continue;
         }
+        const Variant& a = *found;
         older = older || older_course_form(a);
         const auto other_row = network != nullptr ? network->players.find(other) : std::map<int, Variant>::iterator{};
         const bool named = network != nullptr && other_row != network->players.end();
@@ -430,9 +431,8 @@ Variant V9World::build_profile(int peer, Variant& account) {
     p["v30_escape_roster"] = std::move(rosters.escape);
     p["v31_school_roster"] = std::move(rosters.school);
 
-    const auto* mounts = engine::find<QNV26Mounts>(tree);
-    p["v26_horses"] = mounts != nullptr ? mounts->snapshot() : Variant::object();
-    p["v26_horse_owners"] = mounts != nullptr ? mounts->owners() : Variant::object();
+    p["v26_horses"] = QNV26Mounts::snapshot();
+    p["v26_horse_owners"] = QNV26Mounts::owners(tree);
     const double now = tree != nullptr ? tree->clock().unix_time() : 0.0;
     for (const char* key : {"v25_sky_time", "v30_escape_time", "v31_school_time", "v23_server_time"}) {
         p[key] = now;

@@ -19,6 +19,7 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/skeleton_3d.h"
 #include "engine/scene3d/surface_builder.h"
+#include "game/geometry/mount_model.h"
 #include "game/geometry/visual.h"
 #include "game/player/avatar_files.h"
 
@@ -201,6 +202,17 @@ std::string check_models() {
         if (error = check_body(sex == 1, RIGS[sex], *joints); !error.empty()) {
             return error;
         }
+    }
+    // The camel's body is a packaged mesh too, and a camel without it would stand on legs alone.
+    std::string bytes;
+    engine::StaticModel camel;
+    if (!engine::read_file(engine::asset_path(CAMEL_BODY_ASSET), bytes, engine::SkinnedBody::MAX_FILE_BYTES)) {
+        return std::string(CAMEL_BODY_ASSET) + ": missing or unreadable";
+    }
+    if (const std::string error =
+            engine::read_static_model({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, camel);
+        !error.empty()) {
+        return std::string(CAMEL_BODY_ASSET) + ": " + error;
     }
     return "";
 }

@@ -23,8 +23,8 @@ inline constexpr std::string_view RIGS[] = {"assets/models/explorer_male_rig.jso
 // The rig's joints with fixed roles (hips, torso, head, the legs' three joints each, the arms' three each).
 inline constexpr int ROLE_JOINTS = 15;
 
-// Checks both bodies and rig files as the figures rely on them; "" when sound, else what is wrong, starting
-// with the file's asset path. The client checks them once at start and stops on a fault, as it does for the
+// Checks both bodies and rig files as the figures rely on them, and the camel's body mesh; "" when sound, else
+// what is wrong, starting with the file's asset path. The client checks them once at start and stops on a fault, as it does for the
 // game data: a figure has no fallback body.
 std::string check_models();
 

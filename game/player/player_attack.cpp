@@ -27,7 +27,7 @@
 #include "game/online/v49_player_data.h"
 #include "game/player/player.h"
 #include "game/raids/v18_boss_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/world.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/core/game.h"
 #include "game/creatures/v22_forms_standin.h"
 #include "game/player/player.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/world.h"
 
 namespace {

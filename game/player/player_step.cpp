@@ -27,7 +27,7 @@
 #include "game/player/v28_movement.h"
 #include "game/player/v31_motion.h"
 #include "game/ui/ui.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v37_physics_standin.h"
 #include "game/vehicles/v37_vehicles_standin.h"
 #include "game/vehicles/v46_elevator_standin.h"

@@ -10,7 +10,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/player/player.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/world.h"
 
 namespace QNV31Motion {

@@ -31,10 +31,10 @@
 #include "game/creatures/magic.h"
 #include "game/creatures/temple_magic.h"
 #include "game/creatures/v11_magic.h"
-#include "game/creatures/v22_forms_standin.h"
 #include "game/creatures/v22_magic.h"
+#include "game/creatures/v22_progress.h"
 #include "game/creatures/v22_spells.h"
-#include "game/creatures/v62_spell_selector_standin.h"
+#include "game/creatures/v62_spell_selector.h"
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
@@ -54,6 +54,7 @@
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v39_hud_standin.h"
+#include "game/ui/v15_ui.h"
 #include "game/ui/v27_storage_standin.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/world/v21_building.h"
@@ -186,7 +187,7 @@ HudContext context_of(Game& game) {
 
 std::string weapon_line(const HudContext& c) {
     if (!c.form.empty()) {
-        const std::string name = engine::text_field(engine::field(QNV22Forms::FORMS, c.form), "name", c.form);
+        const std::string name = engine::text_field(engine::field(QNV22Progress::FORMS, c.form), "name", c.form);
         return "FORMA • " + name + " • atac fără arme";
     }
     if (c.weapon == "staff") {
@@ -247,15 +248,6 @@ std::string event_line(const Variant& state) {
     return format("EROARE TEMPORALĂ / NIVEL 2: BREACH\nJURASSIC → DRAGON AGE  •  %d / 2 rămași", whole(left));
 }
 
-std::string cost_text(const Game& game, const Variant& cost) {
-    std::string text;
-    for (const auto& [id, count] : cost.items()) {
-        text +=
-            (text.empty() ? "" : ", ") + format("%d %s", whole(engine::to_float(count)), game.item_name(id).c_str());
-    }
-    return text;
-}
-
 std::string build_line(const HudContext& c) {
     const Variant& recipes = engine::field(c.game.data, "recipes");
     if (c.world == nullptr || !recipes.is_array() || recipes.empty()) {
@@ -270,7 +262,8 @@ std::string build_line(const HudContext& c) {
     // The placement preview of the upper stairs and the full roof prices what it would place.
     const Variant preview = c.world->get_meta("v21_preview");
     const bool previewed = (stairs || roof) && preview.is_object() && engine::field(preview, "cost").is_object();
-    const std::string cost = cost_text(c.game, previewed ? engine::field(preview, "cost") : c.game.cost(recipe));
+    const std::string cost =
+        QNV15UI::cost_text(c.game, previewed ? engine::field(preview, "cost") : c.game.cost(recipe));
     if (stairs) {
         return "Scară între etaje • " + cost + "\nAșază planșeul de sus înaintea scării. Golul se deschide automat.";
     }
@@ -618,7 +611,7 @@ void QNUI::update_attack_glyph() {
         glyph->modulate = attack_glyph_tint;
     }
     if (QNV62SpellSelector* selector = spell_selector.get()) {
-        selector->refresh_glyph();
+        selector->refresh();
     }
 }
 

@@ -267,14 +267,14 @@ TEST_F(RemotesTest, ACamelSitsLowerThanAHorseAndSwitchingFreesIt) {
     run(0.1);
     engine::NodeRef<engine::Node3D> camel = r->horse;
     ASSERT_NE(camel.get(), nullptr);
-    EXPECT_EQ(camel->name, "Camel");
+    EXPECT_EQ(camel->name, "V37DromedaryCamel");
     EXPECT_FLOAT_EQ(camel->position().y, -1.80f);
 
     network->players[PEER]["mount"] = "horse_2";
     run(0.1);
     EXPECT_TRUE(camel.get() == nullptr || camel->is_queued_for_deletion());
     ASSERT_NE(r->horse.get(), nullptr);
-    EXPECT_EQ(r->horse->name, "Horse");
+    EXPECT_EQ(r->horse->name, "V28AnatomicalHorse");
     EXPECT_FLOAT_EQ(r->horse->position().y, -1.30f);
 
     engine::NodeRef<engine::Node3D> horse = r->horse;

@@ -23,7 +23,7 @@
 #include "game/root/singletons.h"
 #include "game/server_ops/v43_identity.h"
 #include "game/server_ops/v56_central_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_mounts.h"
 #include "tests/game_online/auth_host.h"
 #include "tests/support/fake_storage.h"
 #include "tests/support/game_process.h"
@@ -442,13 +442,13 @@ TEST_F(AuthTest, APoseMovesTheAccountAndWhatItRides) {
     const std::string token = device_token(1);
     arrive(2);
     login(2, token);
-    auto* mounts = tree->add_autoload(std::make_unique<QNV26Mounts>());
+    QNV26Mounts::positions.clear();
     for (const Case c : {Case{"ancient_camel", 1.80}, Case{"medieval_bay", 1.30}}) {
         SCOPED_TRACE(c.mount);
         account_of(token)["v26_mount_id"] = c.mount;
         world->record_pose(2, {5.0, 4.0, -3.0});
         EXPECT_EQ(account_of(token)["position"], Variant::array({5.0, 4.0, -3.0}));
-        EXPECT_NEAR(mounts->positions[c.mount].y, 4.0 - c.seat, 1e-9);
+        EXPECT_NEAR(QNV26Mounts::positions[c.mount].y, 4.0 - c.seat, 1e-9);
     }
     account_of(token)["v33_vehicle_id"] = "car_1";
     world->record_pose(2, {6.0, 4.0, -3.0});

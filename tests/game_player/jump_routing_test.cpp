@@ -11,7 +11,8 @@
 #include "game/districts/v34_driving_standin.h"
 #include "game/player/v29_jump.h"
 #include "game/player/v31_motion.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_horse.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "tests/game_player/player_fixture.h"
 
@@ -155,9 +156,17 @@ TEST_F(JumpRouting, OnAMountTheMountsFloorArmsTheJump) {
     auto* mounts = zone->add_new<QNV26Mounts>();
     world->v26_mounts = mounts;
     spawn({0.0f, 5.0f, 0.0f});
-    mounts->on_mount = true;
+    auto* horse = zone->add_new<QNV26Horse>();
+    horse->build("medieval_bay");
+    mounts->horses["medieval_bay"] = horse;
+    mounts->current = "medieval_bay";
+    steps(1);
     for (const bool floor : {true, false}) {
-        mounts->mount_on_floor = floor;
+        // Standing on the floor, or a metre above it, as the mount's last move found it.
+        horse->set_global_position({0.0f, floor ? 0.2f : 3.0f, 0.0f});
+        horse->velocity = {0.0f, -30.0f, 0.0f};
+        horse->move_and_slide();
+        ASSERT_EQ(horse->is_on_floor(), floor);
         player->remove_meta(QNV31Motion::ARMED);
         QNV29Jump::request(*player);
         EXPECT_EQ(flag(QNV31Motion::ARMED), floor);

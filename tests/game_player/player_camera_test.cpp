@@ -7,7 +7,8 @@
 
 #include "engine/scene3d/camera_3d.h"
 #include "game/arena/v68_arena_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_horse.h"
+#include "game/vehicles/v26_mounts.h"
 #include "tests/game_player/player_fixture.h"
 
 namespace {
@@ -76,10 +77,13 @@ TEST_F(PlayerCamera, AimingMovesOverTheShoulder) {
     };
     auto* mounts = zone->add_new<QNV26Mounts>();
     world->v26_mounts = mounts;
+    auto* horse = zone->add_new<QNV26Horse>();
+    horse->build("medieval_bay");
+    mounts->horses["medieval_bay"] = horse;
     for (const Case& c : cases) {
         tree.set_view_size(c.view);
         stand();
-        mounts->on_mount = c.mounted;
+        mounts->current = c.mounted ? "medieval_bay" : "";
         player->yaw = 0.0f;
         player->pitch = 0.0f;
         player->aiming = c.aiming;
@@ -89,7 +93,7 @@ TEST_F(PlayerCamera, AimingMovesOverTheShoulder) {
         EXPECT_NEAR(at.x, c.offset.x, 1e-3f) << c.name;
         EXPECT_NEAR(at.y, c.offset.y, 1e-3f) << c.name;
         EXPECT_NEAR(at.z, c.offset.z, 1e-3f) << c.name;
-        mounts->on_mount = false;
+        mounts->current.clear();
     }
 }
 

@@ -11,7 +11,8 @@
 #include "game/creatures/v8_combat.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/online/v36_coop_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_horse.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/v47_rifts.h"
 #include "tests/game_player/player_fixture.h"
 #include "tests/support/input_events.h"
@@ -493,26 +494,32 @@ TEST_F(PlayerTest, ARiderStepIsTheRidesAndTheBodyHoldsStill) {
     auto* mounts = zone->add_new<QNV26Mounts>();
     world->v33_present = vehicles;
     world->v26_mounts = mounts;
+    mounts->setup(*world, 1);
+    QNV26Horse* horse = mounts->horses.at("medieval_bay").get();
     struct Case {
         const char* name;
         bool vehicle;
         bool mount;
         int vehicle_ticks;
-        int mount_ticks;
+        bool mount_moves;
     };
-    for (const Case& c : {Case{"driving", true, false, 10, 0}, Case{"riding", false, true, 0, 10},
-                          Case{"a vehicle goes first", true, true, 10, 0}}) {
+    for (const Case& c : {Case{"driving", true, false, 10, false}, Case{"riding", false, true, 0, true},
+                          Case{"a vehicle goes first", true, true, 10, false}}) {
         stand();
+        horse->set_global_position({1.0f, 0.0f, 0.0f});
+        horse->velocity = glm::vec3(0.0f);
         vehicles->seated = c.vehicle;
-        mounts->on_mount = c.mount;
-        vehicles->ride_ticks = mounts->ride_ticks = 0;
+        mounts->current = c.mount ? "medieval_bay" : "";
+        vehicles->ride_ticks = 0;
         player->touch_move = {0.0f, -1.0f};
         const glm::vec3 at = player->position();
         steps(10);
         EXPECT_EQ(vehicles->ride_ticks, c.vehicle_ticks) << c.name;
-        EXPECT_EQ(mounts->ride_ticks, c.mount_ticks) << c.name;
-        EXPECT_EQ(player->position(), at) << c.name;
-        vehicles->seated = mounts->on_mount = false;
+        EXPECT_EQ(horse->global_position().z < -0.05f, c.mount_moves) << c.name;
+        const glm::vec3 seat = horse->global_position() + glm::vec3(0.0f, 1.3f, 0.0f);
+        EXPECT_EQ(player->position(), c.mount_moves ? seat : at) << c.name;
+        vehicles->seated = false;
+        mounts->current.clear();
     }
 }
 

@@ -20,14 +20,15 @@
 #include "game/creatures/magic.h"
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v22_magic.h"
-#include "game/creatures/v62_spell_selector_standin.h"
+#include "game/creatures/v62_spell_selector.h"
 #include "game/online/online.h"
 #include "game/player/v28_movement.h"
 #include "game/quests/v102_events_standin.h"
 #include "game/quests/v30_quests.h"
 #include "game/ui/ui.h"
 #include "game/ui/v27_storage_standin.h"
-#include "game/vehicles/v26_mounts_standin.h"
+#include "game/vehicles/v26_horse.h"
+#include "game/vehicles/v26_mounts.h"
 #include "game/world/v47_rifts.h"
 #include "tests/support/construction_site.h"
 #include "tests/support/game_tree.h"
@@ -134,9 +135,9 @@ TEST_F(HudTest, TheWeaponLineAndTheCaptionsFollowTheWeapon) {
                 game->state[key] = value;
             }
         }
-        const int refreshes = ui->spell_selector->glyph_refreshes;
+        QNUI::show_text(ui->controls["spells"].get(), "");
         ui->update_hud();
-        EXPECT_EQ(ui->spell_selector->glyph_refreshes, refreshes + 1);
+        EXPECT_EQ(source(ui->controls["spells"].get()), "VRĂJI") << "the update refreshes the spells button";
         EXPECT_EQ(glyph->modulate, ui->attack_glyph_tint);
         EXPECT_EQ(source(ui->weapon_label.get()), c.line);
         EXPECT_EQ(source(ui->attack_button.get()), c.attack);
@@ -458,6 +459,9 @@ TEST_F(HudTest, HeldAttackRepeatsOutsideBuildingModeOnly) {
 TEST_F(HudTest, PromptAndInteractCaptionFollowTheNearestEntryAndRiding) {
     auto* mounts = world->zone->add_new<QNV26Mounts>();
     world->v26_mounts.reset(mounts);
+    auto* horse = world->zone->add_new<QNV26Horse>();
+    horse->build("medieval_bay");
+    mounts->horses["medieval_bay"] = horse;
     struct Case {
         bool riding;
         Variant nearest;
@@ -473,7 +477,7 @@ TEST_F(HudTest, PromptAndInteractCaptionFollowTheNearestEntryAndRiding) {
              {true, {{"type", "rift"}, {"text", "Falie"}}, "Falie", "COBOARĂ"},
          }) {
         SCOPED_TRACE(c.prompt + c.caption);
-        mounts->on_mount = c.riding;
+        mounts->current = c.riding ? "medieval_bay" : "";
         // The world's own search finds the entry at the player's feet.
         world->interactables.clear();
         if (!c.nearest.empty()) {

@@ -13,6 +13,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/gltf_body.h"
 #include "engine/scene3d/material.h"
+#include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/node3d.h"
 #include "tests/support/skinned_bar.h"
 
 using namespace engine;
@@ -385,4 +387,106 @@ TEST(GltfBody, AFileTooLargeOrMissingIsAnErrorNamingThePath) {
     EXPECT_NE(missing.find("/nonexistent/body.glb"), std::string::npos);
     std::vector<uint8_t> huge(SkinnedBody::MAX_FILE_BYTES + 1, 0);
     EXPECT_NE(read_skinned_body(huge, body).find("larger than"), std::string::npos);
+}
+
+namespace {
+
+// The bar without its skin: a static mesh node moved by its parent's and its own translation.
+GlbWriter static_bar() {
+    GlbWriter w;
+    w.doc.erase("skins");
+    json& bar = w.doc["nodes"][2];
+    bar.erase("skin");
+    bar["translation"] = {1, 2, 3};
+    w.doc["nodes"][0]["children"] = {1, 2};
+    w.doc["nodes"][0]["translation"] = {0, 0, -1};
+    json& attributes = w.doc["meshes"][0]["primitives"][0]["attributes"];
+    attributes.erase("WEIGHTS_0");
+    attributes.erase("JOINTS_0");
+    return w;
+}
+
+} // namespace
+
+TEST(GltfStatic, ReadsEachMeshNodeWhereTheFilePlacesIt) {
+    StaticModel model;
+    ASSERT_EQ(read_static_model(static_bar().glb(), model), "");
+    ASSERT_EQ(model.parts.size(), 1u);
+    const StaticModel::Part& part = model.parts[0];
+    EXPECT_EQ(part.name, "bar");
+    EXPECT_EQ(part.transform.origin, glm::vec3(1, 2, 2)) << "its parent's move and its own";
+    ASSERT_EQ(part.mesh->surface_count(), 1u);
+    const MeshArrays& a = part.mesh->surface(0).arrays;
+    EXPECT_EQ(a.vertex_count(), skinned_bar::mesh()->surface(0).arrays.vertex_count());
+    EXPECT_FALSE(a.skinned());
+    ASSERT_NE(part.mesh->surface(0).material, nullptr);
+
+    Node parent("Parent");
+    Node3D* root = model.instantiate(parent, "Body");
+    ASSERT_EQ(root->get_child_count(), 1u);
+    auto* mesh = dynamic_cast<MeshInstance3D*>(root->get_children()[0].get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->name, "bar");
+    EXPECT_EQ(mesh->mesh, part.mesh);
+    EXPECT_EQ(mesh->position(), glm::vec3(1, 2, 2));
+
+    SkinnedBody body;
+    EXPECT_NE(read_skinned_body(static_bar().glb(), body), "") << "a static file is no body";
+}
+
+TEST(GltfStatic, AFileWithoutAStaticMeshIsAnErrorAndLeavesTheModelAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> file;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"a skinned mesh", [] { return GlbWriter().glb(); }, "skinned"},
+             Case{"no mesh node",
+                  [] {
+                      GlbWriter w = static_bar();
+                      w.doc["nodes"][2].erase("mesh");
+                      return w.glb();
+                  },
+                  "no mesh"},
+             Case{"a mesh the file lacks",
+                  [] {
+                      GlbWriter w = static_bar();
+                      w.doc["nodes"][2]["mesh"] = 4;
+                      return w.glb();
+                  },
+                  "lacks"},
+             Case{"a loop of nodes",
+                  [] {
+                      GlbWriter w = static_bar();
+                      w.doc["nodes"][1]["children"] = {0};
+                      return w.glb();
+                  },
+                  "not a tree"},
+             Case{"positions out of the buffer",
+                  [] {
+                      GlbWriter w = static_bar();
+                      w.doc["accessors"][0]["count"] = 1 << 20;
+                      return w.glb();
+                  },
+                  ""},
+             Case{"truncated",
+                  [] {
+                      std::vector<uint8_t> glb = static_bar().glb();
+                      glb.resize(glb.size() / 2);
+                      return glb;
+                  },
+                  ""},
+         }) {
+        SCOPED_TRACE(c.name);
+        StaticModel model;
+        model.parts.push_back({"untouched", nullptr, {}});
+        const std::string error = read_static_model(c.file(), model);
+        EXPECT_NE(error, "");
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        ASSERT_EQ(model.parts.size(), 1u);
+        EXPECT_EQ(model.parts[0].name, "untouched");
+    }
+    StaticModel model;
+    EXPECT_NE(load_static_model("/nonexistent/camel.glb", model).find("/nonexistent/camel.glb"), std::string::npos);
 }
