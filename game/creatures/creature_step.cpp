@@ -92,6 +92,14 @@ float angle_to(float a, float b) {
     return d - glm::pi<float>();
 }
 
+// Whether the point lies on a cell the world's navigation grid marks solid (a wall, a house).
+bool on_solid_cell(const QNWorld* w, const glm::vec3& p) {
+    if (w == nullptr || !std::isfinite(p.x) || !std::isfinite(p.z)) {
+        return false;
+    }
+    return w->nav.is_point_solid(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z)));
+}
+
 QNCreature* creature_of(const engine::NodeRef<engine::Node>& ref) {
     auto* c = dynamic_cast<QNCreature*>(ref.get());
     return c != nullptr && c->alive() ? c : nullptr;
@@ -201,9 +209,9 @@ glm::vec3 QNCreature::chase_target(const QNPlayer& p, bool vision, double dist) 
     glm::vec3 target = vision ? at : last_seen;
     if (vision && !stationary()) {
         target = QNV59CreatureBrain::approach(*this, p);
-        // Steering stops this near its target, which at its slot could hold it short of its reach for good: there
-        // it closes in on the player.
-        if (QNTerrain::flat_distance(global_position(), target) <= STEER_MIN) {
+        // Steering stops this near its target, which at its slot could hold it short of its reach for good, and no
+        // route leads into a wall: there it closes in on the player.
+        if (QNTerrain::flat_distance(global_position(), target) <= STEER_MIN || on_solid_cell(world(), target)) {
             target = at;
         }
     }

@@ -203,8 +203,8 @@ const std::vector<BehaviourCase> CASES = {
      [](CreatureBehaviourTest& t) {
          t.world->reset_nav(true);
          t.world->solid({0.0f, 0.5f, 4.0f}, {8.0f, 1.0f, 0.6f}, engine::Color::hex("505050"), true);
-         // An id whose chasing slot is the player's own place, so the route leads round to the player.
-         QNCreature* raptor = t.spawn("raptor", "router_0", {0.0f, 0.0f, 9.0f});
+         // Its chasing slot lies in the wall's cells, where no route leads: it heads for the player instead.
+         QNCreature* raptor = t.spawn("raptor", "router", {0.0f, 0.0f, 9.0f});
          bool routed = false;
          float widest = 0.0f;
          for (int i = 0; i < 150; ++i) {
