@@ -1,6 +1,9 @@
 // Camera3D: current camera handling and projections.
 #include "engine/scene3d/camera_3d.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/scene_tree.h"
@@ -36,7 +39,24 @@ bool Camera3D::is_current() const {
 }
 
 glm::mat4 Camera3D::projection(float aspect) const {
-    return glm::perspective(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, near, far);
+    aspect = aspect > 0.0f ? aspect : 1.0f;
+    if (projection_mode == Projection::Orthogonal) {
+        const float half = std::max(size, 1e-4f) * 0.5f;
+        return glm::ortho(-half * aspect, half * aspect, -half, half, near, far);
+    }
+    return glm::perspective(glm::radians(fov), aspect, near, far);
+}
+
+glm::vec2 Camera3D::view_plane_point(const glm::vec2& screen, glm::vec2 viewport) const {
+    viewport = viewport_or_default(viewport);
+    const glm::vec2 ndc(screen.x / viewport.x * 2.0f - 1.0f, 1.0f - screen.y / viewport.y * 2.0f);
+    const float aspect = viewport.x / viewport.y;
+    if (projection_mode == Projection::Orthogonal) {
+        const float half = std::max(size, 1e-4f) * 0.5f;
+        return {ndc.x * half * aspect, ndc.y * half};
+    }
+    const float tan_half = std::tan(glm::radians(fov) * 0.5f);
+    return {ndc.x * tan_half * aspect, ndc.y * tan_half};
 }
 
 glm::mat4 Camera3D::view() const {
@@ -71,17 +91,21 @@ bool Camera3D::is_position_behind(const glm::vec3& world) const {
     return glm::dot(world - g.origin, -glm::normalize(g.basis[2])) < near;
 }
 
-glm::vec3 Camera3D::project_ray_origin(const glm::vec2&, glm::vec2) const {
-    return global_position();
+// An orthographic ray starts on the view plane under the screen point and runs along the view axis.
+glm::vec3 Camera3D::project_ray_origin(const glm::vec2& screen, glm::vec2 viewport) const {
+    if (projection_mode != Projection::Orthogonal) {
+        return global_position();
+    }
+    const glm::vec2 offset = view_plane_point(screen, viewport);
+    return global_position() + global_transform().rotation() * glm::vec3(offset, 0.0f);
 }
 
 glm::vec3 Camera3D::project_ray_normal(const glm::vec2& screen, glm::vec2 viewport) const {
-    viewport = viewport_or_default(viewport);
-    const glm::vec2 ndc(screen.x / viewport.x * 2.0f - 1.0f, 1.0f - screen.y / viewport.y * 2.0f);
-    const float tan_half = std::tan(glm::radians(fov) * 0.5f);
-    const float aspect = viewport.x / viewport.y;
-    const glm::vec3 local(ndc.x * tan_half * aspect, ndc.y * tan_half, -1.0f);
     const glm::quat r = global_transform().rotation();
+    if (projection_mode == Projection::Orthogonal) {
+        return glm::normalize(r * glm::vec3(0.0f, 0.0f, -1.0f));
+    }
+    const glm::vec3 local(view_plane_point(screen, viewport), -1.0f);
     return glm::normalize(r * local);
 }
 
@@ -90,7 +114,7 @@ glm::vec3 Camera3D::project_position(const glm::vec2& screen, float depth, glm::
     const glm::vec3 n = project_ray_normal(screen, viewport);
     const glm::vec3 forward = -glm::normalize(global_transform().basis[2]);
     const float along = glm::dot(n, forward);
-    return global_position() + n * (along > 0.0f ? depth / along : depth);
+    return project_ray_origin(screen, viewport) + n * (along > 0.0f ? depth / along : depth);
 }
 
 } // namespace engine

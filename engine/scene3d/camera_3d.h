@@ -1,4 +1,5 @@
-// The perspective camera. One camera of a tree is current: the one the main view draws from.
+// The camera: perspective, or orthographic for views that show a fixed height at every distance (item
+// previews). One camera of a tree is current: the one the main view draws from.
 #pragma once
 
 #include <glm/mat4x4.hpp>
@@ -15,8 +16,12 @@ public:
     explicit Camera3D(std::string name);
     NODE_CLASS(Camera3D)
 
-    // Vertical field of view in degrees.
+    enum class Projection : uint8_t { Perspective, Orthogonal };
+    Projection projection_mode = Projection::Perspective;
+    // Vertical field of view in degrees (perspective).
     float fov = 75.0f;
+    // The height shown, in world units (orthographic).
+    float size = 1.0f;
     float near = 0.05f;
     float far = 4000.0f;
     // Layers this camera draws.
@@ -42,6 +47,9 @@ public:
 private:
     friend class RenderScene;
     glm::vec2 viewport_or_default(glm::vec2 viewport) const;
+    // The screen point on the view plane at distance 1 (perspective) or through the camera (orthographic), in
+    // the camera's own axes.
+    glm::vec2 view_plane_point(const glm::vec2& screen, glm::vec2 viewport) const;
     bool wants_current_ = false; // make_current before entering a tree, or current when it left one
     RenderLink render_link_{*this, RenderLink::Kind::Camera};
 };
