@@ -65,8 +65,7 @@ constexpr auto STEADY_EVERY = 5s;
 // The server takes a request at least 120 ms after the peer's last one; its frames pace when requests are read.
 constexpr auto MIN_GAP = 140ms;
 constexpr auto RESEND_AFTER = 2s;
-// A login writes the whole ledger on the server, most of a second with 10 000 accounts on a busy machine, so a
-// hundred joins need minutes.
+// How long a hundred clients may take to join, one after another, on a busy machine.
 constexpr auto LOGIN_LIMIT = 300s;
 constexpr int THREADS = 4;
 
@@ -704,8 +703,7 @@ void run_load(benchmark::State& st, bool production) {
         return;
     }
 
-    // The clients join one after another: each login writes the whole ledger, and a hundred at once would hold the
-    // server's frame past the transport's time-out with a large ledger.
+    // The clients join one after another, as players arrive, so the join time is each login's own.
     std::atomic<int> admitted{1};
     for (auto& crew : crews) {
         crew->thread = std::thread([&stop, &admitted, &crew = *crew, port, t = static_cast<int>(&crew - crews.data())] {
