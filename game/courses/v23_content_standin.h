@@ -1,13 +1,15 @@
 // Stand-in: QNV23Content — the lava obstacle course, as far as the map build asks: an empty course node; and the
 // course's two prize rows of the equipment catalogue.
+// The costumes asked for its bosses' figures are only recorded.
 #pragma once
-
-#include "engine/core/variant.h"
 
 #include <cstddef>
 #include <vector>
 
 #include <glm/vec3.hpp>
+
+#include "engine/core/variant.h"
+#include "game/geometry/avatar_model.h"
 
 class QNWorld;
 
@@ -31,4 +33,9 @@ inline void add_catalog(engine::Variant& catalog) {
 }
 // Adds the empty node "LavaCourse" to the zone.
 void build(QNWorld& w);
+// How many figures were given the boss costume.
+inline int costumes = 0;
+inline void costume(AvatarModel& /*model*/) {
+    ++costumes;
+}
 } // namespace QNV23Content

@@ -1,16 +1,19 @@
 // Stand-in: QNV25SkyContent — the sky obstacle course, as far as the ids of its three bosses, an empty course and
 // its prize rows.
+// The costumes asked for its bosses' figures are only recorded.
 #pragma once
 
 #include <array>
-#include <string_view>
-
-#include "engine/core/variant.h"
-
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
+
+#include "engine/core/variant.h"
+#include "game/core/handoffs_standin.h"
+#include "game/geometry/avatar_model.h"
 
 class QNWorld;
 
@@ -36,4 +39,9 @@ inline void add_catalog(engine::Variant& catalog) {
 inline constexpr std::array<std::string_view, 3> BOSSES{"sky_hades", "sky_poseidon", "sky_zeus"};
 // Adds the empty node "SkyCourse" to the zone.
 void build(QNWorld& w);
+// The costumes asked for, by boss id.
+inline std::vector<std::string> costumes;
+inline void costume(AvatarModel& /*model*/, const std::string& id) {
+    standin_record(costumes, id);
+}
 } // namespace QNV25SkyContent

@@ -2,6 +2,7 @@
 // the raid courts' lines of sight, the court height and the "v18_" costumes.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <variant>
@@ -10,9 +11,17 @@
 #include "engine/scene3d/material.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/core/eras.h"
+#include "game/courses/v23_content_standin.h"
+#include "game/courses/v25_sky_content_standin.h"
+#include "game/courses/v30_escape_content_standin.h"
+#include "game/courses/v31_arenas_standin.h"
+#include "game/courses/v31_school_content_standin.h"
 #include "game/districts/ancient_standin.h"
 #include "game/districts/v25_industrial_standin.h"
+#include "game/districts/v28_industrial_standin.h"
 #include "game/districts/v29_content_standin.h"
+#include "game/districts/v29_tesla_standin.h"
+#include "game/districts/v30_city_standin.h"
 #include "game/districts/v50_world_standin.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
@@ -88,23 +97,42 @@ bool past_columns(const glm::vec3& a, const glm::vec3& b) {
     return false;
 }
 
-// The costumes other subsystems give their own "v18_" bosses; a row whose builder is missing leaves the model as made.
-constexpr std::array<std::string_view, 16> DRESSED_ELSEWHERE{"industrial_smuggler",
-                                                             "present_infiltrator",
-                                                             "school_warden",
-                                                             "v31_ancient_arena",
-                                                             "v31_industrial_arena",
-                                                             "v31_present_arena",
-                                                             "carnival_keeper",
-                                                             "tesla",
-                                                             "iron_foreman",
-                                                             "steam_captain",
-                                                             "sky_hades",
-                                                             "sky_poseidon",
-                                                             "sky_zeus",
-                                                             "lava_god",
-                                                             "storm_guardian",
-                                                             "dracula"};
+bool one_of(std::string_view id, std::initializer_list<std::string_view> ids) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The costumes the subsystems that define "v18_" bosses give them; true when a row matched.
+bool dressed_elsewhere(AvatarModel& model, const std::string& id) {
+    if (one_of(id, {"industrial_smuggler", "present_infiltrator"})) {
+        QNV30City::costume(model, id);
+    } else if (id == "school_warden") {
+        QNV31SchoolContent::costume(model);
+    } else if (one_of(id, {"v31_ancient_arena", "v31_industrial_arena", "v31_present_arena"})) {
+        QNV31Arenas::costume(model, id);
+    } else if (id == "carnival_keeper") {
+        QNV30EscapeContent::costume(model);
+    } else if (id == "tesla") {
+        QNV29Tesla::costume(model);
+    } else if (one_of(id, {"iron_foreman", "steam_captain"})) {
+        QNV28Industrial::costume(model, id);
+    } else if (one_of(id, {"sky_hades", "sky_poseidon", "sky_zeus"})) {
+        QNV25SkyContent::costume(model, id);
+    } else if (id == "ivan") {
+        QNV25Weapons::tsar(model);
+    } else if (id == "lava_god") {
+        QNV23Content::costume(model);
+    } else if (id == "storm_guardian") {
+        QNV22Arena::costume(model);
+    } else if (id == "bastion_guardian") {
+        QNV20Bastion::costume(model);
+    } else if (id == "guardian") {
+        QNAncient::costume(model.rig.get(), "egypt", true);
+    } else {
+        // Dracula's cape comes with his boss class.
+        return id == "dracula";
+    }
+    return true;
+}
 
 void tunic(AvatarModel& model, std::string_view id) {
     if (engine::MeshInstance3D* helmet = model.helmet.get()) {
@@ -250,17 +278,8 @@ void QNV18Content::themed_walls(engine::Node* node, const engine::Color& colour)
 }
 
 void QNV18Content::costume(AvatarModel& model, const std::string& variant) {
-    const std::string_view id = std::string_view(variant).substr(variant.rfind("v18_", 0) == 0 ? 4 : 0);
-    if (std::find(DRESSED_ELSEWHERE.begin(), DRESSED_ELSEWHERE.end(), id) != DRESSED_ELSEWHERE.end()) {
-        return;
-    }
-    if (id == "ivan") {
-        QNV25Weapons::tsar(model);
-    } else if (id == "bastion_guardian") {
-        QNV20Bastion::costume(model);
-    } else if (id == "guardian") {
-        QNAncient::costume(model.rig.get(), "egypt", true);
-    } else {
+    const std::string id = variant.substr(variant.rfind("v18_", 0) == 0 ? 4 : 0);
+    if (!dressed_elsewhere(model, id)) {
         tunic(model, id);
     }
 }

@@ -1,14 +1,26 @@
 // The rules the expedition sites lay on the whole world: the levelled courts and present-day buildings, the areas
 // kept free for them, the raid courts' lines of sight and the "v18_" costumes.
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/courses/v23_content_standin.h"
+#include "game/courses/v25_sky_content_standin.h"
+#include "game/courses/v30_escape_content_standin.h"
+#include "game/courses/v31_arenas_standin.h"
+#include "game/courses/v31_school_content_standin.h"
+#include "game/districts/ancient_standin.h"
+#include "game/districts/v28_industrial_standin.h"
+#include "game/districts/v29_tesla_standin.h"
+#include "game/districts/v30_city_standin.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/items/v25_weapons_standin.h"
 #include "game/quests/v18_content.h"
+#include "game/raids/v20_bastion_standin.h"
+#include "game/raids/v22_arena_standin.h"
 
 namespace {
 
@@ -121,33 +133,78 @@ TEST(SiteRules, ThemedWallsTurnGlassIntoTintedStoneAndLeaveTheRest) {
     EXPECT_EQ(plain->material_override, plain_material);
 }
 
+// Which subsystem was asked for a costume since the last call: "" for none.
+std::string dressed_by() {
+    std::string asked;
+    const auto take = [&asked](const char* who, auto& record) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(record)>, int>) {
+            if (record > 0) {
+                asked += who;
+            }
+            record = 0;
+        } else {
+            for (const std::string& id : record) {
+                asked += std::string(who) + ":" + id;
+            }
+            record.clear();
+        }
+    };
+    take("tsar", QNV25Weapons::tsars);
+    take("city", QNV30City::costumes);
+    take("school", QNV31SchoolContent::costumes);
+    take("arena", QNV31Arenas::costumes);
+    take("escape", QNV30EscapeContent::costumes);
+    take("tesla", QNV29Tesla::costumes);
+    take("industrial", QNV28Industrial::costumes);
+    take("sky", QNV25SkyContent::costumes);
+    take("lava", QNV23Content::costumes);
+    take("storm", QNV22Arena::costumes);
+    take("bastion", QNV20Bastion::costumes);
+    take("ancient", QNAncient::costumes);
+    return asked;
+}
+
 TEST(SiteRules, CostumesGoByTheKindWithoutItsPrefix) {
     engine::Node root;
     struct Case {
         std::string variant;
-        int tsars;
+        std::string dressed;
         bool linen;
         bool hat;
     };
     const std::vector<Case> cases = {
-        {"v18_ivan", 1, false, false},    {"v18_musketeer_guard", 0, true, true}, {"v18_musketeer", 0, true, true},
-        {"v18_crusader", 0, true, false}, {"v18_guard", 0, true, false},          {"v18_dracula", 0, false, false},
-        {"v18_tesla", 0, false, false},   {"v18_hooligan", 0, true, false},
+        {"v18_ivan", "tsar", false, false},
+        {"v18_musketeer_guard", "", true, true},
+        {"v18_musketeer", "", true, true},
+        {"v18_crusader", "", true, false},
+        {"v18_guard", "", true, false},
+        {"v18_hooligan", "", true, false},
+        {"v18_dracula", "", false, false},
+        {"v18_guardian", "ancient:egypt:guard", false, false},
+        {"v18_industrial_smuggler", "city:industrial_smuggler", false, false},
+        {"v18_school_warden", "school", false, false},
+        {"v18_v31_present_arena", "arena:v31_present_arena", false, false},
+        {"v18_carnival_keeper", "escape", false, false},
+        {"v18_tesla", "tesla", false, false},
+        {"v18_steam_captain", "industrial:steam_captain", false, false},
+        {"v18_sky_zeus", "sky:sky_zeus", false, false},
+        {"v18_lava_god", "lava", false, false},
+        {"v18_storm_guardian", "storm", false, false},
+        {"v18_bastion_guardian", "bastion", false, false},
     };
+    dressed_by();
     for (const Case& c : cases) {
-        QNV25Weapons::tsars = 0;
         auto* holder = root.add_new<engine::Node3D>(c.variant);
         AvatarModel model = QNVisual::explorer(holder, true);
         const size_t before = model.torso->get_child_count();
         QNV18Content::costume(model, c.variant);
-        EXPECT_EQ(QNV25Weapons::tsars, c.tsars) << c.variant;
+        EXPECT_EQ(dressed_by(), c.dressed) << c.variant;
         EXPECT_EQ(model.torso->get_child_count() > before, c.linen) << c.variant;
         EXPECT_EQ(holder->find_child("MusketeerHatCrown") != nullptr, c.hat) << c.variant;
         if (c.linen && model.pack.get() != nullptr) {
             EXPECT_FALSE(model.pack->is_visible()) << c.variant;
         }
     }
-    QNV25Weapons::tsars = 0;
 }
 
 } // namespace
