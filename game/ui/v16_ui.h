@@ -1,5 +1,6 @@
-// QNV16UI — the card and text kit the screens are built from: a square icon, a bordered card, a wrapped text
-// line, a metric tile and the rarity colours. Every piece is added under a parent the caller names.
+// QNV16UI — the card and text kit the screens are built from (a square icon, a bordered card, a wrapped text
+// line, a metric tile and the rarity colours; every piece is added under a parent the caller names) and the
+// title screen.
 #pragma once
 
 #include <map>
@@ -31,4 +32,7 @@ engine::Label* txt(QNUI& ui, engine::Node* parent, const std::string& text, int 
 // A card with the icon and the value on one row and the title under it; a number value is shown as its digits.
 void metric(QNUI& ui, engine::Node* parent, const std::string& id, const std::string& title,
             const engine::Variant& value);
+// Hides the HUD and puts the title on the shell's root: the moving backdrop and, in front, the panel with the
+// game's name, continue and new-game buttons and the shortcuts.
+void title_screen(QNUI& ui);
 } // namespace QNV16UI
