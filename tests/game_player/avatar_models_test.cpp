@@ -113,6 +113,18 @@ const ModelCase CASES[] = {
      .file = "explorer_male.glb",
      .change = [](std::string& t) { t.resize(t.size() / 2); },
      .says = ""},
+    {.name = "a truncated camel body",
+     .file = "camel_body_v37.glb",
+     .change = [](std::string& t) { t.resize(t.size() / 2); },
+     .says = "truncated"},
+    {.name = "a camel body that is no glTF",
+     .file = "camel_body_v37.glb",
+     .change = [](std::string& t) { replace_once(t, "glTF", "gLTF"); },
+     .says = "not a binary glTF file"},
+    {.name = "a camel body without a mesh",
+     .file = "camel_body_v37.glb",
+     .change = [](std::string& t) { replace_once(t, "\"mesh\":0", "\"mesx\":0"); },
+     .says = "no mesh"},
 };
 
 class AvatarModels : public ::testing::TestWithParam<ModelCase> {
