@@ -71,6 +71,7 @@ TEST_F(OnlineStableTest, AMountLeftByAnotherStandsWhereTheProfileSays) {
     for (const Case& c :
          {Case{"not three numbers", Variant::array({3.0, 0.5}), spawn},
           Case{"not all numbers", Variant::array({3.0, "up", 4.0}), spawn},
+          Case{"beyond what a float holds", Variant::array({1e300, 0.5, 4.0}), spawn},
           Case{"a position", Variant::array({3.0, 0.5, 4.0}), {3.0f, 0.5f, 4.0f}},
           Case{"ridden by another keeps its place", Variant::array({9.0, 0.5, 9.0}), {3.0f, 0.5f, 4.0f}}}) {
         SCOPED_TRACE(c.name);
