@@ -1,8 +1,7 @@
 // Writes the title backdrop's looping video, assets/video/menu_v29.ogv: slow drifting bands of colour over a
 // dark night blue, every motion a whole number of turns per clip so the last frame runs on into the first.
-// Build and run from the checkout:
-//   g++ -std=c++20 -O2 tools/make-menu-video.cpp -o build/make-menu-video -ltheoraenc -ltheoradec -logg
-//   build/make-menu-video assets/video/menu_v29.ogv
+// Built with the game (target make_menu_video); run from the checkout:
+//   build/dev/make_menu_video assets/video/menu_v29.ogv
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
