@@ -142,6 +142,7 @@ void QNV26Mounts::setup(QNWorld& w, int era) {
         horse->build(id);
         const auto known = positions.find(id);
         place(*horse, known != positions.end() ? known->second : spawn.position);
+        settle(*horse);
         if (auto* sign = QNVisual::label(horse, camel ? "CĂMILĂ • URCĂ / COBOARĂ" : "CAL • URCĂ / COBOARĂ",
                                          {0.0f, camel ? 3.65f : 3.1f, 0.0f}, engine::Color::hex("e5d3ad"), 18)) {
             sign->visibility_range_end = 12.0f;
@@ -185,6 +186,22 @@ bool QNV26Mounts::online() const {
 void QNV26Mounts::place(QNV26Horse& horse, const glm::dvec3& at) {
     horse.set_global_position(glm::vec3(at));
     horse.velocity = glm::vec3(0.0f);
+}
+
+void QNV26Mounts::settle(QNV26Horse& horse) {
+    engine::PhysicsSpace* space = engine::service<engine::PhysicsSpace>(*this);
+    if (space == nullptr) {
+        return;
+    }
+    const glm::vec3 at = horse.global_position();
+    engine::RayQuery ray;
+    ray.from = at + glm::vec3(0.0f, SETTLE_REACH, 0.0f);
+    ray.to = at - glm::vec3(0.0f, SETTLE_REACH, 0.0f);
+    ray.collision_mask = QNPlayer::WORLD_MASK;
+    ray.exclude = {&horse};
+    if (const engine::RayHit hit = space->intersect_ray(ray)) {
+        horse.set_global_position({at.x, hit.position.y, at.z});
+    }
 }
 
 bool QNV26Mounts::mount(const std::string& id) {

@@ -44,6 +44,7 @@ class QNV26Mounts : public engine::Node {
     static constexpr double SYNC_EVERY = 0.3;
     static constexpr double CLEAR_NORMAL = 0.66;
     static constexpr uint32_t FOOT_MASK = 13;
+    static constexpr float SETTLE_REACH = 3.0f;
 
     // The last known position of each mount id, process-wide: a personal host's server and its own client share
     // it. A solo dismount writes it, and the server while a peer rides (its pose less the seat). Tests that move
@@ -87,6 +88,9 @@ private:
     QNPlayer* player() const;
     bool online() const;
     void place(QNV26Horse& horse, const glm::dvec3& at);
+    // Stands a mount on the ground found within SETTLE_REACH above or below it (a spawn may sit a little off
+    // the era's ground); left where it is over no ground.
+    void settle(QNV26Horse& horse);
     void frame_online(double delta);
     void name_entries();
     void leave(QNPlayer& player, const glm::vec3& at);

@@ -69,17 +69,51 @@ TEST_F(StableTest, TheEraGetsItsMountsSignsAndEntries) {
     }
     EXPECT_EQ(entries, 2);
     QNV26Horse* grey = stables->horses.at("medieval_grey").get();
-    EXPECT_EQ(grey->global_position(), glm::vec3(-21.0f, 0.25f, 26.0f));
+    EXPECT_LT(glm::distance(grey->global_position(), glm::vec3(-21.0f, 0.0f, 26.0f)), 1e-3f)
+        << "its spawn, on the floor";
     EXPECT_EQ(grey->get_collision_layer(), QNV26Horse::BODY_LAYER);
     EXPECT_EQ(grey->get_collision_mask(), 5u);
 }
 
+// A spawn a little off the ground stands on it: on a raised platform, on the floor below, or where it is over none.
+TEST_F(StableTest, AMountStandsOnTheGroundUnderItsPlace) {
+    struct Case {
+        const char* name;
+        glm::vec3 place;
+        float platform; // top of a platform under the place, 0 for none
+        float y;
+    };
+    for (const Case& c : {Case{"sunk into a platform", {3.0f, 0.5f, 4.0f}, 1.3f, 1.3f},
+                          Case{"above the floor", {3.0f, 2.0f, 4.0f}, 0.0f, 0.0f},
+                          Case{"over no ground", {150.0f, 2.0f, 4.0f}, 0.0f, 2.0f}}) {
+        SCOPED_TRACE(c.name);
+        engine::StaticBody3D* platform = nullptr;
+        if (c.platform > 0.0f) {
+            platform = add_box({4.0f, c.platform, 4.0f}, {c.place.x, c.platform / 2.0f, c.place.z});
+        }
+        steps(1);
+        QNV26Mounts::positions["medieval_grey"] = glm::dvec3(c.place);
+        auto* again = zone->add_new<QNV26Mounts>();
+        again->setup(*world, 1);
+        EXPECT_NEAR(again->horses.at("medieval_grey")->global_position().y, c.y, 1e-3f);
+        for (auto& [id, horse] : again->horses) {
+            horse->queue_free();
+        }
+        again->queue_free();
+        if (platform != nullptr) {
+            platform->queue_free();
+        }
+        steps(1);
+    }
+}
+
 TEST_F(StableTest, AMountStandsWhereItWasLeftElseAtItsSpawn) {
-    QNV26Mounts::positions["medieval_grey"] = {3.0, 0.5, 4.0};
+    QNV26Mounts::positions["medieval_grey"] = {3.0, 0.0, 4.0};
     auto* again = zone->add_new<QNV26Mounts>();
     again->setup(*world, 1);
-    EXPECT_EQ(again->horses.at("medieval_grey")->global_position(), glm::vec3(3.0f, 0.5f, 4.0f));
-    EXPECT_EQ(again->horses.at("medieval_bay")->global_position(), glm::vec3(-17.0f, 0.25f, 26.0f));
+    EXPECT_LT(glm::distance(again->horses.at("medieval_grey")->global_position(), glm::vec3(3.0f, 0.0f, 4.0f)), 1e-3f);
+    EXPECT_LT(glm::distance(again->horses.at("medieval_bay")->global_position(), glm::vec3(-17.0f, 0.0f, 26.0f)), 1e-3f)
+        << "its spawn, on the floor";
 }
 
 TEST_F(StableTest, MountingNeedsTheMountWithinReach) {
