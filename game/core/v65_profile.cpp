@@ -15,7 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/record_text.h"
 #include "game/core/records.h"
-#include "game/creatures/v22_progress_standin.h"
+#include "game/creatures/v22_progress.h"
 #include "game/creatures/v22_spells.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"

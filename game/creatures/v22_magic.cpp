@@ -27,7 +27,8 @@
 #include "game/courses/v30_gods_standin.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
-#include "game/creatures/v22_progress_standin.h"
+#include "game/creatures/v22_forms.h"
+#include "game/creatures/v22_progress.h"
 #include "game/creatures/v22_spells.h"
 #include "game/creatures/v62_spell_combat.h"
 #include "game/items/economy_visuals.h"
@@ -139,6 +140,9 @@ void V22Magic::register_calls() {
     net->multiplayer.register_call(SINGLETON, "_cast",
                                    call_config(Authority::any_peer, 0, Delivery::reliable, CAST_MAX_BYTES),
                                    [this](int sender, const Variant& args) { receive_cast(sender, args); });
+    net->multiplayer.register_call(SINGLETON, "_bite",
+                                   call_config(Authority::any_peer, 0, Delivery::reliable, BITE_MAX_BYTES),
+                                   [this](int sender, const Variant& args) { _bite(sender, args); });
     net->multiplayer.register_call(
         SINGLETON, "_effect", call_config(Authority::server, EFFECT_CHANNEL, Delivery::unreliable, EFFECT_MAX_BYTES),
         [this](int /*sender*/, const Variant& args) {
@@ -160,6 +164,7 @@ void V22Magic::register_calls() {
 void V22Magic::forget(int peer) {
     const std::string prefix = std::to_string(peer) + ":";
     std::erase_if(clocks, [&prefix](const auto& clock) { return clock.first.starts_with(prefix); });
+    clocks.erase(bite_clock(peer));
     if (auto* combat = engine::find<QNV62SpellCombat>(get_tree())) {
         combat->forget(peer);
     }
@@ -328,6 +333,76 @@ void V22Magic::receive_cast(int sender, const Variant& args) {
     server_cast(sender, id, *at);
 }
 
+void V22Magic::request_bite(const std::string& id) {
+    V7Network* net = network();
+    if (net == nullptr || !net->active()) {
+        return;
+    }
+    if (serving()) {
+        server_bite(engine::net::SERVER_ID, id);
+    } else {
+        net->multiplayer.call(engine::net::SERVER_ID, SINGLETON, "_bite", Variant::array({id}));
+    }
+}
+
+void V22Magic::_bite(int sender, const Variant& args) {
+    if (!serving() || !args.is_array() || args.size() != 1 || !args[0].is_string()) {
+        return;
+    }
+    server_bite(sender, args[0].get<std::string>());
+}
+
+bool V22Magic::server_bite(int peer, const std::string& id) {
+    engine::SceneTree* tree = get_tree();
+    V7Network* net = network();
+    V9World* w = ledger();
+    const Variant* a = account(peer);
+    const auto found = net != nullptr ? net->players.find(peer) : std::map<int, Variant>::iterator{};
+    if (tree == nullptr || w == nullptr || !serving() || !QNV22Progress::FORMS.contains(id) || a == nullptr ||
+        found == net->players.end()) {
+        return false;
+    }
+    const auto* arena = engine::find<V10Arena>(tree);
+    const auto clock = clocks.find(bite_clock(peer));
+    if ((arena != nullptr && arena->arena_peer(peer)) || engine::text_field(*a, "v22_form") != id ||
+        !records::holds(engine::field(*a, "v22_forms"), id) || (clock != clocks.end() && clock->second > now_ms())) {
+        return false;
+    }
+    const Variant& row = found->second;
+    auto& raid = tree->service<V18Raid>();
+    raid.accept_action(peer, static_cast<int>(engine::clamped_int(engine::field(row, "action"), 0, 255, 0)));
+    Variant& combat = raid.combat[peer];
+    const double stamina = engine::float_field(combat, "stamina");
+    if (!(stamina >= QNV22Forms::BITE_STAMINA)) {
+        return false;
+    }
+    clocks[bite_clock(peer)] = now_ms() + static_cast<int64_t>(QNV22Progress::cooldown(id) * 1000.0);
+    combat["stamina"] = stamina - QNV22Forms::BITE_STAMINA;
+    const glm::vec3 at = row_position(row);
+    const double yaw = engine::float_field(row, "yaw");
+    const glm::vec3 front{static_cast<float>(-std::sin(yaw)), 0.0f, static_cast<float>(-std::cos(yaw))};
+    const double reach = QNV22Progress::range(id) + BITE_SLACK;
+    for (const std::string_view listed : V18Raid::SELECTED) {
+        const std::string raid_id(listed);
+        if (!w->raids.contains(raid_id) || !w->raids[raid_id].is_object()) {
+            continue;
+        }
+        const Variant& record = w->raids[raid_id];
+        const auto boss = finite_point(engine::field(record, "pos"));
+        if (!raid.inside(peer, raid_id) || !(engine::float_field(record, "hp") > 0.0) || !boss ||
+            !(glm::distance(*boss, at) <= reach)) {
+            continue;
+        }
+        const glm::vec3 to = *boss - at;
+        const glm::vec3 direction = glm::length(to) > 1e-6f ? glm::normalize(to) : front;
+        if (glm::dot(front, direction) < BITE_FRONT || QNV18Content::raid_line_blocked(raid_id, at, *boss)) {
+            continue;
+        }
+        return raid_damage(peer, raid_id, QNV22Progress::damage(id));
+    }
+    return false;
+}
+
 bool V22Magic::refused(int peer, const std::string& id, const glm::vec3& at, const Variant& a,
                        const Variant& row) const {
     engine::SceneTree& tree = *get_tree();
@@ -479,7 +554,9 @@ void V22Magic::add_job(int peer, const std::string& id, const glm::vec3& at) {
 }
 
 void V22Magic::serve_flasks() {
-    QNV22Progress::serve_flasks(flask_queue, next_flask_ms, now_ms());
+    if (Game* g = game(); g != nullptr && !serving()) {
+        QNV22Progress::serve_flasks(*g, flask_queue, next_flask_ms, now_ms());
+    }
 }
 
 void V22Magic::run_jobs(double delta) {

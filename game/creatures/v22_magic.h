@@ -41,6 +41,10 @@ class V22Magic : public engine::Node {
     // The largest argument blocks taken off the wire.
     static constexpr size_t CAST_MAX_BYTES = 256;
     static constexpr size_t EFFECT_MAX_BYTES = 256;
+    static constexpr size_t BITE_MAX_BYTES = 64;
+    // A bite reaches a boss this much beyond the form's range, in front of the biter within this dot product.
+    static constexpr double BITE_SLACK = 0.5;
+    static constexpr double BITE_FRONT = 0.15;
     static constexpr int EFFECT_CHANNEL = 3;
 
     inline static const std::string LOCKED_TEXT = "Deblochează vraja cu cristale în VRĂJI.";
@@ -71,6 +75,13 @@ class V22Magic : public engine::Node {
     void receive_cast(int sender, const engine::Variant& args);
     // Shows a cast here; the caster's own process starts its HUD cooldown and cast pose.
     void _effect(int peer, const std::string& id, const glm::vec3& origin, const glm::vec3& at);
+    // Online: the worn form's bite to the server; a host bites at once as peer 1.
+    void request_bite(const std::string& id);
+    // Server: the `_bite` call as the transport brings it, refused unless it is one text.
+    void _bite(int sender, const engine::Variant& args);
+    // Server: whether a raid boss in front and in reach was bitten and the damage committed. A refusal spends
+    // nothing; a bite that reaches no boss spends the cooldown and the stamina.
+    bool server_bite(int peer, const std::string& id);
     // Seconds until the spell's HUD cooldown ends, never below 0.
     double hud_cooldown(const std::string& id) const;
     void add_job(int peer, const std::string& id, const glm::vec3& at);
@@ -92,6 +103,7 @@ protected:
     void _process(double delta) override;
 
 private:
+    static std::string bite_clock(int peer) { return "bite:" + std::to_string(peer); }
     bool calls_registered = false;
     V7Network* session_network = nullptr;
     void register_calls();

@@ -1,7 +1,7 @@
 // Stand-in: QNV151Progress — companions and rift records, as far as the fresh save's keys go; the pets, their names,
 // eras and relic places, their adoption and the companions screen it opens; the collectibles, sarcophagi and centre
 // recoveries the interact action and the pause screen ask the world's controller for (recorded only, except that a
-// collectible placed by `pickup` gives its item); and the academy's lesson costs.
+// collectible placed by `pickup` gives its item); the academy's lesson costs; a mana flask drunk (counted).
 #pragma once
 
 #include <array>
@@ -49,6 +49,13 @@ class QNV151Progress : public engine::Node {
     static bool adopt(Game& game, const std::string& kind);
     // Opens the companions screen of the interface.
     static void pet_menu(QNUI& ui);
+
+    // Drinking a mana flask from the backpack: only counted; true.
+    static inline int flasks_used = 0;
+    static bool use_flask(Game& /*game*/) {
+        ++flasks_used;
+        return true;
+    }
 
     // Lesson n: nothing for the first, then 2 crystals of red, blue and green in turn.
     static engine::Variant lesson_cost(int lesson);

@@ -27,7 +27,7 @@
 #include "game/creatures/academy.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/tnt.h"
-#include "game/creatures/v22_forms_standin.h"
+#include "game/creatures/v22_forms.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v15_equipment_standin.h"
@@ -787,7 +787,9 @@ void QNOnline::animate_remote(Game& game, RemoteRecord& row, double step, const 
         show(row.model.socket.get(), true);
         show(row.model.shield.get(), row.gear_mode);
     }
-    QNV22Forms::remote(*row.node.get(), row.model, row.form);
+    const engine::Node3D* human = row.model.rig.get();
+    QNV22Forms::sync(*row.node.get(), row.model, row.form, step, moving, human != nullptr ? human->rotation().y : 0.0,
+                     row.attack_phase);
 
     ride_mount(row, engine::text_field(player_row, "mount"), step, row.node->global_position());
     if (!row.v48_link.empty()) {

@@ -18,7 +18,7 @@
 #include "game/courses/v25_sky_content_standin.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/v11_magic.h"
-#include "game/creatures/v22_progress_standin.h"
+#include "game/creatures/v22_progress.h"
 #include "game/creatures/v22_spells.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"

@@ -17,7 +17,7 @@
 #include "game/creatures/creature.h"
 #include "game/creatures/magic.h"
 #include "game/creatures/v11_magic.h"
-#include "game/creatures/v22_forms_standin.h"
+#include "game/creatures/v22_forms.h"
 #include "game/creatures/v50_aim.h"
 #include "game/creatures/v8_combat.h"
 #include "game/districts/v33_enemy_standin.h"

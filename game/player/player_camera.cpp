@@ -11,7 +11,7 @@
 #include "engine/scene3d/camera_3d.h"
 #include "game/arena/v68_arena_standin.h"
 #include "game/core/game.h"
-#include "game/creatures/v22_forms_standin.h"
+#include "game/creatures/v22_forms.h"
 #include "game/player/player.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/world/world.h"
@@ -76,7 +76,7 @@ glm::vec3 QNPlayer::camera_safe_position(glm::vec3 anchor, glm::vec3 desired) {
 
 void QNPlayer::update_camera(double dt) {
     place_camera(dt);
-    QNV22Forms::local(*this);
+    QNV22Forms::local(*this, dt);
 }
 
 void QNPlayer::place_camera(double dt) {

@@ -31,10 +31,17 @@ class V18Raid : public engine::Node {
     std::vector<Attack> attacks;
     void request_attack(const std::string& id, const glm::vec3& aim) { standin_record(attacks, {id, aim}); }
 
-    // Server: each peer's last action bits, until the peer leaves.
+    // Server: each peer's last action bits, until the peer leaves; the first bits open the peer's combat row
+    // with full stamina.
     std::map<int, int> actions;
-    void accept_action(int peer, int bits) { actions[peer] = bits; }
-    void forget(int peer) { actions.erase(peer); }
+    void accept_action(int peer, int bits) {
+        actions[peer] = bits;
+        combat.try_emplace(peer, engine::Variant{{"stamina", 100.0}});
+    }
+    void forget(int peer) {
+        actions.erase(peer);
+        combat.erase(peer);
+    }
 
     // Server: each peer's raid combat row, dropped when the peer leaves.
     std::map<int, engine::Variant> combat;
@@ -43,7 +50,7 @@ class V18Raid : public engine::Node {
     std::vector<int> states_sent;
     void send_state(int peer) { standin_record(states_sent, peer); }
 
-    // The raid site ids offered, in order.
+    // The raid site ids offered, in the fixed order every raid walk takes them.
     static constexpr std::array<std::string_view, 18> SELECTED{"karnak",
                                                                "dracula",
                                                                "bastion",

@@ -15,7 +15,7 @@
 #include "game/core/v73_platform.h"
 #include "game/core/v78_saves.h"
 #include "game/creatures/v22_magic.h"
-#include "game/creatures/v22_progress_standin.h"
+#include "game/creatures/v22_progress.h"
 #include "game/items/economy_standin.h"
 #include "game/items/progression.h"
 #include "game/items/v151_progress_standin.h"

@@ -22,8 +22,8 @@
 #include "game/core/records.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
-#include "game/creatures/v22_progress_standin.h"
-#include "game/creatures/v62_spell_selector_standin.h"
+#include "game/creatures/v22_progress.h"
+#include "game/creatures/v62_spell_selector.h"
 #include "game/player/player.h"
 #include "game/player/v29_jump.h"
 #include "game/ui/aim_overlay.h"
@@ -521,7 +521,7 @@ void QNUI::layout_hud() {
 
     layout_cluster(o, w, h);
     if (QNV62SpellSelector* selector = spell_selector.get()) {
-        selector->refresh_glyph();
+        selector->refresh();
     }
 
     for (auto& [name, control] : controls) {

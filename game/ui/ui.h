@@ -217,6 +217,8 @@ class QNUI : public engine::CanvasLayer {
     void show_shop();
     void show_ending();
     void show_arsenal();
+    // The spell menu, which the spells button opens when held.
+    void show_spells();
     void show_character_choice();
     void show_map();
     void show_journal();

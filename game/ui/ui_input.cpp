@@ -18,7 +18,7 @@
 #include "engine/ui/scroll_container.h"
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
-#include "game/creatures/v62_spell_selector_standin.h"
+#include "game/creatures/v62_spell_selector.h"
 #include "game/player/player.h"
 #include "game/player/v29_jump.h"
 #include "game/ui/item_preview_standin.h"

@@ -1,5 +1,6 @@
 // Stand-in: the screens of QNUI that later work builds (backpack, recipes, equipment crafting, skills, shop, story,
-// arsenal, character choice, map, journal, university, companions, storage, loot): each only records its opening.
+// arsenal, spell menu, character choice, map, journal, university, companions, storage, loot): each only records its
+// opening.
 #include "game/core/handoffs_standin.h"
 #include "game/ui/ui.h"
 
@@ -29,6 +30,9 @@ void QNUI::show_ending() {
 }
 void QNUI::show_arsenal() {
     standin_record(opened, "arsenal");
+}
+void QNUI::show_spells() {
+    standin_record(opened, "spells");
 }
 void QNUI::show_character_choice() {
     standin_record(opened, "character_choice");

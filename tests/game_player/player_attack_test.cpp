@@ -13,7 +13,8 @@
 #include "game/creatures/magic.h"
 #include "game/creatures/projectile.h"
 #include "game/creatures/v11_magic.h"
-#include "game/creatures/v22_forms_standin.h"
+#include "game/creatures/v22_forms.h"
+#include "game/creatures/v22_progress.h"
 #include "game/creatures/v8_combat.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/geometry/v151_performance.h"
@@ -40,14 +41,12 @@ protected:
         QNV151Performance::set_current(tree, 3);
         QNV51Activities::running = false;
         QNV51Activities::calls.clear();
-        QNV22Forms::bites = 0;
         ready("sword");
     }
 
     void TearDown() override {
         QNV51Activities::running = false;
         QNV51Activities::calls.clear();
-        QNV22Forms::bites = 0;
     }
 
     // A rested player on the floor at the origin looking along −z, holding the weapon, with a little of every
@@ -111,8 +110,9 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
         std::string notice;
     };
     const auto nobody = [] { return true; };
-    const auto bitten = [] { return QNV22Forms::bites == 1; };
-    const auto no_bite = [] { return QNV22Forms::bites == 0; };
+    const auto bite_clock = [this] { return engine::to_float(player->get_meta("v22_bite_cd"), 0.0); };
+    const auto bitten = [bite_clock] { return bite_clock() > 0.0; };
+    const auto no_bite = [bite_clock] { return bite_clock() == 0.0; };
     const auto activity = [] { return QNV51Activities::calls == std::vector<std::string>{"attack"}; };
     const auto no_activity = [] { return QNV51Activities::calls.empty(); };
     const auto form = [this] { game->state["v22_form"] = "bear"; };
@@ -217,7 +217,7 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
         notices.clear();
         QNV51Activities::running = false;
         QNV51Activities::calls.clear();
-        QNV22Forms::bites = 0;
+        player->set_meta("v22_bite_cd", 0.0);
         c.setup();
         const double stamina = player->stamina;
         const int64_t arrows = count("arrow");
@@ -225,7 +225,12 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
 
         EXPECT_EQ(player->attack(), c.result);
         EXPECT_TRUE(c.owner_took());
-        if (c.attacks) {
+        if (bitten()) {
+            // The bite takes the form's stamina and puts the attack clock on its cooldown, and nothing else.
+            EXPECT_NEAR(player->stamina, stamina - QNV22Forms::BITE_STAMINA, 1e-9);
+            EXPECT_FLOAT_EQ(player->attack_timer, static_cast<float>(QNV22Progress::cooldown("bear")));
+            EXPECT_EQ(count("arrow"), arrows);
+        } else if (c.attacks) {
             EXPECT_NEAR(player->stamina, stamina - (c.weapon == "bow" ? 8.0 : 9.0), 1e-9);
             EXPECT_FLOAT_EQ(player->attack_timer, c.weapon == "bow" ? 0.8f : 0.55f);
             EXPECT_EQ(count("arrow"), c.weapon == "bow" ? arrows - 1 : arrows);

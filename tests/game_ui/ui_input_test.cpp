@@ -16,7 +16,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_container.h"
 #include "game/core/v73_platform.h"
-#include "game/creatures/v62_spell_selector_standin.h"
+#include "game/creatures/v62_spell_selector.h"
 #include "game/player/player.h"
 #include "game/ui/item_preview_standin.h"
 #include "game/ui/ui.h"
@@ -337,15 +337,16 @@ TEST_P(SpellsTouchTest, SlidingOffCancelsTheSpellSelector) {
     const engine::Rect2 r = rect(spells);
     Signals seen;
     seen.watch(spells);
-    const int before = ui->spell_selector->cancels;
+    game->state["learned_spells"] = 2;
+    game->state["spell"] = "fire";
     const glm::vec2 at = r.center();
     press(2, at);
     if (c.move != glm::vec2(0.0f)) {
         drag(2, at, at + c.move);
     }
-    const bool cancelled_early = ui->spell_selector->cancels > before;
+    const bool cancelled_early = !ui->spell_selector->held;
     release(2, at + c.release);
-    EXPECT_EQ(ui->spell_selector->cancels > before, c.cancelled);
+    EXPECT_EQ(engine::text_field(game->state, "spell"), c.cancelled ? "fire" : "ice") << "only a tap cycles";
     EXPECT_EQ(seen.down, 1);
     EXPECT_EQ(seen.up, 1) << "the selector still sees the release";
     if (c.move != glm::vec2(0.0f) && c.cancelled) {
@@ -467,7 +468,8 @@ TEST_F(UIInputTest, ResetTouchDropsEveryFingerWithoutSignals) {
     ui->attack_held = true;
     Signals seen;
     seen.watch(block);
-    const int cancels = ui->spell_selector->cancels;
+    ui->spell_selector->press();
+    ASSERT_TRUE(ui->spell_selector->held);
     ui->reset_touch();
     EXPECT_EQ(seen.down + seen.up + seen.pressed, 0);
     EXPECT_NE(block->get_draw_mode(), engine::DrawMode::Pressed);
@@ -480,7 +482,7 @@ TEST_F(UIInputTest, ResetTouchDropsEveryFingerWithoutSignals) {
     EXPECT_EQ(ui->stick_vector(), glm::vec2(0.0f));
     EXPECT_EQ(player->touch_move, glm::vec2(0.0f));
     EXPECT_FALSE(player->blocking);
-    EXPECT_GT(ui->spell_selector->cancels, cancels);
+    EXPECT_FALSE(ui->spell_selector->held);
     release(1, centre(block));
     EXPECT_EQ(seen.up, 0) << "a dropped finger's release is nobody's";
 }

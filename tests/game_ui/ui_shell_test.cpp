@@ -18,7 +18,7 @@
 #include "game/core/game.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
-#include "game/creatures/v22_progress_standin.h"
+#include "game/items/v151_progress_standin.h"
 #include "game/player/player.h"
 #include "game/root/singletons.h"
 #include "game/ui/ui.h"
@@ -384,9 +384,11 @@ TEST_F(UIShellTest, TheControlsDoWhatTheirNamesSay) {
             << c.control;
         EXPECT_EQ(QNV27Arena::calls, c.arena ? std::vector<std::string>{"menu"} : std::vector<std::string>{});
     }
-    const int drinks = QNV22Progress::mana_drinks;
+    game->state["mana"] = 40.0;
+    game->state["inventory"]["mana_flask"] = 1;
+    const int drinks = QNV151Progress::flasks_used;
     ui->controls["mana"]->press();
-    EXPECT_EQ(QNV22Progress::mana_drinks, drinks + 1);
+    EXPECT_EQ(QNV151Progress::flasks_used, drinks + 1);
 
     ui->controls["pause"]->press();
     EXPECT_EQ(ui->current_menu, "") << "nothing to pause before a game starts";
@@ -477,8 +479,12 @@ TEST_F(UIShellTest, AMenuOpenedOverTheTitleSitsAboveItAndBothAreLaidOut) {
     ASSERT_TRUE(ui->title_panel);
     ui->open_modal("Setări", "", "settings");
     const engine::Rect2 front = ui->title_panel->get_global_rect();
-    EXPECT_EQ(front.size, glm::vec2(510.0f, 534.0f));
-    EXPECT_EQ(front.position, glm::vec2(42.0f, (720.0f - 534.0f) / 2.0f));
+    // Below the era header (clamp(720 × .21, 124, 155) + 34 high), 32 px from the left on a landscape screen.
+    const float top = 720.0f * 0.21f + 34.0f + 10.0f;
+    EXPECT_NEAR(front.size.x, 510.0f, 1e-3f);
+    EXPECT_NEAR(front.size.y, 720.0f - top - 12.0f, 1e-3f);
+    EXPECT_NEAR(front.position.x, 32.0f, 1e-3f);
+    EXPECT_NEAR(front.position.y, top, 1e-3f);
     EXPECT_GT(ui->modal->get_index(), ui->title->get_index());
     EXPECT_EQ(ui->modal_panel->get_global_rect().size, glm::vec2(910.0f, 628.0f));
 }
