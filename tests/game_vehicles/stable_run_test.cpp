@@ -88,3 +88,31 @@ TEST_F(StableRun, ThePlayerMountsRidesGallopsJumpsAndGetsOff) {
 }
 
 } // namespace
+
+TEST_F(StableRun, TheAncientCamelStandsOnTheDunesAndCarriesItsRiderHigher) {
+    ASSERT_NE(world(), nullptr);
+    ASSERT_TRUE(game->new_game());
+    ui()->start_play();
+    ASSERT_TRUE(finish_transfer());
+    game->travel_requested.emit(3);
+    ASSERT_TRUE(finish_transfer());
+    ASSERT_EQ(engine::int_field(game->state, "era", -1), 3);
+
+    auto* stables = dynamic_cast<QNV26Mounts*>(world()->v26_mounts.get());
+    ASSERT_NE(stables, nullptr) << "the Ancient era has its stable";
+    ASSERT_EQ(stables->horses.size(), 1u);
+    QNV26Horse* camel = stables->horses.at("ancient_camel").get();
+    ASSERT_NE(camel, nullptr);
+    const glm::vec3 at = camel->global_position();
+    const glm::vec3 ground = QNV18Catalog::ground(tree.get(), 3, at.x, at.z);
+    EXPECT_NEAR(at.y, ground.y, 0.3f) << "on the dunes, not sunk into them";
+
+    QNPlayer* player = world()->player.get();
+    player->set_global_position(QNV18Catalog::ground(tree.get(), 3, at.x + 1.5f, at.z) + glm::vec3(0.0f, 0.1f, 0.0f));
+    frames(20);
+    press(engine::KEY_E);
+    ASSERT_TRUE(stables->riding()) << testing::PrintToString(said);
+    frames(30);
+    EXPECT_NEAR(player->global_position().y - camel->global_position().y, 1.80f, 1e-3f);
+    keep_frame("stable_run_camel");
+}
