@@ -1,5 +1,5 @@
 // Stand-in: QNV33Present — the vehicle manager of the present eras, as far as the interact action asks it and a
-// driving player's step is the vehicle's.
+// driving player's step is the vehicle's, and the vehicle ridden (set by a test).
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "engine/core/node.h"
 #include "game/core/handoffs_standin.h"
+#include "game/vehicles/v33_vehicle.h"
 
 class QNPlayer;
 
@@ -16,6 +17,7 @@ class QNV33Present : public engine::Node {
     bool seated = false;
     // The kind of the vehicle sat in ("bike", "car", ...).
     std::string current_kind;
+    engine::NodeRef<QNV33Vehicle> vehicle;
     int dismounts = 0;
     int ride_ticks = 0;
     // The vehicles asked for, "+passenger" after the id of a passenger seat.

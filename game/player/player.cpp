@@ -25,7 +25,7 @@
 #include "game/online/v36_coop_standin.h"
 #include "game/player/v29_jump.h"
 #include "game/ui/ui.h"
-#include "game/vehicles/v37_vehicles_standin.h"
+#include "game/vehicles/v33_vehicle_tables.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 

@@ -29,7 +29,7 @@
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v37_physics_standin.h"
-#include "game/vehicles/v37_vehicles_standin.h"
+#include "game/vehicles/v33_vehicle_tables.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_atmosphere.h"

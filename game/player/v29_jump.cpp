@@ -4,10 +4,10 @@
 #include "engine/ui/button.h"
 #include "game/core/game.h"
 #include "game/districts/v33_present_standin.h"
-#include "game/districts/v34_driving_standin.h"
 #include "game/player/player.h"
 #include "game/player/v31_motion.h"
 #include "game/ui/ui.h"
+#include "game/vehicles/v34_driving.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "game/world/world.h"
 
@@ -20,7 +20,7 @@ void request(QNPlayer& player) {
     const QNWorld* w = QNWorld::of(player);
     if (auto* vehicles = w != nullptr ? dynamic_cast<QNV33Present*>(w->v33_present.get()) : nullptr;
         vehicles != nullptr && vehicles->riding()) {
-        QNV34Driving::request(*vehicles);
+        QNV34Driving::request(player);
         return;
     }
     QNV31Motion::request(player);

@@ -8,8 +8,8 @@
 #include "game/geometry/v14_architecture.h"
 #include "game/geometry/visual.h"
 #include "game/player/v48_visual.h"
-#include "game/vehicles/v33_vehicle_standin.h"
-#include "game/vehicles/v35_vehicle_standin.h"
+#include "game/vehicles/v33_vehicle.h"
+#include "game/vehicles/v35_vehicle.h"
 
 namespace QNV48Visual {
 

@@ -1,9 +1,12 @@
 // Stand-in: QNV37Physics — fall damage, as far as tracking the highest point of a fall and the server's check of a
-// pushed pose, which takes every pose but those of the peers a tree's QNV37FatalFalls lists; no damage is dealt.
+// pushed pose, which takes every pose but those of the peers a tree's QNV37FatalFalls lists, and a vehicle's hit on a
+// creature offline, recorded with its speed; no damage is dealt.
 #pragma once
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -31,6 +34,12 @@ inline bool server_pose(engine::SceneTree& tree, int peer, const glm::dvec3& p) 
     }
     standin_record(falls->asked, p);
     return !falls->peers.contains(peer);
+}
+
+// The creatures a vehicle ran into offline, by name, with the speed before the hit.
+inline std::vector<std::pair<std::string, float>> impacts;
+inline void impact_offline(engine::Node& creature, float speed) {
+    standin_record(impacts, std::pair<std::string, float>{creature.name, speed});
 }
 
 inline void fall_local(QNPlayer& player) {

@@ -1,5 +1,5 @@
 // Stand-in: QNV48VehicleSync — which shared vehicle and seat a remote peer occupies; here a test sets the links,
-// and seating or restoring a figure is only counted.
+// seating a figure is only counted, and restoring one counts and undoes the seated pose.
 #pragma once
 
 #include <map>
@@ -8,8 +8,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/scene_tree.h"
-
-struct AvatarModel;
+#include "game/vehicles/v35_vehicle.h"
 
 class QNV48VehicleSync : public engine::Node {
     BEHAVIOUR_CLASS(QNV48VehicleSync, engine::Node)
@@ -32,5 +31,8 @@ class QNV48VehicleSync : public engine::Node {
     }
     void attach(engine::Node3D& /*node*/, AvatarModel& /*model*/, const Link& /*link*/) { ++attaches; }
     void seated_pose(AvatarModel& /*model*/, const Link& /*link*/) { ++seated_poses; }
-    void restore(AvatarModel& /*model*/) { ++restores; }
+    void restore(AvatarModel& model) {
+        ++restores;
+        QNV35Vehicle::restore(model);
+    }
 };

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/vehicles/v37_vehicles_standin.h"
+#include "game/vehicles/v33_vehicle_tables.h"
 #include "game/world/terrain_terms.h"
 
 namespace QNTerrain {

@@ -14,7 +14,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/districts/ancient_standin.h"
 #include "game/geometry/visual.h"
-#include "game/vehicles/v37_vehicles_standin.h"
+#include "game/vehicles/v37_vehicles.h"
 #include "game/world/terrain.h"
 #include "game/world/v17_nature.h"
 #include "game/world/waters.h"

@@ -21,7 +21,7 @@
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/scenery/v39_nexus.h"
-#include "game/vehicles/v37_vehicles_standin.h"
+#include "game/vehicles/v33_vehicle_tables.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v18_catalog.h"

@@ -8,11 +8,11 @@
 
 #include "engine/core/variant.h"
 #include "game/districts/v33_present_standin.h"
-#include "game/districts/v34_driving_standin.h"
 #include "game/player/v29_jump.h"
 #include "game/player/v31_motion.h"
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
+#include "game/vehicles/v33_vehicle.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "tests/game_player/player_fixture.h"
 
@@ -145,9 +145,14 @@ TEST_F(JumpRouting, SeatedInAVehicleThePressIsTheVehiclesAndArmsNoJump) {
     world->v33_present.reset(vehicles);
     vehicles->seated = true;
     vehicles->current_kind = "bike";
-    QNV34Driving::requests.clear();
+    auto* bike = zone->add_new<QNV33Vehicle>();
+    bike->build("meridian_bike", "bike");
+    bike->set_global_position({6.0f, 0.0f, 0.0f});
+    vehicles->vehicle = bike;
+    steps(5);
+    bike->speed = 5.0f;
     QNV29Jump::request(*player);
-    EXPECT_EQ(QNV34Driving::requests, std::vector<std::string>{"bike"});
+    EXPECT_FLOAT_EQ(bike->wheelie_left, 0.85f) << "the bike lifts its front";
     EXPECT_FALSE(player->jump_requested);
 }
 

@@ -220,7 +220,12 @@ TEST_F(TerrainBuild, TheWallsCloseTheMapAndOpenToThePresentSea) {
                                    {{332, 14, 0}, {2, 100, 638}},
                                    {{0, 14, -316}, {670, 100, 2}},
                                    {{-97.5f, 14, 316}, {465, 100, 2}},
-                                   {{324, 14, 316}, {16, 100, 2}}};
+                                   {{324, 14, 316}, {16, 100, 2}},
+                                   // The sea beyond the opening: its floor, side walls and end wall.
+                                   {{225, -6.5f, 422}, {180, 1, 219}},
+                                   {{134, 14, 422}, {2, 100, 220}},
+                                   {{316, 14, 422}, {2, 100, 220}},
+                                   {{225, 14, 532}, {182, 100, 2}}};
     EXPECT_EQ(walls(), open);
     EXPECT_TRUE(boulders().empty());
     EXPECT_TRUE(world->obstacles.empty());
