@@ -11,6 +11,7 @@
 #include "engine/physics/shapes.h"
 #include "game/geometry/visual.h"
 #include "game/vehicles/v33_vehicle.h"
+#include "game/vehicles/v34_driving.h"
 #include "game/vehicles/v35_vehicle.h"
 #include "game/vehicles/v37_vehicles.h"
 #include "game/vehicles/v41_facing.h"
@@ -303,6 +304,46 @@ TEST_F(SeatPoseTest, ACoachmanFacesHisParentsFront) {
     QNV41Facing::coachman(model);
     EXPECT_FLOAT_EQ(model.rig->rotation().y, 0.0f);
     EXPECT_EQ(model.head->rotation(), glm::vec3(0.0f));
+}
+
+// Another player's avatar on each seat: where its node goes in the vehicle's model frame and which legs it sits on.
+TEST_F(PlayerTest, ARemoteRiderSitsWhereItsSeatIs) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        int seat;
+        glm::vec3 at;
+        float legs;
+        bool gear_hidden;
+    };
+    const std::vector<Case> cases = {
+        // The explorer's head fits under the roof: the driver's pelvis stays on the seat.
+        {"a car's driver", "car", 0, {-0.38f, 0.25f, 0.20f}, 1.42f, true},
+        {"a car's rear passenger", "car", 2, {-0.38f, 0.25f, 1.01f}, 1.42f, true},
+        {"the yacht's helm", "yacht", 0, {0.0f, 0.48f, 0.33f}, 1.35f, true},
+        {"a bike's rider", "bike", 0, {0.0f, 0.47f, 0.27f}, 0.93f, false},
+    };
+    for (const Case& c : cases) {
+        auto* v = zone->add_new<QNV33Vehicle>();
+        v->build(std::string("v_") + c.kind, c.kind);
+        v->set_position({3.0f, 0.5f, -2.0f});
+        v->set_rotation({0.0f, 0.7f, 0.0f});
+        QNOnline::RemoteRecord r;
+        auto* node = zone->add_new<engine::Node3D>("Remote");
+        r.node = node;
+        r.model = QNVisual::explorer(node);
+        QNV34Driving::remote_rider(r, *v, c.seat);
+        const glm::vec3 local = v->model_root->global_transform().affine_inverse().xform(node->global_position());
+        EXPECT_NEAR(glm::length(local - c.at), 0.0f, 1e-3f) << c.name;
+        EXPECT_NEAR(r.model.legs[0]->rotation().x, c.legs, 1e-4f) << c.name;
+        EXPECT_EQ(r.model.rig->has_meta(QNV35Vehicle::HIDDEN_MARK), c.gear_hidden) << c.name;
+        const glm::vec3 facing = -glm::normalize(r.model.rig->global_transform().basis[2]);
+        const glm::vec3 forward = -glm::normalize(v->model_root->global_transform().basis[2]);
+        EXPECT_NEAR(glm::dot(facing, forward), 1.0f, 1e-4f) << c.name;
+        v->queue_free();
+        node->queue_free();
+        tree.step(STEP);
+    }
 }
 
 } // namespace
