@@ -232,6 +232,8 @@ class QNPlayer : public engine::CharacterBody3D {
     // The saved weapon's type in the game data ("melee" when the row says nothing).
     std::string weapon_type() const;
     bool melee_weapon() const { return weapon_type() == "melee"; }
+    // The weapon the save holds (the sword without a game).
+    std::string weapon() const;
 
 protected:
     void _enter_tree() override;
@@ -308,7 +310,6 @@ private:
     bool coop_downed() const;
     int64_t now_ms() const;
     double world_time() const;
-    std::string weapon() const;
     // The saved weapon's row of the game data (null when it has none), and whether it is an arena special weapon.
     const engine::Variant& weapon_row() const;
     bool arena_weapon() const;

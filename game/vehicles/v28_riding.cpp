@@ -48,11 +48,6 @@ void recover(QNPlayer& p, double dt) {
     p.stamina = std::min(most, p.stamina + rate * dt);
 }
 
-std::string weapon_of(const QNPlayer& p) {
-    const Game* g = game_context::game_of(p);
-    return g != nullptr ? engine::text_field(g->state, "weapon", "sword") : "sword";
-}
-
 void turn(engine::Node3D* node, float pitch, float yaw) {
     if (node != nullptr) {
         glm::vec3 r = node->rotation();
@@ -113,7 +108,7 @@ void combat(QNPlayer& p, const QNV26Horse& mount, double dt) {
     }
     const float speed = std::hypot(mount.velocity.x, mount.velocity.z);
     p.anim += static_cast<float>(dt) * (speed * 1.6f + 1.0f);
-    const std::string weapon = weapon_of(p);
+    const std::string weapon = p.weapon();
     pose(p, mount, speed, weapon);
     const Game* g = game_context::game_of(p);
     const bool bow = g != nullptr && QNEconomy::visual_weapon(g->data, weapon) == "bow";
