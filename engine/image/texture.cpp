@@ -158,6 +158,20 @@ std::shared_ptr<Texture2D> Texture2D::from_data(Image image, bool mipmaps) {
     return make(std::move(image), mipmaps, false);
 }
 
+void Texture2D::replace(Image image) {
+    if (image.empty()) {
+        return;
+    }
+    const bool mipmaps = levels_.size() > 1;
+    levels_.clear();
+    levels_.push_back(std::move(image));
+    while (mipmaps && (levels_.back().width > 1 || levels_.back().height > 1)) {
+        Image next = levels_.back().half(srgb_);
+        levels_.push_back(std::move(next));
+    }
+    ++revision_;
+}
+
 std::shared_ptr<Texture2D> Texture2D::make(Image image, bool mipmaps, bool srgb) {
     if (image.empty()) {
         return nullptr;

@@ -59,6 +59,11 @@ public:
     const Image& level(size_t index) const { return levels_.at(index); }
     bool srgb() const { return srgb_; }
     uint64_t id() const { return id_; }
+    // Bumped by replace: a GPU copy made at another revision is sent again under the same id, so a picture
+    // redrawn every frame (an off-screen view's) keeps one copy on the GPU.
+    uint64_t revision() const { return revision_; }
+    // New pixels in place, with mipmaps when the texture had them; an empty image is ignored.
+    void replace(Image image);
 
 private:
     Texture2D();
@@ -66,6 +71,7 @@ private:
     std::vector<Image> levels_;
     bool srgb_ = true;
     uint64_t id_ = 0;
+    uint64_t revision_ = 0;
 };
 
 } // namespace engine

@@ -591,8 +591,11 @@ CanvasRenderer::Impl::ShaderProgram* CanvasRenderer::Impl::program_for(const Can
 GLuint CanvasRenderer::Impl::texture_for(const Texture2D& t) {
     auto [it, added] = textures.try_emplace(t.id());
     it->second.last_used = frame;
-    if (added) {
-        glGenTextures(1, &it->second.id);
+    if (added || it->second.revision != t.revision()) {
+        if (added) {
+            glGenTextures(1, &it->second.id);
+        }
+        it->second.revision = t.revision();
         glBindTexture(GL_TEXTURE_2D, it->second.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // Display colours, blended as they are: no sRGB decoding for the interface.

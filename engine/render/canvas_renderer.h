@@ -25,7 +25,7 @@ struct CanvasStats {
     size_t vertex_bytes = 0;  // the frame's quads, uploaded once
     size_t glyph_bytes = 0;   // coverage of new glyph pages and new glyphs
     int glyph_uploads = 0;    // rectangles of new glyphs uploaded
-    size_t texture_bytes = 0; // interface textures seen for the first time
+    size_t texture_bytes = 0; // interface textures sent: new ones and those replaced since
     size_t uploaded_bytes() const { return vertex_bytes + glyph_bytes + texture_bytes; }
 };
 

@@ -242,6 +242,27 @@ void GLAPIENTRY log_gl_message(GLenum /*source*/, GLenum type, GLuint /*id*/, GL
 
 } // namespace
 
+namespace {
+
+// A view's framebuffer (maybe multisampled) and its single-sample resolve.
+struct ViewTargets {
+    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint resolve_fbo = 0, resolve_color = 0;
+    glm::ivec2 size{0};
+    int requested = -1; // the sample count asked for
+    int samples = -1;   // the count the driver took, -1 when it took none
+};
+
+void release_targets(ViewTargets& t) {
+    glDeleteTextures(1, &t.resolve_color);
+    const GLuint renderbuffers[] = {t.color, t.depth};
+    glDeleteRenderbuffers(2, renderbuffers);
+    const GLuint framebuffers[] = {t.fbo, t.resolve_fbo};
+    glDeleteFramebuffers(2, framebuffers);
+}
+
+} // namespace
+
 struct GLRenderer::Impl {
     std::string prelude;
     std::string main_part;
@@ -269,12 +290,10 @@ struct GLRenderer::Impl {
     bool skin_overflow_logged = false;
     int skin_matrices_uploaded = 0; // of this frame's palettes; a draw whose palette lies past them is drawn at rest
 
-    // The 3D view's framebuffer (maybe multisampled), its single-sample resolve, the shadow map.
-    GLuint fbo = 0, fbo_color = 0, fbo_depth = 0;
-    GLuint resolve_fbo = 0, resolve_color = 0;
-    glm::ivec2 fbo_size{0};
-    int fbo_requested = -1; // the sample count asked for
-    int fbo_samples = -1;   // the count the driver took, -1 when it took none
+    // The main 3D view's framebuffer and that of the off-screen views (one set, resized as views ask), then
+    // the shadow map.
+    ViewTargets view_targets;
+    ViewTargets offscreen_targets;
     GLuint shadow_fbo = 0, shadow_texture = 0;
     int shadow_size = 0;
     bool shadow_complete = false;
@@ -318,8 +337,8 @@ struct GLRenderer::Impl {
     GLuint texture_for(const Texture2D* t);
     GpuMesh& mesh_for(const Mesh* mesh);
     // False when the driver takes no sample count for the view, not even one sample.
-    bool ensure_targets(glm::ivec2 size, int requested);
-    bool allocate_view(glm::ivec2 size, int samples);
+    bool ensure_targets(ViewTargets& t, glm::ivec2 size, int requested);
+    bool allocate_view(ViewTargets& t, glm::ivec2 size, int samples);
     bool ensure_shadow(int size);
     void start_debug_log();
     void upload_instances(const FrameList& list, std::vector<InstanceSource>& sources);
@@ -370,17 +389,16 @@ GLRenderer::Impl::~Impl() {
             glDeleteProgram(p->id);
         }
     }
-    const GLuint textures_to_free[] = {white_texture, shadow_texture, dummy_shadow, resolve_color, dummy_cube};
-    glDeleteTextures(5, textures_to_free);
+    const GLuint textures_to_free[] = {white_texture, shadow_texture, dummy_shadow, dummy_cube};
+    glDeleteTextures(4, textures_to_free);
     for (auto& [probe, c] : probe_captures) {
         glDeleteTextures(1, &c.cube);
     }
     glDeleteFramebuffers(1, &probe_fbo);
     glDeleteRenderbuffers(1, &probe_depth);
-    const GLuint renderbuffers[] = {fbo_color, fbo_depth};
-    glDeleteRenderbuffers(2, renderbuffers);
-    const GLuint framebuffers[] = {fbo, resolve_fbo, shadow_fbo};
-    glDeleteFramebuffers(3, framebuffers);
+    release_targets(view_targets);
+    release_targets(offscreen_targets);
+    glDeleteFramebuffers(1, &shadow_fbo);
     glDeleteBuffers(1, &instance_vbo);
     glDeleteBuffers(1, &skin_buffer);
     glDeleteTextures(1, &skin_texture);
@@ -600,8 +618,11 @@ GLuint GLRenderer::Impl::texture_for(const Texture2D* t) {
     }
     auto [it, added] = textures.try_emplace(t->id());
     it->second.last_used = frame;
-    if (added) {
-        glGenTextures(1, &it->second.id);
+    if (added || it->second.revision != t->revision()) {
+        if (added) {
+            glGenTextures(1, &it->second.id);
+        }
+        it->second.revision = t->revision();
         glBindTexture(GL_TEXTURE_2D, it->second.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (size_t level = 0; level < t->mip_count(); ++level) {
@@ -790,33 +811,33 @@ GpuMesh& GLRenderer::Impl::mesh_for(const Mesh* mesh) {
     return g;
 }
 
-bool GLRenderer::Impl::ensure_targets(glm::ivec2 size, int requested) {
+bool GLRenderer::Impl::ensure_targets(ViewTargets& t, glm::ivec2 size, int requested) {
     requested = std::max(requested, 0);
-    if (size == fbo_size && requested == fbo_requested) {
-        return fbo_samples >= 0;
+    if (size == t.size && requested == t.requested) {
+        return t.samples >= 0;
     }
-    fbo_size = size;
-    fbo_requested = requested;
+    t.size = size;
+    t.requested = requested;
     const int samples = std::min(requested, std::max(max_samples, 0));
-    if (fbo == 0) {
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &fbo_color);
-        glGenRenderbuffers(1, &fbo_depth);
-        glGenFramebuffers(1, &resolve_fbo);
-        glGenTextures(1, &resolve_color);
+    if (t.fbo == 0) {
+        glGenFramebuffers(1, &t.fbo);
+        glGenRenderbuffers(1, &t.color);
+        glGenRenderbuffers(1, &t.depth);
+        glGenFramebuffers(1, &t.resolve_fbo);
+        glGenTextures(1, &t.resolve_color);
     }
-    glBindTexture(GL_TEXTURE_2D, resolve_color);
+    glBindTexture(GL_TEXTURE_2D, t.resolve_color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolve_color, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.resolve_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.resolve_color, 0);
     const bool resolve_complete = draw_framebuffer_complete();
     // A driver may refuse a sample count, for a format or a size, or beyond its limit: halve it until one is
     // taken in full.
-    fbo_samples = -1;
+    t.samples = -1;
     for (int tried = samples; resolve_complete; tried /= 2) {
-        if (allocate_view(size, tried)) {
-            fbo_samples = tried;
+        if (allocate_view(t, size, tried)) {
+            t.samples = tried;
             break;
         }
         if (tried == 0) {
@@ -824,24 +845,24 @@ bool GLRenderer::Impl::ensure_targets(glm::ivec2 size, int requested) {
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (fbo_samples < 0) {
+    if (t.samples < 0) {
         log_error("no 3D view: the driver takes no framebuffer of " + std::to_string(size.x) + "x" +
                   std::to_string(size.y));
-    } else if (fbo_samples != requested) {
+    } else if (t.samples != requested) {
         log_warning("3D view: " + std::to_string(requested) + " samples refused, drawing with " +
-                    std::to_string(fbo_samples));
+                    std::to_string(t.samples));
     }
-    return fbo_samples >= 0;
+    return t.samples >= 0;
 }
 
-bool GLRenderer::Impl::allocate_view(glm::ivec2 size, int samples) {
-    glBindRenderbuffer(GL_RENDERBUFFER, fbo_color);
+bool GLRenderer::Impl::allocate_view(ViewTargets& t, glm::ivec2 size, int samples) {
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, fbo_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fbo_color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fbo_depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     // Some drivers take a count they cannot give without an error and allocate fewer samples, or none.
     const auto samples_of = [](GLuint renderbuffer) {
         GLint taken = 0;
@@ -849,7 +870,7 @@ bool GLRenderer::Impl::allocate_view(glm::ivec2 size, int samples) {
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &taken);
         return taken;
     };
-    const bool all_samples = samples_of(fbo_color) >= samples && samples_of(fbo_depth) >= samples;
+    const bool all_samples = samples_of(t.color) >= samples && samples_of(t.depth) >= samples;
     return draw_framebuffer_complete() && all_samples;
 }
 
@@ -1180,7 +1201,7 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
         d.draw_shadow_map(list, camera, std::max(256, settings.shadow_map_size), sources);
     }
 
-    if (!d.ensure_targets(size, settings.msaa)) {
+    if (!d.ensure_targets(d.view_targets, size, settings.msaa)) {
         // No 3D view this frame, and the log says why: the output keeps the background it was cleared to,
         // and resources no frame draws are still let go.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1188,7 +1209,7 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
         d.release_unused();
         return;
     }
-    const int samples = d.fbo_samples;
+    const int samples = d.view_targets.samples;
     // Bound only now: making the targets binds textures too, which would replace the map on its unit.
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, d.f.shadows ? d.shadow_texture : d.dummy_shadow);
@@ -1196,7 +1217,7 @@ void GLRenderer::render_3d(const RenderScene& scene, const Camera3D& camera, glm
     glActiveTexture(GL_TEXTURE0 + PROBE_UNIT);
     glBindTexture(GL_TEXTURE_CUBE_MAP, d.probe != nullptr ? d.probe->cube : d.dummy_cube);
     glBindSampler(PROBE_UNIT, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.view_targets.fbo);
     glViewport(0, 0, size.x, size.y);
     const Color background = background_of(env);
     glClearColor(background.r, background.g, background.b, 1.0f);
@@ -1446,12 +1467,12 @@ void GLRenderer::Impl::draw_passes(const FrameList& list, const std::vector<Inst
 
 void GLRenderer::Impl::present(glm::ivec2 size, int samples, glm::ivec2 out) {
     // Resolve the samples, then scale the view to the output.
-    GLuint source = fbo;
+    GLuint source = view_targets.fbo;
     if (samples > 0) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, view_targets.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view_targets.resolve_fbo);
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = resolve_fbo;
+        source = view_targets.resolve_fbo;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1460,16 +1481,15 @@ void GLRenderer::Impl::present(glm::ivec2 size, int samples, glm::ivec2 out) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Image GLRenderer::capture() {
-    const glm::ivec2 size = impl_->output;
-    if (size.x <= 0 || size.y <= 0) {
-        return {};
-    }
+namespace {
+
+// The pixels of a framebuffer's first colour attachment, rows from the top.
+Image read_framebuffer(GLuint framebuffer, glm::ivec2 size) {
     Image image;
     image.width = size.x;
     image.height = size.y;
     image.pixels.resize(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     // GL rows start at the bottom; images start at the top.
@@ -1482,10 +1502,92 @@ Image GLRenderer::capture() {
         std::copy(b, b + row, a);
         std::copy(line.data(), line.data() + row, b);
     }
+    return image;
+}
+
+} // namespace
+
+Image GLRenderer::capture() {
+    const glm::ivec2 size = impl_->output;
+    if (size.x <= 0 || size.y <= 0) {
+        return {};
+    }
+    Image image = read_framebuffer(0, size);
     for (size_t i = 3; i < image.pixels.size(); i += 4) {
         image.pixels[i] = 255; // the frame is opaque whatever the alpha channel holds
     }
     return image;
+}
+
+Image GLRenderer::render_offscreen(const RenderScene& scene, const Camera3D& camera, const OffscreenTarget& target,
+                                   DrawCache& cache) {
+    Impl& d = *impl_;
+    if (target.size.x <= 0 || target.size.y <= 0) {
+        return {};
+    }
+    const glm::ivec2 size = glm::min(target.size, glm::ivec2(MAX_OFFSCREEN_SIDE));
+    RenderSettings view_settings = settings;
+    view_settings.msaa = target.msaa;
+    const Environment* env = scene.environment();
+    const FrameList list = cache.build(scene, camera, glm::vec2(size), view_settings);
+    reset_state();
+    ++d.view_epoch;
+    d.f = {};
+    d.f.list = &list;
+    d.f.env = env;
+    d.f.view = list.view;
+    d.f.projection = list.projection;
+    d.f.camera = list.camera_position;
+    d.f.time = static_cast<float>(scene.tree().process_time());
+
+    std::vector<InstanceSource> sources;
+    d.upload_instances(list, sources);
+    d.upload_skin(list);
+    if (list.sun_shadows && !list.shadow_casters.empty()) {
+        d.draw_shadow_map(list, camera, std::max(256, view_settings.shadow_map_size), sources);
+    }
+    ViewTargets& t = d.offscreen_targets;
+    if (!d.ensure_targets(t, size, target.msaa)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return {};
+    }
+    glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, d.f.shadows ? d.shadow_texture : d.dummy_shadow);
+    glBindSampler(SHADOW_UNIT, 0);
+    glActiveTexture(GL_TEXTURE0 + PROBE_UNIT);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, d.dummy_cube);
+    glBindSampler(PROBE_UNIT, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, size.x, size.y);
+    const Color background = background_of(env);
+    if (target.transparent) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    } else {
+        glClearColor(background.r, background.g, background.b, 1.0f);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (t.samples > 0) {
+        glEnable(GL_MULTISAMPLE);
+    }
+    if (!target.transparent && env != nullptr && env->background_mode == BackgroundMode::Sky) {
+        d.draw_sky(*env, list);
+    }
+    d.draw_passes(list, sources, list.shadow_casters.size());
+    GLuint source = t.fbo;
+    if (t.samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve_fbo);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = t.resolve_fbo;
+    }
+    Image picture = read_framebuffer(source, size);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!target.transparent) {
+        for (size_t i = 3; i < picture.pixels.size(); i += 4) {
+            picture.pixels[i] = 255;
+        }
+    }
+    return picture;
 }
 
 } // namespace engine

@@ -25,6 +25,10 @@ public:
     void render(const RenderScene& scene, const Camera3D* camera, glm::ivec2 output) override;
     // The default framebuffer's back buffer as drawn by the last render (before it is presented).
     Image capture() override;
+    // Into a framebuffer of its own (kept for the next view of the same size and samples), resolved and read
+    // back; the sky only behind an opaque picture, no reflection probes, no 3D labels.
+    Image render_offscreen(const RenderScene& scene, const Camera3D& camera, const OffscreenTarget& target,
+                           DrawCache& cache) override;
     // Draws the tree's interface over the view and its 3D labels inside it.
     void attach(SceneTree& tree) override;
 

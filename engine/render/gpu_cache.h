@@ -11,6 +11,7 @@ namespace engine {
 struct GpuTexture {
     GLuint id = 0;
     uint64_t last_used = 0;
+    uint64_t revision = 0; // of the texture when it was sent
 };
 
 inline void release_texture(GpuTexture& t) {

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Camera3D;
+class DrawCache;
 class RenderScene;
 class SceneTree;
 
@@ -43,9 +44,19 @@ struct RenderSettings {
     int shadow_map_size = 2048;
 };
 
+// An off-screen view's picture: its size in pixels, whether what no surface covers stays transparent (else
+// the scene's background), and its multisample count.
+struct OffscreenTarget {
+    glm::ivec2 size{0};
+    bool transparent = false;
+    int msaa = 0;
+};
+
 class Renderer {
 public:
     static constexpr int MAX_OMNI_LIGHTS = 8;
+    // An off-screen picture is at most this many pixels a side.
+    static constexpr int MAX_OFFSCREEN_SIDE = 4096;
 
     virtual ~Renderer() = default;
     virtual std::string_view name() const = 0;
@@ -57,6 +68,13 @@ public:
     virtual void attach(SceneTree& /*tree*/) {}
     // The last frame's pixels, rows from the top; empty when the renderer draws nothing.
     virtual Image capture() { return {}; }
+    // Draws another scene (an off-screen view's own world) from camera into a picture of its own, rows from
+    // the top, leaving the main view's framebuffer, draw list and counts as they were; cache is that view's
+    // retained draw list. Empty when the renderer draws nothing.
+    virtual Image render_offscreen(const RenderScene& /*scene*/, const Camera3D& /*camera*/,
+                                   const OffscreenTarget& /*target*/, DrawCache& /*cache*/) {
+        return {};
+    }
     // Writes the last frame as a PNG; "" on success, else the reason.
     std::string save_screenshot(const std::filesystem::path& path);
 
