@@ -14,6 +14,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "game/districts/v33_present_standin.h"
 #include "game/online/v34_trade_standin.h"
+#include "game/player/v48_visual.h"
 #include "game/vehicles/v33_vehicle.h"
 #include "game/vehicles/v34_driving.h"
 #include "game/vehicles/v37_physics_standin.h"
@@ -158,6 +159,50 @@ TEST_F(DriveTest, ACreatureRunIntoTakesTheImpactOnlyOffline) {
         }
         v->queue_free();
         creature->queue_free();
+        tree.step(STEP);
+    }
+}
+
+// Steering right at 5 m/s for a second: the wheels spin with the distance, the front ones turn, a bike leans.
+TEST_F(DriveTest, WheelsSpinAndSteerAndABikeLeans) {
+    struct Case {
+        const char* kind;
+        size_t wheels;
+        bool leans;
+    };
+    for (const Case& c : {Case{"car", 4, false}, Case{"bike", 2, true}}) {
+        QNV33Vehicle* v = vehicle(c.kind);
+        ASSERT_EQ(v->wheels.size(), c.wheels) << c.kind;
+        v->speed = 5.0f;
+        drive(*v, {1.0f, hold(*v, 5.0f).y}, false, 60);
+        EXPECT_NEAR(v->wheel_angle, 5.0f / 0.35f, 0.01f) << c.kind << ": a second at 5 m/s";
+        for (const QNV35Vehicle::Wheel& w : v->wheels) {
+            EXPECT_NEAR(w.steer->rotation().y, w.front ? -0.42f : 0.0f, 1e-5f) << c.kind;
+            EXPECT_NEAR(std::remainder(w.spin->rotation().x + v->wheel_angle, glm::two_pi<float>()), 0.0f, 1e-3f)
+                << c.kind;
+        }
+        const float lean = 0.17f * 5.0f / 18.0f;
+        EXPECT_NEAR(v->model_root->rotation().z, c.leans ? lean : 0.0f, 0.002f) << c.kind;
+        v->queue_free();
+        tree.step(STEP);
+    }
+}
+
+TEST_F(DriveTest, ACarOfAnOccupiedRowGetsASeatedDriver) {
+    struct Case {
+        const char* kind;
+        bool seated;
+        bool driver;
+    };
+    for (const Case& c : {Case{"car", true, true}, Case{"car", false, false}, Case{"bike", true, false}}) {
+        auto* v = zone->add_new<QNV33Vehicle>();
+        v->build("v", c.kind, c.seated);
+        EXPECT_EQ(v->model_root->has_meta(QNV48Visual::DRIVER_MARK), c.driver) << c.kind << " " << c.seated;
+        EXPECT_EQ(v->model_root->name, "DetailedVehicle");
+        EXPECT_TRUE(v->has_meta("dynamic_geometry"));
+        EXPECT_EQ(v->get_collision_layer(), 8u);
+        EXPECT_EQ(v->get_collision_mask(), 1u | 4u | 8u);
+        v->queue_free();
         tree.step(STEP);
     }
 }
