@@ -22,7 +22,7 @@
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/player/player.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v56_medieval.h"
 #include "game/world/terrain.h"
 #include "game/world/waters.h"

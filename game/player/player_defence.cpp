@@ -24,7 +24,7 @@
 #include "game/player/player.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "game/world/grounding.h"
@@ -310,7 +310,7 @@ void QNPlayer::respawn() {
     revive();
     const int era = eras::current(g->state);
     const glm::vec3 point = era_point(g->state, "checkpoints", era).value_or(respawn_point(era));
-    set_position(QNV11Caves::restore_position(point));
+    set_position(QNV11Caves::restore_position(*this, point));
     velocity = glm::vec3(0.0f);
     QNV46Elevator::clear_local(*this);
     QNV46Elevator::reset_fall(*this);
@@ -407,7 +407,7 @@ void QNPlayer::recover_from_void() {
         }
         const glm::vec3 p = position();
         if (!placed && (!engine::finite(p) || p.y < VOID_DEPTH)) {
-            set_position(QNV11Caves::restore_position(recovery_point(era)));
+            set_position(QNV11Caves::restore_position(*this, recovery_point(era)));
         }
         if (online()) {
             get_tree()->find<V7Network>()->request_safe_recovery(glm::dvec3(position()));

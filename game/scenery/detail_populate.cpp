@@ -17,7 +17,7 @@
 #include "game/geometry/visual.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/scenery.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"

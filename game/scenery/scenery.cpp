@@ -21,7 +21,7 @@
 #include "game/geometry/visual.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/v101_world.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v11_world_standin.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"

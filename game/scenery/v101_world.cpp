@@ -13,6 +13,7 @@
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/v14_architecture.h"
 #include "game/scenery/release_harbor_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/furnishing.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"
@@ -94,6 +95,10 @@ void roof_route(engine::Node3D* house, int64_t floors) {
     const glm::vec3 last = route_point(floors);
     QNFurnishing::box(house, {0.9f * last.x, last.y, 0.9f * last.z}, {3.0f, 0.20f, 3.0f}, ROUTE_TILE, ROUTE_COLOUR,
                       true);
+}
+
+void claim_cave(QNWorld& w, const engine::Variant& entry) {
+    QNV11Caves::claim(w, entry);
 }
 
 } // namespace QNV101World

@@ -1,6 +1,6 @@
 // QNV101World — modular locations the Prehistoric and Medieval eras share: the three-storey watch tower with
 // its ramp, the Medieval sea port, the exterior ramp that climbs an arena building to its roof, and the cave
-// rewards (the cave world is not built yet: that part is a stand-in in v101_world_standin.h).
+// reward row of older saves' chests.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 
 #include "engine/core/variant.h"
 #include "engine/scene3d/node3d.h"
-#include "game/scenery/v101_world_standin.h"
 
 class QNWorld;
 
@@ -44,5 +43,7 @@ void harbor(QNWorld& w);
 // Adds the ramp that winds around a building of the storeys to its roof, in the house node's frame (origin at
 // the building's centre on the ground).
 void roof_route(engine::Node3D* house, int64_t floors);
+// Claims a `v101_reward` chest: the same cave chest as a `v11_cave_reward` row.
+void claim_cave(QNWorld& w, const engine::Variant& entry);
 
 } // namespace QNV101World

@@ -23,7 +23,7 @@
 #include "game/player/player.h"
 #include "game/quests/v18_content.h"
 #include "game/scenery/release_world_standin.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/waters.h"

@@ -10,7 +10,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/physics/shapes.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/terrain.h"
 #include "game/world/waters.h"
 #include "game/world/world.h"

@@ -68,7 +68,7 @@
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/v101_world.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui.h"
@@ -544,8 +544,8 @@ const std::map<std::string_view, Handler>& dispatch_table() {
         {"v39_shop", [](QNWorld&, NodeEntry& e) { QNV39HUD::shop(number_of(e, "era")); }},
         {"v32_portal", [](QNWorld&, NodeEntry& e) { QNV32Nexus::portal_menu(number_of(e, "era")); }},
         {"v32_service", [](QNWorld&, NodeEntry& e) { QNV32Nexus::service(number_of(e, "service")); }},
-        {"v101_reward", [](QNWorld&, NodeEntry& e) { QNV101World::claim_cave(e.data); }},
-        {"v11_cave_reward", [](QNWorld&, NodeEntry& e) { QNV11Caves::claim(e.data); }},
+        {"v101_reward", [](QNWorld& w, NodeEntry& e) { QNV101World::claim_cave(w, e.data); }},
+        {"v11_cave_reward", [](QNWorld& w, NodeEntry& e) { QNV11Caves::claim(w, e.data); }},
 
         {"v33_pickup", [](QNWorld&, NodeEntry& e) { QNV33Content::collect(id_of(e)); }},
         {"v30_boss", [](QNWorld&, NodeEntry& e) { QNV30City::interact_boss(id_of(e)); }},

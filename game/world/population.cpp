@@ -29,7 +29,7 @@
 #include "game/quests/v18_content.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v57_population.h"
 #include "game/world/interactables.h"
 #include "game/world/population_save.h"

@@ -43,7 +43,7 @@ double cell_cut(int era, int x, int z) {
     if (era >= ANCIENT) {
         return NO_CUT;
     }
-    return terrain_terms::cave_cut(x + CELL / 2.0, z + CELL / 2.0);
+    return terrain_terms::cave_cut(era, x + CELL / 2.0, z + CELL / 2.0);
 }
 
 void cell_faces(QNTerrainState& state, int x, int z, double cut, std::vector<glm::vec3>& out) {

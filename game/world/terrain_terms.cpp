@@ -10,7 +10,7 @@
 #include "game/quests/v18_content.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v56_world_standin.h"
 #include "game/scenery/v57_world_standin.h"
 
@@ -56,8 +56,8 @@ double era_overrides(int era, double x, double z, double h) {
     return QNV57World::ground(era, x, z, h);
 }
 
-double cave_cut(double x, double z) {
-    return QNV11Caves::cut_floor({static_cast<float>(x), static_cast<float>(z)});
+double cave_cut(int era, double x, double z) {
+    return QNV11Caves::cut_floor(era, {x, z});
 }
 
 } // namespace terrain_terms

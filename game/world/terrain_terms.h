@@ -24,7 +24,7 @@ double ancient(double x, double z, double h);
 // future approach.
 double era_overrides(int era, double x, double z, double h);
 
-// The floor of the cave mouth cut over the lattice cell centred at (x, z), at or below -999 for none.
-double cave_cut(double x, double z);
+// The floor of the era's cave mouth cut over the lattice cell centred at (x, z), at or below -999 for none.
+double cave_cut(int era, double x, double z);
 
 } // namespace terrain_terms

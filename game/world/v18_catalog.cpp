@@ -18,7 +18,7 @@
 #include "game/districts/v33_roads_standin.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/quests/v18_content.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/furnishing.h"
 #include "game/world/terrain.h"
 #include "game/world/v16_building.h"

@@ -16,7 +16,7 @@
 #include "game/core/records.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v18_content.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"
 #include "game/world/terrain.h"

@@ -16,7 +16,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
 #include "game/player/player.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/waters.h"

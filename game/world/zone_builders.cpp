@@ -19,9 +19,11 @@
 #include "game/quests/v18_content.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/scenery.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v39_world.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/world/population.h"
+#include "game/world/terrain_state.h"
 #include "game/world/v16_atmosphere.h"
 #include "game/world/v17_nature.h"
 #include "game/world/v21_building.h"
@@ -162,6 +164,12 @@ engine::Node* v26_mounts_setup(QNWorld& w, int era) {
     stables->setup(w, era);
     return stables;
 }
+// The saved point put back into the era's caves or onto its ground, before the player stands there.
+glm::vec3 v11_caves_restore_position(int era, const glm::vec3& position) {
+    QNTerrainState terrain(era, false);
+    return QNV11Caves::restore_position(terrain, position);
+}
+
 engine::Node* v56_population_setup(QNWorld& w, int /*era*/) {
     if (!w.zone) {
         return nullptr;

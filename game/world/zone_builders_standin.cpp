@@ -48,9 +48,6 @@ bool v37_world_build(QNWorld& w, int64_t ticket) {
 bool v38_world_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-glm::vec3 v11_caves_restore_position(int /*era*/, const glm::vec3& position) {
-    return position;
-}
 engine::Node* adventure_node(QNWorld& w, int /*era*/) {
     return controller(w, "QNAdventure");
 }

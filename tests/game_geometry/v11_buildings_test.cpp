@@ -373,15 +373,16 @@ TEST_P(ModulePlacement, ACastleStandsOnlyWhereItFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sites, ModulePlacement,
-    // The ground is flat and dry for z from 0 to 20 about x = 0; a pond reaches (10, -22).
-    ::testing::Values(PlaceCase{"clear_of_the_player", {0.0f, 0.0f}, {0.0f, 12.5f}, 0.0f, 0, true},
-                      PlaceCase{"turned_clear_of_the_player", {0.0f, 0.0f}, {0.0f, 12.5f}, 0.0f, 1, true},
-                      PlaceCase{"within_12_m_of_the_player", {0.0f, 0.0f}, {0.0f, 11.5f}, 0.0f, 0, false},
-                      PlaceCase{"turned_within_12_m", {-10.0f, 10.0f}, {1.5f, 10.0f}, 0.0f, 3, false},
-                      PlaceCase{"turned_beyond_12_m", {-10.5f, 10.0f}, {1.5f, 10.0f}, 0.0f, 3, true},
-                      PlaceCase{"a_little_high", {0.0f, 0.0f}, {0.0f, 14.0f}, 0.65f, 0, true},
-                      PlaceCase{"hovering", {0.0f, 0.0f}, {0.0f, 14.0f}, 0.75f, 0, false},
-                      PlaceCase{"sunk", {0.0f, 0.0f}, {0.0f, 14.0f}, -0.1f, 0, false},
+    // The ground is flat and dry for z from 0 to 20 about x = -20 (west of the rift mound); a pond reaches
+    // (10, -22).
+    ::testing::Values(PlaceCase{"clear_of_the_player", {-20.0f, 0.0f}, {-20.0f, 12.5f}, 0.0f, 0, true},
+                      PlaceCase{"turned_clear_of_the_player", {-20.0f, 0.0f}, {-20.0f, 12.5f}, 0.0f, 1, true},
+                      PlaceCase{"within_12_m_of_the_player", {-20.0f, 0.0f}, {-20.0f, 11.5f}, 0.0f, 0, false},
+                      PlaceCase{"turned_within_12_m", {-30.0f, 10.0f}, {-18.5f, 10.0f}, 0.0f, 3, false},
+                      PlaceCase{"turned_beyond_12_m", {-30.5f, 10.0f}, {-18.5f, 10.0f}, 0.0f, 3, true},
+                      PlaceCase{"a_little_high", {-20.0f, 0.0f}, {-20.0f, 14.0f}, 0.65f, 0, true},
+                      PlaceCase{"hovering", {-20.0f, 0.0f}, {-20.0f, 14.0f}, 0.75f, 0, false},
+                      PlaceCase{"sunk", {-20.0f, 0.0f}, {-20.0f, 14.0f}, -0.1f, 0, false},
                       PlaceCase{"one_sample_in_water", {0.0f, 0.0f}, {0.0f, -12.5f}, 0.0f, 0, false},
                       PlaceCase{"nan", {0.0f, 0.0f}, {NAN, 14.0f}, 0.0f, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -454,12 +455,13 @@ TEST_F(ModuleSite, TheArenaPyramidsSiteKeepsModulesAway) {
 
 TEST_F(ModuleSite, AnotherStructureOrASolidInTheWayRefusesIt) {
     world->zone.reset(world->add_new<engine::Node3D>("Zone"));
-    world->player->set_global_position(ground(0.0f, 0.0f));
-    const glm::vec3 at = ground(0.0f, 14.0f);
+    // West of the rift chamber's mound, on open ground.
+    world->player->set_global_position(ground(-20.0f, 0.0f));
+    const glm::vec3 at = ground(-20.0f, 14.0f);
     ASSERT_TRUE(QNV11Buildings::placement(*world, "castle5", at, 0));
 
     auto* other = world->zone->add_new<engine::Node3D>("wall");
-    other->set_position({10.0f, 0.0f, 14.0f});
+    other->set_position({-10.0f, 0.0f, 14.0f});
     world->structures.push_back({engine::NodeRef<engine::Node3D>(other), engine::Variant{{"id", "wall"}}});
     EXPECT_FALSE(QNV11Buildings::placement(*world, "castle5", at, 0));
     world->structures.clear();

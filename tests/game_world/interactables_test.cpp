@@ -63,7 +63,7 @@
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v101_world.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui.h"
@@ -650,8 +650,9 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v39_shop", Variant{{"era", 5}}, [] { return take(QNV39HUD::calls); }, "shop:5"},
         {"v32_portal", Variant{{"era", 2}}, [] { return take(QNV39HUD::calls); }, "menu:2"},
         {"v32_service", Variant{{"service", 5}}, [] { return take(QNV37HUD::calls); }, "guild"},
-        {"v101_reward", Variant{{"id", "cave_9"}}, [] { return take(QNV101World::calls); }, "claim:cave_9"},
-        {"v11_cave_reward", Variant{{"id", "c2"}, {"guard", "g"}}, [] { return take(QNV11Caves::claims); }, "c2"},
+        {"v101_reward", Variant{{"id", "v101_cave_1"}}, said, "Recompensă Legendary: Sabia Dragonului"},
+        {"v11_cave_reward", Variant{{"id", "v11_deep_reward_1"}, {"guard", "g"}}, said,
+         "Recompensă Legendary: Toiagul roșu"},
         {"v33_pickup", Variant{{"id", "p5"}}, [] { return take(QNV33Content::calls); }, "collect:p5"},
         {"v30_boss", Variant{{"id", "boss_1"}}, [] { return take(QNV30City::bosses); }, "boss_1"},
         {"v29_tesla", Variant::object(), [] { return take(QNV29Tesla::calls); }, "interact"},

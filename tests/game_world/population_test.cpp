@@ -23,7 +23,7 @@
 #include "game/root/singletons.h"
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/scenery/v57_population.h"
 #include "game/world/population.h"
 #include "game/world/population_save.h"
@@ -83,8 +83,6 @@ protected:
     void reset_standins() {
         QNAncient::reserved_everywhere = false;
         QNPresent::reserved_everywhere = false;
-        QNV11Caves::reserve_everywhere = false;
-        QNV11Caves::interior = 0.0;
         QNReleaseHarbor::reserved_everywhere = false;
         QNReleaseWorld::route_everywhere = false;
         QNV59CreatureBrain::runtime_defeated().clear();
@@ -327,6 +325,7 @@ TEST_F(PopulationTest, HostileSlotsFarOutMayTurnIntoDireWolves) {
 TEST_F(PopulationTest, OpenPositionRefusesByEachRuleInTurn) {
     // OPEN is an open point of era 0 away from every fixed place; each row changes one thing.
     const glm::vec3 OPEN = {-60.0f, 0.0f, -100.0f};
+    const glm::vec3 CAVE = {-147.0f, 0.0f, -6.5f}; // on cave 0's mouth path
     ASSERT_TRUE(population->open_position(OPEN));
     struct Case {
         const char* name;
@@ -356,8 +355,8 @@ TEST_F(PopulationTest, OpenPositionRefusesByEachRuleInTurn) {
         {"2 the ancient districts in era 3", both(era(3), flag(QNAncient::reserved_everywhere)), OPEN, true, false},
         {"2 ... only in era 3", flag(QNAncient::reserved_everywhere), OPEN, true, true},
         {"2 the present city in era 4", both(era(4), flag(QNPresent::reserved_everywhere)), OPEN, true, false},
-        {"3 a cave's reserve before era 3", flag(QNV11Caves::reserve_everywhere), OPEN, true, false},
-        {"3 ... not from era 3", both(era(3), flag(QNV11Caves::reserve_everywhere)), OPEN, true, true},
+        {"3 a cave's reserve before era 3", [] {}, CAVE, true, false},
+        {"3 ... not from era 3", era(3), CAVE, true, true},
         {"4 the harbour", flag(QNReleaseHarbor::reserved_everywhere), OPEN, true, false},
         {"4 a reserved route", flag(QNReleaseWorld::route_everywhere), OPEN, true, false},
         {"5 within 23 m of a build pad", [] {}, {0.0f, 0.0f, 221.5f}, true, false},
@@ -501,7 +500,7 @@ TEST_F(PopulationTest, AtMostTwoEntriesMaterialiseAFrameAndFewerWhenSlow) {
 TEST_F(PopulationTest, ResourcesStopAtTheProfilesCapAndRefusedOnesWaitForTheirSectorToLoadAgain) {
     // Small steps around a square keep the sectors behind loaded within the keep radius, 25 sectors in all, more
     // than the resources the cap lets live.
-    for (const glm::vec2 p : {glm::vec2{-100, -100}, glm::vec2{-80, -100}, glm::vec2{-80, -80}, glm::vec2{-100, -80}}) {
+    for (const glm::vec2 p : {glm::vec2{-40, -100}, glm::vec2{-20, -100}, glm::vec2{-20, -80}, glm::vec2{-40, -80}}) {
         settle_at({p.x, 1.0f, p.y});
         EXPECT_LE(population->resource_count, 120);
         EXPECT_EQ(streamed_resources(), population->resource_count);
@@ -753,10 +752,10 @@ TEST_F(PopulationTest, HandPlacedResourcesInWaterMoveOutAndThoseInCavesStay) {
     EXPECT_FALSE(population->open_position(moved + glm::vec3(1.0f, 0.0f, 0.0f))) << "its new place is reserved";
     EXPECT_EQ(resource_entry("v11_ore_1")->node->global_position(), lake + glm::vec3(1.0f, 0.0f, 0.0f));
     // Inside a cave nothing moves, not even in height.
-    world->resource("cave_stone", "stone", lake + glm::vec3(0.0f, 0.0f, 2.0f), 1, 3);
-    QNV11Caves::interior = 0.5;
+    const glm::vec3 cave{-147.0f, 8.0f, -70.0f};
+    world->resource("cave_stone", "stone", cave, 1, 3);
     population->repair_legacy_resources();
-    EXPECT_EQ(resource_entry("cave_stone")->node->global_position(), lake + glm::vec3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(resource_entry("cave_stone")->node->global_position(), cave);
 }
 
 // ---------------------------------------------------------------------------------------------------------

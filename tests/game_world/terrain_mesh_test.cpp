@@ -96,11 +96,14 @@ TEST_F(TerrainCell, ACutBelowOrAboveTheWholeCell) {
 }
 
 TEST(Terrain, OnlyErasZeroToTwoAskForCaveCuts) {
+    // The cell (-150, -12) lies in cave 0's northern doorway, its centre 59.5 m from the cave's centre.
     for (int era = 0; era <= 2; ++era) {
-        EXPECT_DOUBLE_EQ(T::cell_cut(era, 30, -9), terrain_terms::cave_cut(31.5, -7.5)) << era;
+        EXPECT_DOUBLE_EQ(T::cell_cut(era, 30, -9), terrain_terms::cave_cut(era, 31.5, -7.5)) << era;
+        EXPECT_DOUBLE_EQ(T::cell_cut(era, -150, -12), 7.0) << era;
     }
     for (int era = 3; era <= 5; ++era) {
         EXPECT_LE(T::cell_cut(era, 30, -9), T::NO_CUT) << era;
+        EXPECT_LE(T::cell_cut(era, -150, -12), T::NO_CUT) << era;
     }
 }
 

@@ -63,6 +63,10 @@ const std::vector<AgreeRow> AGREE = {
     {.name = "the factory's kept edge", .era = 4, .x = 92 + 19, .z = 160},
     {.name = "the stadium pitch", .era = 4, .x = -103, .z = -157, .flat = 3.5},
     {.name = "the stadium's blend", .era = 4, .x = -103 - 37.4, .z = -157},
+    {.name = "cave 0's summit", .era = 0, .x = -147, .z = -70, .flat = 42.0},
+    {.name = "cave 0's mouth path", .era = 2, .x = -147, .z = -10, .flat = 7.0},
+    {.name = "cave 1's mountain side", .era = 1, .x = -267 + 20, .z = 85 + 10},
+    {.name = "the rift mound's top", .era = 1, .x = 29, .z = -8, .flat = 18.0},
 };
 
 class TerrainSides : public ::testing::Test {

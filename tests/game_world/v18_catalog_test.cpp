@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/scene_tree.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/terrain.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/waters.h"
@@ -99,17 +100,22 @@ TEST_F(Catalog, NoSupplyNodeUnderWaterOrHighUp) {
     QNTerrainState server_side(0, true);
     int below = 0;
     int above = 0;
+    int caves = 0;
     for (int i = -6; i <= 6; ++i) {
         for (int j = -6; j <= 6; ++j) {
             const float y = C::ground(server_side, 0, 44.0 * i + 14.0, 44.0 * j + 18.0).y;
             below += y < -0.2f;
             above += y > 24.0f;
             const std::string id = "v18_supply_0_" + std::to_string(i) + "_" + std::to_string(j);
-            EXPECT_EQ(C::resources(0).contains(id), y >= -0.2f && y <= 24.0f) << id << " at " << y;
+            // The cave mountains keep their reserved ground free as well.
+            const bool cave = QNV11Caves::reserve_position(0, {44.0f * i + 14.0f, y, 44.0f * j + 18.0f});
+            caves += cave;
+            EXPECT_EQ(C::resources(0).contains(id), y >= -0.2f && y <= 24.0f && !cave) << id << " at " << y;
         }
     }
     EXPECT_GT(below, 0) << "the river and the sea";
     EXPECT_GT(above, 0) << "the northern cliffs";
+    EXPECT_GT(caves, 0) << "the cave mountains";
 }
 
 TEST_F(Catalog, ExtentsByIdAndRotation) {

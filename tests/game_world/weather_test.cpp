@@ -19,7 +19,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
 #include "game/player/player.h"
-#include "game/scenery/v11_caves_standin.h"
+#include "game/scenery/v11_caves.h"
 #include "game/world/terrain_state.h"
 #include "game/world/waters.h"
 #include "game/world/weather.h"
@@ -130,7 +130,6 @@ protected:
         QNV151Performance::set_current(tree, 3);
         set_time(0.0);
     }
-    void TearDown() override { QNV11Caves::interior = 0.0; }
 
     void set_time(double t) { game->state["world_time"] = t; }
     engine::DirectionalLight3D& sun() { return *world->sun.get(); }
@@ -243,9 +242,9 @@ TEST_F(WeatherTest, TheSunTurnsTheShorterWayRound) {
 }
 
 TEST_F(WeatherTest, CavesDimTheSunExceptInAnArenaMatch) {
-    // Where the caves say the player is deep inside, the sun heads for a seventh of its strength; an arena
-    // match counts as outside.
-    QNV11Caves::interior = 1.0;
+    // Deep inside cave 0 the sun heads for a seventh of its strength; an arena match counts as outside.
+    world->player->set_global_position({-147.0f, 8.0f, -70.0f});
+    ASSERT_EQ(QNV11Caves::inside(0, world->player->global_position()), 1.0);
     auto* arena = tree.find<V10Arena>();
     ASSERT_NE(arena, nullptr);
     const struct {

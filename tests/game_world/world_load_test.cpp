@@ -522,7 +522,9 @@ INSTANTIATE_TEST_SUITE_P(
     Poses, WorldLoadPose,
     ::testing::Values(PoseCase{.name = "far_east", .saved = {500.0f, 5.0f, 40.0f}, .near = {-21.0f, 15.0f}},
                       PoseCase{.name = "far_south", .saved = {40.0f, 5.0f, -460.0f}, .near = {-21.0f, 15.0f}},
-                      PoseCase{.name = "below_the_world", .saved = {60.0f, -9.0f, -60.0f}, .near = {-21.0f, 15.0f}},
+                      PoseCase{.name = "below_the_world_lifted_where_it_was",
+                               .saved = {60.0f, -9.0f, -60.0f},
+                               .near = {60.0f, -60.0f}},
                       PoseCase{.name = "kept", .saved = {60.0f, 3.0f, -60.0f}, .near = {60.0f, -60.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
