@@ -171,13 +171,17 @@ void QNV33Vehicle::lean(float steer, float dt) {
 }
 
 bool QNV33Vehicle::water_ok(const glm::vec3& p, engine::SceneTree* tree) {
+    return water_ok(p, [tree](float x, float z) { return QNV18Catalog::ground(tree, 4, x, z).y; });
+}
+
+bool QNV33Vehicle::water_ok(const glm::vec3& p, const Ground& ground) {
     if (p.x < 137.0f || p.x > 313.0f || p.z < 278.0f || p.z > QNV37Vehicles::SEA_MAX - 4.0) {
         return false;
     }
     for (const float dx : {-1.45f, 1.45f}) {
         for (const float dz : {-3.75f, 3.75f}) {
             const float x = p.x + dx, z = p.z + dz;
-            if (z <= 314.0f && QNV18Catalog::ground(tree, 4, x, z).y > DEEP_ENOUGH) {
+            if (z <= 314.0f && ground(x, z) > DEEP_ENOUGH) {
                 return false;
             }
         }

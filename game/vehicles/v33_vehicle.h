@@ -3,6 +3,7 @@
 // physics step. It also offers the box and wheel builders other vehicle builders use.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ class QNV33Vehicle : public engine::CharacterBody3D {
     // The yacht's water rule: inside the sea and over deep enough water at all four hull corners.
     // The ground is the present era's in the tree's terrain (without a tree, as solo play with none loaded).
     static bool water_ok(const glm::vec3& p, engine::SceneTree* tree = nullptr);
+    // The same over a ground height of (x, z).
+    using Ground = std::function<float(float x, float z)>;
+    static bool water_ok(const glm::vec3& p, const Ground& ground);
     // The model of a kind under n ("car", "bike", otherwise the yacht); its wheels appended to out.
     static void model(const std::string& type, engine::Node3D* n, std::vector<QNV35Vehicle::Wheel>& out);
     // A box of size s at p under n in the material kind and colour (hex); "glass" is its own see-through material.

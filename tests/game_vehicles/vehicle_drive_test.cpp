@@ -495,4 +495,25 @@ TEST(YachtWater, TheWaterRuleKeepsTheHullInTheSea) {
     }
 }
 
+// Over a fixture ground 2 m deep east of x 200 and dry west of it: inside the land map (z 314 or less) every hull
+// corner must be over deep water; beyond it the corners are not asked.
+TEST(YachtWater, InsideTheMapEveryHullCornerNeedsDeepWater) {
+    const QNV33Vehicle::Ground ground = [](float x, float) { return x < 200.0f ? 0.0f : -2.0f; };
+    struct Case {
+        const char* name;
+        glm::vec3 p;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"over deep water", {225.0f, -0.85f, 300.0f}, true},
+        {"a west corner over dry ground", {201.0f, -0.85f, 300.0f}, false},
+        {"clear of the dry ground by 0.05 m", {201.5f, -0.85f, 300.0f}, true},
+        {"beyond the map only the sea's bounds count", {201.0f, -0.85f, 320.0f}, true},
+        {"a south corner at z 314 still counts", {201.0f, -0.85f, 317.75f}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QNV33Vehicle::water_ok(c.p, ground), c.ok) << c.name;
+    }
+}
+
 } // namespace
