@@ -35,9 +35,17 @@ constexpr glm::vec2 HUMAN_BUTTON{300.0f, 50.0f};
 constexpr glm::vec2 FORM_BUTTON{180.0f, 52.0f};
 constexpr glm::vec2 SPELL_BUTTON{210.0f, 52.0f};
 
-std::string printed(const char* pattern, double a, double b = 0.0, double c = 0.0) {
+// A menu line of two whole numbers and one number with decimals, as the pattern has them.
+std::string printed(const char* pattern, int64_t a, int64_t b, double c) {
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
+    std::snprintf(buffer, sizeof buffer, pattern, static_cast<int>(a), static_cast<int>(b), c);
+    return buffer;
+}
+
+// A menu line of one whole number and one number with decimals.
+std::string printed(const char* pattern, int64_t a, double b) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, static_cast<int>(a), b);
     return buffer;
 }
 
@@ -274,8 +282,8 @@ void show_forms(QNUI& ui) {
         const bool owned = records::holds(game->state["v22_forms"], form_id);
         engine::HBoxContainer* item =
             ui.item_row(form_id, engine::text_field(row, "name"),
-                        printed("%.0f lingouri • mușcătură / labe • %.1f s între atacuri",
-                                engine::float_field(row, "price"), engine::float_field(row, "cooldown")));
+                        printed("%d lingouri • mușcătură / labe • %.1f s între atacuri",
+                                engine::int_field(row, "price"), engine::float_field(row, "cooldown")));
         ui.button(
             item, owned ? "TRANSFORMĂ" : "CUMPĂRĂ",
             [game, shell, form_id, owned] {
@@ -299,8 +307,9 @@ void show_spells(QNUI& ui) {
     for (const auto& [id, spell] : QNV22Spells::SPELLS.items()) {
         const std::string spell_id = id;
         const bool unlocked = records::holds(game->state["v22_spells"], spell_id);
-        const std::string text = printed("%.0f cristale pentru deblocare • %.0f mana / folosire • %.0f s recuperare",
-                                         engine::float_field(spell, "unlock"), engine::float_field(spell, "cost"),
+        const std::string text = printed("%d cristale pentru deblocare • %d mana / folosire • %.0f s recuperare",
+                                         engine::clamped_int(engine::field(spell, "unlock"), 0, 1'000'000, 0),
+                                         engine::clamped_int(engine::field(spell, "cost"), 0, 1'000'000, 0),
                                          engine::float_field(spell, "cooldown")) +
                                  "\n" + engine::text_field(spell, "description");
         engine::HBoxContainer* item =
