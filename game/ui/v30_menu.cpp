@@ -5,6 +5,11 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/scene_tree.h"
+#include "engine/scene3d/camera_3d.h"
+#include "engine/scene3d/light_3d.h"
+#include "engine/scene3d/offscreen_view.h"
+#include "engine/scene3d/visible_bounds.h"
+#include "engine/scene3d/world_environment.h"
 #include "engine/ui/box_container.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/grid_container.h"
@@ -28,6 +33,29 @@ constexpr float PANEL_HEIGHT = 534.0f;
 constexpr float LANDSCAPE_PANEL_X = 32.0f;
 constexpr int HEADING_SIZE = 18;
 constexpr int CARD_TITLE_SIZE = 18;
+constexpr glm::ivec2 SHOWCASE_SIZE{180, 170};
+constexpr float FIGURE_HEIGHT = 2.45f;
+
+engine::DirectionalLight3D* light(engine::Node* world, glm::vec3 degrees, const engine::Color& color, float energy) {
+    auto* sun = world->add_new<engine::DirectionalLight3D>();
+    sun->set_rotation(glm::radians(degrees));
+    sun->light_color = color;
+    sun->light_energy = energy;
+    return sun;
+}
+
+// The figure centred on the holder's origin and scaled to the same height whatever its kind.
+void frame_figure(engine::Node3D& holder) {
+    const engine::AABB box = engine::visible_bounds(holder);
+    const glm::vec3 centre = box.center();
+    for (size_t i = 0; i < holder.get_child_count(); ++i) {
+        if (auto* part = dynamic_cast<engine::Node3D*>(holder.get_child(i))) {
+            part->set_position(part->position() - centre);
+        }
+    }
+    const float largest = std::max({box.size.x, box.size.y, box.size.z});
+    holder.set_scale(glm::vec3(FIGURE_HEIGHT / std::max(largest, 0.2f)));
+}
 
 std::shared_ptr<engine::StyleBoxFlat> flat(const engine::Color& fill) {
     auto box = std::make_shared<engine::StyleBoxFlat>();
@@ -90,6 +118,7 @@ void QNV30Menu::setup(engine::Control& parent) {
     }
     resized.connect([this] { layout(); });
     visibility_changed.connect([this] { sync_visibility(); });
+    set_process(true);
     layout();
     if (V27Audio* audio = engine::find<V27Audio>(get_tree())) {
         audio->refresh();
@@ -113,11 +142,65 @@ void QNV30Menu::make_card(const Era& era) {
     picture->stretch_mode = engine::StretchMode::KeepAspectCentered;
     picture->size_flags_vertical = engine::SIZE_EXPAND_FILL;
     picture->mouse_filter = engine::MouseFilter::Ignore;
+    showcases.push_back(make_showcase(*picture, era.figure));
     if (QNUI* ui = shell()) {
         engine::Label* title = ui->label(stack, era.title, CARD_TITLE_SIZE, engine::Color::hex("eddfbf"));
         title->set_horizontal_alignment(engine::HorizontalAlignment::Center);
     }
     cards.emplace_back(card);
+}
+
+QNV30Menu::Showcase QNV30Menu::make_showcase(engine::TextureRect& picture, const std::string& figure) {
+    auto* view = picture.add_new<engine::OffscreenView>("Showcase");
+    view->size = SHOWCASE_SIZE;
+    view->transparent_background = true;
+    view->update_mode = engine::OffscreenView::UpdateMode::OnDemand;
+    engine::Node* world = view->world();
+    auto* environment = world->add_new<engine::WorldEnvironment>();
+    environment->environment = std::make_shared<engine::Environment>();
+    environment->environment->background_mode = engine::BackgroundMode::Color;
+    environment->environment->ambient_light_color = engine::Color::hex("9babc2");
+    environment->environment->ambient_light_energy = 0.55f;
+    light(world, {-28.0f, -32.0f, 0.0f}, engine::Color::white(), 1.5f);
+    light(world, {-12.0f, 120.0f, 0.0f}, engine::Color::hex("93bbd4"), 0.9f);
+    view->camera()->fov = 40.0f;
+    view->camera()->look_at_from_position({0.0f, 0.15f, 4.1f}, {0.0f, 0.0f, 0.0f});
+    auto* holder = world->add_new<engine::Node3D>("Holder");
+    if (build_figure) {
+        build_figure(*holder, figure);
+        frame_figure(*holder);
+    }
+    holder->set_rotation({0.0f, START_YAW, 0.0f});
+    view->request_render();
+    return Showcase{view, holder, &picture};
+}
+
+void QNV30Menu::_process(double delta) {
+    for (const Showcase& showcase : showcases) {
+        engine::OffscreenView* view = showcase.view.get();
+        engine::TextureRect* picture = showcase.picture.get();
+        if (view != nullptr && picture != nullptr && picture->get_texture() != view->texture()) {
+            picture->set_texture(view->texture());
+        }
+    }
+    if (!is_visible_in_tree()) {
+        return;
+    }
+    clock += delta;
+    redraw += delta;
+    if (redraw < REDRAW_INTERVAL) {
+        return;
+    }
+    redraw = 0.0;
+    const float yaw = static_cast<float>(clock) * TURN_RATE + START_YAW;
+    for (const Showcase& showcase : showcases) {
+        if (engine::Node3D* holder = showcase.holder.get()) {
+            holder->set_rotation({0.0f, yaw, 0.0f});
+        }
+        if (engine::OffscreenView* view = showcase.view.get()) {
+            view->request_render();
+        }
+    }
 }
 
 QNUI* QNV30Menu::shell() const {
@@ -191,5 +274,13 @@ void QNV30Menu::place_panel(QNUI& ui) {
 void QNV30Menu::sync_visibility() {
     if (engine::VideoPlayer* player = video.get()) {
         player->set_paused(!is_visible_in_tree());
+    }
+    if (!is_visible_in_tree()) {
+        return;
+    }
+    for (const Showcase& showcase : showcases) {
+        if (engine::OffscreenView* view = showcase.view.get()) {
+            view->request_render();
+        }
     }
 }

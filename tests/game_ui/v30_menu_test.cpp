@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
+#include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/offscreen_view.h"
+#include "engine/scene3d/visible_bounds.h"
 #include "engine/ui/grid_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
@@ -118,6 +121,64 @@ TEST_F(TitleBackdropTest, TheVideoLoopsSilentlyAndHoldsWhileTheBackdropIsHidden)
     EXPECT_FALSE(video->is_paused());
     run(1.0);
     EXPECT_GT(video->frames_shown(), playing + 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TitleBackdropTest, TheEraFiguresTurnAndAreRedrawnAtMostTwentyTimesASecondOnlyWhileShown) {
+    std::vector<std::string> built;
+    QNV30Menu::build_figure = [&built](engine::Node3D& holder, const std::string& figure) {
+        built.push_back(figure);
+        auto* body = holder.add_new<engine::MeshInstance3D>("Body");
+        body->mesh = engine::Mesh::box();
+        body->set_position({0.0f, 3.0f, 0.0f});
+        body->set_scale({1.0f, 4.0f, 1.0f});
+    };
+    QNV30Menu* backdrop = open_title({1280, 720});
+    QNV30Menu::build_figure = nullptr;
+    ASSERT_NE(backdrop, nullptr);
+    ASSERT_EQ(backdrop->showcases.size(), 6u);
+    // The title's last build made one figure per card, in the cards' order.
+    ASSERT_GE(built.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(built.end() - 6, built.end()),
+              (std::vector<std::string>{"trex", "sky_zeus", "dragon", "industrial_smuggler", "soldier", "robot"}));
+    const QNV30Menu::Showcase& first = backdrop->showcases.front();
+    // Framed: centred on the holder and 2.45 high.
+    EXPECT_NEAR(first.holder->scale().x, 2.45f / 4.0f, 1e-4f);
+    const engine::AABB framed = engine::visible_bounds(*first.view->world());
+    EXPECT_NEAR(framed.center().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(framed.size.y, 2.45f, 1e-3f);
+
+    struct Step {
+        const char* what;
+        bool visible;
+        int frames;            // of 1/60 s
+        uint64_t renders_more; // draws of each view over those frames
+        int turned;            // -1: either way
+    };
+    const Step steps[] = {
+        {"one second shown", true, 60, 20, 1},
+        {"hidden", false, 60, 0, 0},
+        {"shown again", true, 1, 1, -1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        backdrop->set_visible(s.visible);
+        const uint64_t before = first.view->renders();
+        const float yaw_before = first.holder->rotation().y;
+        for (int i = 0; i < s.frames; ++i) {
+            tree->step(1.0 / 60.0);
+        }
+        // Within one redraw of the bound: the interval and the frames need not line up.
+        EXPECT_NEAR(static_cast<double>(first.view->renders() - before), static_cast<double>(s.renders_more), 1.0);
+        EXPECT_LE(first.view->renders() - before, s.renders_more);
+        if (s.turned >= 0) {
+            EXPECT_EQ(first.holder->rotation().y != yaw_before, s.turned == 1);
+        }
+    }
+    EXPECT_NEAR(first.holder->rotation().y, static_cast<float>(backdrop->clock) * 0.42f + 0.45f, 0.03f);
 }
 
 } // namespace
