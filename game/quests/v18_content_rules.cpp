@@ -30,7 +30,7 @@
 #include "game/quests/v18_content.h"
 #include "game/raids/v20_bastion_standin.h"
 #include "game/raids/v22_arena_standin.h"
-#include "game/scenery/v56_world_standin.h"
+#include "game/scenery/v56_world.h"
 #include "game/world/v18_catalog.h"
 
 namespace {

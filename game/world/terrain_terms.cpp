@@ -11,8 +11,8 @@
 #include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/release_world_standin.h"
 #include "game/scenery/v11_caves.h"
-#include "game/scenery/v56_world_standin.h"
-#include "game/scenery/v57_world_standin.h"
+#include "game/scenery/v56_world.h"
+#include "game/scenery/v57_world.h"
 
 namespace terrain_terms {
 

@@ -67,6 +67,11 @@ const std::vector<AgreeRow> AGREE = {
     {.name = "cave 0's mouth path", .era = 2, .x = -147, .z = -10, .flat = 7.0},
     {.name = "cave 1's mountain side", .era = 1, .x = -267 + 20, .z = 85 + 10},
     {.name = "the rift mound's top", .era = 1, .x = 29, .z = -8, .flat = 18.0},
+    {.name = "the road's start", .era = 1, .x = -89, .z = -148, .flat = 4.2},
+    {.name = "the road's first turn", .era = 1, .x = -108, .z = -142, .flat = 7.2},
+    {.name = "the road's end in era 2", .era = 2, .x = -132, .z = -108, .flat = 13.2},
+    {.name = "the plateau's centre", .era = 1, .x = -132, .z = -112, .flat = 13.2},
+    {.name = "the plateau's blend edge", .era = 2, .x = -132 + 21.7, .z = -112 - 21.7},
 };
 
 class TerrainSides : public ::testing::Test {
