@@ -1,0 +1,85 @@
+// QNEraFigures — the title's era figures.
+#include "game/scenery/era_figures.h"
+
+#include <string_view>
+
+#include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/node3d.h"
+#include "game/courses/v25_sky_content_standin.h"
+#include "game/player/avatar.h"
+#include "game/scenery/detail.h"
+
+namespace {
+
+struct Character {
+    std::string_view figure;
+    std::string_view weapon;
+    bool rifle_pose;
+};
+constexpr Character CHARACTERS[] = {
+    {"sky_zeus", "staff", false},
+    {"industrial_smuggler", "v25_lever_rifle", true},
+    {"soldier", "v25_compact_auto", true},
+};
+constexpr std::string_view ANIMALS[] = {"trex", "dragon", "robot"};
+
+template <class T> void hide(const engine::NodeRef<T>& part) {
+    if (T* node = part.get()) {
+        node->hide();
+    }
+}
+
+void set_rotation(const engine::NodeRef<engine::Node3D>& joint, const glm::vec3& euler) {
+    if (engine::Node3D* node = joint.get()) {
+        node->set_rotation(euler);
+    }
+}
+
+// Both hands on the long gun: right arm raised forward, left arm across to the fore grip.
+void rifle_pose(AvatarModel& m) {
+    if (m.arms.size() < 2 || m.elbows.size() < 2) {
+        return;
+    }
+    set_rotation(m.arms[1], {1.32f, 0.0f, 0.0f});
+    set_rotation(m.elbows[1], {0.18f, 0.0f, 0.0f});
+    set_rotation(m.arms[0], {1.15f, 0.3f, 0.2f});
+    set_rotation(m.elbows[0], {0.4f, 0.0f, 0.0f});
+    QNHumanoid::sync(m);
+}
+
+AvatarModel character(engine::Node3D& holder, const Character& c) {
+    AvatarModel m = QNAvatar::create(&holder, true);
+    QNAvatar::outfit(m, "explorer", false);
+    hide(m.helmet);
+    hide(m.pack);
+    hide(m.shield);
+    QNAvatar::weapon(m, c.weapon);
+    if (c.figure == "sky_zeus") {
+        QNV25SkyContent::costume(m, std::string(c.figure));
+    }
+    if (c.rifle_pose) {
+        rifle_pose(m);
+    }
+    return m;
+}
+
+} // namespace
+
+namespace QNEraFigures {
+
+AvatarModel build(engine::Node3D& holder, const std::string& figure) {
+    for (std::string_view kind : ANIMALS) {
+        if (figure == kind) {
+            QNDetail::animal(&holder, figure);
+            return {};
+        }
+    }
+    for (const Character& c : CHARACTERS) {
+        if (figure == c.figure) {
+            return character(holder, c);
+        }
+    }
+    return {};
+}
+
+} // namespace QNEraFigures
