@@ -1,7 +1,10 @@
 // The supreme magic's purchases online, a server and a client in one process on loopback: a form refused by the
-// server with its text and nothing changed; and the "+ MANA" taps, queued up to three while a flask request waits,
+// server with its text and nothing changed, and a form bought and worn and a spell learned once the account can
+// pay; and the "+ MANA" taps, queued up to three while a flask request waits,
 // never sending one more once the mana is full.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 #include "game/core/records.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v22_progress.h"
+#include "game/creatures/v22_spells.h"
+#include "game/online/online.h"
 #include "game/online/v64_sessions.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
@@ -50,6 +55,8 @@ protected:
         game = client.tree.find<Game>();
         game->started = true;
         testing_env::add_idle_world(client.tree)->player->set_physics_process(false);
+        // The session's copy of each pushed profile into the client's state, which the purchases read.
+        client.tree.root()->add_new<QNOnline>()->in_session = true;
         game->notice.connect([this](const std::string& text, const std::string&) { notices.push_back(text); });
         server.world()._send_profile(client.id());
         ASSERT_TRUE(testing_env::step_trees_until(trees, [&] { return client.world().profile_ready; }));
@@ -71,6 +78,55 @@ TEST_F(V22ProgressOnline, TheServerRefusesAFormWithItsTextAndChangesNothing) {
     EXPECT_EQ(notices.back(), "Ai nevoie de 5 lingouri. Arena Furtunilor oferă lingouri.");
     EXPECT_EQ(account()["v22_forms"], Variant::array());
     EXPECT_EQ(engine::int_field(account(), "bullion"), 4);
+}
+
+// A sold supreme spell and its price in crystals.
+std::pair<std::string, int64_t> sold_spell() {
+    for (const auto& [id, row] : QNV22Spells::SPELLS.items()) {
+        if (!engine::bool_field(row, "not_sold")) {
+            return {id, engine::int_field(row, "unlock")};
+        }
+    }
+    return {"", 0};
+}
+
+TEST_F(V22ProgressOnline, WhatTheAccountCanPayIsBoughtWornAndLearnedOnTheServer) {
+    const auto [spell, price] = sold_spell();
+    ASSERT_FALSE(spell.empty());
+    account()["bullion"] = 9;
+    account()["inventory"]["crystal"] = price;
+    server.world()._send_profile(client.id());
+    ASSERT_TRUE(testing_env::step_trees_until(
+        trees, [&] { return engine::int_field(client.world().profile, "bullion") == 9; }));
+    struct Step {
+        const char* what;
+        std::function<bool()> send;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {"buy the bear", [&] { return QNV22Progress::buy_form(*game, "bear"); },
+         [&] {
+             return account()["v22_forms"] == Variant::array({"bear"}) && engine::int_field(account(), "bullion") == 4;
+         }},
+        {"wear it", [&] { return QNV22Progress::equip_form(*game, "bear"); },
+         [&] { return engine::text_field(account(), "v22_form") == "bear"; }},
+        {"learn a spell", [&] { return QNV22Progress::buy_spell(*game, spell); },
+         [&] {
+             return records::holds(engine::field(account(), "v22_spells"), spell) &&
+                    records::held(account(), "crystal") == 0;
+         }},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(step.send()) << step.what;
+        ASSERT_FALSE(settled()) << step.what << ": the request goes out";
+        ASSERT_TRUE(testing_env::step_trees_until(trees, [&] { return settled(); })) << step.what;
+        EXPECT_TRUE(step.done()) << step.what << testing::PrintToString(notices);
+        // The next step asks what the client's copy holds: the profile pushed with the answer.
+        EXPECT_TRUE(testing_env::step_trees_until(trees, [&] {
+            return game->state["v22_forms"] == account()["v22_forms"] &&
+                   engine::text_field(game->state, "v22_form") == engine::text_field(account(), "v22_form");
+        })) << step.what;
+    }
 }
 
 TEST_F(V22ProgressOnline, QuickFlaskTapsQueueUpToThreeAndStopAtFullMana) {
