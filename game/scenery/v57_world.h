@@ -1,7 +1,21 @@
 // QNV57World — the Future era's reuse of the Medieval road and plateau up to the outpost's shelter.
 #pragma once
 
+namespace engine {
+class Node3D;
+}
+class QNTerrainState;
+
 namespace QNV57World {
+
+// The city-edge supports: pieces of EDGE_PIECE m along each edge of the city's rectangle, from the ground up to
+// SUPPORT_TOP, SUPPORT_THICKNESS m across the edge; a piece with less than SUPPORT_LEAST m to fill gets none.
+inline constexpr double EDGE_PIECE = 3.0;
+inline constexpr double SUPPORT_TOP = 7.94;
+inline constexpr double SUPPORT_SINK = 0.16;
+inline constexpr double SUPPORT_LEAST = 0.15;
+inline constexpr float SUPPORT_THICKNESS = 1.8f;
+inline constexpr const char* GROUNDED_EDGES = "v57_grounded_edges";
 
 // The road corridor is kept free of placement in era 2.
 inline constexpr double CORRIDOR = 8.0;
@@ -10,5 +24,8 @@ inline constexpr double CORRIDOR = 8.0;
 double ground(int era, double x, double z, double h);
 // Whether placement keeps off the point: the road corridor in era 2.
 bool reserved(int era, double x, double z);
+// Props the future city's plateau edges down to the terrain with blocks under the city root (placed in its
+// frame, which stands at the origin), and marks the root.
+void support_city_edge(engine::Node3D* city, QNTerrainState& terrain);
 
 } // namespace QNV57World

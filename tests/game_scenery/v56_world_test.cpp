@@ -4,8 +4,16 @@
 
 #include <cmath>
 
+#include "engine/core/variant.h"
+#include "engine/scene3d/mesh_instance_3d.h"
+#include "engine/scene3d/node3d.h"
+#include "game/districts/v50_world_standin.h"
 #include "game/scenery/v56_world.h"
 #include "game/scenery/v57_world.h"
+#include "game/world/terrain.h"
+#include "game/world/terrain_state.h"
+#include "tests/game_geometry/kit_nodes.h"
+#include "tests/support/game_tree.h"
 
 namespace {
 
@@ -101,6 +109,56 @@ TEST(V56World, ReservedCastleAndCorridorByEra) {
             EXPECT_FALSE(M::reserved(era, c.x, c.z)) << c.name << " era " << era;
             EXPECT_FALSE(F::reserved(era, c.x, c.z)) << c.name << " era " << era;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+namespace F = QNV57World;
+
+// The future city's edges propped down to the terrain, on ground laid level at a chosen height.
+class V57CityEdge : public testing_env::GameTreeTest {
+protected:
+    // Every lattice height the edges' samples read, laid at h.
+    void lay_ground(double h) {
+        QNTerrainState& state = tree.service<QNTerrainState>();
+        const QNV50World::Rect r = QNV50World::CITY;
+        for (double x = r.min_x - 6.0; x <= r.max_x + 6.0; x += 1.0) {
+            for (double z = r.min_z - 6.0; z <= r.max_z + 6.0; z += 1.0) {
+                QNTerrain::surface_height(state, x, z);
+            }
+        }
+        for (auto& [key, value] : state.lattice_cache) {
+            value = h;
+        }
+    }
+};
+
+TEST_F(V57CityEdge, PiecesReachDownToTheLowestGroundUnlessItIsAlmostAtThePlateau) {
+    struct Case {
+        const char* name;
+        double ground;
+        size_t pieces;
+    } cases[] = {
+        {"low ground: every piece, 52 + 52 + 50 + 50", 7.0, 204},
+        {"ground at 7.9: 0.2 m blocks", 7.9, 204},
+        {"ground above 7.95: none", 7.96, 0},
+    };
+    for (const Case& c : cases) {
+        lay_ground(c.ground);
+        auto* city = tree.root()->add_new<engine::Node3D>(QNV50World::CITY_ROOT);
+        F::support_city_edge(city, tree.service<QNTerrainState>());
+        const auto blocks = kit_nodes::all_under<engine::MeshInstance3D>(city);
+        EXPECT_EQ(blocks.size(), c.pieces) << c.name;
+        // Each block runs from 0.16 m under the ground up to 7.94 m.
+        for (const engine::MeshInstance3D* b : blocks) {
+            EXPECT_NEAR(b->position().y, (7.94 + c.ground - 0.16) / 2.0, 1e-4) << c.name;
+        }
+        EXPECT_TRUE(engine::to_bool(city->get_meta(F::GROUNDED_EDGES))) << c.name;
+        city->queue_free();
+        tree.step(0.0);
     }
 }
 
