@@ -30,6 +30,9 @@ TEST_F(PlayerFightRun, ThePlayerGuardsDodgesShootsAndFellsTheTutorialRaptorThenC
         for (int i = 0; i < 900 && raptor->swing_timer <= 0.0; ++i) {
             frame();
         }
+        // A chaser comes round to a slot at the player's side: the player turns to meet the bite.
+        const glm::vec3 toward = raptor->global_position() - player->global_position();
+        player->yaw = std::atan2(-toward.x, -toward.z);
         return raptor->swing_timer > 0.0;
     };
     const auto frames_for = [&](double seconds) {
