@@ -77,7 +77,7 @@ void clear_accents(engine::Node3D* torso) {
     std::vector<engine::Node*> old;
     for (const auto& child : torso->get_children()) {
         const std::string& name = child->name;
-        if (name.starts_with(BUTTON) || name.starts_with(ZIP) || name.starts_with(HOOD)) {
+        if (name.starts_with(SHIRT_BUTTON) || name.starts_with(ZIP) || name.starts_with(HOOD)) {
             old.push_back(child.get());
         }
     }
@@ -95,7 +95,7 @@ void add_accents(engine::Node3D* torso, int64_t index) {
         for (int i = 0; i < 5; ++i) {
             QNVisual::ball(torso, {0.0f, 0.17f + 0.07f * static_cast<float>(i), -0.155f}, glm::vec3(0.014f),
                            Color::hex("dcd4c4"))
-                ->name = BUTTON;
+                ->name = SHIRT_BUTTON;
         }
     } else if (accent == 3) {
         QNVisual::segment(torso, {0.0f, 0.13f, -0.164f}, {0.0f, 0.54f, -0.146f}, 0.008f, Color::hex("c3cbd2"))->name =

@@ -32,7 +32,7 @@ inline constexpr const char* LARGE_INTERIOR = "V48LargeInterior";
 inline constexpr const char* WINDSHIELD = "V48LargeWindshield";
 inline constexpr const char* SIDE_GLASS = "V48LargeSideGlass";
 // The accent nodes a look may add to the torso.
-inline constexpr const char* BUTTON = "V48Button";
+inline constexpr const char* SHIRT_BUTTON = "V48Button";
 inline constexpr const char* ZIP = "V48Zip";
 inline constexpr const char* HOOD = "V48Hood";
 // The seated pose: the figure's scale, the hip height, and the joints' turns about x.

@@ -161,7 +161,7 @@ TEST_F(V48Visual, LooksFollowTheTableOfTheIndex) {
         EXPECT_TRUE(near_colour(albedo(surface(m, "LeatherBoots")), Color::hex(c.boots)));
         const auto hair = surface(m, "Hair");
         EXPECT_EQ(hair, QNMaterials::get_mat(15, Color::hex(c.hair), 3.0f, false));
-        EXPECT_EQ(accents(m, QNV48Visual::BUTTON).size(), c.buttons);
+        EXPECT_EQ(accents(m, QNV48Visual::SHIRT_BUTTON).size(), c.buttons);
         EXPECT_EQ(accents(m, QNV48Visual::ZIP).size(), c.zip_and_hood ? 1u : 0u);
         const auto hood = accents(m, QNV48Visual::HOOD);
         ASSERT_EQ(hood.size(), c.zip_and_hood ? 1u : 0u);
@@ -196,7 +196,7 @@ TEST_F(V48Visual, FaceAndGlovesKeepTheirMaterials) {
 TEST_F(V48Visual, DressingAgainReplacesTheAccents) {
     AvatarModel m = dressed(2);
     QNV48Visual::civilian(m, 3);
-    EXPECT_TRUE(accents(m, QNV48Visual::BUTTON).empty());
+    EXPECT_TRUE(accents(m, QNV48Visual::SHIRT_BUTTON).empty());
     EXPECT_EQ(accents(m, QNV48Visual::ZIP).size(), 1u);
     QNV48Visual::civilian(m, 0);
     EXPECT_TRUE(accents(m, QNV48Visual::ZIP).empty());
