@@ -34,8 +34,10 @@
 #include "game/quests/v18_content.h"
 #include "game/raids/v52_items_standin.h"
 #include "game/raids/v55_items_standin.h"
+#include "game/scenery/era_figures.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
+#include "game/ui/v30_menu.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/v47_rifts.h"
 
@@ -54,6 +56,10 @@ GameHooks game_hooks() {
 }
 
 void add_all(engine::SceneTree& tree) {
+    // The title's era cards show figures built by layers above the interface.
+    QNV30Menu::build_figure = [](engine::Node3D& holder, const std::string& figure) {
+        QNEraFigures::build(holder, figure);
+    };
     tree.add_autoload(std::make_unique<engine::Input>());
     tree.add_autoload(std::make_unique<V73Platform>());
     tree.add_autoload(std::make_unique<V45Production>());

@@ -1,11 +1,13 @@
 // The start-up hooks the composition root gives every game: each owner's keys in a fresh state, the item rows
-// in the game data, and a game made without them that has none of them (a loaded save's repairs through the
-// same hooks are in the save tests).
+// in the game data, the title's era figures, and a game made without them that has none of them (a loaded save's
+// repairs through the same hooks are in the save tests).
 #include <gtest/gtest.h>
 
 #include "engine/core/variant.h"
+#include "engine/scene3d/node3d.h"
 #include "game/core/game.h"
 #include "game/root/singletons.h"
+#include "game/ui/v30_menu.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -28,6 +30,15 @@ TEST_F(StartUpHooks, AFreshStateHasEveryOwnersKeys) {
 
 TEST_F(StartUpHooks, TheItemTablesAreInTheGameData) {
     EXPECT_TRUE(engine::field(game->data, "items").contains("health_potion"));
+}
+
+TEST_F(StartUpHooks, EveryEraCardOfTheTitleGetsAFigure) {
+    ASSERT_TRUE(QNV30Menu::build_figure);
+    for (const QNV30Menu::Era& era : QNV30Menu::ERAS) {
+        engine::Node3D holder;
+        QNV30Menu::build_figure(holder, era.figure);
+        EXPECT_FALSE(holder.get_children().empty()) << era.figure;
+    }
 }
 
 TEST(StartUpHooksNone, AGameWithoutHooksHasNoneOfTheirKeys) {
