@@ -210,10 +210,11 @@ TEST_F(ProjectileTest, AShotNeverStrikesItsOwner) {
         {.name = "starting inside the owner's body", .start = 0.0f},
         {.name = "starting behind the owner and flying through it", .start = -2.0f},
     };
+    // Lanes run west, clear of the rift chamber's mound east of the village.
     float lane = 0.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        lane += 5.0f;
+        lane -= 5.0f;
         QNCreature* owner = raptor("owner_" + std::to_string(static_cast<int>(lane)), {lane, 0.0f, 0.0f});
         QNCreature* beyond = raptor("beyond_" + std::to_string(static_cast<int>(lane)), {lane, 0.0f, 5.0f});
         const double owner_hp = owner->hp;
@@ -372,7 +373,7 @@ TEST_F(ProjectileTest, TheLookAndTheThrownCountFollowTheWeaponsAlias) {
     float lane = 0.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weapon);
-        lane += 3.0f;
+        lane -= 3.0f; // west, clear of the rift chamber's mound
         QNCreature* target = raptor(std::string("mark_") + c.weapon, {lane, 0.0f, 6.0f});
         const double hp = target->hp;
         const int64_t count = thrown_hits();

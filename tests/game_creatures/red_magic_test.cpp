@@ -119,10 +119,10 @@ TEST_F(RedMagicTest, AFarMeteorFallsNineteenMetresAheadOntoTheGround) {
 // The storm's six strikes land around the caster where it stands at each strike.
 TEST_F(RedMagicTest, TheStormFollowsTheCaster) {
     QNCreature* left_behind = raptor({3.0f, 0.0f, 0.0f});
-    QNCreature* ahead = raptor({40.0f, 0.0f, 0.0f});
+    QNCreature* ahead = raptor({-40.0f, 0.0f, 0.0f}); // west, clear of the rift chamber's mound
     red().approved("temporal_storm", player->global_position(), player->global_position(), true);
     EXPECT_EQ(red().jobs.size(), 6u);
-    player->set_global_position({40.0f, 0.05f, 3.0f});
+    player->set_global_position({-40.0f, 0.05f, 3.0f});
     player->force_update_transform();
     steps(2 * engine::SceneTree::PHYSICS_TICKS_PER_SECOND);
     EXPECT_EQ(taken(*left_behind), 0.0);
