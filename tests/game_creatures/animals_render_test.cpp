@@ -29,26 +29,10 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        engine::Environment& backdrop = plain_backdrop(BACKGROUND, Color::white());
-        backdrop.ambient_light_energy = 0.6f;
-        auto* sun = tree->root()->add_new<engine::DirectionalLight3D>("sun");
-        sun->look_at_from_position({0, 0, 0}, {-0.4f, -1.0f, 0.5f});
-        zone = tree->root()->add_new<engine::Node3D>("zone");
+        zone = sunlit_stage();
         camera->look_at_from_position({3.3f, 1.9f, -2.1f}, {0.0f, 0.75f, 0.35f});
     }
 
-    static int not_background(const engine::Image& frame) {
-        int n = 0;
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) {
-                const glm::vec3 d = glm::abs(frame.pixel(x, y).rgb() - BACKGROUND.rgb());
-                n += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
-            }
-        }
-        return n;
-    }
-
-    static constexpr Color BACKGROUND{0.45f, 0.70f, 0.95f};
     engine::Node3D* zone = nullptr;
 };
 

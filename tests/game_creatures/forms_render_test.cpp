@@ -22,14 +22,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        engine::Environment& backdrop = plain_backdrop(BACKGROUND, Color::white());
-        backdrop.ambient_light_energy = 0.6f;
-        auto* sun = tree->root()->add_new<engine::DirectionalLight3D>("sun");
-        sun->look_at_from_position({0, 0, 0}, {-0.4f, -1.0f, 0.5f});
-        zone = tree->root()->add_new<engine::Node3D>("zone");
+        zone = sunlit_stage();
         camera->look_at_from_position({3.4f, 2.6f, -2.4f}, {0.0f, 1.0f, 0.2f});
     }
-    static constexpr Color BACKGROUND{0.45f, 0.70f, 0.95f};
     engine::Node3D* zone = nullptr;
 };
 

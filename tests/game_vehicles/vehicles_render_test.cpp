@@ -21,22 +21,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        engine::Environment& backdrop = plain_backdrop(BACKGROUND, Color::white());
-        backdrop.ambient_light_energy = 0.6f;
-        auto* sun = tree->root()->add_new<engine::DirectionalLight3D>("sun");
-        sun->look_at_from_position({0, 0, 0}, {-0.4f, -1.0f, 0.5f});
+        sunlit_stage();
     }
 
-    static int not_background(const engine::Image& frame) {
-        int n = 0;
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) {
-                const glm::vec3 d = glm::abs(frame.pixel(x, y).rgb() - BACKGROUND.rgb());
-                n += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
-            }
-        }
-        return n;
-    }
     // Every node of the name under root.
     static void named(engine::Node* root, const std::string& name, std::vector<engine::Node3D*>& out) {
         if (auto* n = dynamic_cast<engine::Node3D*>(root); n != nullptr && root->name == name) {
@@ -46,8 +33,6 @@ protected:
             named(child.get(), name, out);
         }
     }
-
-    static constexpr Color BACKGROUND{0.45f, 0.70f, 0.95f};
 };
 
 struct View {

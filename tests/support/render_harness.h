@@ -15,6 +15,8 @@
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/scene3d/camera_3d.h"
+#include "engine/scene3d/light_3d.h"
+#include "engine/scene3d/node3d.h"
 #include "engine/scene3d/render_scene.h"
 #include "engine/scene3d/world_environment.h"
 #include "tests/support/offscreen_gl.h"
@@ -75,13 +77,37 @@ protected:
         }
         return frame;
     }
-    // Pixels that differ between two frames by more than a little on some channel.
+    // The sky blue behind a sunlit stage.
+    static constexpr engine::Color STAGE_BACKGROUND{0.45f, 0.70f, 0.95f};
+    // A model stage: the plain sky-blue backdrop with an ambient of 0.6, a sun from above and aside, and the
+    // node the models under test go in.
+    engine::Node3D* sunlit_stage() {
+        plain_backdrop(STAGE_BACKGROUND, engine::Color::white()).ambient_light_energy = 0.6f;
+        auto* sun = tree->root()->add_new<engine::DirectionalLight3D>("sun");
+        sun->look_at_from_position({0, 0, 0}, {-0.4f, -1.0f, 0.5f});
+        return tree->root()->add_new<engine::Node3D>("zone");
+    }
+    // Two colours that differ by more than a little on some channel.
+    static bool differs(const glm::vec3& a, const glm::vec3& b) {
+        const glm::vec3 d = glm::abs(a - b);
+        return std::max({d.r, d.g, d.b}) > 0.08f;
+    }
+    // Pixels that differ between two frames.
     static int changed(const engine::Image& a, const engine::Image& b) {
         int n = 0;
         for (int y = 0; y < a.height; ++y) {
             for (int x = 0; x < a.width; ++x) {
-                const glm::vec3 d = glm::abs(a.pixel(x, y).rgb() - b.pixel(x, y).rgb());
-                n += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
+                n += differs(a.pixel(x, y).rgb(), b.pixel(x, y).rgb()) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    // Pixels of a stage's frame that are not its background.
+    static int not_background(const engine::Image& frame) {
+        int n = 0;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                n += differs(frame.pixel(x, y).rgb(), STAGE_BACKGROUND.rgb()) ? 1 : 0;
             }
         }
         return n;
