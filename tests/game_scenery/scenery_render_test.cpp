@@ -1,6 +1,7 @@
 // The three small eras drawn by the GL back end on the offscreen driver, from above and from the spawn, each
-// against the same view of its bare terrain: the chamber and camp of era 0, the houses, well, square and
-// castle of era 1, the hall, ramp and floor grid of era 2. Frames are kept as artefacts for review.
+// against the same view of its bare terrain: the camp of era 0 (its rift chamber lies inside the terrain's
+// mound), the houses, well, square and castle of era 1 (but the one the mound covers), the hall, ramp and floor
+// grid of era 2. Frames are kept as artefacts for review.
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,15 +37,13 @@ const EraView VIEWS[] = {
     {"prehistoric",
      0,
      {-29.0f, 0.8f, 23.0f},
-     {{{29.0f, 6.3f, -8.0f}, Shows::DRAWN, "the chamber roof"},
-      {{15.0f, 4.93f, -8.0f}, Shows::DRAWN, "the tunnel ceiling"},
-      {{-29.0f, 1.3f, 23.0f}, Shows::DRAWN, "the explorers' station"}},
+     // The rift chamber and its tunnel lie inside their terrain mound, out of sight from above.
+     {{{-29.0f, 1.3f, 23.0f}, Shows::DRAWN, "the explorers' station"}},
      {{{-29.0f, 0.8f, 23.0f}, Shows::DRAWN, "the explorers' station"}}},
     {"medieval",
      1,
      {-15.0f, 1.9f, 15.0f},
      {{{-11.0f, 3.6f, -8.0f}, Shows::DRAWN, "a house roof"},
-      {{10.0f, 3.6f, -10.0f}, Shows::DRAWN, "a house roof"},
       {{14.0f, 3.6f, 12.0f}, Shows::DRAWN, "a house roof"},
       {{-12.0f, 3.6f, 15.0f}, Shows::DRAWN, "a house roof"},
       {{1.0f, 1.05f, 0.0f}, Shows::DRAWN, "the well"},
