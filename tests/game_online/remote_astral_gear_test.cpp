@@ -20,6 +20,7 @@
 #include "game/player/v61_gear_visuals.h"
 #include "game/root/singletons.h"
 #include "game/world/world.h"
+#include "tests/game_online/personal_host.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -29,72 +30,16 @@ using engine::Variant;
 namespace {
 
 constexpr int PEER = 5;
-constexpr double FRAME = 0.025;
 
 // A personal host playing on an idle world root, with another player joined 2 m away.
-class RemoteAstralGear : public ::testing::Test {
+class RemoteAstralGear : public testing_env::PersonalHostTest {
 protected:
-    testing_env::UserDir user_dir;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::SceneTree> tree;
-    Game* game = nullptr;
-    V7Network* network = nullptr;
-    V9World* ledger = nullptr;
-    QNOnline* online = nullptr;
-
     void SetUp() override {
-        tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
-        singletons::add_all(*tree);
-        game = tree->find<Game>();
-        network = tree->find<V7Network>();
-        ledger = tree->find<V9World>();
-        game->started = true;
-        QNWorld* world = testing_env::add_idle_world(*tree);
-        QNPlayer* player = world->player.get();
-        ASSERT_NE(player, nullptr);
-        player->set_physics_process(false);
-        player->set_global_position({0, 0, 0});
-        online = tree->root()->add_new<QNOnline>();
-        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            network->host_game(false);
-        }
-        ASSERT_TRUE(network->active());
-        const int own = network->multiplayer.get_unique_id();
-        QNV32Profile::nexus(game->state, 0, QNV32Profile::context(*game));
-        online->in_session = true;
-        for (int i = 0; i < 120 && !ledger->profile_ready; ++i) {
-            frame();
-        }
-        ASSERT_TRUE(ledger->profile_ready);
-        for (int i = 0; i < 20; ++i) {
-            frame();
-        }
-        const glm::vec3 at = player->global_position() + glm::vec3(2, 0, 0);
-        network->players[PEER] = Variant{{"position", Variant::array({at.x, at.y, at.z})},
-                                         {"map", QNV26Maps::peer_key(QNV26Maps::session(*tree), own)},
-                                         {"era", 0},
-                                         {"join_phase", "JOIN_COMPLETE"},
-                                         {"data_ready", true},
-                                         {"display_name", "Ana"},
-                                         {"level", 80},
-                                         {"weapon", 0},
-                                         {"appearance", Variant::object()}};
+        ASSERT_NO_FATAL_FAILURE(PersonalHostTest::SetUp());
+        const glm::vec3 at = base + glm::vec3(2, 0, 0);
+        add_row(PEER, at, Variant{{"level", 80}});
         online->_join(PEER, at);
-        ASSERT_NE(remote(), nullptr);
-    }
-    void TearDown() override {
-        network->close();
-        tree.reset();
-    }
-
-    void frame() {
-        clock->advance_usec(std::llround(FRAME * 1e6));
-        tree->step(FRAME);
-    }
-    QNOnline::RemoteRecord* remote() {
-        const auto found = online->remotes.find(PEER);
-        return found == online->remotes.end() ? nullptr : &found->second;
+        ASSERT_NE(remote(PEER), nullptr);
     }
     static const engine::MeshInstance3D* piece(const engine::Node* bone, std::string_view slot) {
         const engine::Node* holder = bone != nullptr ? bone->find_child("V15Gear", false) : nullptr;
@@ -115,7 +60,7 @@ TEST_F(RemoteAstralGear, TheWornAstralPiecesOfAnAppearanceShowInGearModeOnly) {
     equipped["boots"] = "gear_v83_40_boots";
     Variant look{{"gender", "male"}, {"equipped", equipped}, {"levels", levels}, {"mode", true}};
     online->_appearance(PEER, look);
-    const AvatarModel& m = remote()->model;
+    const AvatarModel& m = remote(PEER)->model;
     ASSERT_NE(piece(m.torso.get(), "torso"), nullptr);
     EXPECT_EQ(piece(m.torso.get(), "torso")->mesh, QNV61GearVisuals::make("torso", 80));
     EXPECT_EQ(piece(m.head.get(), "helmet")->mesh, QNV61GearVisuals::make("helmet", 80));
@@ -125,8 +70,8 @@ TEST_F(RemoteAstralGear, TheWornAstralPiecesOfAnAppearanceShowInGearModeOnly) {
 
     look["mode"] = false;
     online->_appearance(PEER, look);
-    EXPECT_EQ(piece(remote()->model.torso.get(), "torso"), nullptr);
-    EXPECT_EQ(piece(remote()->model.knees[0].get(), "boots"), nullptr);
+    EXPECT_EQ(piece(remote(PEER)->model.torso.get(), "torso"), nullptr);
+    EXPECT_EQ(piece(remote(PEER)->model.knees[0].get(), "boots"), nullptr);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "game/root/singletons.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"
+#include "tests/game_online/personal_host.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -32,58 +33,15 @@ using engine::Variant;
 namespace {
 
 constexpr int PEER = 5;
-constexpr double FRAME = 0.025;
 
-class V35Online : public ::testing::Test {
+class V35Online : public testing_env::PersonalHostTest {
 protected:
-    testing_env::UserDir user_dir;
-    std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>();
-    std::unique_ptr<engine::SceneTree> tree;
-    Game* game = nullptr;
-    V7Network* network = nullptr;
-    V9World* ledger = nullptr;
-    QNWorld* world = nullptr;
-    QNOnline* online = nullptr;
     QNUI* ui = nullptr;
 
-    void SetUp() override {
-        tree = std::make_unique<engine::SceneTree>(engine::SceneTreeOptions{{}, true, clock});
-        singletons::add_all(*tree);
-        game = tree->find<Game>();
-        network = tree->find<V7Network>();
-        ledger = tree->find<V9World>();
-        game->started = true;
-        world = testing_env::add_idle_world(*tree);
-        world->player->set_physics_process(false);
-        world->player->set_global_position({0, 0, 0});
-        online = tree->root()->add_new<QNOnline>();
-        ui = tree->root()->add_new<QNUI>();
-        for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
-            testing_env::ScopedEnv env("VMN_SERVER_PORT", std::to_string(testing_env::free_udp_port()));
-            network->host_game(false);
-        }
-        ASSERT_TRUE(network->active());
-        QNV32Profile::nexus(game->state, 0, QNV32Profile::context(*game));
-        online->in_session = true;
-        for (int i = 0; i < 120 && !ledger->profile_ready; ++i) {
-            frame();
-        }
-        ASSERT_TRUE(ledger->profile_ready);
-        run(0.5);
-    }
+    void before_hosting() override { ui = tree->root()->add_new<QNUI>(); }
     void TearDown() override {
         QNV8UI::calls.clear();
-        network->close();
-        tree.reset();
-    }
-    void frame(double dt = FRAME) {
-        clock->advance_usec(std::llround(dt * 1e6));
-        tree->step(dt);
-    }
-    void run(double seconds) {
-        for (double t = 0.0; t < seconds - 1e-9; t += FRAME) {
-            frame();
-        }
+        PersonalHostTest::TearDown();
     }
     engine::Button* trade_button(const std::string& item, const std::string& text) const {
         const engine::Node* row = ui->body->find_child("V35Trade_" + item, false);
