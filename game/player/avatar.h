@@ -24,8 +24,8 @@ inline constexpr std::string_view RIGS[] = {"assets/models/explorer_male_rig.jso
 inline constexpr int ROLE_JOINTS = 15;
 
 // Checks both bodies and rig files as the figures rely on them, and the camel's body mesh; "" when sound, else
-// what is wrong, starting with the file's asset path. The client checks them once at start and stops on a fault, as it does for the
-// game data: a figure has no fallback body.
+// what is wrong, starting with the file's asset path. The client checks them once at start and stops on a fault, as it
+// does for the game data: a figure has no fallback body.
 std::string check_models();
 
 // Builds a figure under parent (QNHumanoid::create). The npc flag changes nothing.
