@@ -3,11 +3,13 @@
 // older ledgers with keys of the wrong shape.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/clock.h"
+#include "engine/core/json.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/items/v15_equipment.h"
@@ -317,6 +319,16 @@ TEST_F(EconomyTest, TakeAndGiveMoveEachKind) {
 
     E::give(to, Variant{{"kind", "bullion"}, {"item", "bullion"}, {"qty", -50}});
     EXPECT_EQ(to["bullion"], 2) << "a negative quantity moves nothing";
+
+    // A row's upgrade is held to the pieces' levels, and a row without one gives the plain piece.
+    for (const auto& [upgrade, kept] : {std::pair{Variant(9), 3}, {Variant(-2), 0}, {Variant(), 0}, {Variant(1), 1}}) {
+        Variant gear{{"kind", "gear"}, {"item", "gear_2_helmet_epic"}, {"qty", 1}};
+        if (!upgrade.is_null()) {
+            gear["upgrade"] = upgrade;
+        }
+        E::give(to, gear);
+        EXPECT_EQ(to["gear"]["gear_2_helmet_epic"], kept) << engine::to_json(upgrade);
+    }
 }
 
 TEST_F(EconomyTest, TheLoginCycleTakesOneClaimADayAndNeverRestarts) {

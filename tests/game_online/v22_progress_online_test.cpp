@@ -150,4 +150,23 @@ TEST_F(V22ProgressOnline, QuickFlaskTapsQueueUpToThreeAndStopAtFullMana) {
     EXPECT_EQ(sent("v22_mana"), 1);
 }
 
+TEST_F(V22ProgressOnline, QueuedFlasksGoOutOneAtATimeAtMostEveryGap) {
+    // Low enough that the first flask leaves room for the second.
+    account()["mana"] = 5.0;
+    server.network->players[client.id()]["mana"] = 5.0;
+    game->state["mana"] = 5.0;
+    game->state["inventory"]["mana_flask"] = 5;
+    int64_t queue = 2;
+    int64_t next_ms = 0;
+    QNV22Progress::serve_flasks(*game, queue, next_ms, 1000);
+    EXPECT_EQ(queue, 1);
+    EXPECT_EQ(next_ms, 1000 + QNV22Progress::FLASK_GAP_MS);
+    ASSERT_TRUE(testing_env::step_trees_until(trees, [&] { return settled(); }));
+    QNV22Progress::serve_flasks(*game, queue, next_ms, next_ms - 1);
+    EXPECT_EQ(queue, 1) << "not before the gap";
+    QNV22Progress::serve_flasks(*game, queue, next_ms, next_ms);
+    EXPECT_EQ(queue, 0);
+    EXPECT_EQ(sent("v22_mana"), 2);
+}
+
 } // namespace

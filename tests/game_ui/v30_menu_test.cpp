@@ -2,6 +2,7 @@
 // and its pause while the backdrop is hidden.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,17 @@ protected:
     std::unique_ptr<engine::SceneTree> tree;
     QNUI* ui = nullptr;
 
-    // A fresh tree each time, so a table of screens starts clean.
-    QNV30Menu* open_title(glm::ivec2 view) {
+    // A fresh tree each time, so a table of screens starts clean; the figures from the given builder in place of
+    // the game's.
+    QNV30Menu* open_title(glm::ivec2 view, QNV30Menu::FigureBuilder figures = {}) {
         ui = nullptr;
         tree.reset();
         tree = std::make_unique<engine::SceneTree>(
             engine::SceneTreeOptions{{}, true, std::make_shared<engine::ManualClock>()});
         singletons::add_all(*tree);
+        if (figures) {
+            QNV30Menu::build_figure = std::move(figures);
+        }
         tree->set_view_size(view);
         ui = tree->root()->add_new<QNUI>();
         tree->step(0.016);
@@ -129,15 +134,14 @@ namespace {
 
 TEST_F(TitleBackdropTest, TheEraFiguresTurnAndAreRedrawnAtMostTwentyTimesASecondOnlyWhileShown) {
     std::vector<std::string> built;
-    QNV30Menu::build_figure = [&built](engine::Node3D& holder, const std::string& figure) {
+    QNV30Menu* backdrop = open_title({1280, 720}, [&built](engine::Node3D& holder, const std::string& figure) {
         built.push_back(figure);
         auto* body = holder.add_new<engine::MeshInstance3D>("Body");
         body->mesh = engine::Mesh::box();
         body->set_position({0.0f, 3.0f, 0.0f});
         body->set_scale({1.0f, 4.0f, 1.0f});
-    };
-    QNV30Menu* backdrop = open_title({1280, 720});
-    QNV30Menu::build_figure = nullptr;
+    });
+    QNV30Menu::build_figure = nullptr; // it holds `built`
     ASSERT_NE(backdrop, nullptr);
     ASSERT_EQ(backdrop->showcases.size(), 6u);
     // The title's last build made one figure per card, in the cards' order.
