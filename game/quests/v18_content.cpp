@@ -122,13 +122,9 @@ bool all_defeated(const Game& game, const std::string& prefix, int count) {
     return true;
 }
 
-const QNWorld* world_of(const Game& game) {
-    return QNWorld::of(game);
-}
-
-// The player's distance to a ground point of the current era, flat points measured in 3D as the Part's points.
+// The player's distance to a point of the current era, measured in 3D.
 std::optional<double> player_distance(const Game& game, const glm::vec3& at) {
-    const QNWorld* w = world_of(game);
+    const QNWorld* w = QNWorld::of(game);
     if (w == nullptr || w->player.get() == nullptr) {
         return std::nullopt;
     }
@@ -311,7 +307,7 @@ bool QNV18Content::claim(Game& game, const std::string& id) {
         eras::current(game.state) != era_of(id)) {
         return false;
     }
-    const QNWorld* w = world_of(game);
+    const QNWorld* w = QNWorld::of(game);
     if (w == nullptr || w->player.get() == nullptr) {
         return false;
     }
