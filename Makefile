@@ -30,10 +30,12 @@ test: test-dev test-asan fuzz
 test-dev: build
 	@ctest --preset dev
 
+# The sanitizer build makes no tail calls, so a chain of awaits that each finish at once (a load on a test's
+# injected clock never runs out of slice time) takes a stack frame per await; the other builds keep it flat.
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
-	@ctest --preset asan
+	@ulimit -s 262144 && ctest --preset asan
 
 # libFuzzer targets (clang, sanitizers), each run for FUZZ_SECONDS (30) seconds.
 fuzz: deps
