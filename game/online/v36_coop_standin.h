@@ -2,6 +2,7 @@
 // requests are only kept.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,12 @@ class V36Coop : public engine::Node {
     bool local_downed() const { return downed; }
     int nearest_downed() const { return downed_peer; }
     void request(const std::string& kind) { standin_record(requests, kind); }
+    // Client: the requests sent with data (the activity finder's joins), kept with it.
+    std::vector<engine::Variant> request_data;
+    void request(const std::string& kind, const engine::Variant& data) {
+        standin_record(requests, kind);
+        standin_record(request_data, data);
+    }
 
     // Server: downed peers and co-operative rift event members (set by a test), and the party quests handed over.
     std::set<int> downed_peers;
@@ -43,6 +50,10 @@ class V36Coop : public engine::Node {
     // recorded.
     engine::Variant event = engine::Variant::object();
     bool cooldown_over = true;
+    bool event_active() const { return !event.empty(); }
+    // Server: the Unix second before which no new event starts, and the members counted as its participants.
+    int64_t next_event = 0;
+    size_t participants() const { return event_peers.size(); }
     engine::Variant enemies = engine::Variant::object();
     int64_t serial = 0;
     std::map<int, std::string> join_refusals;
