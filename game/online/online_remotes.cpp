@@ -30,7 +30,7 @@
 #include "game/creatures/v22_forms.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment_look.h"
 #include "game/items/v38_items.h"
 #include "game/online/online.h"
 #include "game/online/v36_visual_standin.h"
@@ -45,7 +45,9 @@
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v28_horse.h"
-#include "game/vehicles/v48_vehicle_sync_standin.h"
+#include "game/vehicles/v33_present.h"
+#include "game/vehicles/v35_vehicle.h"
+#include "game/vehicles/v48_vehicle_sync.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
@@ -124,6 +126,12 @@ void show_name(engine::Label3D* label, const std::string& name) {
         label->set_meta("v40_user_parts", parts);
         label->text = name;
     }
+}
+
+// The present eras' vehicle manager, which seats remote peers; null in the other eras.
+const QNV33Present* vehicle_manager(const Game& game) {
+    const QNWorld* root = QNWorld::of(game);
+    return root != nullptr ? dynamic_cast<const QNV33Present*>(root->v33_present.get()) : nullptr;
 }
 
 } // namespace
@@ -300,9 +308,7 @@ void QNOnline::_appearance(int id, const Variant& look) {
     row.form = engine::text_field(look, "form");
     row.gender = gender;
     row.gear_mode = engine::bool_field(look, "mode", false);
-    QNV15Equipment::look(row.model, Variant{{"v15_equipped", engine::field(look, "equipped")},
-                                            {"v15_gear", engine::field(look, "levels")},
-                                            {"v15_gear_mode", row.gear_mode}});
+    QNV15Equipment::look(row.model, engine::field(look, "equipped"), engine::field(look, "levels"), row.gear_mode);
     show(row.model.shield.get(), engine::bool_field(look, "shield", row.gear_mode));
     show(row.model.pack.get(), engine::bool_field(look, "backpack_visible", true));
     QNAvatar::weapon(row.model, row.weapon);
@@ -686,13 +692,12 @@ void QNOnline::update_remote(Game& game, RemoteRecord& row, double delta, double
     const Variant& player_row = player_row_at != network->players.end() ? player_row_at->second : no_row;
     engine::Node3D* node = row.node.get();
 
-    QNV48VehicleSync& seats = tree->service<QNV48VehicleSync>();
-    const QNV48VehicleSync::Link link = seats.occupant(peer);
+    const QNV48VehicleSync::Link link = QNV48VehicleSync::occupant(peer, vehicle_manager(game));
     if (const std::string text = link.text(); text != row.v48_link) {
         row.v48_link = text;
         row.sync.restart();
         if (link.empty()) {
-            seats.restore(row.model);
+            QNV35Vehicle::restore(row.model);
         }
     }
 
@@ -716,7 +721,7 @@ void QNOnline::update_remote(Game& game, RemoteRecord& row, double delta, double
         set_model_yaw(row.model, static_cast<float>(current + turn));
     }
     if (!link.empty()) {
-        seats.attach(*node, row.model, link);
+        QNV48VehicleSync::attach(row, link);
     }
     QNV65Combat::death(*node, row.model, engine::float_field(player_row, "hp", 100.0) <= 0.0, delta);
     if (engine::has_field(player_row, "hp") && row.name_label.get() != nullptr) {
@@ -747,7 +752,6 @@ void QNOnline::update_remote(Game& game, RemoteRecord& row, double delta, double
 }
 
 void QNOnline::animate_remote(Game& game, RemoteRecord& row, double step, const Variant& player_row, float moving) {
-    engine::SceneTree* tree = get_tree();
     if (row.attacking) {
         const double cooldown =
             std::max(MIN_COOLDOWN, engine::float_field(engine::field(engine::field(game.data, "weapons"), row.weapon),
@@ -793,7 +797,7 @@ void QNOnline::animate_remote(Game& game, RemoteRecord& row, double step, const 
 
     ride_mount(row, engine::text_field(player_row, "mount"), step, row.node->global_position());
     if (!row.v48_link.empty()) {
-        tree->service<QNV48VehicleSync>().seated_pose(row.model, tree->service<QNV48VehicleSync>().occupant(row.peer));
+        QNV48VehicleSync::seated_pose(row, QNV48VehicleSync::occupant(row.peer, vehicle_manager(game)));
     }
     QNV36Visual::peer_pose(row.peer, row.model);
 }

@@ -1,5 +1,6 @@
-// Stand-in: V33Social — the social service, as far as the liquid rules ask (a peer's account in the ledger) and
-// the aim assist (the client's shared enemy rows).
+// Stand-in: V33Social — the social service, as far as the liquid rules ask (a peer's account in the ledger), the
+// aim assist (the client's shared enemy rows) and the vehicles (the client's shared vehicle rows, set by a test or
+// taken from a broadcast's vehicles by the rows' reader).
 #pragma once
 
 #include <algorithm>
@@ -9,11 +10,19 @@
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
 #include "game/core/handoffs_standin.h"
+#include "game/online/v33_vehicle_state.h"
 
 class V33Social : public engine::Node {
     BEHAVIOUR_CLASS(V33Social, engine::Node)
     // Client: network id to shared enemy row ({"hp", "max_hp", "era", "map", "pos": [x, y, z], ...}).
     engine::Variant enemy_states = engine::Variant::object();
+    // Client: vehicle id to shared vehicle row ({"p", "yaw", "owner", "wheelie", "passengers", "stamp"}).
+    engine::Variant vehicle_states = engine::Variant::object();
+    void receive_vehicles(const engine::Variant& rows, int64_t now_ms) {
+        vehicle_states = QNV33VehicleState::states(rows, now_ms);
+    }
+    // Client: the peer ids of the local player's party, in party order (the radar draws those on the same map).
+    std::vector<int> party;
     // Server: the parties a test sets, keyed by leader; the vehicle owners, passengers and positions as one value
     // a request backs up and puts back.
     std::map<int, std::vector<int>> parties;

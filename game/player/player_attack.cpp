@@ -21,13 +21,13 @@
 #include "game/creatures/v50_aim.h"
 #include "game/creatures/v8_combat.h"
 #include "game/districts/v33_enemy_standin.h"
-#include "game/districts/v33_present_standin.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v61_skills.h"
 #include "game/online/v49_player_data.h"
 #include "game/player/player.h"
 #include "game/raids/v18_boss_standin.h"
 #include "game/vehicles/v26_mounts.h"
+#include "game/vehicles/v33_present.h"
 #include "game/world/world.h"
 
 namespace {
@@ -126,7 +126,8 @@ std::optional<bool> QNPlayer::press_owner() {
     if (const QNWorld* w = world()) {
         // From a bike's saddle only a ranged weapon fires.
         const auto* vehicles = dynamic_cast<const QNV33Present*>(w->v33_present.get());
-        if (vehicles != nullptr && vehicles->riding() && (vehicles->current_kind != "bike" || melee_weapon())) {
+        if (const QNV33Vehicle* ridden = vehicles != nullptr ? vehicles->ridden() : nullptr;
+            ridden != nullptr && (ridden->kind != "bike" || vehicles->current_seat != 0 || melee_weapon())) {
             return false;
         }
     }

@@ -17,8 +17,7 @@
 #include "game/courses/v25_sky_standin.h"
 #include "game/creatures/v102_combat.h"
 #include "game/creatures/v8_combat.h"
-#include "game/districts/v33_present_standin.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/items/economy_visuals.h"
 #include "game/items/v19_progress.h"
 #include "game/items/v61_skills.h"
@@ -28,6 +27,7 @@
 #include "game/player/v31_motion.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts.h"
+#include "game/vehicles/v33_present.h"
 #include "game/vehicles/v33_vehicle_tables.h"
 #include "game/vehicles/v37_physics_standin.h"
 #include "game/vehicles/v46_elevator_standin.h"
@@ -345,7 +345,7 @@ float QNPlayer::target_speed(glm::vec3& direction, double dt) {
     if (engine::bool_field(g->state, "v7_pana_grifon")) {
         speed *= 1.12f;
     }
-    if (sprint && QNEconomy::owns(g->state, "super_sprint")) {
+    if (sprint && QNEconomy::owns(*g, "super_sprint")) {
         speed *= 1.35f;
     }
     if (swimming) {

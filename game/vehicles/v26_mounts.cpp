@@ -60,29 +60,6 @@ Ledger* ledger_of(const engine::Node& node) {
     return engine::find<V9World>(node);
 }
 
-// The stick: touch plus the platform's keys, then the first pad's left stick, each sum held to length 1.
-glm::vec2 ride_input(const QNPlayer& player) {
-    const auto limit = [](glm::vec2 v) {
-        const float length = glm::length(v);
-        return length > 1.0f ? v / length : v;
-    };
-    glm::vec2 input = player.touch_move;
-    engine::SceneTree* tree = player.get_tree();
-    if (const auto* platform = tree->find<V73Platform>()) {
-        input += platform->move_vector();
-    }
-    input = limit(input);
-    if (const auto* state = tree->find<engine::Input>(); state != nullptr && !state->get_connected_joypads().empty()) {
-        const int32_t pad = state->get_connected_joypads().front();
-        const glm::vec2 left(state->get_joy_axis(pad, engine::JOY_AXIS_LEFT_X),
-                             state->get_joy_axis(pad, engine::JOY_AXIS_LEFT_Y));
-        if (glm::length(left) > GAMEPAD_DEADZONE) {
-            input = limit(input + left);
-        }
-    }
-    return std::isfinite(input.x) && std::isfinite(input.y) ? input : glm::vec2(0.0f);
-}
-
 bool sprint_held(const QNPlayer& player) {
     const auto* state = player.get_tree()->find<engine::Input>();
     return player.sprinting || (state != nullptr && state->is_action_pressed("sprint"));
@@ -106,6 +83,28 @@ int stored_peer(const Variant& v) {
 }
 
 } // namespace
+
+glm::vec2 QNV26Mounts::ride_input(const QNPlayer& player) {
+    const auto limit = [](glm::vec2 v) {
+        const float length = glm::length(v);
+        return length > 1.0f ? v / length : v;
+    };
+    glm::vec2 input = player.touch_move;
+    engine::SceneTree* tree = player.get_tree();
+    if (const auto* platform = tree->find<V73Platform>()) {
+        input += platform->move_vector();
+    }
+    input = limit(input);
+    if (const auto* state = tree->find<engine::Input>(); state != nullptr && !state->get_connected_joypads().empty()) {
+        const int32_t pad = state->get_connected_joypads().front();
+        const glm::vec2 left(state->get_joy_axis(pad, engine::JOY_AXIS_LEFT_X),
+                             state->get_joy_axis(pad, engine::JOY_AXIS_LEFT_Y));
+        if (glm::length(left) > GAMEPAD_DEADZONE) {
+            input = limit(input + left);
+        }
+    }
+    return std::isfinite(input.x) && std::isfinite(input.y) ? input : glm::vec2(0.0f);
+}
 
 std::span<const QNV26Mounts::Spawn> QNV26Mounts::spawns() {
     return SPAWNS;

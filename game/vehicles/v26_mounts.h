@@ -77,6 +77,9 @@ class QNV26Mounts : public engine::Node {
     // The seated pose of a figure; arms free of the reins when arms is set.
     static void ride_pose(AvatarModel& m, bool arms = true);
     static double seat_height(const std::string& id);
+    // The stick a rider steers with: touch plus the platform's keys, then the first pad's left stick, each sum
+    // held to length 1 (a vehicle's driver steers with it too).
+    static glm::vec2 ride_input(const QNPlayer& player);
 
     // Server: id -> [x, y, z] of every mount, and id -> peer of each connected rider.
     static engine::Variant snapshot();

@@ -12,10 +12,10 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/physics_space.h"
 #include "engine/physics/static_body_3d.h"
-#include "game/districts/v33_present_standin.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/player/avatar.h"
 #include "game/player/player.h"
+#include "game/vehicles/v33_present.h"
 #include "game/vehicles/v33_vehicle.h"
 #include "game/vehicles/v35_vehicle.h"
 #include "game/vehicles/v37_vehicles.h"
@@ -91,35 +91,7 @@ float probe_height(QNV33Vehicle& v, const glm::vec3& local) {
 QNV33Vehicle* ridden(QNPlayer& p) {
     const QNWorld* w = QNWorld::of(p);
     auto* manager = w != nullptr ? dynamic_cast<QNV33Present*>(w->v33_present.get()) : nullptr;
-    return manager != nullptr && manager->riding() ? manager->vehicle.get() : nullptr;
-}
-
-void bike_rider(QNOnline::RemoteRecord& r, QNV33Vehicle& v, engine::Node3D& frame) {
-    AvatarModel& m = r.model;
-    if (engine::Node3D* node = r.node.get()) {
-        node->set_global_position(frame.global_transform().xform(v.seat()));
-    }
-    QNV41Facing::seated(m, frame);
-    QNV35Vehicle::sit(m, 0.0f, -1.28f, 0.0f);
-    if (engine::Node3D* hips = m.hips.get()) {
-        hips->set_position({hips->position().x, 0.62f, hips->position().z});
-    }
-    if (engine::Node3D* shield = m.shield.get()) {
-        shield->hide();
-    }
-    for (size_t side = 0; side < m.legs.size() && side < 2; ++side) {
-        if (engine::Node3D* leg = m.legs[side].get()) {
-            leg->set_rotation({0.93f, 0.0f, side == 0 ? -0.16f : 0.16f});
-        }
-    }
-    if (!r.aiming && !r.attacking) {
-        const glm::vec3 x_axis = glm::normalize(frame.global_transform().basis[0]);
-        for (int side = 0; side < 2; ++side) {
-            const glm::vec3 grip{side == 0 ? -BIKE_GRIP.x : BIKE_GRIP.x, BIKE_GRIP.y, BIKE_GRIP.z};
-            QNHumanoid::solve_arm(m, side, frame.global_transform().xform(grip), side == 0 ? -x_axis : x_axis);
-        }
-    }
-    QNHumanoid::sync(m);
+    return manager != nullptr ? manager->ridden() : nullptr;
 }
 
 } // namespace
@@ -211,6 +183,35 @@ void visual(QNV33Vehicle& v, float dt) {
     root->set_position(pivot - root->basis() * pivot);
 }
 
+void bike_pose(AvatarModel& m, engine::Node3D& node, QNV33Vehicle& v, bool grips) {
+    engine::Node3D* frame = v.model_root.get();
+    if (frame == nullptr) {
+        return;
+    }
+    node.set_global_position(frame->global_transform().xform(v.seat()));
+    QNV41Facing::seated(m, *frame);
+    QNV35Vehicle::sit(m, 0.0f, -1.28f, 0.0f);
+    if (engine::Node3D* hips = m.hips.get()) {
+        hips->set_position({hips->position().x, 0.62f, hips->position().z});
+    }
+    if (engine::Node3D* shield = m.shield.get()) {
+        shield->hide();
+    }
+    for (size_t side = 0; side < m.legs.size() && side < 2; ++side) {
+        if (engine::Node3D* leg = m.legs[side].get()) {
+            leg->set_rotation({0.93f, 0.0f, side == 0 ? -0.16f : 0.16f});
+        }
+    }
+    if (grips) {
+        const glm::vec3 x_axis = glm::normalize(frame->global_transform().basis[0]);
+        for (int side = 0; side < 2; ++side) {
+            const glm::vec3 grip{side == 0 ? -BIKE_GRIP.x : BIKE_GRIP.x, BIKE_GRIP.y, BIKE_GRIP.z};
+            QNHumanoid::solve_arm(m, side, frame->global_transform().xform(grip), side == 0 ? -x_axis : x_axis);
+        }
+    }
+    QNHumanoid::sync(m);
+}
+
 void remote_rider(QNOnline::RemoteRecord& r, QNV33Vehicle& v, int seat_index) {
     engine::Node3D* node = r.node.get();
     engine::Node3D* frame = v.model_root.get();
@@ -224,7 +225,7 @@ void remote_rider(QNOnline::RemoteRecord& r, QNV33Vehicle& v, int seat_index) {
     } else if (v.kind == "yacht") {
         QNV37Vehicles::pose(r.model, *node, *frame);
     } else {
-        bike_rider(r, v, *frame);
+        bike_pose(r.model, *node, v, !r.aiming && !r.attacking);
     }
 }
 

@@ -29,6 +29,8 @@ bool request(QNPlayer& p);
 void visual(QNV33Vehicle& v, float dt);
 // Whether the tree plays online (impacts are then the server's).
 bool online(const engine::Node& n);
+// The bike rider's seat and legs on v; the hands on the grips when grips is set (not aiming or attacking).
+void bike_pose(AvatarModel& model, engine::Node3D& node, QNV33Vehicle& v, bool grips);
 // Poses the remote player in seat seat_index of the vehicle (0 the driver).
 void remote_rider(QNOnline::RemoteRecord& r, QNV33Vehicle& v, int seat_index = 0);
 

@@ -37,12 +37,11 @@
 #include "game/districts/v29_tesla_standin.h"
 #include "game/districts/v30_city_standin.h"
 #include "game/districts/v33_content_standin.h"
-#include "game/districts/v33_present_standin.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/items/v151_progress_standin.h"
-#include "game/items/v38_hud_standin.h"
+#include "game/items/v38_hud.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v35_ui_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -61,7 +60,7 @@
 #include "game/quests/v34_progress_standin.h"
 #include "game/quests/v37_future_standin.h"
 #include "game/quests/v43_mission_standin.h"
-#include "game/quests/v8_ui_standin.h"
+#include "game/quests/v8_ui.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
@@ -74,6 +73,7 @@
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v33_lift_standin.h"
+#include "game/vehicles/v33_present.h"
 #include "game/world/furnishing.h"
 #include "game/world/population_visual.h"
 #include "game/world/rift.h"
@@ -484,7 +484,12 @@ const std::map<std::string_view, Handler>& dispatch_table() {
          [](QNWorld& w, NodeEntry&) {
              ask<QNV151Progress, &QNWorld::v151>(w, [](QNV151Progress& p) { p.sarcophagus(); });
          }},
-        {"v8_relic", [](QNWorld&, NodeEntry& e) { QNEconomy::relic(number_of(e, "index")); }},
+        {"v8_relic",
+         [](QNWorld& w, NodeEntry& e) {
+             if (Game* game = game_of(w)) {
+                 QNEconomy::relic(*game, number_of(e, "index"));
+             }
+         }},
 
         {"v43_exit", [](QNWorld&, NodeEntry&) { QNV43Mission::exit_menu(); }},
         {"v37_future_npc", [](QNWorld&, NodeEntry&) { QNV37Future::menu(); }},

@@ -1,12 +1,14 @@
 // Stand-in: the era load's entries into the content subsystems not built yet: each only answers whether the loading
 // ticket lives or adds its controller as a plain named node; the landmark and district builders place only the step
-// quests' markers and the liner's chests.
+// quests' markers and the liner's chests; the adventure's setup calls the frontier's builder as the real one will.
 #include <string>
 
 #include "engine/scene3d/node3d.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
+#include "game/scenery/frontier.h"
+#include "game/vehicles/v33_present.h"
 #include "game/world/world.h"
 #include "game/world/zone_builders.h"
 
@@ -38,21 +40,14 @@ void chests(QNWorld& w) {
 
 } // namespace
 
-void v19_materials_clear_cache() {}
 bool v36_world_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
 bool v37_world_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-bool v38_world_build(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
-}
 engine::Node* adventure_node(QNWorld& w, int /*era*/) {
     return controller(w, "QNAdventure");
-}
-engine::Node* v8_world_node(QNWorld& w, int /*era*/) {
-    return controller(w, "QNV8World");
 }
 engine::Node* ancient_quest_setup(QNWorld& w) {
     return controller(w, "QNAncientQuest");
@@ -66,14 +61,11 @@ engine::Node* traffic_setup(QNWorld& w) {
 bool v25_industrial_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-engine::Node* adventure_setup(QNWorld& w, int /*era*/) {
-    return controller(w, "QNAdventure");
-}
-bool release_world_populate(QNWorld& w, int /*era*/, int64_t ticket) {
-    return w.ticket_alive(ticket);
-}
-engine::Node* v8_world_setup(QNWorld& w, int /*era*/) {
-    return controller(w, "QNV8World");
+// The adventure layer's setup ends with the frontier's outposts, forest and trail.
+engine::Node* adventure_setup(QNWorld& w, int era) {
+    engine::Node* adventure = controller(w, "QNAdventure");
+    QNFrontier::build(w, era);
+    return adventure;
 }
 bool v10_castle_build_portal(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
@@ -81,11 +73,9 @@ bool v10_castle_build_portal(QNWorld& w, int64_t ticket) {
 bool v11_arena_build_portal(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-// Of the landmark builders only the step quests' markers (the castle's until its own builder).
-bool v29_content_build(QNWorld& w, int era, int64_t ticket) {
-    if (era == 1) {
-        QNV29Quests::markers(w, "castle");
-    } else if (era == 5) {
+// Of the other landmark builders only the step quests' markers.
+bool v29_landmarks_build(QNWorld& w, int era, int64_t ticket) {
+    if (era == 5) {
         QNV29Quests::markers(w, "air");
         QNV29Quests::markers(w, "museum");
     }
@@ -105,17 +95,13 @@ bool v30_city_build(QNWorld& w, int era, int64_t ticket) {
 bool v31_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-bool v33_roads_build(QNWorld& w, int /*era*/, int64_t ticket) {
-    return w.ticket_alive(ticket);
-}
-bool v57_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
+// Of the roads' node only the vehicle manager of eras 2 and 4 (no lifts, pickups or enemy streaming).
+bool v33_roads_build(QNWorld& w, int era, int64_t ticket) {
+    QNV33Present::create(w, era);
     return w.ticket_alive(ticket);
 }
 bool v50_world_repair_homes(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
-}
-engine::Node* v102_events_setup(QNWorld& w, int /*era*/) {
-    return controller(w, "QNV102Events");
 }
 
 } // namespace zone_builders

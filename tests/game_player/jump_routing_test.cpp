@@ -7,11 +7,11 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/variant.h"
-#include "game/districts/v33_present_standin.h"
 #include "game/player/v29_jump.h"
 #include "game/player/v31_motion.h"
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
+#include "game/vehicles/v33_present.h"
 #include "game/vehicles/v33_vehicle.h"
 #include "game/vehicles/v46_elevator_standin.h"
 #include "tests/game_player/player_fixture.h"
@@ -143,12 +143,12 @@ TEST_F(JumpRouting, SeatedInAVehicleThePressIsTheVehiclesAndArmsNoJump) {
     stand();
     auto* vehicles = zone->add_new<QNV33Present>();
     world->v33_present.reset(vehicles);
-    vehicles->seated = true;
-    vehicles->current_kind = "bike";
+    vehicles->w = world;
     auto* bike = zone->add_new<QNV33Vehicle>();
     bike->build("meridian_bike", "bike");
     bike->set_global_position({6.0f, 0.0f, 0.0f});
-    vehicles->vehicle = bike;
+    vehicles->vehicles["meridian_bike"] = bike;
+    vehicles->current = "meridian_bike";
     steps(5);
     bike->speed = 5.0f;
     QNV29Jump::request(*player);

@@ -16,10 +16,10 @@
 #include "game/creatures/v22_forms.h"
 #include "game/creatures/v22_progress.h"
 #include "game/creatures/v8_combat.h"
-#include "game/districts/v33_present_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/raids/v18_raid_standin.h"
+#include "game/vehicles/v33_present.h"
 #include "tests/game_player/player_fixture.h"
 #include "tests/support/zone_effects.h"
 
@@ -38,6 +38,13 @@ protected:
         coop = tree.add_autoload(std::make_unique<V36Coop>());
         vehicles = zone->add_new<QNV33Present>();
         world->v33_present.reset(vehicles);
+        vehicles->w = world;
+        for (const char* kind : {"car", "bike"}) {
+            auto* v = zone->add_new<QNV33Vehicle>();
+            v->build(kind, kind);
+            v->set_global_position({30.0f, 0.0f, 30.0f});
+            vehicles->vehicles[kind] = v;
+        }
         QNV151Performance::set_current(tree, 3);
         QNV51Activities::running = false;
         QNV51Activities::calls.clear();
@@ -143,24 +150,17 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
          false, false, no_bite, ""},
         {"in a car", "bow",
          [this, form] {
-             vehicles->seated = true;
-             vehicles->current_kind = "car";
+             vehicles->current = "car";
              form();
          },
          false, false, no_bite, ""},
         {"on a bike with a sword", "sword",
          [this, form] {
-             vehicles->seated = true;
-             vehicles->current_kind = "bike";
+             vehicles->current = "bike";
              form();
          },
          false, false, no_bite, ""},
-        {"on a bike with a bow", "bow",
-         [this] {
-             vehicles->seated = true;
-             vehicles->current_kind = "bike";
-         },
-         true, true, nobody, ""},
+        {"on a bike with a bow", "bow", [this] { vehicles->current = "bike"; }, true, true, nobody, ""},
         {"in an animal form", "tnt",
          [this, form] {
              form();
@@ -212,7 +212,7 @@ TEST_F(PlayerAttack, ThePressGoesThroughItsChecksInOrder) {
         game->paused = false;
         game->state.erase("v22_form");
         coop->downed = false;
-        vehicles->seated = false;
+        vehicles->current.clear();
         ready(c.weapon);
         notices.clear();
         QNV51Activities::running = false;

@@ -9,10 +9,10 @@
 #include "engine/input/input.h"
 #include "engine/scene3d/camera_3d.h"
 #include "game/creatures/v8_combat.h"
-#include "game/districts/v33_present_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
+#include "game/vehicles/v33_present.h"
 #include "game/world/v47_rifts.h"
 #include "tests/game_player/player_fixture.h"
 #include "tests/support/input_events.h"
@@ -494,31 +494,42 @@ TEST_F(PlayerTest, ARiderStepIsTheRidesAndTheBodyHoldsStill) {
     auto* mounts = zone->add_new<QNV26Mounts>();
     world->v33_present = vehicles;
     world->v26_mounts = mounts;
+    vehicles->w = world;
     mounts->setup(*world, 1);
     QNV26Horse* horse = mounts->horses.at("medieval_bay").get();
+    auto* car = zone->add_new<QNV33Vehicle>();
+    car->build("test_car", "car");
+    vehicles->vehicles["test_car"] = car;
     struct Case {
         const char* name;
         bool vehicle;
         bool mount;
-        int vehicle_ticks;
+        bool vehicle_moves;
         bool mount_moves;
     };
-    for (const Case& c : {Case{"driving", true, false, 10, false}, Case{"riding", false, true, 0, true},
-                          Case{"a vehicle goes first", true, true, 10, false}}) {
+    for (const Case& c : {Case{"driving", true, false, true, false}, Case{"riding", false, true, false, true},
+                          Case{"a vehicle goes first", true, true, true, false}}) {
         stand();
         horse->set_global_position({1.0f, 0.0f, 0.0f});
         horse->velocity = glm::vec3(0.0f);
-        vehicles->seated = c.vehicle;
+        car->set_global_position({-6.0f, 0.02f, 0.0f});
+        car->set_rotation(glm::vec3(0.0f));
+        car->speed = 0.0f;
+        vehicles->current = c.vehicle ? "test_car" : "";
         mounts->current = c.mount ? "medieval_bay" : "";
-        vehicles->ride_ticks = 0;
         player->touch_move = {0.0f, -1.0f};
         const glm::vec3 at = player->position();
         steps(10);
-        EXPECT_EQ(vehicles->ride_ticks, c.vehicle_ticks) << c.name;
+        EXPECT_EQ(car->global_position().z < -0.05f, c.vehicle_moves) << c.name;
         EXPECT_EQ(horse->global_position().z < -0.05f, c.mount_moves) << c.name;
         const glm::vec3 seat = horse->global_position() + glm::vec3(0.0f, 1.3f, 0.0f);
-        EXPECT_EQ(player->position(), c.mount_moves ? seat : at) << c.name;
-        vehicles->seated = false;
+        const glm::vec3 car_seat = car->model_root->global_transform().xform(car->seat());
+        if (c.vehicle) {
+            EXPECT_LT(glm::distance(player->position(), car_seat), 0.05f) << c.name;
+        } else {
+            EXPECT_EQ(player->position(), c.mount_moves ? seat : at) << c.name;
+        }
+        vehicles->current.clear();
         mounts->current.clear();
     }
 }

@@ -12,9 +12,9 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/static_body_3d.h"
-#include "game/districts/v33_present_standin.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/player/v48_visual.h"
+#include "game/vehicles/v33_present.h"
 #include "game/vehicles/v33_vehicle.h"
 #include "game/vehicles/v34_driving.h"
 #include "game/vehicles/v37_physics_standin.h"
@@ -374,6 +374,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DriveTest::SetUp());
         spawn({20.0f, 0.05f, 0.0f});
+        // The test drives the bike itself: the player's own step would run the manager's ride step as well.
+        player->set_physics_process(false);
         manager = zone->add_new<QNV33Present>();
         world->v33_present.reset(manager);
     }
@@ -382,8 +384,8 @@ protected:
         bike->set_global_position({0.0f, height, 0.0f});
         drive(*bike, {0.0f, 0.0f}, false);
         bike->speed = speed;
-        manager->seated = true;
-        manager->vehicle = bike;
+        manager->vehicles[bike->id] = bike;
+        manager->current = bike->id;
     }
 };
 
@@ -418,9 +420,9 @@ TEST_F(WheelieTest, AWheelieIsRefusedAndNothingSentWhenItCannotStart) {
 
 TEST_F(WheelieTest, ACarOrNoRideGetsNoWheelie) {
     ride(6.0f);
-    manager->seated = false;
+    manager->current.clear();
     EXPECT_FALSE(QNV34Driving::request(*player)) << "not riding";
-    manager->seated = true;
+    manager->current = bike->id;
     bike->kind = "car";
     EXPECT_FALSE(QNV34Driving::request(*player)) << "a car";
 }

@@ -36,10 +36,8 @@
 #include "game/districts/v29_tesla_standin.h"
 #include "game/districts/v30_city_standin.h"
 #include "game/districts/v33_content_standin.h"
-#include "game/districts/v33_present_standin.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/items/v151_progress_standin.h"
-#include "game/items/v38_hud_standin.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v35_ui_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -57,7 +55,7 @@
 #include "game/quests/v34_progress_standin.h"
 #include "game/quests/v37_future_standin.h"
 #include "game/quests/v43_mission_standin.h"
-#include "game/quests/v8_ui_standin.h"
+#include "game/quests/v8_ui.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
@@ -70,6 +68,7 @@
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v33_lift_standin.h"
+#include "game/vehicles/v33_present.h"
 #include "game/world/interactables.h"
 #include "game/world/population_visual.h"
 #include "game/world/rift.h"
@@ -85,6 +84,7 @@ namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
 constexpr const char* NO_ROOM = "Mută calul într-un spațiu liber pentru coborâre.";
+constexpr const char* NO_EXIT = "Apropie-te de un loc liber pentru ieșire.";
 
 // The last thing a recorder kept, as text, emptying it so that a row that reaches nothing reads "".
 template <typename T> std::string take(std::vector<T>& record) {
@@ -144,6 +144,16 @@ public:
     }
 
     NodeEntry& last_entry() { return world->interactables.back(); }
+
+    // A car of the vehicle manager at the point, in the zone.
+    QNV33Vehicle* add_car(QNV33Present& vehicles, const std::string& id, const glm::vec3& at) {
+        auto* car = world->zone->add_new<QNV33Vehicle>();
+        car->build(id, "car");
+        car->set_global_position(at);
+        vehicles.w = world;
+        vehicles.vehicles[id] = car;
+        return car;
+    }
 
     // A stable's mount body at the point, in the zone.
     QNV26Horse* add_horse(const std::string& id, const glm::vec3& at) {
@@ -369,6 +379,7 @@ public:
         coop = tree.add_autoload(std::make_unique<V36Coop>());
         vehicles = world->zone->add_new<QNV33Present>();
         world->v33_present.reset(vehicles);
+        add_car(*vehicles, "car_1", {0.0f, 0.0f, 0.0f});
         mounts = world->zone->add_new<QNV26Mounts>();
         world->v26_mounts.reset(mounts);
         mounts->world = world;
@@ -379,6 +390,8 @@ public:
 
     // On the stable's horse (the zone has no floor, so a dismount finds no room and says so).
     void ride() { mounts->current = "medieval_bay"; }
+    // At the wheel of the car (no floor either: leaving it finds no free spot).
+    void drive() { vehicles->current = "car_1"; }
 
     // Build mode with the first recipe affordable before the player, so that a place is a real piece.
     void build() {
@@ -395,7 +408,6 @@ public:
                 parts.emplace_back(what);
             }
         };
-        add_if(vehicles->dismounts > 0, "leave vehicle");
         add_if(players->selections > 0, "select player");
         add_if(arena->pickups > 0, "pick up");
         add_if(testing_env::placed(*world) > 0, "place");
@@ -431,8 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"downed", [](InteractablesTest& t) { guards(t).coop->downed = true; }, "shop", ""},
         GuardCase{"a_downed_ally_near", [](InteractablesTest& t) { guards(t).coop->downed_peer = 7; }, "shop", ""},
         GuardCase{"paused", [](InteractablesTest& t) { t.game->paused = true; }, "shop", ""},
-        GuardCase{"in_a_vehicle", [](InteractablesTest& t) { guards(t).vehicles->seated = true; }, "shop",
-                  "leave vehicle"},
+        GuardCase{"in_a_vehicle", [](InteractablesTest& t) { guards(t).drive(); }, "shop", NO_EXIT},
         GuardCase{"on_a_lift", [](InteractablesTest& t) { t.world->player->set_meta("v33_lifting", true); }, "shop",
                   ""},
         GuardCase{"a_player_near", [](InteractablesTest& t) { guards(t).players->player_near = true; }, "shop",
@@ -464,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "shop", "pick up"},
         GuardCase{"in_a_vehicle_while_paused",
                   [](InteractablesTest& t) {
-                      guards(t).vehicles->seated = true;
+                      guards(t).drive();
                       t.game->paused = true;
                   },
                   "shop", ""},
@@ -559,6 +570,14 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     };
     auto* vehicles = world->zone->add_new<QNV33Present>();
     world->v33_present.reset(vehicles);
+    add_car(*vehicles, "car_1", {1.0f, 0.0f, 0.0f});
+    add_car(*vehicles, "bus_1", {-1.0f, 0.0f, 0.0f});
+    // The seat taken, "+passenger" after a passenger's; the player stands up again for the next row.
+    const auto seated = [vehicles, this] {
+        const std::string seat = vehicles->current + (vehicles->current_seat > 0 ? "+passenger" : "");
+        vehicles->finish_exit(world->player->global_position());
+        return seat;
+    };
     auto* mounts = world->zone->add_new<QNV26Mounts>();
     world->v26_mounts.reset(mounts);
     mounts->world = world;
@@ -617,13 +636,12 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
          "climbing"},
         {"magic_rune", Variant{{"id", "rune_2"}, {"variant", 1}}, said, "Runa pădurii cere 3 plante medicinale."},
         {"v35_npc", Variant{{"role", "quest"}}, [] { return take(QNV34Progress::calls); }, "menu"},
-        {"v35_npc", Variant{{"role", "merchant"}}, [] { return take(QNV8UI::calls); }, "market:0"},
+        {"v35_npc", Variant{{"role", "merchant"}}, modal, "v8_market"},
         {"v50_companion_keeper", Variant{{"kind", "dog"}}, modal, "v50_companions"},
-        {"v38_merchant", Variant::object(), [] { return take(QNV38HUD::calls); }, "merchant"},
-        {"v38_activity", Variant::object(), [] { return take(QNV38HUD::calls); }, "finder"},
+        {"v38_merchant", Variant::object(), modal, "v38_merchant"},
+        {"v38_activity", Variant::object(), modal, "v38_activity"},
         {"v151_collectible", Variant{{"id", "shard_4"}}, [relics] { return take(relics->calls); }, "collect:shard_4"},
         {"v151_sarcophagus", Variant::object(), [relics] { return take(relics->calls); }, "sarcophagus"},
-        {"v8_relic", Variant{{"index", 3}}, [] { return take(QNEconomy::relics); }, "3"},
         {"v43_exit", Variant::object(), [] { return take(QNV43Mission::exit_menus); }, "1"},
         {"v37_future_npc", Variant::object(), [] { return take(QNV37Future::calls); }, "menu"},
         {"v37_beacon", Variant{{"id", "b7"}}, [] { return take(QNV37Future::calls); }, "beacon:b7"},
@@ -643,8 +661,8 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"adventure", Variant{{"id", "a3"}}, [adventure] { return take(adventure->used); }, "a3"},
         {"mission", Variant{{"id", "m2"}}, [expansion] { return take(expansion->missions); }, "m2"},
         {"arena", Variant::object(), [expansion] { return take(expansion->arena_starts); }, "1"},
-        {"v8_shop", Variant{{"shop", 2}}, [] { return take(QNV8UI::calls); }, "market:2"},
-        {"v8_guide", Variant::object(), [] { return take(QNV8UI::calls); }, "journal"},
+        {"v8_shop", Variant{{"shop", 2}}, modal, "v8_market"},
+        {"v8_guide", Variant::object(), modal, "v8_quests"},
         {"v39_terminal", Variant{{"era", 3}}, [] { return take(QNV39HUD::calls); }, "menu:3"},
         {"v39_quest", Variant{{"era", 4}}, [] { return take(QNV39HUD::calls); }, "quest:4"},
         {"v39_shop", Variant{{"era", 5}}, [] { return take(QNV39HUD::calls); }, "shop:5"},
@@ -671,8 +689,8 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v26_london_stop", Variant{{"id", "st_2"}}, [] { return take(QNV26London::calls); }, "stop:st_2"},
         {"v33_lift", Variant{{"id", "tower"}, {"lift", "V33Lift_tower"}, {"up", true}},
          [lift] { return take(lift->trips); }, "up"},
-        {"v33_vehicle", Variant{{"id", "car_1"}}, [vehicles] { return take(vehicles->mounts); }, "car_1"},
-        {"v48_passenger", Variant{{"id", "bus_1"}}, [vehicles] { return take(vehicles->mounts); }, "bus_1+passenger"},
+        {"v33_vehicle", Variant{{"id", "car_1"}}, seated, "car_1"},
+        {"v48_passenger", Variant{{"id", "bus_1"}}, seated, "bus_1+passenger"},
         {"v26_horse", Variant{{"id", "medieval_bay"}},
          [mounts] {
              const std::string ridden = mounts->current;
