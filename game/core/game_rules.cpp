@@ -14,7 +14,7 @@
 #include "game/core/records.h"
 #include "game/items/progression.h"
 #include "game/items/v19_progress.h"
-#include "game/items/v25_weapons_standin.h"
+#include "game/items/v25_weapons.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v61_gear.h"
 #include "game/items/v61_skills.h"
@@ -378,8 +378,8 @@ bool Game::craft_equipment(const std::string& id) {
         say(ERA_CLOSED);
         return false;
     }
-    const Variant& recipe = first_row(engine::field(data, "equipment_recipes"), id);
-    if (!recipe.is_object()) {
+    const Variant& recipe = QNV25Weapons::recipe(data, id);
+    if (recipe.empty()) {
         return false;
     }
     const bool weapon = is_weapon(*this, id);

@@ -16,7 +16,7 @@
 #include "game/core/records.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v25_weapons_standin.h"
+#include "game/items/v25_weapons.h"
 
 using engine::Variant;
 

@@ -22,7 +22,7 @@
 #include "game/creatures/v22_spells.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v20_progress.h"
-#include "game/items/v25_weapons_standin.h"
+#include "game/items/v25_weapons.h"
 #include "game/items/v38_economy.h"
 #include "game/items/v61_skills.h"
 #include "game/online/v36_coop_standin.h"
@@ -77,18 +77,6 @@ Variant position_of(const glm::dvec3& p) {
     return Variant::array({p.x, p.y, p.z});
 }
 
-const Variant& first_row(const Variant& rows, std::string_view id) {
-    if (rows.is_array()) {
-        for (const Variant& row : rows) {
-            if (engine::text_field(row, "id") == id) {
-                return row;
-            }
-        }
-    }
-    static const Variant none;
-    return none;
-}
-
 std::string era_weapon(const Request& r, Variant& account, const std::string& id) {
     if (!records::listed(QNV25Weapons::IDS, id) || records::holds(engine::field(account, "weapons"), id)) {
         return "Armă necunoscută sau deja deținută.";
@@ -97,8 +85,8 @@ std::string era_weapon(const Request& r, Variant& account, const std::string& id
     if (!QNV20Progress::allows(account, engine::int_field(weapon, "required_era", -1))) {
         return "Descoperă epoca acestei arme în campanie.";
     }
-    const Variant& recipe = first_row(engine::field(r.game_data(), "equipment_recipes"), id);
-    if (!recipe.is_object()) {
+    const Variant& recipe = QNV25Weapons::recipe(r.game_data(), id);
+    if (recipe.empty()) {
         return "Această armă este recompensa unei misiuni.";
     }
     if (!QNV15Equipment::pay(account, engine::field(recipe, "cost"))) {
@@ -115,8 +103,8 @@ std::string ammunition(const Request& r, Variant& account, const std::string& id
     if (!QNV20Progress::allows(account, id == "ammo" ? 5 : 2)) {
         return "Descoperă epoca acestei muniții în campanie.";
     }
-    const Variant& recipe = first_row(engine::field(r.game_data(), "equipment_recipes"), id);
-    if (!recipe.is_object() || !QNV15Equipment::pay(account, engine::field(recipe, "cost"))) {
+    const Variant& recipe = QNV25Weapons::recipe(r.game_data(), id);
+    if (recipe.empty() || !QNV15Equipment::pay(account, engine::field(recipe, "cost"))) {
         return "Materiale insuficiente pe server.";
     }
     add_item(account, id, engine::clamped_int(engine::field(recipe, "amount"), 0, records::MAX_ITEM_COUNT, 0));

@@ -8,7 +8,7 @@
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
-#include "game/items/v19_materials_standin.h"
+#include "game/items/v19_materials.h"
 #include "game/player/avatar.h"
 
 namespace {

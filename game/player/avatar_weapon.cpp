@@ -13,7 +13,7 @@
 #include "game/creatures/v11_magic.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
-#include "game/items/v25_weapons_standin.h"
+#include "game/items/v25_weapons.h"
 #include "game/items/v38_items.h"
 #include "game/items/v61_gear.h"
 #include "game/player/avatar.h"

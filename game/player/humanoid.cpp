@@ -6,7 +6,7 @@
 #include "engine/scene3d/gltf_body.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
-#include "game/items/v24_wardrobe_standin.h"
+#include "game/items/v24_wardrobe.h"
 #include "game/player/avatar.h"
 #include "game/player/avatar_files.h"
 

@@ -13,7 +13,7 @@
 #include "game/creatures/v11_magic.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy_visuals.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment_look.h"
 #include "game/items/v38_items.h"
 #include "game/player/player.h"
 #include "game/player/v16_combat.h"
@@ -135,7 +135,7 @@ void QNPlayer::refresh_cosmetics() {
         shirt != nullptr && engine::bool_field(cosmetics, "shirt") && armor == "explorer") {
         shirt->material_override = QNVisual::mat(engine::Color::hex("507f79"));
     }
-    QNV15Equipment::look(model, state);
+    QNV15Equipment::look(model, *g);
     QNV38Items::visuals(model, state);
     QNV46Cosmetics::apply(model, state);
     if (!engine::bool_field(cosmetics, "backpack")) {

@@ -12,7 +12,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/log.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment_look.h"
 #include "game/player/v61_gear_designs.h"
 
 namespace QNV61GearVisuals {

@@ -13,7 +13,7 @@
 #include "game/geometry/v31_lod.h"
 #include "game/geometry/visual.h"
 #include "game/items/v15_equipment.h"
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment_look.h"
 #include "game/player/avatar.h"
 #include "game/quests/v18_content.h"
 #include "game/scenery/detail.h"
@@ -187,12 +187,11 @@ void QNV18Content::build_summit() {
     figure->set_scale(glm::vec3(0.6f));
     AvatarModel model = QNAvatar::create(figure, true);
     QNAvatar::weapon(model, "");
+    const std::string torso = QNV15Equipment::item_id(1, "torso", "Legendary");
+    QNV15Equipment::look(model, Variant{{"torso", torso}}, Variant{{torso, 0}}, true);
     if (engine::Node3D* pack = model.pack.get()) {
         pack->hide();
     }
-    const std::string torso = QNV15Equipment::item_id(1, "torso", "Legendary");
-    QNV15Equipment::look(model, Variant{{QNV15Equipment::SOLO.gear, Variant{{torso, 0}}},
-                                        {QNV15Equipment::SOLO.equipped, Variant{{"torso", torso}}}});
 }
 
 void QNV18Content::build_modern() {

@@ -25,7 +25,7 @@
 #include "game/districts/v50_world_standin.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
-#include "game/items/v25_weapons_standin.h"
+#include "game/items/v25_weapons.h"
 #include "game/player/avatar.h"
 #include "game/quests/v18_content.h"
 #include "game/raids/v20_bastion_standin.h"

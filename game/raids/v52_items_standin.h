@@ -1,11 +1,13 @@
 // Stand-in: QNV52Items — the Flooded City reward weapons added to the game data at start (none yet), their ids, and
-// a weapon model of one glowing rod, and the two Flooded City rows of the equipment catalogue.
+// a weapon model of one glowing rod, the two Flooded City rows of the equipment catalogue, and their accents on a
+// figure only counted.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "engine/core/variant.h"
+#include "game/geometry/avatar_model.h"
 #include "game/geometry/visual.h"
 
 namespace QNV52Items {
@@ -23,5 +25,10 @@ inline void catalog(engine::Variant& catalog) {
 // The weapon's glowing meshes with the grip at the origin; here one rod.
 inline void model(engine::Node* node, std::string_view /*id*/) {
     QNVisual::segment(node, {0, 0, 0}, {0, 0.9f, 0}, 0.05f, engine::Color::hex("3fd6a0"));
+}
+// The Flooded City accents of a worn piece, drawn after its plates; here only counted.
+inline int gear_visuals = 0;
+inline void gear_visual(AvatarModel& /*model*/, std::string_view /*slot*/, const engine::Variant& /*entry*/) {
+    ++gear_visuals;
 }
 } // namespace QNV52Items

@@ -14,13 +14,19 @@
 #include "game/geometry/v26_streaming.h"
 #include "game/geometry/v31_lod.h"
 #include "game/items/v151_progress_standin.h"
+#include "game/items/v19_materials.h"
 #include "game/quests/expansion_standin.h"
+#include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
+#include "game/quests/v8_world.h"
 #include "game/scenery/detail.h"
+#include "game/scenery/release_world.h"
 #include "game/scenery/scenery.h"
 #include "game/scenery/v11_caves.h"
 #include "game/scenery/v39_world.h"
+#include "game/scenery/v56_world.h"
+#include "game/scenery/v57_world.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/world/population.h"
 #include "game/world/terrain_state.h"
@@ -34,6 +40,9 @@
 
 namespace zone_builders {
 
+void v19_materials_clear_cache() {
+    QNV19Materials::clear_cache();
+}
 void v151_performance_select_initial(QNWorld& w) {
     if (engine::SceneTree* tree = w.get_tree()) {
         QNV151Performance::select_initial(*tree);
@@ -94,6 +103,13 @@ bool detail_populate(QNWorld& w, int era, int64_t ticket) {
     QNDetail::populate(w, era);
     return true;
 }
+bool release_world_populate(QNWorld& w, int era, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNReleaseWorld::populate(w, era);
+    return true;
+}
 bool magic_world_build(QNWorld& w, int era, int64_t ticket) {
     if (!w.ticket_alive(ticket)) {
         return false;
@@ -143,6 +159,31 @@ engine::Node* expansion_spawn_companion(QNWorld& w, int /*era*/) {
 engine::Node* expansion_setup(QNWorld& w, int era) {
     return expansion_spawn_companion(w, era);
 }
+// The fairs of eras 3 to 5 have no stalls: the node only knows the world and the era.
+engine::Node* v8_world_node(QNWorld& w, int era) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* fairs = w.zone->add_new<QNV8World>();
+    fairs->attach(w, era);
+    return fairs;
+}
+engine::Node* v8_world_setup(QNWorld& w, int era) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* fairs = w.zone->add_new<QNV8World>();
+    fairs->setup(w, era);
+    return fairs;
+}
+engine::Node* v102_events_setup(QNWorld& w, int era) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* events = w.zone->add_new<QNV102Events>();
+    events->setup(w, era);
+    return events;
+}
 engine::Node* v151_progress_setup(QNWorld& w) {
     return w.zone ? w.zone->add_new<QNV151Progress>() : nullptr;
 }
@@ -163,6 +204,17 @@ engine::Node* v26_mounts_setup(QNWorld& w, int era) {
     auto* stables = w.zone->add_new<QNV26Mounts>();
     stables->setup(w, era);
     return stables;
+}
+// The Medieval era's castle and road (which place the castle quest's markers), then the other landmarks.
+bool v29_content_build(QNWorld& w, int era, int64_t ticket) {
+    if (era == 1) {
+        QNV56World::build(w);
+    }
+    return v29_landmarks_build(w, era, ticket);
+}
+bool v57_world_build(QNWorld& w, int era, int64_t ticket) {
+    QNV57World::build(w, era);
+    return w.ticket_alive(ticket);
 }
 // The saved point put back into the era's caves or onto its ground, before the player stands there.
 glm::vec3 v11_caves_restore_position(int era, const glm::vec3& position) {

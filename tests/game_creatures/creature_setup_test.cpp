@@ -12,7 +12,7 @@
 #include "game/districts/ancient_standin.h"
 #include "game/districts/v151_egypt_standin.h"
 #include "game/districts/v50_world_standin.h"
-#include "game/items/v25_weapons_standin.h"
+#include "game/items/v25_weapons.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -91,8 +91,8 @@ TEST_F(CreatureSetupTest, CostumesAndFittingsGoByKey) {
         const char* key;
         std::vector<std::string> ancient; // costumes asked of the ancient districts
         int mummies, drones;
-        int tsars = 0;    // the expeditions' tsar costume
-        bool hat = false; // the musketeers' tunic and hat
+        bool tsar = false; // the expeditions' tsar costume
+        bool hat = false;  // the musketeers' tunic and hat
     };
     const std::vector<Case> cases = {
         {"ancient_archer", {"egypt:guard"}, 0, 0, {}},
@@ -101,7 +101,7 @@ TEST_F(CreatureSetupTest, CostumesAndFittingsGoByKey) {
         {"ancient_hoplite", {"greece:guard"}, 0, 0, {}},
         {"mummy", {}, 1, 0, {}},
         {"drone", {}, 0, 1, {}},
-        {"v18_ivan", {}, 0, 0, 1, false},
+        {"v18_ivan", {}, 0, 0, true, false},
         {"v18_musketeer_guard", {}, 0, 0, 0, true},
         {"v18_guardian", {"egypt:guard"}, 0, 0},
         {"v18_bandit", {}, 0, 0},
@@ -112,19 +112,18 @@ TEST_F(CreatureSetupTest, CostumesAndFittingsGoByKey) {
         QNAncient::costumes.clear();
         QNV151Egypt::mummies = 0;
         QNV50World::drones = 0;
-        QNV25Weapons::tsars = 0;
         const std::string id = std::string("dressed_") + c.key;
         ASSERT_NE(spawn(c.key, id, {x += 3.0f, 0.0f, 9.0f}), nullptr) << c.key;
         EXPECT_EQ(QNAncient::costumes, c.ancient) << c.key;
         EXPECT_EQ(QNV151Egypt::mummies, c.mummies) << c.key;
         EXPECT_EQ(QNV50World::drones, c.drones) << c.key;
-        EXPECT_EQ(QNV25Weapons::tsars, c.tsars) << c.key;
         const auto* made = dynamic_cast<QNCreature*>(world->zone->find_child("Creature_" + id));
         ASSERT_NE(made, nullptr) << c.key;
+        const auto* rig = made->find_child("Avatar");
+        EXPECT_EQ(rig != nullptr && rig->has_meta(QNV25Weapons::TSAR_MARK), c.tsar) << c.key;
         EXPECT_EQ(made->find_child("MusketeerHatCrown") != nullptr, c.hat) << c.key;
     }
     QNAncient::costumes.clear();
-    QNV25Weapons::tsars = 0;
 }
 
 TEST_F(CreatureSetupTest, HomePatrolCooldownAndEventAggroComeFromTheSpawn) {

@@ -7,6 +7,7 @@
 #include "engine/scene3d/surface_builder.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
+#include "game/items/v19_materials.h"
 #include "game/player/avatar.h"
 #include "tests/support/game_tree.h"
 
@@ -176,8 +177,13 @@ TEST_F(Outfit, SurfacesAreDressedByTheirOwnMaterialsNameWhichStaysReadable) {
     body->mesh = mesh;
     m.body_meshes = {body};
     QNHumanoid::outfit(m, "explorer", false, 0);
-    EXPECT_EQ(body->active_material(0), QNVisual::mat(Color::hex("392e29")));
-    EXPECT_EQ(body->active_material(1), QNVisual::mat(Color::hex("252b30")));
+    // Bare boots and gloves are the gear's tier-0 leather.
+    const auto leather = [](const char* slot, const char* colour) {
+        return QNV19Materials::material(engine::Variant{{"slot", slot}, {"tier", 0}, {"rarity", "Common"}},
+                                        Color::hex(colour));
+    };
+    EXPECT_EQ(body->active_material(0), leather("boots", "392e29"));
+    EXPECT_EQ(body->active_material(1), leather("gloves", "252b30"));
     EXPECT_EQ(body->active_material(2), QNVisual::mat(Color::hex("ba876a")));
     EXPECT_EQ(body->surface_material(1)->resource_name, "LeatherGloves");
 }

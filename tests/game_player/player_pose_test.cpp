@@ -180,7 +180,9 @@ TEST_F(PlayerPose, TheBackpackCosmeticHidesThePackAtOnceAlsoInGearMode) {
         player->refresh_cosmetics();
         EXPECT_TRUE(player->model.pack->is_visible());
     }
-    // The helmet cosmetic shows a helmet the armour hides; the shirt dresses the explorer only.
+    // The helmet cosmetic shows a helmet the armour hides (in gear mode the gear's helmet takes its place); the
+    // shirt dresses the explorer only.
+    game->state["v15_gear_mode"] = false;
     game->state["armor"] = "explorer";
     game->state["cosmetics"]["helmet"] = true;
     game->state["cosmetics"]["shirt"] = true;

@@ -11,7 +11,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "game/items/v15_equipment_standin.h"
+#include "game/items/v15_equipment.h"
+#include "game/items/v15_equipment_look.h"
 #include "game/items/v61_gear.h"
 #include "game/player/avatar.h"
 #include "game/player/v61_gear_visuals.h"
@@ -479,19 +480,16 @@ TEST_F(AstralFigure, OtherSlotsDoNothing) {
 }
 
 TEST_F(AstralFigure, TheDresserDrawsWornAstralRowsInGearModeOnlyAndStartsFromBareBones) {
-    Variant state{
-        {"v15_equipped",
-         Variant{{"torso", "gear_v61_70_torso"}, {"boots", "gear_v83_40_boots"}, {"helmet", "gear_2_helmet_epic"}}},
-        {"v15_gear_mode", true}};
+    const Variant worn{
+        {"torso", "gear_v61_70_torso"}, {"boots", "gear_v83_40_boots"}, {"helmet", "gear_2_helmet_epic"}};
     for (int again = 0; again < 2; ++again) {
-        QNV15Equipment::look(m, state);
+        QNV15Equipment::look(m, worn, Variant::object(), true);
         EXPECT_EQ(m.torso->find_child("V15Gear", false)->get_child_count(), 1u) << "nothing piles up";
     }
     EXPECT_EQ(piece(m.torso.get(), "torso")->mesh, V::make("torso", 70));
     EXPECT_EQ(piece(m.knees[0].get(), "boots")->mesh, V::make("boots", 50, -1, true));
     EXPECT_EQ(piece(m.head.get(), "helmet"), nullptr) << "not an astral row";
-    state["v15_gear_mode"] = false;
-    QNV15Equipment::look(m, state);
+    QNV15Equipment::look(m, worn, Variant::object(), false);
     EXPECT_EQ(m.torso->find_child("V15Gear", false), nullptr);
     EXPECT_EQ(m.knees[0]->find_child("V15Gear", false), nullptr);
     EXPECT_TRUE(m.pack->is_visible());

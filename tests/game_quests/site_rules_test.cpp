@@ -17,7 +17,7 @@
 #include "game/districts/v30_city_standin.h"
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
-#include "game/items/v25_weapons_standin.h"
+#include "game/items/v25_weapons.h"
 #include "game/quests/v18_content.h"
 #include "game/raids/v20_bastion_standin.h"
 #include "game/raids/v22_arena_standin.h"
@@ -149,7 +149,6 @@ std::string dressed_by() {
             record.clear();
         }
     };
-    take("tsar", QNV25Weapons::tsars);
     take("city", QNV30City::costumes);
     take("school", QNV31SchoolContent::costumes);
     take("arena", QNV31Arenas::costumes);
@@ -169,11 +168,11 @@ TEST(SiteRules, CostumesGoByTheKindWithoutItsPrefix) {
     struct Case {
         std::string variant;
         std::string dressed;
-        bool linen;
+        bool linen; // the torso dressed in linen: the sites' costume or the tsar's caftan
         bool hat;
     };
     const std::vector<Case> cases = {
-        {"v18_ivan", "tsar", false, false},
+        {"v18_ivan", "tsar", true, false},
         {"v18_musketeer_guard", "", true, true},
         {"v18_musketeer", "", true, true},
         {"v18_crusader", "", true, false},
@@ -198,7 +197,8 @@ TEST(SiteRules, CostumesGoByTheKindWithoutItsPrefix) {
         AvatarModel model = QNVisual::explorer(holder, true);
         const size_t before = model.torso->get_child_count();
         QNV18Content::costume(model, c.variant);
-        EXPECT_EQ(dressed_by(), c.dressed) << c.variant;
+        const std::string tsar = model.rig->has_meta(QNV25Weapons::TSAR_MARK) ? "tsar" : "";
+        EXPECT_EQ(tsar + dressed_by(), c.dressed) << c.variant;
         EXPECT_EQ(model.torso->get_child_count() > before, c.linen) << c.variant;
         EXPECT_EQ(holder->find_child("MusketeerHatCrown") != nullptr, c.hat) << c.variant;
         if (c.linen && model.pack.get() != nullptr) {
