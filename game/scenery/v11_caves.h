@@ -1,7 +1,7 @@
 // QNV11Caves — the two deep caves under the mountains of eras 0 to 2 and the old rift chamber: the shape rules
 // the terrain, its mesh, placement, grounding, lighting and recovery all ask (so client and server agree where
-// the caves are), the tile lists of the interiors and the one-time claim of a cave's reward chest. The interiors
-// themselves are not built yet: `build` is a stand-in in v11_caves_standin.h.
+// the caves are), the tile lists and builder of the interiors (v11_caves_build.cpp) and the one-time claim of a
+// cave's reward chest.
 #pragma once
 
 #include <array>
@@ -14,7 +14,6 @@
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
-#include "game/scenery/v11_caves_standin.h"
 
 class QNWorld;
 class QNTerrainState;
@@ -77,6 +76,10 @@ std::string side_chest_id(int index, int era);
 std::string nominal_weapon(std::string_view reward);
 // The reward chest's interactable row for cave `index` in the era.
 engine::Variant reward_entry(int index, int era);
+
+// Builds cave 0 or 1 into the world's zone for era 0, 1 or 2: tiles, walls on the navigation grid, mouth pads
+// and stairs, crystal lights, the guard, the reward, side and gallery chests and the ore and crystal nodes.
+void build(QNWorld& w, int index, int era);
 
 // Claims the reward of a `v11_cave_reward` entry for the solo save of the world's game.
 void claim(QNWorld& w, const engine::Variant& entry);

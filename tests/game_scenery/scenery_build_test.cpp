@@ -29,10 +29,9 @@
 #include "game/creatures/v35_population.h"
 #include "game/districts/ancient_standin.h"
 #include "game/root/singletons.h"
-#include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/scenery.h"
-#include "game/scenery/v11_caves_standin.h"
-#include "game/scenery/v11_world_standin.h"
+#include "game/scenery/v11_caves.h"
+#include "game/scenery/v11_world.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"
@@ -116,9 +115,6 @@ protected:
         rifts = tree.find<V47Rifts>();
         world = tree.root()->add_new<QNWorld>();
         game->started = true;
-        QNReleaseHarbor::built.clear();
-        QNV11Caves::built.clear();
-        QNV11World::built.clear();
     }
 
     // An empty zone with empty lists, as the load leaves it for the scenery.
@@ -251,21 +247,22 @@ struct EraContent {
 const EraContent ERA_CONTENTS[] = {
     {"prehistoric",
      0,
-     {"wood_a", "wood_b", "stone_a", "stone_b", "metal_a", "fiber_a", "food_a", "food_b"},
+     {"wood_a", "wood_b", "stone_a", "stone_b", "metal_a", "fiber_a", "food_a", "food_b", "v11_ore_0_0",
+      "v11_crystal_0_0", "v11_ore_1_0", "v11_crystal_1_0"},
      {{"academy", "Tabăra exploratorilor"}},
      {{3, "STABLE RIFT\nJurassic → Antichitate"}},
      {{"j_herb", "triceratops"}, {"j_boss", "trex"}, {"j_roamer", "raptor"}},
      {{"PEȘTERA ECOUTURILOR →", 27}, {"Pietrele plutesc. Timpul nu mai curge la fel.", 22}}},
     {"medieval",
      1,
-     {"v_food", "v_wood", "v_stone"},
+     {"v_food", "v_wood", "v_stone", "v11_ore_0_1", "v11_crystal_0_1", "v11_ore_1_1", "v11_crystal_1_1"},
      {{"shop", "Atelierul Rovuvariv"}, {"academy", "Academia Dragonului"}},
      {{5, "FALIA STABILĂ\nMedieval → Industrială"}, {3, "ÎNAPOI ÎN ANTICHITATE"}},
      {{"v_dragon", "dragon"}},
      {{"ROVUVARIV", 44}, {"Pietrele plutesc. Timpul nu mai curge la fel.", 22}, {"MARA\nPăstrătoarea satului", 24}}},
     {"future",
      2,
-     {"f_metal", "f_food"},
+     {"f_metal", "f_food", "v11_ore_0_2", "v11_crystal_0_2", "v11_ore_1_2", "v11_crystal_1_2"},
      {{"terminal", "Terminal Meridian"}, {"academy", "Academia Tech"}},
      {{4, "ÎNAPOI ÎN PREZENT"}},
      {{"f_robot", "robot"}, {"f_guard", "robot"}},
@@ -284,10 +281,18 @@ TEST_P(SmallEra, HoldsItsResourcesStationsRiftsCreaturesAndSigns) {
     EXPECT_EQ(steps(STEP), 1u);
 
     std::vector<std::string> resources;
+    size_t cluster_resources = 0;
     for (const Variant& e : entries("resource")) {
-        resources.push_back(engine::text_field(e, "id"));
+        const std::string id = engine::text_field(e, "id");
+        if (id.starts_with("v11_frontier_res_")) {
+            ++cluster_resources;
+        } else {
+            resources.push_back(id);
+        }
     }
     EXPECT_EQ(resources, std::vector<std::string>(c.resources.begin(), c.resources.end()));
+    EXPECT_EQ(cluster_resources % 3, 0u) << "three at each frontier cluster";
+    EXPECT_GE(cluster_resources, 12u);
     for (const Station& s : c.stations) {
         const auto found = entries(s.type);
         ASSERT_EQ(found.size(), 1u) << s.type;
@@ -309,18 +314,27 @@ TEST_P(SmallEra, HoldsItsResourcesStationsRiftsCreaturesAndSigns) {
         EXPECT_EQ(sign->font_size, s.size) << s.text;
     }
     // The two deep caves, then the frontier clusters of the era.
-    ASSERT_EQ(QNV11Caves::built.size(), 2u);
-    EXPECT_EQ(QNV11Caves::built[0].index, 0);
-    EXPECT_EQ(QNV11Caves::built[1].index, 1);
-    EXPECT_EQ(QNV11Caves::built[1].era, c.era);
-    EXPECT_EQ(QNV11World::built, std::vector<int>{c.era});
-    EXPECT_EQ(QNReleaseHarbor::built, c.era == 1 ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_NE(world->zone->find_child("V11MountainCave", false), nullptr);
+    EXPECT_NE(world->zone->find_child("V11GalleryCave", false), nullptr);
+    const char* const guards[] = {"alpha_raptor", "guardian", "heavy_sentinel"};
+    EXPECT_EQ(engine::text_field(engine::field(world->spawn_registry, QNV11Caves::guard_id(1, c.era)), "kind"),
+              guards[c.era]);
+    EXPECT_NE(label(QNV11World::cluster_label(c.era)), nullptr);
+    EXPECT_NE(label(QNV11World::PAD_LABEL), nullptr);
+    // The expedition port of era 0 and the sea port of era 1.
+    for (int port = 0; port < 3; ++port) {
+        EXPECT_EQ(world->zone->find_child("ReleaseHarbor_" + std::to_string(port), false) != nullptr,
+                  port == c.era && port < 2)
+            << port;
+    }
 }
 
 TEST_P(SmallEra, TwoBuildsLayTheSameZone) {
     const EraContent& c = GetParam();
     ASSERT_EQ(build(c.era), true);
     const std::string first = zone_dump();
+    // The same save: the caves' loot chests, placed once per id, are rows of the save the first build added.
+    game->state["loot"] = Variant::array();
     ASSERT_EQ(build(c.era), true);
     EXPECT_EQ(zone_dump(), first);
     EXPECT_NE(first.find(c.era == 2 ? "FutureTower_15" : "GrassTufts"), std::string::npos);
@@ -548,8 +562,8 @@ TEST_P(OtherEras, GetTheTerrainAndOnlyWhatTheirDistrictBuildersBuild) {
     EXPECT_EQ(steps(STEP), c.scenery_steps);
     EXPECT_TRUE(world->interactables.empty());
     EXPECT_TRUE(world->spawn_registry.empty());
-    EXPECT_TRUE(QNV11Caves::built.empty());
-    EXPECT_TRUE(QNV11World::built.empty());
+    EXPECT_EQ(world->zone->find_child("V11MountainCave", false), nullptr);
+    EXPECT_EQ(label(QNV11World::PAD_LABEL), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Eras, OtherEras,
@@ -576,7 +590,7 @@ TEST_P(ForestCancel, ATicketDyingInTheForestLeavesNoContentOfTheEra) {
     EXPECT_TRUE(world->spawn_registry.empty());
     EXPECT_TRUE(world->enemies.empty());
     EXPECT_EQ(world->zone->find_child("GrassTufts", false), nullptr);
-    EXPECT_TRUE(QNV11Caves::built.empty());
+    EXPECT_EQ(world->zone->find_child("V11MountainCave", false), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Eras, ForestCancel, ::testing::Values(0, 1));
@@ -585,7 +599,7 @@ TEST_F(SceneryBuild, ALiveTicketThroughTheSlicingForestCompletesTheEra) {
     clock->per_read = 3000;
     const int64_t ticket = open_ticket();
     ASSERT_EQ(build(0, ticket), true);
-    EXPECT_EQ(entries("resource").size(), 8u);
+    EXPECT_EQ(entries("resource").size(), 12u + 15u) << "the village's eight, the caves' four, the clusters' fifteen";
 }
 
 // ---------------------------------------------------------------------------------------------------------
