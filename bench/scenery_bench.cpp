@@ -1,7 +1,8 @@
 // The three small eras' scenery: the whole build (terrain included) under a live loading ticket, its frames and
 // the longest of them (the forest yields every 8 ms); what the scenery lays over the terrain on its own; and
 // whole GL frames at 1280×720 on the software rasteriser looking over each village from the spawn, with their
-// draw calls.
+// draw calls; and the frontier's rings of era 0 (the landmarks' 13 × 13 pine cells and the outposts' 32 forest
+// cells of 26 candidates each) laid over a built terrain, and a frame looking over them with their batches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "engine/core/task.h"
 #include "engine/scene3d/camera_3d.h"
 #include "game/player/player.h"
+#include "game/scenery/frontier.h"
+#include "game/scenery/release_world.h"
 #include "game/scenery/scenery.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -141,5 +144,55 @@ void BM_SceneryFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SceneryFrame)->ArgName("era")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The terrain of the era built to the end, as the rings find it after the scenery.
+void built_terrain(engine::SceneTree& tree, QNWorld& world, int era) {
+    std::optional<bool> result;
+    engine::spawn(tree, &world, run(QNTerrain::build(world, era, 0), result));
+    for (int frame = 0; frame < 5000 && !result; ++frame) {
+        tree.step(1.0 / 60.0);
+    }
+}
+
+// Both rings run in one load step each; their sum is the longest slice they add to an era load.
+void BM_FrontierRings(benchmark::State& state) {
+    static WorldSite site("frontier-rings");
+    double landmarks_ms = 0.0, forest_ms = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_zone(site.tree, *site.world, *site.game, 0);
+        site.game->state["loot"] = engine::Variant::array();
+        built_terrain(site.tree, *site.world, 0);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        QNReleaseWorld::populate(*site.world, 0);
+        const auto middle = Clock::now();
+        QNFrontier::build(*site.world, 0);
+        landmarks_ms = std::chrono::duration<double, std::milli>(middle - start).count();
+        forest_ms = std::chrono::duration<double, std::milli>(Clock::now() - middle).count();
+    }
+    state.counters["landmarks_and_pines_ms"] = landmarks_ms;
+    state.counters["outposts_and_forest_ms"] = forest_ms;
+    state.counters["longest_slice_ms"] = std::max(landmarks_ms, forest_ms);
+    state.counters["zone_children"] = static_cast<double>(site.world->zone->get_child_count());
+}
+BENCHMARK(BM_FrontierRings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From the era-0 harbour's quay looking west along the southern band: pine cells, landmarks and forest cells.
+void BM_FrontierFrame(benchmark::State& state) {
+    static BenchUserDir user_dir("frontier-frame");
+    render_setup::gl_frames(state, true, [](engine::SceneTree& tree) {
+        const StartedWorld started = start_world(tree, "frontier-frame");
+        fresh_zone(tree, *started.world, *started.game, 0);
+        built_terrain(tree, *started.world, 0);
+        QNReleaseWorld::populate(*started.world, 0);
+        QNFrontier::build(*started.world, 0);
+        render_setup::light_and_view(tree, 165.0f);
+        auto* camera = tree.root()->find_child_of_type<engine::Camera3D>(false);
+        camera->look_at_from_position({250.0f, 24.0f, 270.0f}, {150.0f, 8.0f, 200.0f});
+        camera->make_current();
+    });
+}
+BENCHMARK(BM_FrontierFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

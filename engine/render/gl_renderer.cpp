@@ -568,7 +568,8 @@ void GLRenderer::Impl::set_frame_uniforms(Program& p) {
     for (size_t i = 0; i < omni; ++i) {
         const OmniLight3D* l = list.omni_lights[i];
         const glm::vec3 pos = l->global_position();
-        const glm::vec3 color = glm::vec3(l->light_color.linear()) * l->light_energy;
+        const float fade = l->distance_fade_at(glm::distance(pos, f.camera));
+        const glm::vec3 color = glm::vec3(l->light_color.linear()) * l->light_energy * fade;
         glUniform3fv(u.omni_position[i], 1, glm::value_ptr(pos));
         glUniform3fv(u.omni_color[i], 1, glm::value_ptr(color));
         glUniform2f(u.omni_range[i], l->omni_range, std::max(l->omni_attenuation, 0.0001f));

@@ -735,7 +735,8 @@ FrameList DrawCache::build(const RenderScene& scene, const Camera3D& camera, glm
                 list.sun = sun;
             }
         } else if (const auto* omni = dynamic_cast<const OmniLight3D*>(light)) {
-            if (frustum.intersects_sphere(omni->global_position(), omni->omni_range)) {
+            if (omni->distance_fade_at(glm::distance(omni->global_position(), eye)) > 0.0f &&
+                frustum.intersects_sphere(omni->global_position(), omni->omni_range)) {
                 list.omni_lights.push_back(omni);
             }
         }

@@ -1,6 +1,7 @@
 // Light registration and fall-off.
 #include "engine/scene3d/light_3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -16,6 +17,16 @@ float OmniLight3D::attenuation_at(float d) const {
         return 0.0f;
     }
     return std::pow(1.0f - d / omni_range, std::max(omni_attenuation, 0.0001f));
+}
+
+float OmniLight3D::distance_fade_at(float camera_distance) const {
+    if (!distance_fade_enabled || camera_distance <= distance_fade_begin) {
+        return 1.0f;
+    }
+    if (distance_fade_length <= 0.0f) {
+        return 0.0f;
+    }
+    return std::clamp(1.0f - (camera_distance - distance_fade_begin) / distance_fade_length, 0.0f, 1.0f);
 }
 
 } // namespace engine

@@ -55,6 +55,13 @@ public:
     float omni_attenuation = 1.0f;
     // The light's share at a distance: (1 - d / range) ^ attenuation, 0 beyond the range.
     float attenuation_at(float distance) const;
+    // With the fade on, the light dims with the camera's distance: full up to fade_begin, gone fade_length
+    // farther, so many small lamps far away cost nothing and do not pop.
+    bool distance_fade_enabled = false;
+    float distance_fade_begin = 40.0f;
+    float distance_fade_length = 10.0f;
+    // The share of the light left for a camera this far away: 1 without the fade.
+    float distance_fade_at(float camera_distance) const;
 };
 
 } // namespace engine

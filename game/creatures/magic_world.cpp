@@ -14,7 +14,7 @@
 #include "game/creatures/creature.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
-#include "game/scenery/frontier_standin.h"
+#include "game/scenery/frontier.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"

@@ -14,7 +14,7 @@
 #include "game/geometry/v14_materials.h"
 #include "game/geometry/visual.h"
 #include "game/player/v16_ladders.h"
-#include "game/scenery/release_harbor_standin.h"
+#include "game/scenery/release_harbor.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"

@@ -22,7 +22,7 @@
 #include "game/scenery/detail.h"
 #include "game/scenery/v101_world.h"
 #include "game/scenery/v11_caves.h"
-#include "game/scenery/v11_world_standin.h"
+#include "game/scenery/v11_world.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"
 

@@ -12,7 +12,7 @@
 #include "engine/image/color.h"
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/v14_architecture.h"
-#include "game/scenery/release_harbor_standin.h"
+#include "game/scenery/release_harbor.h"
 #include "game/scenery/v11_caves.h"
 #include "game/world/furnishing.h"
 #include "game/world/terrain.h"

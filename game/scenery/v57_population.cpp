@@ -22,7 +22,7 @@
 #include "game/player/avatar.h"
 #include "game/player/player.h"
 #include "game/quests/v18_content.h"
-#include "game/scenery/release_world_standin.h"
+#include "game/scenery/release_world.h"
 #include "game/scenery/v11_caves.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -52,7 +52,7 @@ int era_of(const QNWorld& world) {
 
 // The areas kept for sites, caves and frontier routes.
 bool reserved(int era, const glm::vec3& q) {
-    return QNV18Content::reserved(q, era) || QNV11Caves::reserve_position(era, q) || QNReleaseWorld::reserved_route(q);
+    return QNV18Content::reserved(q, era) || QNV11Caves::reserve_position(era, q) || QNReleaseWorld::reserved_route(q, era);
 }
 
 // The ring point q lifted onto open, dry, gentle ground; false when it may not be stood on.

@@ -27,8 +27,8 @@
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
 #include "game/quests/v18_content.h"
-#include "game/scenery/release_harbor_standin.h"
-#include "game/scenery/release_world_standin.h"
+#include "game/scenery/release_harbor.h"
+#include "game/scenery/release_world.h"
 #include "game/scenery/v11_caves.h"
 #include "game/scenery/v57_population.h"
 #include "game/world/interactables.h"
@@ -202,7 +202,7 @@ bool QNPopulation::open_position(const glm::vec3& p, bool spacing) const {
     if (era < ANCIENT && QNV11Caves::reserve_position(era, p)) {
         return false;
     }
-    if (QNReleaseHarbor::reserved(p, era) || QNReleaseWorld::reserved_route(p)) {
+    if (QNReleaseHarbor::reserved(p, era) || QNReleaseWorld::reserved_route(p, era)) {
         return false;
     }
     for (const glm::vec2& pad : QNTerrain::BUILD_PADS) {

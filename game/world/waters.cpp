@@ -11,7 +11,7 @@
 #include "engine/scene3d/mesh.h"
 #include "game/geometry/surface_shaders.h"
 #include "game/geometry/visual.h"
-#include "game/scenery/release_world_standin.h"
+#include "game/scenery/release_world.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v47_rifts.h"

@@ -14,7 +14,6 @@
 #include "engine/scene3d/label_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
-#include "game/scenery/release_harbor_standin.h"
 #include "game/scenery/v101_world.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -132,10 +131,9 @@ TEST_F(WatchTower, NoZoneNoTower) {
 }
 
 TEST_F(WatchTower, TheMedievalPortIsTheHarbourOfEraOne) {
-    QNReleaseHarbor::built.clear();
     QNV101World::harbor(*world);
-    EXPECT_EQ(QNReleaseHarbor::built, std::vector<int>{1});
-    QNReleaseHarbor::built.clear();
+    EXPECT_NE(world->zone->find_child("ReleaseHarbor_1", false), nullptr);
+    EXPECT_EQ(world->zone->find_child("ReleaseHarbor_0", false), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -20,7 +20,6 @@
 #include "game/player/avatar.h"
 #include "game/player/player.h"
 #include "game/scenery/detail.h"
-#include "game/scenery/release_world_standin.h"
 #include "game/scenery/v57_population.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -42,7 +41,6 @@ protected:
         use_era(0);
     }
     void TearDown() override {
-        QNReleaseWorld::route_everywhere = false;
         QNAncient::costumes.clear();
         QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
     }
@@ -180,9 +178,6 @@ TEST_F(V57PopulationTest, MissionEventAndBossCreaturesAndOtherMapsKeepTheirPoint
 TEST_F(V57PopulationTest, WithNoFreeRingPointTheAuthoredPointStays) {
     const glm::vec3 village{8.0f, 0.0f, 9.0f};
     ASSERT_NE(QNV57Population::relocate(*world, "j_roamer", village), village);
-    QNReleaseWorld::route_everywhere = true;
-    EXPECT_EQ(QNV57Population::relocate(*world, "j_roamer", village), village) << "every point on a kept route";
-    QNReleaseWorld::route_everywhere = false;
     world->nav.fill_solid_region({QNWorld::NAV_MIN_X, QNWorld::NAV_MIN_Z}, {QNWorld::NAV_MAX_X, QNWorld::NAV_MAX_Z});
     EXPECT_EQ(QNV57Population::relocate(*world, "j_roamer", village), village) << "every cell solid";
 }

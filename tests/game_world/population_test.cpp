@@ -21,8 +21,6 @@
 #include "game/player/player.h"
 #include "game/quests/v18_content.h"
 #include "game/root/singletons.h"
-#include "game/scenery/release_harbor_standin.h"
-#include "game/scenery/release_world_standin.h"
 #include "game/scenery/v11_caves.h"
 #include "game/scenery/v57_population.h"
 #include "game/world/population.h"
@@ -83,8 +81,6 @@ protected:
     void reset_standins() {
         QNAncient::reserved_everywhere = false;
         QNPresent::reserved_everywhere = false;
-        QNReleaseHarbor::reserved_everywhere = false;
-        QNReleaseWorld::route_everywhere = false;
         QNV59CreatureBrain::runtime_defeated().clear();
         QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
     }
@@ -357,10 +353,22 @@ TEST_F(PopulationTest, OpenPositionRefusesByEachRuleInTurn) {
         {"2 the present city in era 4", both(era(4), flag(QNPresent::reserved_everywhere)), OPEN, true, false},
         {"3 a cave's reserve before era 3", [] {}, CAVE, true, false},
         {"3 ... not from era 3", era(3), CAVE, true, true},
-        {"4 the harbour", flag(QNReleaseHarbor::reserved_everywhere), OPEN, true, false},
-        {"4 a reserved route", flag(QNReleaseWorld::route_everywhere), OPEN, true, false},
+        {"4 the era's harbour", [] {}, {150.0f, 0.0f, 243.0f}, true, false},
+        {"4 ... only its own era's", era(1), {150.0f, 0.0f, 243.0f}, true, true},
+        {"4 a route: 25 m from a build pad", [] {}, {-245.0f, 0.0f, 155.0f}, true, false},
+        {"4 ... 28 m away", [] {}, {-245.0f, 0.0f, 152.0f}, true, true},
+        {"4 a route: a bridge line",
+         [] {},
+         {static_cast<float>(QNTerrain::river_x(-82.0)) + 40.0f, 0.0f, -82.0f},
+         true,
+         false},
+        {"4 ... beyond its band",
+         [] {},
+         {static_cast<float>(QNTerrain::river_x(-82.0)) + 40.0f, 0.0f, -90.0f},
+         true,
+         true},
         {"5 within 23 m of a build pad", [] {}, {0.0f, 0.0f, 221.5f}, true, false},
-        {"5 ... beyond it", [] {}, {0.0f, 0.0f, 220.5f}, true, true},
+        {"5 ... and beyond the route's 27 m", [] {}, {0.0f, 0.0f, 216.5f}, true, true},
         {"6 within 25 m of the terrace", [] {}, {228.0f, 0.0f, -3.5f}, true, false},
         {"6 ... beyond it", [] {}, {228.0f, 0.0f, -2.5f}, true, true},
         {"7 beyond x 318", [] {}, {-318.5f, 0.0f, 0.0f}, true, false},

@@ -72,6 +72,16 @@ const std::vector<AgreeRow> AGREE = {
     {.name = "the road's end in era 2", .era = 2, .x = -132, .z = -108, .flat = 13.2},
     {.name = "the plateau's centre", .era = 1, .x = -132, .z = -112, .flat = 13.2},
     {.name = "the plateau's blend edge", .era = 2, .x = -132 + 21.7, .z = -112 - 21.7},
+    {.name = "the shelter trail's middle marker", .era = 0, .x = 208, .z = -173 + 3.15 * 10, .solo_differs = true},
+    {.name = "the shelter trail's last marker", .era = 0, .x = 208, .z = -173 + 3.15 * 19, .solo_differs = true},
+    {.name = "the shelter trail of era 2", .era = 2, .x = 208, .z = -173 + 3.15 * 10},
+    {.name = "the bay's shelf", .era = 0, .x = 162, .z = 250, .flat = 1.85},
+    {.name = "the bay halfway down", .era = 0, .x = 162, .z = 272, .flat = -3.075},
+    {.name = "the medieval bay's basin", .era = 1, .x = -82, .z = 290, .flat = -8.0},
+    {.name = "the bay's side blend", .era = 1, .x = -82 + 45, .z = 260},
+    {.name = "a landmark's pad", .era = 0, .x = 309, .z = 30, .flat = 6.0},
+    {.name = "a landmark's pad 13 m out", .era = 1, .x = -310 + 13, .z = 170, .flat = 6.0},
+    {.name = "a landmark pad's blend", .era = 2, .x = -190 + 18, .z = 296},
 };
 
 class TerrainSides : public ::testing::Test {

@@ -183,6 +183,14 @@ TEST(Lights, OmniFallOffAndSunDirection) {
     EXPECT_FLOAT_EQ(omni.attenuation_at(0.0f), 1.0f);
     EXPECT_FLOAT_EQ(omni.attenuation_at(5.0f), 0.25f);
     EXPECT_FLOAT_EQ(omni.attenuation_at(10.0f), 0.0f);
+    EXPECT_FLOAT_EQ(omni.distance_fade_at(500.0f), 1.0f) << "no fade unless asked";
+    omni.distance_fade_enabled = true;
+    omni.distance_fade_begin = 18.0f;
+    omni.distance_fade_length = 6.0f;
+    for (const auto& [camera, share] : {std::pair{0.0f, 1.0f}, std::pair{18.0f, 1.0f}, std::pair{21.0f, 0.5f},
+                                        std::pair{24.0f, 0.0f}, std::pair{90.0f, 0.0f}}) {
+        EXPECT_FLOAT_EQ(omni.distance_fade_at(camera), share) << camera << " m away";
+    }
     SceneTree tree;
     auto* sun = tree.root()->add_new<DirectionalLight3D>();
     sun->set_rotation({-glm::half_pi<float>(), 0, 0}); // pitched down
