@@ -18,7 +18,7 @@
 #include "game/courses/v51_activities_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/visual.h"
-#include "game/items/v38_hud_standin.h"
+#include "game/items/v38_hud.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v33_hud_standin.h"
 #include "game/online/v37_hud_standin.h"

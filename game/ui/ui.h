@@ -227,6 +227,8 @@ class QNUI : public engine::CanvasLayer {
     void show_v7_quest(int quest_index);
     void show_storage(const std::string& key);
     void show_loot(const std::string& id);
+    // The online menu (connect, host, join).
+    void show_online();
 
 protected:
     void _enter_tree() override;

@@ -1,6 +1,6 @@
 // Stand-in: the screens of QNUI that later work builds (backpack, recipes, equipment crafting, skills, shop, story,
-// arsenal, spell menu, character choice, map, journal, university, companions, storage, loot): each only records its
-// opening.
+// arsenal, spell menu, character choice, map, journal, university, companions, storage, loot, online menu): each only
+// records its opening.
 #include "game/core/handoffs_standin.h"
 #include "game/ui/ui.h"
 
@@ -10,6 +10,9 @@ void QNUI::dialogue(const std::string& speaker, const std::string& text) {
     standin_record(opened, "dialogue:" + speaker);
 }
 
+void QNUI::show_online() {
+    standin_record(opened, "online");
+}
 void QNUI::show_inventory() {
     standin_record(opened, "inventory");
 }

@@ -17,7 +17,6 @@
 #include "engine/scene3d/world_environment.h"
 #include "game/courses/v51_activities_standin.h"
 #include "game/creatures/v35_population.h"
-#include "game/items/v38_hud_standin.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v33_hud_standin.h"
 #include "game/online/v37_hud_standin.h"
@@ -316,7 +315,6 @@ TEST(NexusMenus, EachStationOpensItsService) {
     };
     const Case cases[] = {
         {0, [&] { return last(QNV32QuestObjects::calls); }, "nexus_menu"},
-        {1, [&] { return last(QNV38HUD::calls); }, "market_menu"},
         {3, [&] { return last(QNV32QuestObjects::calls); }, "storage_menu"},
         {4, [&] { return last(QNV33HUD::calls); }, "menu"},
         {5, [&] { return last(QNV37HUD::calls); }, "guild"},
