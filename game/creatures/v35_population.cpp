@@ -29,7 +29,7 @@
 #include "game/player/v48_visual.h"
 #include "game/quests/v32_quest_objects.h"
 #include "game/quests/v34_progress_standin.h"
-#include "game/quests/v8_ui_standin.h"
+#include "game/quests/v8_ui.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

@@ -11,7 +11,7 @@
 #include "engine/physics/physics_space.h"
 #include "game/core/game.h"
 #include "game/creatures/creature.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
 
@@ -107,7 +107,7 @@ double QNV8Combat::mana_cost(const std::string& id) {
 
 bool QNV8Combat::ready_air_jump() const {
     const Game* g = game();
-    return g != nullptr && QNEconomy::owns(g->state, "double_jump") && !air_used;
+    return g != nullptr && QNEconomy::owns(*g, "double_jump") && !air_used;
 }
 
 void QNV8Combat::_process(double delta) {
@@ -131,7 +131,7 @@ void QNV8Combat::tick(double dt) {
         air_used = false;
     }
     const double hp = engine::float_field(g->state, "hp");
-    if (QNEconomy::owns(g->state, "regeneration") && since_hit > REGEN_AFTER && hp < g->max_hp()) {
+    if (QNEconomy::owns(*g, "regeneration") && since_hit > REGEN_AFTER && hp < g->max_hp()) {
         g->state["hp"] = std::min(g->max_hp(), hp + REGEN_RATE * dt);
         g->changed.emit();
     }
@@ -144,7 +144,7 @@ bool QNV8Combat::cast() {
         return false;
     }
     const std::string id = engine::text_field(v8_record(*g), "selected");
-    if (!QNEconomy::solo(*g) || p->dead || g->paused || !QNEconomy::owns(g->state, id)) {
+    if (!QNEconomy::solo(*g) || p->dead || g->paused || !QNEconomy::owns(*g, id)) {
         return false;
     }
     engine::Variant& left = cooldowns(*g);

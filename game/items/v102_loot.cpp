@@ -13,7 +13,7 @@
 #include "game/creatures/creature.h"
 #include "game/geometry/visual.h"
 #include "game/items/progression.h"
-#include "game/quests/v8_boss_standin.h"
+#include "game/quests/v8_boss.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"

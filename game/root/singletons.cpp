@@ -16,12 +16,13 @@
 #include "game/core/v78_saves.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v22_progress.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/items/progression.h"
 #include "game/items/v151_progress_standin.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v16_progress_standin.h"
 #include "game/items/v38_economy.h"
+#include "game/items/v38_hud.h"
 #include "game/items/v38_items.h"
 #include "game/items/v47_progress.h"
 #include "game/items/v68_consumables.h"
@@ -37,6 +38,7 @@
 #include "game/scenery/era_figures.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
+#include "game/ui/hud_layers_standin.h"
 #include "game/ui/v30_menu.h"
 #include "game/ui/v46_loading.h"
 #include "game/world/v47_rifts.h"
@@ -60,6 +62,7 @@ void add_all(engine::SceneTree& tree) {
     QNV30Menu::build_figure = [](engine::Node3D& holder, const std::string& figure) {
         QNEraFigures::build(holder, figure);
     };
+    QNHUDLayers::make_economy = [](engine::Control& root) -> engine::Control* { return root.add_new<QNV38HUD>(); };
     tree.add_autoload(std::make_unique<engine::Input>());
     tree.add_autoload(std::make_unique<V73Platform>());
     tree.add_autoload(std::make_unique<V45Production>());

@@ -38,14 +38,14 @@
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/items/v47_progress.h"
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/player/v28_movement.h"
 #include "game/quests/adventure_standin.h"
-#include "game/quests/v102_events_standin.h"
+#include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
@@ -331,13 +331,13 @@ std::string direction_label(const QNWorld& world) {
     if (events == nullptr || !events->active()) {
         return "OBIECTIV";
     }
-    if (events->title.starts_with("TEMPORAL")) {
+    if (events->title().starts_with("TEMPORAL")) {
         return "BREȘĂ TEMPORALĂ";
     }
-    if (events->title.starts_with("RIFT")) {
+    if (events->title().starts_with("RIFT")) {
         return "PROVIZII RIFT";
     }
-    return events->title;
+    return events->title();
 }
 
 std::string direction_line(const QNWorld& world, const QNPlayer& player) {
@@ -676,7 +676,7 @@ std::string QNUI::resolve_objective() {
         const Variant& steps = engine::field(engine::field(s, "v8"), "quest_steps");
         if (seal >= 0 && steps.is_array() && static_cast<size_t>(seal) < steps.size() &&
             engine::to_int(steps.at(static_cast<size_t>(seal))) > 0) {
-            take(QNEconomy::quest_description(seal));
+            take(QNEconomy::quest_description(*g, seal));
         }
     }
     if (w != nullptr) {
@@ -692,7 +692,7 @@ std::string QNUI::resolve_objective() {
     take(QNV30Quests::description());
     if (const auto* events = w != nullptr ? dynamic_cast<const QNV102Events*>(w->v102_events.get()) : nullptr;
         events != nullptr && events->active()) {
-        take(events->title);
+        take(events->title());
     }
     take(course_objective(*this));
     if (w != nullptr) {

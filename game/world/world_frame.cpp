@@ -20,7 +20,7 @@
 #include "game/player/player.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
-#include "game/quests/v102_events_standin.h"
+#include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"

@@ -23,7 +23,7 @@
 #include "game/player/v48_visual.h"
 #include "game/quests/v32_quest_objects.h"
 #include "game/quests/v34_progress_standin.h"
-#include "game/quests/v8_ui_standin.h"
+#include "game/quests/v8_ui.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
@@ -51,7 +51,6 @@ protected:
         QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
         QNV34Progress::calls.clear();
         QNV32NexusServices::calls.clear();
-        QNV8UI::calls.clear();
     }
     void build(bool nexus) {
         world->map_key = nexus ? "nexus" : "world";
@@ -451,7 +450,7 @@ const TalkCase TALKS[] = {
     {"quest", "world", {"menu"}, {}, {}},
     {"quest", "nexus", {"menu"}, {}, {}},
     {"merchant", "nexus", {}, {"market_menu"}, {}},
-    {"merchant", "world", {}, {}, {"market:0"}},
+    {"merchant", "world", {}, {}, {QNV8UI::MARKET}},
 };
 
 TEST_F(V35PopulationTest, TalkingOpensTheBoardTheHubsMarketOrTheShop) {
@@ -465,10 +464,10 @@ TEST_F(V35PopulationTest, TalkingOpensTheBoardTheHubsMarketOrTheShop) {
         Population::interact(c.role);
         EXPECT_EQ(QNV34Progress::calls, c.board);
         EXPECT_EQ(QNV32NexusServices::calls, c.market);
-        EXPECT_EQ(QNV8UI::calls, c.solo);
+        EXPECT_EQ(ui->current_menu, c.solo.empty() ? "" : c.solo.front());
         QNV34Progress::calls.clear();
         QNV32NexusServices::calls.clear();
-        QNV8UI::calls.clear();
+        ui->clear_modal();
     }
 }
 

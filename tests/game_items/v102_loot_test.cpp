@@ -11,7 +11,7 @@
 #include "game/creatures/creature.h"
 #include "game/geometry/visual.h"
 #include "game/items/v102_loot.h"
-#include "game/quests/v8_boss_standin.h"
+#include "game/quests/v8_boss.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"

@@ -19,7 +19,6 @@
 #include "game/online/online.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/quests/v8_ui_standin.h"
 #include "game/root/singletons.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"
@@ -39,10 +38,6 @@ protected:
     QNUI* ui = nullptr;
 
     void before_hosting() override { ui = tree->root()->add_new<QNUI>(); }
-    void TearDown() override {
-        QNV8UI::calls.clear();
-        PersonalHostTest::TearDown();
-    }
     engine::Button* trade_button(const std::string& item, const std::string& text) const {
         const engine::Node* row = ui->body->find_child("V35Trade_" + item, false);
         if (row == nullptr) {
@@ -61,7 +56,6 @@ protected:
 TEST_F(V35Online, TheMerchantsMenuSendsATradeForEachGood) {
     engine::SceneTree::Scope scope(*tree);
     QNV35Population::merchant_menu();
-    EXPECT_TRUE(QNV8UI::calls.empty()) << "not the solo market";
     EXPECT_EQ(ui->current_menu, "v35_shop");
     ASSERT_NE(ui->body.get(), nullptr);
     EXPECT_EQ(ui->body->get_child_count(), 5u);

@@ -16,9 +16,9 @@
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/quests/adventure_standin.h"
-#include "game/quests/v102_events_standin.h"
+#include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
@@ -63,9 +63,6 @@ public:
     void TearDown() override { reset(); }
     // No source on: the story's last stage, era 0, the open world.
     void reset() {
-        QNEconomy::seals_done = false;
-        QNEconomy::seal_quest = 0;
-        QNEconomy::seal_texts.clear();
         QNV26London::step_text.clear();
         game->state["v15_tracking"] = -1;
         game->state["v18_tracking"] = "";
@@ -128,11 +125,14 @@ std::vector<ObjectiveTest::Source> ObjectiveTest::sources() {
         {"seal quest",
          [](ObjectiveTest& t) {
              t.game->state["era"] = 1;
-             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({0, 2, 0, 0, 0})}};
-             QNEconomy::seal_quest = 1;
-             QNEconomy::seal_texts = {"Primul sigiliu", "Al doilea sigiliu"};
+             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({3, 2, 0, 0, 0})}};
+             // Every guard of the second mission is down.
+             Variant& dead = t.game->state["dead"] = Variant::array();
+             for (int64_t j = 0; j < QNEconomy::MAX_GUARDS; ++j) {
+                 dead.push_back(QNEconomy::guard_id(1, j));
+             }
          },
-         "Al doilea sigiliu"},
+         QNEconomy::RETURN_TEXT},
         {"ancient chain",
          [](ObjectiveTest& t) {
              t.game->state["era"] = 3;
@@ -155,9 +155,9 @@ std::vector<ObjectiveTest::Source> ObjectiveTest::sources() {
         {"city quest", [](ObjectiveTest& t) { track_works(t.game->state); }, WORKS_LINE},
         {"world event",
          [](ObjectiveTest& t) {
-             auto* events = t.controller<QNV102Events>(t.world->v102_events);
-             events->running = true;
-             events->title = "RIFT SUPPLY DROP";
+             t.controller<QNV102Events>(t.world->v102_events)->w = t.world;
+             t.game->state["temporal"] = Variant{
+                 {QNV102Events::key(0), Variant{{"phase", "reward"}, {"kind", "supply"}, {"id", "v102_event_0_2"}}}};
          },
          "RIFT SUPPLY DROP"},
         {"lava course",
@@ -280,20 +280,16 @@ TEST_F(ObjectiveTest, EraBoundSourcesApplyOnlyInTheirEra) {
         {"seal quest not begun", 1,
          [](ObjectiveTest& t) {
              t.game->state["v8"] = Variant{{"quest_steps", Variant::array({0, 0, 0, 0, 0})}};
-             QNEconomy::seal_texts = {"Primul sigiliu"};
          },
          false},
         {"seal quest with the portal ready", 1,
          [](ObjectiveTest& t) {
-             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({1, 0, 0, 0, 0})}};
-             QNEconomy::seal_texts = {"Primul sigiliu"};
-             QNEconomy::seals_done = true;
+             t.game->state["v8"] = Variant{{"quest_steps", Variant::array({3, 3, 3, 3, 3})}};
          },
          false},
         {"seal quest in era 0", 0,
          [](ObjectiveTest& t) {
              t.game->state["v8"] = Variant{{"quest_steps", Variant::array({1, 0, 0, 0, 0})}};
-             QNEconomy::seal_texts = {"Primul sigiliu"};
          },
          false},
         {"present chain in era 3", 3,
@@ -304,7 +300,12 @@ TEST_F(ObjectiveTest, EraBoundSourcesApplyOnlyInTheirEra) {
         {"mentor of another era", 0, [](ObjectiveTest& t) { t.game->state["v15_tracking"] = 6; }, false},
         {"no mentor tracked", 4, [](ObjectiveTest& t) { t.game->state["v15_tracking"] = -1; }, false},
         {"idle world event", 0,
-         [](ObjectiveTest& t) { t.controller<QNV102Events>(t.world->v102_events)->title = "RIFT SUPPLY DROP"; }, false},
+         [](ObjectiveTest& t) {
+             t.controller<QNV102Events>(t.world->v102_events)->w = t.world;
+             t.game->state["temporal"] = Variant{
+                 {QNV102Events::key(0), Variant{{"phase", "waiting"}, {"kind", "supply"}, {"id", "v102_event_0_2"}}}};
+         },
+         false},
         {"idle sky course", 0, [](ObjectiveTest& t) { t.sky->status = "CER"; }, false},
     };
     for (const Case& c : cases) {

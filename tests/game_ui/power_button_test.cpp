@@ -1,5 +1,5 @@
-// The HUD's power button: shown for an owned selected legendary power, its press casts it, and it is disabled
-// while the power cools down, for the passives and online.
+// The HUD's power button: shown for an owned selected legendary power while playing solo, its press casts it, and it
+// is disabled while the power cools down and for the passives.
 #include <string>
 #include <vector>
 
@@ -9,10 +9,10 @@
 #include "engine/ui/button.h"
 #include "game/core/localization.h"
 #include "game/creatures/v8_combat.h"
-#include "game/items/economy_standin.h"
+#include "game/items/economy.h"
 #include "game/player/player.h"
-#include "game/ui/hud_layers_standin.h"
 #include "game/ui/ui.h"
+#include "game/ui/v8_hud.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -47,9 +47,6 @@ protected:
         return layer != nullptr ? layer->power.get() : nullptr;
     }
     static std::string source(const engine::Node* node) { return engine::find<Localization>()->source_text(node); }
-    static std::string tooltip(const engine::Node* node) {
-        return engine::to_text(node->get_meta("v59_source_tooltip_text"));
-    }
 };
 
 TEST_F(PowerButton, ShowsTheSelectedOwnedPowerWithItsCaptionOrWholeSecondsLeft) {
@@ -97,18 +94,13 @@ TEST_F(PowerButton, APressCastsTheSelectedPowerAndShowsItsCooldown) {
     EXPECT_EQ(player->legendary->fury, 0.0);
 }
 
-TEST_F(PowerButton, OnlineTheButtonIsDisabledWithTheSoloOnlyText) {
+TEST_F(PowerButton, OnlineTheButtonIsHidden) {
     own({"fury"}, "fury");
-    ASSERT_NO_FATAL_FAILURE(go_online());
     tree.step(0.016);
     ASSERT_TRUE(button()->is_visible());
-    EXPECT_TRUE(button()->is_disabled());
-    EXPECT_EQ(tooltip(button()), QNEconomy::SOLO_ONLY);
-    notices.clear();
-    button()->press();
+    ASSERT_NO_FATAL_FAILURE(go_online());
     tree.step(0.016);
-    EXPECT_EQ(player->legendary->fury, 0.0);
-    EXPECT_TRUE(notices.empty()) << "the disabled button says nothing each frame";
+    EXPECT_FALSE(button()->is_visible());
     tree.find<V7Network>()->close();
 }
 

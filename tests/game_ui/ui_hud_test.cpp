@@ -23,7 +23,7 @@
 #include "game/creatures/v62_spell_selector.h"
 #include "game/online/online.h"
 #include "game/player/v28_movement.h"
-#include "game/quests/v102_events_standin.h"
+#include "game/quests/v102_events.h"
 #include "game/quests/v30_quests.h"
 #include "game/ui/ui.h"
 #include "game/ui/v27_storage_standin.h"
@@ -416,19 +416,23 @@ TEST_F(HudTest, TheDirectionArrowSaysAheadOnlyWithinTheConeAndTheCompassNamesThe
 
 TEST_F(HudTest, TheDirectionLabelNamesTheRunningWorldEvent) {
     auto* events = world->zone->add_new<QNV102Events>();
+    events->w = world;
     world->v102_events.reset(events);
     struct Case {
-        bool running;
-        std::string title;
+        std::string phase;
+        std::string kind;
         std::string label;
     };
-    for (const Case& c : std::vector<Case>{{false, "RIFT SUPPLY DROP", "OBIECTIV"},
-                                           {true, "RIFT SUPPLY DROP", "PROVIZII RIFT"},
-                                           {true, "TEMPORAL BREACH • VAL 2/3", "BREȘĂ TEMPORALĂ"},
-                                           {true, "FURTUNA", "FURTUNA"}}) {
-        SCOPED_TRACE(c.title);
-        events->running = c.running;
-        events->title = c.title;
+    for (const Case& c : std::vector<Case>{{"waiting", "supply", "OBIECTIV"},
+                                           {"reward", "supply", "PROVIZII RIFT"},
+                                           {"wave", "breach", "BREȘĂ TEMPORALĂ"},
+                                           {"available", "breach", "BREȘĂ TEMPORALĂ"}}) {
+        SCOPED_TRACE(c.phase);
+        game->state["temporal"] = Variant{{QNV102Events::key(0), Variant{{"phase", c.phase},
+                                                                         {"kind", c.kind},
+                                                                         {"wave", 2},
+                                                                         {"id", "v102_event_0_1"},
+                                                                         {"site", Variant::array({8, 0, 0})}}}};
         frame();
         EXPECT_TRUE(source(ui->direction.get()).ends_with(" m\n" + c.label)) << source(ui->direction.get());
     }

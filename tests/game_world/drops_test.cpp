@@ -23,7 +23,7 @@
 #include "game/geometry/visual.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/quests/v8_boss_standin.h"
+#include "game/quests/v8_boss.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"

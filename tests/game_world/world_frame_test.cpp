@@ -18,7 +18,7 @@
 #include "game/player/player.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
-#include "game/quests/v102_events_standin.h"
+#include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
@@ -60,6 +60,14 @@ protected:
     }
 
     void stand_at(const glm::vec3& p) { world->player->set_global_position(p); }
+    // The era's world event: a supply drop waiting for its chest to be emptied, or none; at its site when given.
+    void event(bool running, std::optional<glm::vec3> site) {
+        Variant row{{"phase", running ? "reward" : "waiting"}, {"kind", "supply"}, {"id", "v102_event_0_2"}};
+        if (site) {
+            row["site"] = engine::from_vec3(*site);
+        }
+        game->state["temporal"] = Variant{{QNV102Events::key(0), row}};
+    }
     int64_t stage() { return engine::int_field(game->state, "stage"); }
 
     engine::Node3D* point_node(const std::string& name, const glm::vec3& at) {
@@ -312,12 +320,13 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
     auto* present = controller<QNPresentQuest>(world->present);
     auto* ancient = controller<QNAncientQuest>(world->ancient);
     auto* events = controller<QNV102Events>(world->v102_events);
+    events->w = world;
     auto* adventure = controller<QNAdventure>(world->adventure);
     auto* goal = world->zone->add_new<engine::Node3D>("Goal");
     goal->set_global_position({9.0f, 0.0f, 0.0f});
     adventure->stage = 1;
     adventure->objectives.emplace_back(goal);
-    events->running = true;
+    event(true, std::nullopt);
     // The works quest at its second step, the air quest at its third.
     game->state["flags"]["v30_tracking"] = "works";
     game->state["flags"]["v30_works_step"] = 2;
@@ -333,7 +342,7 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
     mentors->entries[7].reset(point_node("Orvin", {5, 0, 0}));
     present->at = glm::vec3(6, 0, 0);
     ancient->at = glm::vec3(7, 0, 0);
-    events->at = glm::vec3(8, 0, 0);
+    event(true, glm::vec3(8, 0, 0));
     // Each source in turn answers, then falls silent for the next.
     struct Case {
         const char* name;
@@ -350,7 +359,7 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
         {"ancient quest",
          {7, 0, 0},
          [&] {
-             events->at.reset();
+             event(true, std::nullopt);
              ancient->at.reset();
          }},
         {"adventure objective", {9, 0, 0}, [this] { game->state["adventure"] = Variant::object(); }},
@@ -362,11 +371,10 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
         c.silence();
     }
     // An event that is over no longer leads, even with a point (the present quest is gone by now).
-    events->at = glm::vec3(8, 0, 0);
-    events->running = false;
+    event(false, glm::vec3(8, 0, 0));
     game->state["adventure"] = Variant{{"tracked", true}};
     EXPECT_EQ(world->objective_position(false), glm::vec3(9, 0, 0));
-    events->running = true;
+    event(true, glm::vec3(8, 0, 0));
     EXPECT_EQ(world->objective_position(false), glm::vec3(8, 0, 0));
 }
 
@@ -384,7 +392,7 @@ TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
     game->state["stage"] = 9;
     // A quest point in every era: a tracked step quest would show its own marker whatever the reason.
     controller<QNAncientQuest>(world->ancient)->at = glm::vec3(1, 0, 0);
-    auto* events = controller<QNV102Events>(world->v102_events);
+    controller<QNV102Events>(world->v102_events)->w = world;
     struct Case {
         const char* name;
         std::function<void()> give;
@@ -400,10 +408,10 @@ TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
              game->state["adventure"] = Variant{{"tracked", true}};
          },
          true},
-        {"an event on", [&] { events->running = true; }, true},
+        {"an event on", [&] { event(true, glm::vec3(1, 0, 0)); }, true},
         {"an event on, off the world map",
          [&] {
-             events->running = true;
+             event(true, glm::vec3(1, 0, 0));
              world->map_key = "battle";
          },
          false},
@@ -412,7 +420,7 @@ TEST_F(WorldFrameTest, AfterTheStoryTheWaypointNeedsAReason) {
         game->state["v15_tracking"] = -1;
         game->state["era"] = 0;
         game->state["adventure"] = Variant::object();
-        events->running = false;
+        event(false, glm::vec3(1, 0, 0));
         world->map_key = "world";
         c.give();
         world->marker->show();

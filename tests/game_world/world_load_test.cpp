@@ -561,7 +561,10 @@ TEST_F(WorldLoad, TheSmallErasGetTheirPeopleAndCreaturesAfterTheirScenery) {
     // Besides the era's own people, the academy's professor, quest givers and students, and the companion keeper.
     constexpr size_t ACADEMY = 20;
     constexpr size_t KEEPER = 1;
-    for (const Case& c : {Case{0, 2, "j_wolf1", 2}, Case{1, 2, "v_raider1", 2 + 4}, Case{2, 1, "f_drone1", 2}}) {
+    // The Medieval fair's Portal Archivist.
+    constexpr size_t ARCHIVIST = 1;
+    for (const Case& c :
+         {Case{0, 2, "j_wolf1", 2}, Case{1, 2 + ARCHIVIST, "v_raider1", 2 + 4}, Case{2, 1, "f_drone1", 2}}) {
         SCOPED_TRACE(c.era);
         save_at(c.era, {-21.0f, 1.0f, 15.0f});
         ASSERT_EQ(load(c.era, 0), true);
