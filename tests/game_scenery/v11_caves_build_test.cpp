@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct CaveCase {
     const char* side_chest;
     const char* scout_kind; // none for the mountain cave
 };
+
+void PrintTo(const CaveCase& c, std::ostream* out) {
+    *out << "cave " << c.index << " in era " << c.era;
+}
 
 class CaveInterior : public V11CavesBuild, public ::testing::WithParamInterface<CaveCase> {};
 

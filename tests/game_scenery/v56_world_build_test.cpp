@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,10 @@ struct FutureCase {
     int era;
     bool built;
 };
+
+void PrintTo(const FutureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FutureRoad : public V56WorldBuild, public ::testing::WithParamInterface<FutureCase> {};
 
