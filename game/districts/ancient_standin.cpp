@@ -1,5 +1,5 @@
 // Stand-in: QNAncient — roots on the ground, plain local NPCs and plain columns for the landmark builders, and the
-// pyramid as an empty node.
+// pyramid as an empty node; the vegetation's placement test.
 #include "game/districts/ancient_standin.h"
 
 #include <string>
@@ -7,7 +7,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/image/color.h"
+#include "game/core/eras.h"
 #include "game/geometry/visual.h"
+#include "game/scenery/release_world.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
@@ -21,6 +23,10 @@ engine::Task<bool> build(QNWorld& world, int64_t ticket) {
         pyramid->set_meta("summit_ring_z", 0.0);
     }
     co_return world.ticket_alive(ticket);
+}
+
+bool vegetation_open(const glm::vec3& position) {
+    return !reserved(position) && !QNReleaseWorld::reserved_route(position, eras::ANCIENT);
 }
 
 namespace {

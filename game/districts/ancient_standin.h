@@ -1,6 +1,7 @@
 // Stand-in: QNAncient — the ancient districts, as far as the terrain and the landmarks ask: no pads, temples or
 // reserved areas; building roots on the ground, plain local NPCs and plain columns; creature costumes only
-// recorded ("<region>:<guard>"); wildlife by index alone; the era's districts build only an empty pyramid node.
+// recorded ("<region>:<guard>"); wildlife by index alone; the era's districts build only an empty pyramid node;
+// the vegetation asks only whether a plant may stand at a point.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ inline bool reserved_everywhere = false;
 inline bool reserved(const glm::vec3& /*position*/) {
     return reserved_everywhere;
 }
+// Whether the era's vegetation may put a plant at the point: off the districts' areas and the frontier's reserved
+// routes (the bridges across the river and the building pads).
+bool vegetation_open(const glm::vec3& position);
 // The ancient era's animal at a spawn point; here by the index alone (its non-negative remainder), with no
 // regions told apart.
 inline std::string wildlife_at(const glm::vec3& /*position*/, int64_t index) {
