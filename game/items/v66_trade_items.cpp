@@ -13,7 +13,7 @@
 #include "game/items/v38_items.h"
 #include "game/items/v47_market.h"
 #include "game/items/v61_gear.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/ui/ui.h"
 
 using engine::Variant;
@@ -100,14 +100,12 @@ void show_card(engine::Control* parent, const Variant& card) {
     row->set_custom_minimum_size({0.0f, ROW_HEIGHT});
     row->add_theme_constant_override("separation", 10);
     auto* preview = row->add_new<QNItemPreview>();
-    preview->model = engine::text_field(card, "item");
-    preview->look = Variant{{"kind", engine::field(card, "kind")},
-                            {"upgrade", engine::field(card, "upgrade")},
-                            {"single_piece", true},
-                            {"weapon_display", false}};
-    preview->frozen = true;
-    preview->takes_events = false;
-    preview->mouse_filter = engine::MouseFilter::Ignore;
+    const std::string item = engine::text_field(card, "item");
+    if (engine::is_number(engine::field(card, "upgrade"))) {
+        preview->set_meta("v67_upgrade", engine::field(card, "upgrade"));
+    }
+    // Gear shows as the single piece the card offers.
+    preview->setup(item, PREVIEW_WIDTH, false, false, true, QNV15Equipment::row(item).is_object());
     preview->set_custom_minimum_size({PREVIEW_WIDTH, ROW_HEIGHT});
     auto* lines = row->add_new<engine::VBoxContainer>();
     lines->size_flags_horizontal = engine::SIZE_EXPAND_FILL;

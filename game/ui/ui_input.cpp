@@ -21,7 +21,7 @@
 #include "game/creatures/v62_spell_selector.h"
 #include "game/player/player.h"
 #include "game/player/v29_jump.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
@@ -89,10 +89,31 @@ template <typename T, typename Take> T* search(engine::Node* node, glm::vec2 poi
     return candidate != nullptr && inside(candidate, point) && take(*candidate) ? candidate : nullptr;
 }
 
+bool is_mouse(engine::InputKind kind) {
+    return kind == engine::InputKind::MouseButton || kind == engine::InputKind::MouseMotion ||
+           kind == engine::InputKind::MouseWheel;
+}
+
+// Previews compare pointer positions with their own rectangles, so they get them in the interface's units
+// rather than in window pixels.
+engine::InputEvent on_canvas(QNUI& ui, const engine::InputEvent& event) {
+    engine::InputEvent local = event;
+    if (!is_touch(event.kind) && !is_mouse(event.kind)) {
+        return local;
+    }
+    engine::Gui& gui = ui.get_tree()->service<engine::Gui>();
+    const float scale = engine::Gui::layer_scale(&ui);
+    local.position = (gui.window_to_canvas(event.position) - engine::Gui::layer_offset(&ui)) / scale;
+    if (event.kind != engine::InputKind::MouseWheel) {
+        local.relative = gui.window_to_canvas(event.relative) / scale;
+    }
+    return local;
+}
+
 // Offers the event to the item previews below node in tree order; true when one took it.
 bool offer_to_previews(engine::Node* node, const engine::InputEvent& event) {
     auto* preview = dynamic_cast<QNItemPreview*>(node);
-    if (preview != nullptr && preview->is_in_group("v21_previews") && preview->handle_preview_event(event)) {
+    if (preview != nullptr && preview->is_in_group(QNItemPreview::GROUP) && preview->handle_preview_event(event)) {
         return true;
     }
     for (size_t i = 0; i < node->get_child_count(); ++i) {
@@ -156,7 +177,7 @@ bool QNUI::route(const engine::InputEvent& event) {
     if (touch && QNV29Jump::touch(*this, event, finger.point)) {
         return true;
     }
-    if (modal && offer_previews(event)) {
+    if (modal && offer_previews(on_canvas(*this, event))) {
         return true;
     }
     if (touch && modal && focus_text_field(finger)) {

@@ -23,7 +23,7 @@
 #include "game/items/economy_visuals.h"
 #include "game/items/v15_equipment.h"
 #include "game/player/player.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
 
@@ -139,8 +139,7 @@ engine::HBoxContainer* QNUI::item_row(const std::string& id, const std::string& 
     auto* row = frame->add_new<engine::HBoxContainer>();
     row->add_theme_constant_override("separation", 12);
     auto* preview = row->add_new<QNItemPreview>();
-    preview->model = id;
-    preview->set_custom_minimum_size({84.0f, 84.0f});
+    preview->setup(id, 84.0f);
     auto* text = row->add_new<engine::VBoxContainer>();
     text->size_flags_horizontal = engine::SIZE_EXPAND_FILL;
     text->set_custom_minimum_size({110.0f, 0.0f});
@@ -154,20 +153,10 @@ bool QNUI::large_menu(const std::string& id) {
            id == "v16_catalog";
 }
 
-namespace {
-
-// Ids reach the icon lookup from the server's profile (inventory keys, loot, looks); only plain names may steer
-// which file is opened.
-bool icon_id_safe(const std::string& id) {
-    return !id.empty() && std::all_of(id.begin(), id.end(),
-                                      [](unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-'; });
-}
-
-} // namespace
-
 std::filesystem::path QNUI::icon_path(const std::string& requested) {
     const std::filesystem::path fallback = engine::asset_path("assets/ui/icons/quest.svg");
-    if (!icon_id_safe(requested)) {
+    // Ids reach the icon lookup from the server's profile (inventory keys, loot, looks).
+    if (!QNItemPreview::plain_id(requested)) {
         return fallback;
     }
     std::string id = requested;

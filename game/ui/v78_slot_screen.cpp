@@ -16,7 +16,7 @@
 #include "game/core/game_context.h"
 #include "game/core/localization.h"
 #include "game/core/v78_saves.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/ui/ui.h"
 
 using engine::Variant;
@@ -87,10 +87,9 @@ void add_portrait(QNUI& ui, engine::Node* parent, QNV78Saves& saves, int id, con
     saves.photos_pending[std::to_string(id)] = state;
     if (!online) {
         auto* preview = parent->add_new<QNItemPreview>();
-        preview->model = engine::text_field(state, "gender") == "female" ? "hero_female" : "hero_male";
-        preview->look = state;
-        preview->frozen = true;
-        preview->set_custom_minimum_size({PREVIEW_EDGE, PREVIEW_EDGE});
+        preview->saved_state = state;
+        preview->setup(engine::text_field(state, "gender") == "female" ? "hero_female" : "hero_male", PREVIEW_EDGE,
+                       false, true, true);
         return;
     }
     ui.label(parent, "Saved portrait will update when you are still.")->name = "PortraitPending";

@@ -17,7 +17,7 @@
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_rooms_standin.h"
 #include "game/root/singletons.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/ui/ui.h"
 #include "game/ui/v78_ui.h"
 #include "tests/support/ports.h"
@@ -580,7 +580,8 @@ TEST_F(SavesTest, TheSlotScreenListsTheSlotsAndLoadsTheChosenOne) {
     EXPECT_EQ(third->get_text(), "○ • Ion • 12 • Present");
     auto* preview = modal->find_child("Slot3")->find_child_of_type<QNItemPreview>();
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->model, "hero_female");
+    EXPECT_EQ(preview->asset_id, "hero_female");
+    EXPECT_EQ(engine::text_field(preview->saved_state, "gender"), "female") << "built from the slot's save";
     EXPECT_TRUE(saves->photos_pending.contains("3"));
     EXPECT_EQ(modal->find_child("Slot2"), nullptr);
 

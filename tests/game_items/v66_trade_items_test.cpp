@@ -15,7 +15,7 @@
 #include "game/items/v38_items.h"
 #include "game/items/v66_trade_items.h"
 #include "game/root/singletons.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/ui/ui.h"
 #include "tests/support/test_env.h"
 
@@ -126,10 +126,12 @@ TEST_F(TradeItemsTest, TwoCardsDrawTheirPreviewsAndLines) {
         EXPECT_GE(rows[i]->get_custom_minimum_size().y, T::ROW_HEIGHT);
         auto* preview = rows[i]->find_child_of_type<QNItemPreview>();
         ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->model, cards[i]["item"]);
-        EXPECT_TRUE(preview->frozen) << "no animation";
-        EXPECT_FALSE(preview->takes_events) << "the pointer passes by";
-        EXPECT_EQ(preview->look["upgrade"], cards[i]["upgrade"]);
+        EXPECT_EQ(preview->asset_id, cards[i]["item"]);
+        EXPECT_FALSE(preview->live) << "no animation";
+        EXPECT_FALSE(preview->show_weapon);
+        EXPECT_FALSE(preview->interactive);
+        EXPECT_EQ(preview->mouse_filter, engine::MouseFilter::Ignore) << "the pointer passes by";
+        EXPECT_EQ(preview->get_meta("v67_upgrade"), cards[i]["upgrade"]);
         EXPECT_EQ(preview->get_custom_minimum_size().x, T::PREVIEW_WIDTH);
         std::vector<std::string> lines;
         std::vector<engine::Color> colours;

@@ -18,7 +18,7 @@
 #include "game/core/v73_platform.h"
 #include "game/creatures/v62_spell_selector.h"
 #include "game/player/player.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/ui/ui.h"
 #include "game/world/v47_rifts.h"
 #include "game/world/world.h"
@@ -671,14 +671,18 @@ TEST_F(UIInputTest, ATouchOnATextFieldInAMenuFocusesItAndAsksForTheKeyboard) {
 }
 
 TEST_F(UIInputTest, AnItemPreviewThatTakesAMenuEventEndsItsRouting) {
+    // A large live portrait takes a finger that lands on it; a small still one lets it pass.
     for (const bool takes : {true, false}) {
         int presses = 0;
         engine::Button* first = open_long_menu(presses);
-        auto* preview = ui->body->add_new<QNItemPreview>();
-        preview->takes_events = takes;
+        auto* preview = ui->modal->add_new<QNItemPreview>();
+        preview->setup("hero_male", 300.0f, takes);
         frame();
+        const engine::Rect2 under = rect(first);
+        preview->set_size(under.size);
+        preview->set_global_position(under.position);
         press(0, centre(first));
-        EXPECT_EQ(preview->offered, 1);
+        EXPECT_EQ(preview->fingers.size(), takes ? 1u : 0u);
         EXPECT_EQ(ui->menu_touches.empty(), takes) << "takes " << takes;
         release(0, centre(first));
         EXPECT_EQ(presses, takes ? 0 : 1);

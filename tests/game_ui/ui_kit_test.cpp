@@ -18,7 +18,7 @@
 #include "engine/ui/texture_rect.h"
 #include "game/core/game.h"
 #include "game/root/singletons.h"
-#include "game/ui/item_preview_standin.h"
+#include "game/ui/item_preview.h"
 #include "game/ui/ui.h"
 #include "tests/support/test_env.h"
 
@@ -112,7 +112,7 @@ TEST_F(UIKitTest, AnItemRowHoldsAPreviewAndItsTexts) {
     ASSERT_NE(row, nullptr);
     auto* preview = row->find_child_of_type<QNItemPreview>();
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->model, "sword");
+    EXPECT_EQ(preview->asset_id, "sword");
     EXPECT_EQ(preview->get_custom_minimum_size(), glm::vec2(84.0f, 84.0f));
     EXPECT_EQ(row->get_theme_constant("separation"), 12);
     EXPECT_EQ(row->get_parent(), ui->body->get_child(0));
