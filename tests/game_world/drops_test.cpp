@@ -665,9 +665,10 @@ TEST_F(DropsTest, TheEraLoadShowsTheErasDropsAndBags) {
     ASSERT_NE(world->player.get(), nullptr);
     EXPECT_EQ(shown("Drop_").size(), 1u);
     EXPECT_EQ(shown("Drop_herb").size(), 1u);
-    EXPECT_EQ(shown("Loot_").size(), 1u);
+    // Of the save's two bags only era 0's; the era's own chests (ship, caches, clusters, caves) are shown beside it.
     EXPECT_EQ(shown("Loot_near").size(), 1u);
-    EXPECT_EQ(loot_entries(), 1u);
+    EXPECT_TRUE(shown("Loot_far").empty());
+    EXPECT_EQ(loot_entries(), shown("Loot_").size());
 }
 
 TEST_F(DropsTest, ADeadTicketRebuildsNothing) {
