@@ -6,20 +6,24 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
 #include "game/courses/v25_sky_content_standin.h"
+#include "game/districts/v30_city_standin.h"
 #include "game/player/avatar.h"
 #include "game/scenery/detail.h"
 
 namespace {
 
+enum class Wardrobe { Sky, City };
 struct Character {
     std::string_view figure;
     std::string_view weapon;
+    Wardrobe wardrobe;
+    std::string_view costume;
     bool rifle_pose;
 };
 constexpr Character CHARACTERS[] = {
-    {"sky_zeus", "staff", false},
-    {"industrial_smuggler", "v25_lever_rifle", true},
-    {"soldier", "v25_compact_auto", true},
+    {"sky_zeus", "staff", Wardrobe::Sky, "sky_zeus", false},
+    {"industrial_smuggler", "v25_lever_rifle", Wardrobe::City, "industrial_smuggler", true},
+    {"soldier", "v25_compact_auto", Wardrobe::City, "present_infiltrator", true},
 };
 constexpr std::string_view ANIMALS[] = {"trex", "dragon", "robot"};
 
@@ -54,8 +58,10 @@ AvatarModel character(engine::Node3D& holder, const Character& c) {
     hide(m.pack);
     hide(m.shield);
     QNAvatar::weapon(m, c.weapon);
-    if (c.figure == "sky_zeus") {
-        QNV25SkyContent::costume(m, std::string(c.figure));
+    if (c.wardrobe == Wardrobe::Sky) {
+        QNV25SkyContent::costume(m, std::string(c.costume));
+    } else {
+        QNV30City::costume(m, std::string(c.costume));
     }
     if (c.rifle_pose) {
         rifle_pose(m);

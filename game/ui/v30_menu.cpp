@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/camera_3d.h"
 #include "engine/scene3d/light_3d.h"
+#include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/offscreen_view.h"
 #include "engine/scene3d/visible_bounds.h"
 #include "engine/scene3d/world_environment.h"
@@ -44,8 +45,21 @@ engine::DirectionalLight3D* light(engine::Node* world, glm::vec3 degrees, const 
     return sun;
 }
 
+// A framed figure stands close to its camera in a world of its own: no mesh of it fades with distance.
+void drop_distance_fade(engine::Node& node) {
+    if (auto* drawn = dynamic_cast<engine::MeshInstance3D*>(&node); drawn != nullptr && drawn->is_visible()) {
+        drawn->visibility_range_begin = 0.0f;
+        drawn->visibility_range_end = 0.0f;
+        drawn->visibility_range_fade_mode = engine::VisibilityRangeFade::Disabled;
+    }
+    for (size_t i = 0; i < node.get_child_count(); ++i) {
+        drop_distance_fade(*node.get_child(i));
+    }
+}
+
 // The figure centred on the holder's origin and scaled to the same height whatever its kind.
 void frame_figure(engine::Node3D& holder) {
+    drop_distance_fade(holder);
     const engine::AABB box = engine::visible_bounds(holder);
     const glm::vec3 centre = box.center();
     for (size_t i = 0; i < holder.get_child_count(); ++i) {

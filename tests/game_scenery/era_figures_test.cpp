@@ -9,6 +9,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/visible_bounds.h"
 #include "game/courses/v25_sky_content_standin.h"
+#include "game/districts/v30_city_standin.h"
 #include "game/player/avatar.h"
 #include "game/scenery/era_figures.h"
 #include "game/ui/v30_menu.h"
@@ -29,6 +30,7 @@ TEST_F(EraFigures, EveryEraCardsKindBuildsAFigureWithItsWeaponAndPose) {
                           {"soldier", true, true},  {"robot", false, false}};
     ASSERT_EQ(std::size(cases), QNV30Menu::ERAS.size());
     QNV25SkyContent::costumes.clear();
+    QNV30City::costumes.clear();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.figure);
@@ -50,6 +52,7 @@ TEST_F(EraFigures, EveryEraCardsKindBuildsAFigureWithItsWeaponAndPose) {
         EXPECT_EQ(std::abs(m.elbows[0]->rotation().x - 0.4f) < 1e-3f, c.rifle);
     }
     EXPECT_EQ(QNV25SkyContent::costumes, (std::vector<std::string>{"sky_zeus"}));
+    EXPECT_EQ(QNV30City::costumes, (std::vector<std::string>{"industrial_smuggler", "present_infiltrator"}));
 
     auto* empty = tree.root()->add_new<engine::Node3D>("Empty");
     QNEraFigures::build(*empty, "unicorn");

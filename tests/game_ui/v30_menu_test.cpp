@@ -140,10 +140,20 @@ TEST_F(TitleBackdropTest, TheEraFiguresTurnAndAreRedrawnAtMostTwentyTimesASecond
         body->mesh = engine::Mesh::box();
         body->set_position({0.0f, 3.0f, 0.0f});
         body->set_scale({1.0f, 4.0f, 1.0f});
+        // Meshes made for the world fade out with distance; a framed figure must not.
+        body->visibility_range_end = 60.0f;
+        body->visibility_range_end_margin = 10.0f;
+        body->visibility_range_fade_mode = engine::VisibilityRangeFade::Self;
     });
     QNV30Menu::build_figure = nullptr; // it holds `built`
     ASSERT_NE(backdrop, nullptr);
     ASSERT_EQ(backdrop->showcases.size(), 6u);
+    for (const QNV30Menu::Showcase& showcase : backdrop->showcases) {
+        auto* body = dynamic_cast<engine::MeshInstance3D*>(showcase.holder->find_child("Body"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->visibility_range_end, 0.0f) << "no distance limit";
+        EXPECT_EQ(body->visibility_range_fade_mode, engine::VisibilityRangeFade::Disabled);
+    }
     // The title's last build made one figure per card, in the cards' order.
     ASSERT_GE(built.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(built.end() - 6, built.end()),
