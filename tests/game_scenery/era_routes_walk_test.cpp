@@ -131,6 +131,33 @@ TEST_F(EraWalk, TheBodyClimbsTheCastleStairAndTheRampsIntoItsBackTowersAndKeep) 
     }
 }
 
+// A back tower's storeys, joined by the kit's switchback stairs whose landings the castle trims off the flights:
+// its well at x = 1.1, the flights on x = -0.15 and 2.35.
+TEST_F(EraWalk, TheBodyClimbsABackTowerOverItsTrimmedLandingsToTheRoof) {
+    era(1);
+    const glm::vec3 c(QNV56World::CASTLE);
+    add_box({120.0f, 1.0f, 120.0f}, {c.x, 5.5f, c.z});
+    QNV56World::build(*world);
+    steps(1);
+    const glm::vec3 tower = c + glm::vec3{-18.0f, 0.0f, -20.0f};
+    const auto at = [&](float x, float z) { return glm::vec2{tower.x + x, tower.z + z}; };
+    stand({tower.x, c.y, tower.z + 7.5f});
+    // Up the ramp through the gate to the foot of the first flight, which the ramp's end overlaps.
+    ASSERT_TRUE(walk({at(0.0f, 6.5f), at(0.0f, 3.7f), at(-0.15f, 3.6f)}));
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            ASSERT_TRUE(walk({at(-0.15f, 3.4f)})) << "across the landing " << k;
+        }
+        ASSERT_TRUE(walk({at(-0.15f, -2.9f), at(2.35f, -2.9f), at(2.35f, 3.4f)})) << "storey " << k;
+        EXPECT_TRUE(player->is_on_floor()) << where();
+        // The upper landing, lowered 0.02 by the trim, meets the floor above.
+        EXPECT_NEAR(feet(), c.y + 3.2f * static_cast<float>(k) + 3.39f, 0.04f) << "storey " << k << " " << where();
+    }
+    ASSERT_TRUE(walk({at(2.35f, 3.7f), at(-3.0f, 3.0f)}));
+    EXPECT_TRUE(player->is_on_floor()) << where();
+    EXPECT_NEAR(feet(), c.y + 9.6f + 0.09f, 0.04f) << "not on the roof " << where();
+}
+
 TEST_F(EraWalk, TheBodyGoesDownCaveZerosMouthStairsAndAlongTheCorridorToTheNiche) {
     era(0);
     game->state["dead"] = engine::Variant::array({QNV11Caves::guard_id(0, 0)});
