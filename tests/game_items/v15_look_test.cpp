@@ -15,8 +15,11 @@
 #include "game/items/v19_materials.h"
 #include "game/items/v22_gear.h"
 #include "game/items/v24_wardrobe.h"
+#include "game/items/v25_weapons.h"
 #include "game/player/avatar.h"
+#include "game/player/player.h"
 #include "game/raids/v52_items_standin.h"
+#include "game/world/world.h"
 #include "game/world/zone_builders.h"
 #include "tests/support/game_tree.h"
 
@@ -549,6 +552,39 @@ TEST_F(GearLook, TheBodyCarriesBootsAndGlovesSurfacesAndBodiesShareTheirSplit) {
     EXPECT_EQ(QNV24Wardrobe::split_cache_size(), splits);
     ASSERT_FALSE(other.body_meshes.empty());
     EXPECT_EQ(other.body_meshes[0]->mesh, m.body_meshes[0]->mesh);
+}
+
+// The explorer on screen: a piece equipped from the equipment screens, and a firearm crafted in the arsenal.
+class ExplorerGear : public testing_env::PlayingWorldTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PlayingWorldTest::SetUp());
+        ASSERT_NE(world->player, nullptr);
+        world->player->set_physics_process(false);
+        game->state["level"] = 99;
+    }
+    const AvatarModel& explorer() const { return world->player->model; }
+};
+
+TEST_F(ExplorerGear, AnEquippedPieceShowsOnTheExplorerAndACraftedFirearmInTheHand) {
+    const std::string helmet = E::item_id(2, "helmet", "Epic");
+    E::ensure(*game);
+    game->state["v15_gear"][helmet] = 1;
+    ASSERT_TRUE(E::equip(*game, helmet));
+    const Node* holder = explorer().head->find_child(E::HOLDER, false);
+    ASSERT_NE(holder, nullptr) << "the gear helmet";
+    EXPECT_NE(holder->find_child(QNV17Gear::INSET, false), nullptr);
+    EXPECT_EQ(explorer().torso->find_child(E::HOLDER, false), nullptr) << "only the helmet is gear yet";
+
+    game->state["visited"] = Variant::array({0, 3, 1, 5});
+    game->state["inventory"] = Variant::object();
+    for (const auto& [item, count] : QNV25Weapons::recipe(game->data, "v25_revolver")["cost"].items()) {
+        game->state["inventory"][item] = count;
+    }
+    ASSERT_TRUE(game->craft_equipment("v25_revolver"));
+    const Node* gun = explorer().socket->find_child(QNV25Weapons::HOLDER, false);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->get_meta(QNV25Weapons::WEAPON_MARK), "v25_revolver");
 }
 
 } // namespace
