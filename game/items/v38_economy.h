@@ -3,8 +3,8 @@
 // Those rules work on account maps only and never save; they are static, as request handlers call them on account
 // maps with no node at hand. The day is read from the clock of the running tree, so tests set the date.
 // It is also an autoload of every process with the economy's own numbered request wire (v38_economy_wire.cpp):
-// the client's one request in flight and its resend, the server's guards, snapshot of every account and the
-// marketplace, rollback and durable write; the request kinds with the marketplace and the merchant
+// the client's one request in flight and its resend, the server's guards, snapshot of the accounts a kind may
+// change and the marketplace, rollback and durable write; the request kinds with the marketplace and the merchant
 // (v38_economy_kinds.cpp); and the personal views published to every player with the activity feed
 // (v38_economy_view.cpp).
 #pragma once

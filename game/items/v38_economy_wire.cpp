@@ -1,9 +1,10 @@
 // V38Economy — the economy's own numbered request channel beside the ledger's: the client's one request in flight
 // and its resend, and the server's guards, sequence numbers, rate limit, snapshot and rollback, durable write and
-// answer. An error of a request kind rolls back every account and the marketplace, so a purchase moves the
-// buyer's coins and the seller's together or not at all.
+// answer. An error of a request kind rolls back the accounts it may change and the marketplace, so a purchase
+// moves the buyer's coins and the seller's together or not at all.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addons/network/v7_network.h"
@@ -38,6 +39,41 @@ int64_t seq_field(const Variant& record, const char* key) {
 V9World* ledger_of(engine::SceneTree* tree) {
     return engine::find<V9World>(tree);
 }
+
+// The accounts a request may change: the requester's, and for a purchase or a withdrawal the listing owner's.
+// Copying only these keeps a request all-or-nothing without copying (and comparing) the whole table.
+std::vector<std::string> touched_accounts(const V9World& world, const std::string& requester, const std::string& kind,
+                                          const Variant& data) {
+    std::vector<std::string> ids{requester};
+    if (kind == "buy" || kind == "cancel") {
+        const Variant& listing =
+            engine::field(engine::field(world.v38_market, "listings"), engine::text_field(data, "id"));
+        const std::string owner = engine::text_field(listing, "owner");
+        if (!owner.empty() && owner != requester && world.find_account(owner) != nullptr) {
+            ids.push_back(owner);
+        }
+    }
+    return ids;
+}
+
+struct Snapshot {
+    std::vector<std::pair<std::string, Variant>> accounts;
+    Variant market;
+
+    Snapshot(const V9World& world, const std::vector<std::string>& ids) : market(world.v38_market) {
+        for (const std::string& id : ids) {
+            accounts.emplace_back(id, *world.find_account(id));
+        }
+    }
+    void restore(V9World& world) const {
+        for (const auto& [id, account] : accounts) {
+            if (Variant* live = world.find_account(id)) {
+                *live = account;
+            }
+        }
+        world.v38_market = market;
+    }
+};
 
 bool connected(const V7Network& network, int peer) {
     const std::vector<int> peers = network.multiplayer.get_peers();
@@ -292,37 +328,33 @@ void V38Economy::handle(int peer, int64_t seq, const std::string& kind, const Va
     }
     cooldowns[peer] = now;
 
-    const Variant accounts_before = world->accounts;
-    const Variant market_before = world->v38_market;
+    const std::string requester = world->peer_accounts[peer];
+    const std::vector<std::string> touched = touched_accounts(*world, requester, kind, data);
+    const Snapshot before(*world, touched);
     const std::string error = mutate(peer, *world->account(peer), kind, data);
     if (!error.empty()) {
-        world->accounts = accounts_before;
-        world->v38_market = market_before;
+        before.restore(*world);
     }
-    Variant* account = world->account(peer);
-    if (account == nullptr) {
-        return;
-    }
-    (*account)["v38_seq"] = seq;
-    (*account)["v38_last_ok"] = error.empty();
-    (*account)["v38_last_message"] = error.empty() ? std::string(CONFIRMED) : error;
+    Variant& account = *world->account(peer);
+    account["v38_seq"] = seq;
+    account["v38_last_ok"] = error.empty();
+    account["v38_last_message"] = error.empty() ? std::string(CONFIRMED) : error;
 
-    Variant rows = Variant::object();
-    v9_journal::changed_rows(accounts_before, world->accounts, "accounts", rows);
-    const Variant changes{{"rows", std::move(rows)},
-                          {"set", {{"revision", world->revision}, {"v38_market", world->v38_market}}}};
+    Variant changes = v9_journal::account_rows(world->accounts, touched, world->revision);
+    changes["set"]["v38_market"] = world->v38_market;
     if (!world->persist_changes(changes)) {
-        world->accounts = accounts_before;
-        world->v38_market = market_before;
+        before.restore(*world);
         reply(peer, seq, false, SAVE_FAILED);
         return;
     }
     world->_send_profile(peer);
-    for (const auto& [other, id] : world->peer_accounts) {
+    for (const auto& [id, was] : before.accounts) {
         const Variant* now_account = world->find_account(id);
-        if (other != peer && connected(*network, other) && now_account != nullptr &&
-            engine::field(accounts_before, id) != *now_account) {
-            world->_send_profile(other);
+        for (const auto& [other, bound] : world->peer_accounts) {
+            if (bound == id && other != peer && connected(*network, other) && now_account != nullptr &&
+                was != *now_account) {
+                world->_send_profile(other);
+            }
         }
     }
     publish();
