@@ -188,6 +188,17 @@ INSTANTIATE_TEST_SUITE_P(Caves, CaveInterior,
                              return "cave" + std::to_string(info.param.index) + "_era" + std::to_string(info.param.era);
                          });
 
+TEST_F(V11CavesBuild, AGuardThatIsNotSpawnedStillLeavesTheChestNamingIt) {
+    fresh(1);
+    game->state["dead"] = Variant::array({C::guard_id(0, 1)});
+    C::build(*world, 0, 1);
+    EXPECT_TRUE(world->enemies.empty()) << "a defeated guard is not spawned again";
+    const NodeEntry* reward = entry_of(C::reward_id(0, 1));
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(engine::text_field(reward->data, "guard"), C::guard_id(0, 1));
+    EXPECT_NE(reward->node.get(), nullptr);
+}
+
 TEST_F(V11CavesBuild, NoCaveOutsideItsIndicesAndEras) {
     for (const auto& [index, era] : std::vector<std::pair<int, int>>{{2, 0}, {-1, 1}, {0, 3}, {1, 5}}) {
         fresh(era);
