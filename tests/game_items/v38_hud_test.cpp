@@ -238,9 +238,40 @@ TEST_F(EconomyMenus, TheArenaIsJoinedOnlyOnTheAnswerToItsOwnGateRequest) {
     world->mutate_hook = nullptr;
 }
 
-TEST_F(EconomyMenus, TheMarketStationOpensTheMarketplace) {
+TEST_F(EconomyMenus, TheMarketStationAndTheHudButtonOpenTheMarketplace) {
     QNV32Nexus::service(1);
     EXPECT_EQ(ui->current_menu, "v38_market");
+    ui->clear_modal();
+    auto* hud = dynamic_cast<QNV38HUD*>(ui->root->find_child("QNV38HUD"));
+    ASSERT_NE(hud, nullptr) << "the interface adds the economy's overlay";
+    ASSERT_TRUE(hud->market_button);
+    EXPECT_EQ(hud->market_button->get_meta("icon"), QNV38HUD::ICON);
+    hud->market_button->press();
+    EXPECT_EQ(ui->current_menu, "v38_market");
+}
+
+TEST_F(EconomyMenus, TheHudButtonShowsOnlyInAStartedUnpausedGameInTheNexus) {
+    auto* hud = dynamic_cast<QNV38HUD*>(ui->root->find_child("QNV38HUD"));
+    ASSERT_NE(hud, nullptr);
+    struct Case {
+        bool started;
+        bool paused;
+        const char* map;
+        bool shown;
+    };
+    const Case cases[] = {{true, false, "nexus", true},
+                          {true, true, "nexus", false},
+                          {false, false, "nexus", false},
+                          {true, false, "world", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.map) + (c.started ? " started" : "") + (c.paused ? " paused" : ""));
+        game->started = c.started;
+        game->paused = c.paused;
+        account(ALICE)["v32_map"] = c.map;
+        world->_send_profile(OWN);
+        hud->refresh_visibility();
+        EXPECT_EQ(hud->is_visible(), c.shown);
+    }
 }
 
 class OfflineMenus : public testing_env::GameTreeTest {
