@@ -129,6 +129,16 @@ TEST_F(LedgerKindsTest, EachRefusalLeavesTheAccountAsItWas) {
          "Descoperă epoca acestei arme în campanie.", tier(2)},
         {"weapon without recipe", "v25_weapon", Variant{{"id", "v29_aeronaut_legendary"}},
          "Această armă este recompensa unei misiuni."},
+        {"quest reward owned", "v25_weapon", Variant{{"id", "v29_aeronaut_legendary"}},
+         "Armă necunoscută sau deja deținută.",
+         [](LedgerKindsTest& f) {
+             f.account["weapons"] = Variant::array({"v29_aeronaut_legendary"});
+             f.account["v32_legendary"] = Variant::array({"v29_aeronaut_legendary"});
+         }},
+        {"quest reward of a closed era", "v25_weapon", Variant{{"id", "v29_aeronaut_legendary"}},
+         "Descoperă epoca acestei arme în campanie.", tier(2)},
+        {"not a firearm", "v25_weapon", Variant{{"id", "sword"}}, "Armă necunoscută sau deja deținută."},
+        {"other ammunition", "v25_supply", Variant{{"id", "arrow"}}, "Muniție necunoscută."},
         {"weapon unaffordable", "v25_weapon", Variant{{"id", "v25_revolver"}}, "Materiale insuficiente pe server.",
          no("metal")},
         {"ammo era closed", "v25_supply", Variant{{"id", "ammo"}}, "Descoperă epoca acestei muniții în campanie.",
@@ -286,6 +296,9 @@ TEST_F(LedgerKindsTest, CountsAKindAddsStopAt9999) {
     inventory()["cell"] = 9995;
     EXPECT_EQ(mutate("v25_supply", Variant{{"id", "cell"}}), "");
     EXPECT_EQ(inventory()["cell"], 9999);
+    inventory()["ammo"] = 9990;
+    EXPECT_EQ(mutate("v25_supply", Variant{{"id", "ammo"}}), "") << "a recipe of 20";
+    EXPECT_EQ(inventory()["ammo"], 9999);
     inventory()["mana_flask"] = 9998;
     EXPECT_EQ(mutate("v22_brew"), "");
     EXPECT_EQ(inventory()["mana_flask"], 9999);
