@@ -136,7 +136,15 @@ TEST_F(DropsTest, DroppingTheLastUnitLeavesARowOfOneBehindThePlayerAndASecondDro
     EXPECT_TRUE(engine::to_bool(nodes[0]->get_meta("drop")));
     EXPECT_NEAR(nodes[0]->position().y, at.y + 0.25f, 1e-4f);
     EXPECT_NEAR(nodes[0]->scale().x, 0.45f, 1e-6f);
-    EXPECT_NE(nodes[0]->find_child("Item_stone"), nullptr);
+    // The stone's still life: three atlas-textured stones.
+    std::vector<engine::MeshInstance3D*> stones;
+    for (const auto& child : nodes[0]->get_children()) {
+        if (auto* mesh = dynamic_cast<engine::MeshInstance3D*>(child.get())) {
+            stones.push_back(mesh);
+        }
+    }
+    ASSERT_EQ(stones.size(), 3u);
+    EXPECT_NE(stones[0]->material_override, nullptr);
 }
 
 TEST_F(DropsTest, NoDropOnlineInAnArenaMatchOrWithoutTheItem) {
