@@ -350,8 +350,11 @@ void QNV33Present::finish_exit(const glm::vec3& at) {
     p->set_collision_mask(QNPlayer::BODY_MASK);
     p->set_collision_layer(QNPlayer::BODY_LAYER);
     p->set_global_position(at);
-    // The pose reset measures the fall from here, drops any cabin state and snaps the camera anew.
+    // The pose reset measures the fall from here, drops any cabin state and snaps the camera anew; it also stands
+    // a fallen body up, which getting out of a seat must not do.
+    const bool dead = p->dead;
     QNV28Movement::reset_pose(*p);
+    p->dead = dead;
     p->refresh_cosmetics();
     p->swimming = false;
 }

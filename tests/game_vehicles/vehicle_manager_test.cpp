@@ -252,6 +252,12 @@ TEST_F(VehicleManagerTest, ActionGetsOutAtTheFirstFreeProbePointAndTheBodyCollid
     EXPECT_NEAR(engine::to_float(player->get_meta("v37_fall_peak")), expected.y, 1e-4) << "a fall starts here";
     EXPECT_FALSE(player->camera_ready) << "the camera snaps anew";
     EXPECT_FALSE(manager->dismount()) << "on foot there is nothing to leave";
+
+    // Getting out never stands a fallen player up.
+    seat("meridian_car");
+    player->dead = true;
+    manager->finish_exit(expected);
+    EXPECT_TRUE(player->dead);
 }
 
 // A car raised on a pad alone, the ground beyond 9 m below every probe: pads put ground under chosen probe points
