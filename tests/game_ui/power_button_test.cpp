@@ -65,6 +65,7 @@ TEST_F(PowerButton, ShowsTheSelectedOwnedPowerWithItsCaptionOrWholeSecondsLeft) 
         {"ready", {"fury"}, "fury", 0.0, true, false, "PUTERE"},
         {"cooling down", {"fury"}, "fury", 2.3, true, true, "3 s"},
         {"a whole second left", {"meteor"}, "meteor", 4.0, true, true, "4 s"},
+        {"twelve seconds and a fifth", {"meteor"}, "meteor", 12.2, true, true, "13 s"},
         {"a passive", {"regeneration"}, "regeneration", 0.0, true, true, "PUTERE"},
     };
     for (const Case& c : cases) {
