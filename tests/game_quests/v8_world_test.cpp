@@ -10,9 +10,11 @@
 #include "game/core/localization.h"
 #include "game/items/economy.h"
 #include "game/player/player.h"
+#include "game/quests/v102_events.h"
 #include "game/quests/v8_boss.h"
 #include "game/quests/v8_world.h"
 #include "game/world/world.h"
+#include "game/world/zone_builders.h"
 #include "tests/game_player/player_fixture.h"
 
 using engine::Variant;
@@ -166,6 +168,21 @@ TEST_F(FairsTest, TheRelicIsTakenThroughTheWorldsInteraction) {
     world->interact();
     EXPECT_EQ(E::step(game->state, 0), 2);
     EXPECT_EQ(notices.back(), E::RELIC_FOUND);
+}
+
+TEST_F(FairsTest, TheEraLoadsEntriesMakeTheFairsAndTheWorldEvents) {
+    game->state["era"] = 0;
+    auto* small = dynamic_cast<QNV8World*>(zone_builders::v8_world_setup(*world, 0));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(of_type("v8_shop").size(), 3u);
+    world->interactables.clear();
+    auto* large = dynamic_cast<QNV8World*>(zone_builders::v8_world_node(*world, 3));
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->era, 3);
+    EXPECT_TRUE(world->interactables.empty()) << "no stalls beyond the small eras";
+    auto* events = dynamic_cast<QNV102Events*>(zone_builders::v102_events_setup(*world, 0));
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(engine::text_field(events->record(), "phase"), "waiting");
 }
 
 // ---- The portal guardian ----
