@@ -39,13 +39,17 @@ void set_rotation(const engine::NodeRef<engine::Node3D>& joint, const glm::vec3&
     }
 }
 
-// Both hands on the long gun: right arm raised forward, left arm across to the fore grip.
+// Both hands on the long gun: right arm raised forward, left arm across to the fore grip. A gun's barrel runs
+// forward from a hanging hand, so the socket turns back by the raised arm's angle to keep the gun level.
 void rifle_pose(AvatarModel& m) {
     if (m.arms.size() < 2 || m.elbows.size() < 2) {
         return;
     }
-    set_rotation(m.arms[1], {1.32f, 0.0f, 0.0f});
-    set_rotation(m.elbows[1], {0.18f, 0.0f, 0.0f});
+    constexpr float SHOULDER = 1.32f;
+    constexpr float ELBOW = 0.18f;
+    set_rotation(m.arms[1], {SHOULDER, 0.0f, 0.0f});
+    set_rotation(m.elbows[1], {ELBOW, 0.0f, 0.0f});
+    set_rotation(m.socket, {-(SHOULDER + ELBOW), 0.0f, 0.0f});
     set_rotation(m.arms[0], {1.15f, 0.3f, 0.2f});
     set_rotation(m.elbows[0], {0.4f, 0.0f, 0.0f});
     QNHumanoid::sync(m);
