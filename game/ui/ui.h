@@ -204,18 +204,23 @@ class QNUI : public engine::CanvasLayer {
     void show_credits();
     void show_player_name();
 
-    // ---- Screens built later (ui_screens_standin.cpp): each records its opening in `opened` ----
-    // As "screen" or "screen:argument", in order; the latest dialogue's speaker and text.
-    std::vector<std::string> opened;
+    // ---- Backpack, building recipes, skills, shop, story and ending (ui_backpack.cpp) ----
+    // The latest dialogue's speaker and text.
     std::string dialogue_speaker;
     std::string dialogue_text;
     void dialogue(const std::string& speaker, const std::string& text);
     void show_inventory();
+    // Uses one of an item from the backpack; true only for a first-aid kit that healed.
+    bool use_item(const std::string& id);
     void show_crafting();
-    void show_equipment_crafting();
     void show_skills();
     void show_shop();
     void show_ending();
+
+    // ---- Screens built later (ui_screens_standin.cpp): each records its opening in `opened` ----
+    // As "screen" or "screen:argument", in order.
+    std::vector<std::string> opened;
+    void show_equipment_crafting();
     void show_arsenal();
     // The spell menu, which the spells button opens when held.
     void show_spells();
@@ -281,6 +286,8 @@ private:
     void layout_cluster(glm::vec2 corner, float w, float h);
     void layout_modal(const engine::Rect2& safe);
     void layout_title(const engine::Rect2& safe);
+    // The skills academy listens once to the online world's request replies (ui_backpack.cpp).
+    bool skills_replies_heard = false;
     // Widget kit (ui_kit.cpp): textures loaded once per icon id.
     std::map<std::string, std::shared_ptr<engine::Texture2D>> icons;
     // The screens' pieces (ui_screens.cpp).

@@ -1,35 +1,13 @@
-// Stand-in: the screens of QNUI that later work builds (backpack, recipes, equipment crafting, skills, shop, story,
-// arsenal, spell menu, character choice, map, journal, university, companions, storage, loot, online menu): each only
-// records its opening.
+// Stand-in: the screens of QNUI that later work builds (equipment crafting, arsenal, spell menu, character choice,
+// map, journal, university, companions, storage, loot, online menu): each only records its opening.
 #include "game/core/handoffs_standin.h"
 #include "game/ui/ui.h"
-
-void QNUI::dialogue(const std::string& speaker, const std::string& text) {
-    dialogue_speaker = speaker;
-    dialogue_text = text;
-    standin_record(opened, "dialogue:" + speaker);
-}
 
 void QNUI::show_online() {
     standin_record(opened, "online");
 }
-void QNUI::show_inventory() {
-    standin_record(opened, "inventory");
-}
-void QNUI::show_crafting() {
-    standin_record(opened, "crafting");
-}
 void QNUI::show_equipment_crafting() {
     standin_record(opened, "equipment_crafting");
-}
-void QNUI::show_skills() {
-    standin_record(opened, "skills");
-}
-void QNUI::show_shop() {
-    standin_record(opened, "shop");
-}
-void QNUI::show_ending() {
-    standin_record(opened, "ending");
 }
 void QNUI::show_arsenal() {
     standin_record(opened, "arsenal");

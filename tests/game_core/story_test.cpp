@@ -401,7 +401,7 @@ TEST_F(StoryTest, TerminalBeforeStageEightOpensTheSkillsPanel) {
     ASSERT_NE(guard, nullptr);
     const Variant before = game->state;
     game->terminal();
-    EXPECT_EQ(ui->opened, std::vector<std::string>{"skills"});
+    EXPECT_EQ(ui->current_menu, "skills");
     EXPECT_EQ(game->state, before);
     EXPECT_FALSE(guard->aggro);
     EXPECT_FALSE(game->has_save());
@@ -415,13 +415,13 @@ TEST_F(StoryTest, TerminalAtStageEightEndsTheChapter) {
     EXPECT_EQ(stage(), 9);
     EXPECT_EQ(xp(), 100);
     EXPECT_TRUE(guard->aggro);
-    EXPECT_EQ(ui->opened, std::vector<std::string>{"ending"});
+    EXPECT_EQ(ui->current_menu, "ending");
     EXPECT_TRUE(game->has_save());
 
     // After the ending the terminal is just the skills panel.
     game->terminal();
     EXPECT_EQ(stage(), 9);
-    EXPECT_EQ(ui->opened.back(), "skills");
+    EXPECT_EQ(ui->current_menu, "skills");
 }
 
 } // namespace

@@ -294,7 +294,8 @@ TEST_F(UIInputTest, TheShadeBlocksAFingerOnTheHudUnderAMenu) {
 
 // HUD buttons act on press, once: the engine's own routing never sees a touch the shell took.
 TEST_F(UIInputTest, AHudButtonGetsDownAndPressOnTouchAndUpOnRelease) {
-    engine::Button* bag = button("bag");
+    // The fruit button opens no menu that would cover the HUD before the release.
+    engine::Button* bag = button("food");
     Signals seen;
     seen.watch(bag);
     press(3, centre(bag));
@@ -524,15 +525,17 @@ TEST_F(UIInputTest, ScreenKeysOpenTheirScreensOncePerPress) {
         const char* screen;
     } keys[] = {
         {engine::KEY_I, "inventory"}, {engine::KEY_K, "skills"}, {engine::KEY_M, "map"}, {engine::KEY_J, "journal"}};
+    // The backpack and the skills are menus of their own; the map and journal are still recorded openings.
+    auto shown = [this] { return !ui->current_menu.empty() ? std::vector<std::string>{ui->current_menu} : ui->opened; };
     for (const auto& k : keys) {
         ui->opened.clear();
         engine::InputEvent repeat = key(k.key, true);
         repeat.echo = true;
         send(repeat);
-        EXPECT_TRUE(ui->opened.empty()) << k.screen << ": a held key repeats nothing";
+        EXPECT_TRUE(shown().empty()) << k.screen << ": a held key repeats nothing";
         send(key(k.key, true));
-        ASSERT_EQ(ui->opened.size(), 1u) << k.screen;
-        EXPECT_EQ(ui->opened[0].rfind(k.screen, 0), 0u) << ui->opened[0];
+        ASSERT_EQ(shown().size(), 1u) << k.screen;
+        EXPECT_EQ(shown()[0].rfind(k.screen, 0), 0u) << shown()[0];
         ui->clear_modal();
     }
 }

@@ -16,9 +16,10 @@
 #include "engine/ui/texture_rect.h"
 #include "game/arena/v15_leaderboard_standin.h"
 #include "game/core/game.h"
+#include "game/core/records.h"
 #include "game/core/v73_platform.h"
 #include "game/courses/v27_arena_standin.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/player/player.h"
 #include "game/root/singletons.h"
 #include "game/ui/ui.h"
@@ -364,7 +365,7 @@ TEST_F(UIShellTest, TheShadeTakesThePointerSoTheHudUnderAMenuCannotBePressed) {
     ui->clear_modal();
     tree.step(0.016);
     click();
-    EXPECT_EQ(ui->opened, std::vector<std::string>{"inventory"});
+    EXPECT_EQ(ui->current_menu, "inventory");
 }
 
 TEST_F(UIShellTest, TheControlsDoWhatTheirNamesSay) {
@@ -377,19 +378,24 @@ TEST_F(UIShellTest, TheControlsDoWhatTheirNamesSay) {
     for (const Case& c : {Case{"bag", false, "inventory"}, Case{"arsenal", false, "arsenal"},
                           Case{"build", false, "crafting"}, Case{"map", false, "map"}, Case{"map", true, ""}}) {
         ui->opened.clear();
+        ui->clear_modal();
         QNV27Arena::running = c.arena;
         QNV27Arena::calls.clear();
         ui->controls[c.control]->press();
-        EXPECT_EQ(ui->opened, c.opened[0] != '\0' ? std::vector<std::string>{c.opened} : std::vector<std::string>{})
+        // The backpack and the recipes are menus; the arsenal and the map are still recorded openings.
+        const std::vector<std::string> shown =
+            !ui->current_menu.empty() ? std::vector<std::string>{ui->current_menu} : ui->opened;
+        EXPECT_EQ(shown, c.opened[0] != '\0' ? std::vector<std::string>{c.opened} : std::vector<std::string>{})
             << c.control;
         EXPECT_EQ(QNV27Arena::calls, c.arena ? std::vector<std::string>{"menu"} : std::vector<std::string>{});
     }
     game->state["mana"] = 40.0;
     game->state["inventory"]["mana_flask"] = 1;
-    const int drinks = QNV151Progress::flasks_used;
     ui->controls["mana"]->press();
-    EXPECT_EQ(QNV151Progress::flasks_used, drinks + 1);
+    EXPECT_EQ(records::held(game->state, "mana_flask"), 0);
+    EXPECT_DOUBLE_EQ(engine::float_field(game->state, "mana"), 100.0);
 
+    ui->clear_modal();
     ui->controls["pause"]->press();
     EXPECT_EQ(ui->current_menu, "") << "nothing to pause before a game starts";
     game->started = true;

@@ -29,6 +29,7 @@
 #include "game/districts/ancient_quest_standin.h"
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/temples_standin.h"
+#include "game/districts/v151_egypt_standin.h"
 #include "game/districts/v16_modern_standin.h"
 #include "game/districts/v25_industrial_standin.h"
 #include "game/districts/v26_london_standin.h"
@@ -37,7 +38,7 @@
 #include "game/districts/v30_city_standin.h"
 #include "game/districts/v33_content_standin.h"
 #include "game/items/economy.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v35_ui_standin.h"
 #include "game/online/v36_coop_standin.h"
@@ -547,7 +548,8 @@ TEST_F(InteractablesTest, TwoEntriesOnOneNodeDispatchTheOneFound) {
     world->interactables.push_back({last_entry().node, Variant{{"type", "academy"}, {"text", "academy"}}});
     use_nearest();
     EXPECT_EQ(engine::text_field(world->nearest, "type"), "academy");
-    EXPECT_EQ(ui->opened.back(), "skills");
+    EXPECT_EQ(ui->current_menu, "skills");
+    ui->clear_modal();
     // An empty nearest is no entry, whatever node is left.
     notices.clear();
     world->nearest = Variant::object();
@@ -583,6 +585,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     mounts->world = world;
     mounts->horses["medieval_bay"] = add_horse("medieval_bay", {1.0f, 0.0f, 0.0f});
     auto* relics = install(world->v151, static_cast<QNV151Progress*>(nullptr));
+    relics->placed["v151_pick_3_t"] = Variant{{"item", "crystal_red"}, {"amount", 4}};
     install(world->v18_content, static_cast<QNV18Content*>(nullptr));
     install(world->v15_quests, static_cast<QNV15Quests*>(nullptr));
     auto* adventure = install(world->adventure, static_cast<QNAdventure*>(nullptr));
@@ -612,14 +615,15 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         return menu;
     };
     const std::vector<Case> cases = {
-        {"shop", Variant::object(), opened, "shop"},
+        {"shop", Variant::object(), modal, "v8_market"},
         {"v7_professor", Variant::object(), opened, "university"},
         {"pet_station", Variant::object(), opened, "companions"},
         {"v7_quest", Variant{{"quest_index", 2}}, opened, "v7_quest:2"},
-        {"local", Variant{{"title", "Ana"}, {"dialogue", "Bună"}}, [this] { return ui->dialogue_text; }, "Bună"},
+        {"local", Variant{{"title", "Ana"}, {"dialogue", "Bună"}},
+         [&] { return modal() + ":" + ui->dialogue_speaker + ":" + ui->dialogue_text; }, "dialogue:Ana:Bună"},
         {"chest", Variant{{"id", "box_1"}}, opened, "storage:box_1"},
         {"loot", Variant{{"id", "bag_3"}}, opened, "loot:bag_3"},
-        {"academy", Variant::object(), [this] { return ui->opened.empty() ? "" : ui->opened.back(); }, "skills"},
+        {"academy", Variant::object(), modal, "skills"},
         {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
         {"furniture", Variant{{"id", "table"}}, said, "Decorațiune: Masă"},
         // A ladder a metre away: the player climbs it (and is taken off it for the next case).
@@ -640,8 +644,8 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v50_companion_keeper", Variant{{"kind", "dog"}}, modal, "v50_companions"},
         {"v38_merchant", Variant::object(), modal, "v38_merchant"},
         {"v38_activity", Variant::object(), modal, "v38_activity"},
-        {"v151_collectible", Variant{{"id", "shard_4"}}, [relics] { return take(relics->calls); }, "collect:shard_4"},
-        {"v151_sarcophagus", Variant::object(), [relics] { return take(relics->calls); }, "sarcophagus"},
+        {"v151_collectible", Variant{{"id", "v151_pick_3_t"}},
+         [this] { return std::to_string(records::held(game->state, "crystal_red")); }, "4"},
         {"v43_exit", Variant::object(), [] { return take(QNV43Mission::exit_menus); }, "1"},
         {"v37_future_npc", Variant::object(), [] { return take(QNV37Future::calls); }, "menu"},
         {"v37_beacon", Variant{{"id", "b7"}}, [] { return take(QNV37Future::calls); }, "beacon:b7"},
@@ -731,6 +735,8 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     };
     for (const Case& c : cases) {
         ui->opened.clear();
+        // A menu the previous case opened pauses play; it is closed as the player would.
+        ui->clear_modal();
         notices.clear();
         world->interactables.clear();
         add_entry(c.type, {0.0f, 1.0f, 1.0f}, c.fields);
@@ -747,6 +753,17 @@ TEST_F(InteractablesTest, ARefusedSealRestoresNothing) {
     use_nearest();
     EXPECT_EQ(engine::field(QNV18Content::q(*game, "karnak"), "seals"), Variant::array()) << "Karnak not accepted";
     EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(InteractablesTest, TheSarcophagusAsksForTheFourMummiesFirst) {
+    auto* progress = world->zone->add_new<QNV151Progress>();
+    world->v151.reset(progress);
+    game->state["era"] = 3;
+    const glm::vec3 lid = QNV151Egypt::CENTER + glm::vec3(0.0f, 0.2f, 2.0f);
+    stand_at(lid + glm::vec3(0.0f, 0.0f, -1.0f));
+    add_entry("v151_sarcophagus", lid);
+    use_nearest();
+    EXPECT_EQ(notices.back(), QNV151Progress::MUMMIES_TEXT);
 }
 
 TEST_F(InteractablesTest, TheSummitArmourIsTakenAtThePyramidTop) {
@@ -776,6 +793,8 @@ TEST_F(InteractablesTest, MaraSpeaksByStoryStage) {
     for (const Case& c : cases) {
         game->state["stage"] = c.stage;
         ui->dialogue_text.clear();
+        // The previous line's dialogue box pauses play; it is closed as the player would.
+        ui->clear_modal();
         notices.clear();
         use_nearest();
         EXPECT_TRUE(ui->dialogue_text.starts_with(c.speech)) << c.stage << ": " << ui->dialogue_text;
