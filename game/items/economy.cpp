@@ -201,13 +201,13 @@ bool table_holds(const Game& game, std::string_view table, std::string_view id) 
 }
 
 // The ground point under (x, z).
-glm::vec3 ground(QNWorld& world, double x, double z) {
+glm::vec3 ground(const QNWorld& world, double x, double z) {
     engine::SceneTree* tree = world.get_tree();
     const double y = tree != nullptr ? QNTerrain::surface_height(tree->service<QNTerrainState>(), x, z) : 0.0;
     return {static_cast<float>(x), static_cast<float>(y + GROUND_LIFT), static_cast<float>(z)};
 }
 
-bool dry(QNWorld& world, const glm::vec3& p) {
+bool dry(const QNWorld& world, const glm::vec3& p) {
     engine::SceneTree* tree = world.get_tree();
     return tree == nullptr || p.y >= QNWaters::water_level(*tree, glm::dvec3(p));
 }
@@ -428,7 +428,7 @@ int64_t remaining(const Game& game, int64_t index) {
     return left;
 }
 
-glm::vec3 quest_position(QNWorld& world, int64_t index) {
+glm::vec3 quest_position(const QNWorld& world, int64_t index) {
     return cached(std::to_string(index), [&world, index] {
         const Variant& pos = engine::field(mission(index), "pos");
         const glm::vec3 at(static_cast<float>(engine::to_float(pos[0])), 0.0f,
@@ -437,7 +437,7 @@ glm::vec3 quest_position(QNWorld& world, int64_t index) {
     });
 }
 
-glm::vec3 guide_position(QNWorld& world) {
+glm::vec3 guide_position(const QNWorld& world) {
     return cached("guide", [&world] { return open_ground(world, GUIDE, 2.0); });
 }
 
@@ -521,6 +521,18 @@ bool relic(Game& game, int64_t index) {
     return true;
 }
 
+std::optional<glm::vec3> seal_target(const Game& game, const QNWorld& world) {
+    const int64_t index = active_quest(game.state);
+    const int64_t at = step(game.state, index);
+    if (era_of(game) != 1 || portal_ready(game.state) || at == 0 || mission(index).empty()) {
+        return std::nullopt;
+    }
+    if (at == 1 || remaining(game, index) > 0) {
+        return quest_position(world, index);
+    }
+    return ground(world, GUIDE.x, GUIDE.z);
+}
+
 std::string code_for(std::string_view address) {
     static constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -544,7 +556,7 @@ std::string code_for(std::string_view address) {
     return out;
 }
 
-glm::vec3 open_ground(QNWorld& world, const glm::vec3& point, double radius) {
+glm::vec3 open_ground(const QNWorld& world, const glm::vec3& point, double radius) {
     for (const double ring : RINGS) {
         for (int k = 0; k < DIRECTIONS; ++k) {
             const double angle = k * std::numbers::pi / 8.0;

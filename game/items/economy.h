@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,8 +98,8 @@ std::string guard_id(int64_t index, int64_t guard);
 // The mission's guards not yet killed for good.
 int64_t remaining(const Game& game, int64_t index);
 // Ground positions, computed once until the fairs are rebuilt.
-glm::vec3 quest_position(QNWorld& world, int64_t index);
-glm::vec3 guide_position(QNWorld& world);
+glm::vec3 quest_position(const QNWorld& world, int64_t index);
+glm::vec3 guide_position(const QNWorld& world);
 void clear_positions();
 std::string quest_description(Game& game, int64_t index);
 // Accepts or hands in the mission at the archivist; true when something changed.
@@ -110,5 +111,8 @@ bool relic(Game& game, int64_t index);
 std::string code_for(std::string_view address);
 // A dry ground point near the point, at most MAX_GROUND high, clear of homes and with free cells in the radius;
 // else the ground under the point.
-glm::vec3 open_ground(QNWorld& world, const glm::vec3& point, double radius = 2.0);
+glm::vec3 open_ground(const QNWorld& world, const glm::vec3& point, double radius = 2.0);
+// Where the world's waypoint leads in the Medieval era while a seal mission is under way: its relic while the
+// relic is to be found or guards remain, then the ground under the archivist's point; none otherwise.
+std::optional<glm::vec3> seal_target(const Game& game, const QNWorld& world);
 } // namespace QNEconomy

@@ -17,6 +17,7 @@
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
 #include "game/geometry/v151_performance.h"
+#include "game/items/economy.h"
 #include "game/player/player.h"
 #include "game/quests/adventure_standin.h"
 #include "game/quests/expansion_standin.h"
@@ -140,7 +141,7 @@ void QNWorld::update_marker() {
     const auto* events = dynamic_cast<const QNV102Events*>(v102_events.get());
     const bool reason = engine::int_field(game.state, "v15_tracking", -1) >= 0 || era == 3 || era == 4 ||
                         stage_of(game) < STORY_END_STAGE || adventure_tracked(game) ||
-                        (events != nullptr && events->active());
+                        (events != nullptr && events->active()) || QNEconomy::seal_target(game, *this).has_value();
     waypoint.set_visible(target.has_value() && !game_context::connected(game) && game.started && reason);
     QNV32QuestObjects::marker(*this);
     if (map_key != "world") {
@@ -242,6 +243,9 @@ std::optional<glm::vec3> QNWorld::quest_objective() const {
         if (std::optional<glm::vec3> point = old->point()) {
             return point;
         }
+    }
+    if (std::optional<glm::vec3> seal = QNEconomy::seal_target(*game, *this)) {
+        return seal;
     }
     if (const auto* events = dynamic_cast<const QNV102Events*>(v102_events.get());
         events != nullptr && events->active()) {

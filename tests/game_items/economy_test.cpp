@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,38 @@ TEST_F(SoloEconomy, EachHandInPaysItsMissionsXp) {
     }
     EXPECT_EQ(E::active_quest(game->state), 4);
     EXPECT_TRUE(E::portal_ready(game->state));
+}
+
+TEST_F(SoloEconomy, TheWaypointLeadsToTheRelicThenBackToTheArchivist) {
+    const glm::vec3 relic = E::quest_position(*world, 1);
+    const glm::vec3 guide(E::GUIDE.x, 0.0f, E::GUIDE.z);
+    struct Case {
+        const char* name;
+        int era;
+        std::vector<int> steps;
+        int dead;
+        std::optional<glm::vec3> target;
+    };
+    const std::vector<Case> cases = {
+        {"not begun", 1, {0, 0, 0, 0, 0}, 0, std::nullopt}, {"another era", 0, {3, 1, 0, 0, 0}, 0, std::nullopt},
+        {"find the relic", 1, {3, 1, 0, 0, 0}, 0, relic},   {"guards left", 1, {3, 2, 0, 0, 0}, 1, relic},
+        {"guards down", 1, {3, 2, 0, 0, 0}, 2, guide},      {"the portal open", 1, {3, 3, 3, 3, 3}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        game->state["era"] = c.era;
+        steps(c.steps);
+        game->state["dead"] = Variant::array();
+        for (int j = 0; j < c.dead; ++j) {
+            kill(E::guard_id(1, j));
+        }
+        const std::optional<glm::vec3> target = E::seal_target(*game, *world);
+        ASSERT_EQ(target.has_value(), c.target.has_value()) << c.name;
+        if (target) {
+            EXPECT_NEAR(target->x, c.target->x, 1e-3f) << c.name;
+            EXPECT_NEAR(target->z, c.target->z, 1e-3f) << c.name;
+            EXPECT_EQ(world->objective_position(false), target) << c.name << ": the world's waypoint follows it";
+        }
+    }
 }
 
 TEST_F(SoloEconomy, MissionsAreWorkedOnlyInTheMedievalEra) {
