@@ -119,13 +119,34 @@ void CharacterBody3D::snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::v
         const Surface surface = classify(hit.normal, up);
         if (surface == Surface::Floor) {
             at = probe;
-            on_floor_ = true;
-            floor_normal_ = hit.normal;
+            stand_on(hit);
             return;
         }
         motion = keep_out_of(slide_along(motion - travel, hit.normal, surface, up), previous_normal, hit.normal);
         previous_normal = hit.normal;
     }
+}
+
+void CharacterBody3D::stand_on(const MotionHit& hit) {
+    on_floor_ = true;
+    floor_normal_ = hit.normal;
+    floor_ = hit.collider;
+}
+
+void CharacterBody3D::ride_floor(Transform3D& at) {
+    const CollisionObject3D* floor = floor_.get();
+    if (floor == nullptr) {
+        return;
+    }
+    const Transform3D now = floor->global_transform();
+    if (now == floor_at_) {
+        return;
+    }
+    const glm::vec3 carried = now.xform(floor_at_.affine_inverse().xform(at.origin)) - at.origin;
+    if (!usable(carried) || glm::length(carried) > MAX_STEP_MOTION) {
+        return;
+    }
+    at.origin += carried;
 }
 
 void CharacterBody3D::slide_motion(PhysicsSpace& space, Transform3D& at, glm::vec3 motion, glm::vec3 up) {
@@ -146,8 +167,7 @@ void CharacterBody3D::slide_motion(PhysicsSpace& space, Transform3D& at, glm::ve
                                .remainder = motion - travel});
         const Surface surface = classify(hit.normal, up);
         if (surface == Surface::Floor) {
-            on_floor_ = true;
-            floor_normal_ = hit.normal;
+            stand_on(hit);
             // Gravity alone presses the body onto the slope; it does not slide it down.
             if (floor_stop_on_slope && glm::length(glm::normalize(motion) + up) < 0.01f) {
                 return;
@@ -179,6 +199,10 @@ bool CharacterBody3D::move_and_slide() {
     }
     const glm::vec3 up = this->up();
     Transform3D at = start;
+    if (was_on_floor) {
+        ride_floor(at);
+    }
+    floor_ = {};
     at.origin += space->body_recovery(*this, at, margin());
     slide_motion(*space, at, step, up);
     // A body that rests on a floor is on it, whatever the slides met first (a narrow corner can use them all).
@@ -188,6 +212,11 @@ bool CharacterBody3D::move_and_slide() {
     }
     if (on_floor_ && glm::dot(velocity, up) < 0.0f) {
         velocity -= up * glm::dot(velocity, up);
+    }
+    if (const CollisionObject3D* floor = on_floor_ ? floor_.get() : nullptr) {
+        floor_at_ = floor->global_transform();
+    } else {
+        floor_ = {};
     }
     position_delta_ = at.origin - start.origin;
     set_global_position(at.origin);

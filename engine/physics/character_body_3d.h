@@ -52,7 +52,9 @@ public:
 
     // Moves the body by velocity for one fixed physics step of the tree, sliding along contacts, and updates
     // the floor, wall and ceiling state and the collisions of this move. True when it touched something.
-    // Nothing moves outside a tree, or with a non-finite or huge velocity or placement.
+    // A body that stood on a floor whose transform was set since is first carried with it (a moving bed or
+    // platform): it keeps its place on the floor, not its heading. Nothing moves outside a tree, or with a non-finite
+    // or huge velocity or placement.
     bool move_and_slide();
 
     bool is_on_floor() const { return on_floor_; }
@@ -86,6 +88,10 @@ private:
     void slide_motion(PhysicsSpace& space, Transform3D& at, glm::vec3 motion, glm::vec3 up);
     // Down by the snap length onto a floor, if one is there.
     void snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up, float snap);
+    // The floor under the body at the end of the last move has been moved since: the body at `at` goes with
+    // it. Nothing is carried when the floor is gone, or jumped further than a move may go.
+    void ride_floor(Transform3D& at);
+    void stand_on(const MotionHit& hit);
 
     bool on_floor_ = false;
     bool on_wall_ = false;
@@ -94,6 +100,9 @@ private:
     glm::vec3 wall_normal_{0.0f};
     glm::vec3 position_delta_{0.0f};
     std::vector<KinematicCollision> collisions_;
+    // The floor of the last move and its transform then.
+    NodeRef<CollisionObject3D> floor_;
+    Transform3D floor_at_;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -738,3 +739,63 @@ TEST_F(Level, ShapesAddedDirectlyMoveWithTheBody) {
 }
 
 } // namespace
+
+// A bed moved by setting its transform each step (a train's bed): whatever stands on it goes along, keeping its
+// place on the bed through straight runs, curves and a stop, and falls once the bed is gone from under it.
+TEST_F(Level, ABodyStandingOnAMovedFloorRidesWithIt) {
+    struct Case {
+        const char* name;
+        // The bed's transform at a step.
+        std::function<Transform3D(int)> bed_at;
+    };
+    const glm::vec3 start(0, 1, 140);
+    const float speed = 4.2f;
+    const auto turned = [](float heading, glm::vec3 origin) {
+        return Transform3D::from(origin, glm::angleAxis(heading, glm::vec3(0, 1, 0)), glm::vec3(1));
+    };
+    const Case cases[] = {
+        {"standing still", [&](int) { return Transform3D::translated(start); }},
+        {"running straight", [&](int i) { return Transform3D::translated(start + glm::vec3(speed * STEP * i, 0, 0)); }},
+        {"running a curve",
+         [&](int i) {
+             const float a = speed * STEP * i / 20.0f;
+             return turned(-a, start + glm::vec3(20 * std::sin(a), 0, 20 - 20 * std::cos(a)));
+         }},
+        {"rising and falling",
+         [&](int i) { return Transform3D::translated(start + glm::vec3(0, 0.3f * std::sin(i * STEP), 0)); }},
+    };
+    // The body's origin in the bed's frame: standing on its top, off its centre.
+    const glm::vec3 on_bed(0.4f, 0.11f + REST, 3.0f);
+    for (const Case& c : cases) {
+        auto* bed = add_static("bed", box(2.5f, 0.22f, 16), {});
+        bed->set_global_transform(c.bed_at(0));
+        bed->force_update_transform();
+        place(c.bed_at(0).xform(on_bed) + glm::vec3(0, 0.001f, 0));
+        body->velocity = {0, -GRAVITY * STEP, 0};
+        body->move_and_slide();
+        ASSERT_TRUE(body->is_on_floor()) << c.name;
+        for (int i = 1; i <= 240; ++i) {
+            bed->set_global_transform(c.bed_at(i));
+            bed->force_update_transform();
+            body->velocity.y -= GRAVITY * STEP;
+            body->move_and_slide();
+        }
+        const glm::vec3 held = c.bed_at(240).affine_inverse().xform(body->global_position());
+        EXPECT_TRUE(body->is_on_floor()) << c.name;
+        expect_near(held, on_bed, 0.01f, std::string(c.name) + ": the place on the bed");
+        bed->get_parent()->remove_child(bed);
+    }
+}
+
+TEST_F(Level, ABodyLeftWhereItStoodWhenItsFloorIsGone) {
+    auto* bed = add_static("bed", box(2.5f, 0.22f, 16), {0, 1, 140});
+    bed->force_update_transform();
+    place({0, 1.111f + REST, 140});
+    body->velocity = {0, -GRAVITY * STEP, 0};
+    body->move_and_slide();
+    ASSERT_TRUE(body->is_on_floor());
+    tree.root()->remove_child(bed);
+    body->move_and_slide();
+    EXPECT_NEAR(body->global_position().x, 0.0f, 1e-4f) << "no carry from a floor that is gone";
+    EXPECT_NEAR(body->global_position().z, 140.0f, 1e-4f);
+}
