@@ -74,6 +74,11 @@ TEST_F(V8Hud, TheStripShowsTheCoinsAndTheSoloBullion) {
     EXPECT_EQ(hud->strip->get_text(), "1234             8");
 }
 
+TEST_F(V8Hud, PressingTheStripOpensTheLegendaryAbilities) {
+    hud->strip->press();
+    EXPECT_EQ(ui->current_menu, "v8_abilities");
+}
+
 TEST_F(V8Hud, TheLayerShowsOnlyWhilePlaying) {
     tree.step(0.016);
     EXPECT_TRUE(hud->is_visible());
