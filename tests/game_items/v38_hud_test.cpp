@@ -216,18 +216,24 @@ TEST_F(EconomyMenus, TheArenaJoinIsOpenOnlyWhileTheArenaTakesPlayers) {
 
 TEST_F(EconomyMenus, TheArenaIsJoinedOnlyOnTheAnswerToItsOwnGateRequest) {
     arena->arena_kind = "red";
-    world->pending = Variant{{"seq", 99}, {"kind", "build"}, {"data", Variant::object()}};
+    // Another request waits under the very number the gate request would take: its success later must not join.
+    const int64_t next = engine::clamped_int(world->profile["seq"], 0, INT64_MAX - 1, 0) + 1;
+    world->pending = Variant{{"seq", next}, {"kind", "build"}, {"data", Variant::object()}};
     QNV38HUD::join("arena");
-    world->operation_finished.emit(100, true, "");
+    world->operation_finished.emit(next, true, "");
     EXPECT_TRUE(arena->join_requests.empty()) << "a refused send leaves nothing listening";
 
+    // The gate is sent and refused, while the answer to another request comes first and succeeds.
     world->pending = Variant();
     std::string answer = "Refuzat.";
-    world->mutate_hook = [&answer](int, const std::string&, Variant&, const std::string& kind, const Variant&) {
+    world->mutate_hook = [this, &answer](int, const std::string&, Variant&, const std::string& kind, const Variant&) {
+        if (kind == "v38_arena_gate") {
+            world->operation_finished.emit(777, true, "");
+        }
         return kind == "v38_arena_gate" ? answer : std::string();
     };
+    advance_ms(500);
     QNV38HUD::join("arena");
-    world->operation_finished.emit(engine::int_field(account(ALICE), "seq") + 1, true, "");
     EXPECT_TRUE(arena->join_requests.empty()) << "another request's success is not the gate's";
 
     answer = "";
