@@ -17,9 +17,9 @@
 #include "game/courses/v31_arenas_standin.h"
 #include "game/courses/v31_school_content_standin.h"
 #include "game/districts/ancient_standin.h"
-#include "game/districts/v25_industrial_standin.h"
+#include "game/districts/v25_industrial.h"
 #include "game/districts/v28_industrial_standin.h"
-#include "game/districts/v29_content_standin.h"
+#include "game/districts/v29_content.h"
 #include "game/districts/v29_tesla_standin.h"
 #include "game/districts/v30_city_standin.h"
 #include "game/districts/v50_world_standin.h"
@@ -205,7 +205,7 @@ bool QNV18Content::reserved(const glm::vec3& p, int64_t era) {
         return true;
     }
     if (e == eras::INDUSTRIAL) {
-        return QNV25Industrial::reserved(p.x, p.z);
+        return QNV25Industrial::reserved(p);
     }
     if (QNV20Bastion::reserved(p, era)) {
         return true;

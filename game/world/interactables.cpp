@@ -30,17 +30,17 @@
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/temples_standin.h"
 #include "game/districts/v16_modern_standin.h"
-#include "game/districts/v25_industrial_standin.h"
+#include "game/districts/v25_industrial.h"
 #include "game/districts/v26_london_standin.h"
 #include "game/districts/v28_industrial_standin.h"
-#include "game/districts/v29_content_standin.h"
+#include "game/districts/v29_content.h"
 #include "game/districts/v29_tesla_standin.h"
 #include "game/districts/v30_city_standin.h"
 #include "game/districts/v33_content_standin.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
 #include "game/items/economy.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/items/v38_hud.h"
 #include "game/online/v18_online_ui_standin.h"
 #include "game/online/v35_ui_standin.h"
@@ -72,7 +72,7 @@
 #include "game/scenery/v39_hud_standin.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_mounts.h"
-#include "game/vehicles/v33_lift_standin.h"
+#include "game/vehicles/v33_lift.h"
 #include "game/vehicles/v33_present.h"
 #include "game/world/furnishing.h"
 #include "game/world/population_visual.h"
@@ -575,8 +575,18 @@ const std::map<std::string_view, Handler>& dispatch_table() {
          }},
         {"temple", [](QNWorld&, NodeEntry& e) { QNTemples::interact(number_of(e, "id")); }},
         {"temple_statue", [](QNWorld&, NodeEntry& e) { QNTemples::claim(id_of(e)); }},
-        {"v25_industrial_quest", [](QNWorld&, NodeEntry&) { QNV25Industrial::interact(); }},
-        {"v25_industrial_stop", [](QNWorld&, NodeEntry& e) { QNV25Industrial::interact(number_of(e, "index")); }},
+        {"v25_industrial_quest",
+         [](QNWorld& w, NodeEntry&) {
+             if (Game* game = game_of(w)) {
+                 QNV25Industrial::interact(*game, ui_of(w));
+             }
+         }},
+        {"v25_industrial_stop",
+         [](QNWorld& w, NodeEntry& e) {
+             if (Game* game = game_of(w)) {
+                 QNV25Industrial::interact(*game, ui_of(w), std::max<int64_t>(0, number_of(e, "index")));
+             }
+         }},
         {"v28_boss", [](QNWorld&, NodeEntry& e) { QNV28Industrial::interact(id_of(e)); }},
         {"v26_london_quest", [](QNWorld&, NodeEntry&) { QNV26London::menu(); }},
         {"v26_london_stop", [](QNWorld&, NodeEntry& e) { QNV26London::collect(id_of(e)); }},

@@ -8,12 +8,13 @@
 #include "game/creatures/magic_world.h"
 #include "game/creatures/v50_companions.h"
 #include "game/creatures/v56_population.h"
+#include "game/districts/v25_industrial_town.h"
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
 #include "game/geometry/v26_streaming.h"
 #include "game/geometry/v31_lod.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/items/v19_materials.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events.h"
@@ -185,7 +186,12 @@ engine::Node* v102_events_setup(QNWorld& w, int era) {
     return events;
 }
 engine::Node* v151_progress_setup(QNWorld& w) {
-    return w.zone ? w.zone->add_new<QNV151Progress>() : nullptr;
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* progress = w.zone->add_new<QNV151Progress>();
+    progress->setup(w);
+    return progress;
 }
 // The world map's keepers; the special maps have none.
 engine::Task<bool> v50_world_build(QNWorld& w, int era, int64_t ticket) {
@@ -204,6 +210,14 @@ engine::Node* v26_mounts_setup(QNWorld& w, int era) {
     auto* stables = w.zone->add_new<QNV26Mounts>();
     stables->setup(w, era);
     return stables;
+}
+// The Industrial town, built once per era load.
+bool v25_industrial_build(QNWorld& w, int64_t ticket) {
+    if (!w.ticket_alive(ticket)) {
+        return false;
+    }
+    QNV25Industrial::build(w);
+    return true;
 }
 // The Medieval era's castle and road (which place the castle quest's markers), then the other landmarks.
 bool v29_content_build(QNWorld& w, int era, int64_t ticket) {

@@ -58,9 +58,6 @@ engine::Node* present_quest_setup(QNWorld& w) {
 engine::Node* traffic_setup(QNWorld& w) {
     return controller(w, "QNTraffic");
 }
-bool v25_industrial_build(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
-}
 // The adventure layer's setup ends with the frontier's outposts, forest and trail.
 engine::Node* adventure_setup(QNWorld& w, int era) {
     engine::Node* adventure = controller(w, "QNAdventure");

@@ -31,7 +31,6 @@
 #include "game/districts/temples_standin.h"
 #include "game/districts/v151_egypt_standin.h"
 #include "game/districts/v16_modern_standin.h"
-#include "game/districts/v25_industrial_standin.h"
 #include "game/districts/v26_london_standin.h"
 #include "game/districts/v28_industrial_standin.h"
 #include "game/districts/v29_tesla_standin.h"
@@ -68,7 +67,7 @@
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
-#include "game/vehicles/v33_lift_standin.h"
+#include "game/vehicles/v33_lift.h"
 #include "game/vehicles/v33_present.h"
 #include "game/world/interactables.h"
 #include "game/world/population_visual.h"
@@ -594,6 +593,9 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     auto* present = install(world->present, static_cast<QNPresentQuest*>(nullptr));
     auto* lift = world->zone->add_new<QNV33Lift>();
     lift->name = "V33Lift_tower";
+    // Its ground cabin where the player stands, so a start is taken.
+    const glm::dvec3 cabin(world->player->global_position());
+    lift->anchors = {cabin, cabin + glm::dvec3(0.0, 10.0, 0.0)};
     // Karnak under way with its first seal taken, and the bank contract before its case.
     QNV18Content::ensure(*game);
     game->state["era"] = 3;
@@ -686,13 +688,13 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"present_pharmacy", Variant::object(), [present] { return take(present->calls); }, "pharmacy"},
         {"temple", Variant{{"id", 2}}, [] { return take(QNTemples::calls); }, "temple:2"},
         {"temple_statue", Variant{{"id", "anubis"}}, [] { return take(QNTemples::calls); }, "statue:anubis"},
-        {"v25_industrial_quest", Variant::object(), [] { return take(QNV25Industrial::uses); }, "quest"},
-        {"v25_industrial_stop", Variant{{"index", 3}}, [] { return take(QNV25Industrial::uses); }, "stop:3"},
+        {"v25_industrial_quest", Variant::object(), modal, "v25_industrial"},
+        {"v25_industrial_stop", Variant{{"index", 0}}, said, "Acceptă misiunea la Inginer înainte de inspecție."},
         {"v28_boss", Variant{{"id", "golem"}}, [] { return take(QNV28Industrial::calls); }, "boss:golem"},
         {"v26_london_quest", Variant::object(), [] { return take(QNV26London::calls); }, "menu"},
         {"v26_london_stop", Variant{{"id", "st_2"}}, [] { return take(QNV26London::calls); }, "stop:st_2"},
         {"v33_lift", Variant{{"id", "tower"}, {"lift", "V33Lift_tower"}, {"up", true}},
-         [lift] { return take(lift->trips); }, "up"},
+         [lift] { return std::string(lift->trip && lift->trip->up ? "up" : ""); }, "up"},
         {"v33_vehicle", Variant{{"id", "car_1"}}, seated, "car_1"},
         {"v48_passenger", Variant{{"id", "bus_1"}}, seated, "bus_1+passenger"},
         {"v26_horse", Variant{{"id", "medieval_bay"}},

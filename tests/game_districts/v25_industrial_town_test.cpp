@@ -1,0 +1,109 @@
+// The Industrial town's layout in a zone: its entries, lamps, station platform, train and balloon, and the
+// stop-0 marker inspected from the platform.
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics_space.h"
+#include "game/districts/v25_industrial.h"
+#include "game/districts/v25_industrial_town.h"
+#include "game/districts/v28_train.h"
+#include "game/geometry/v31_lod.h"
+#include "tests/support/game_tree.h"
+
+using engine::Variant;
+
+namespace {
+
+class V25IndustrialTown : public testing_env::PlayingWorldTest {
+protected:
+    QNV25IndustrialLife* life = nullptr;
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PlayingWorldTest::SetUp());
+        game->state["era"] = 5;
+        world->zone = world->add_new<engine::Node3D>("Zone");
+        world->interactables.clear();
+        life = QNV25Industrial::build(*world);
+        ASSERT_NE(life, nullptr);
+        tree.step(1.0 / 60.0);
+    }
+    std::map<std::string, int> entry_types() const {
+        std::map<std::string, int> out;
+        for (const NodeEntry& e : world->interactables) {
+            ++out[engine::text_field(e.data, "type")];
+        }
+        return out;
+    }
+    int named(const std::string& prefix) const {
+        int n = 0;
+        std::function<void(const engine::Node&)> walk = [&](const engine::Node& node) {
+            n += node.name.rfind(prefix, 0) == 0 ? 1 : 0;
+            for (const auto& child : node.get_children()) {
+                walk(*child);
+            }
+        };
+        walk(*world->zone.get());
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(V25IndustrialTown, TheTownRegistersItsEntries) {
+    EXPECT_EQ(life->name, "V25IndustrialLife");
+    EXPECT_EQ(life->get_parent(), world->zone.get());
+    const std::map<std::string, int> types = entry_types();
+    const struct {
+        const char* type;
+        int count;
+    } cases[] = {
+        {"shop", 3},     {"v25_industrial_quest", 1}, {"v25_industrial_stop", 3}, {"rift", 2}, {"academy", 1},
+        {"resource", 2},
+    };
+    for (const auto& c : cases) {
+        const auto found = types.find(c.type);
+        EXPECT_EQ(found == types.end() ? 0 : found->second, c.count) << c.type;
+    }
+    EXPECT_EQ(named("IndustrialGasLamp_"), 18);
+    EXPECT_EQ(named("IndustrialObjective_"), 3);
+}
+
+TEST_F(V25IndustrialTown, EachStopMarkerStandsBesideItsPointWithItsIndex) {
+    for (const NodeEntry& e : world->interactables) {
+        if (engine::text_field(e.data, "type") != "v25_industrial_stop") {
+            continue;
+        }
+        const int64_t index = engine::int_field(e.data, "index", -1);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 3);
+        const glm::vec3 expected = QNV25Industrial::STOPS[static_cast<size_t>(index)] + glm::vec3(4, 0, 0);
+        EXPECT_LT(glm::distance(e.node->global_position(), expected), 1e-4f) << index;
+    }
+}
+
+TEST_F(V25IndustrialTown, TheStopZeroMarkerIsWithinReachOfThePlatform) {
+    auto& space = tree.service<engine::PhysicsSpace>();
+    const engine::RayHit platform = space.intersect_ray({2, 6, 82}, {2, 0, 82});
+    ASSERT_TRUE(platform.hit);
+    EXPECT_NEAR(platform.position.y, 2.25f, 0.01f) << "the platform's top";
+    const glm::vec3 marker = QNV25Industrial::STOPS[0] + glm::vec3(4, 0, 0);
+    EXPECT_LT(glm::distance(platform.position, marker), QNWorld::INTERACT_REACH);
+}
+
+TEST_F(V25IndustrialTown, TheTrainAndBalloonFollowTheClock) {
+    engine::Node3D* train = life->train.get();
+    ASSERT_NE(train, nullptr);
+    EXPECT_EQ(train->name, "SteamTrain");
+    EXPECT_TRUE(engine::to_bool(train->get_meta(QNV31LOD::DYNAMIC)));
+    engine::Node3D* balloon = life->balloon.get();
+    ASSERT_NE(balloon, nullptr);
+    for (double t : {0.0, 60.0, 97.25}) {
+        life->animate(t);
+        EXPECT_LT(glm::distance(train->global_position(), glm::vec3(QNV28Train::pose(t).at)), 1e-4f) << t;
+        EXPECT_LT(glm::distance(balloon->global_position(), QNV25IndustrialLife::balloon_at(t)), 1e-4f) << t;
+    }
+    EXPECT_NEAR(QNV25IndustrialLife::balloon_at(0.0).y, 13.4f, 1e-4f);
+}
