@@ -172,7 +172,6 @@ bool overflows(const Game& game, const Variant& contents) {
 
 void deliver(Game& game, const std::string& id, const Variant& row) {
     const std::string category = engine::text_field(row, "category");
-    Variant& v8 = record(game);
     if (category == "weapon") {
         records::list_at(game.state, "weapons").push_back(id);
         if (id == "plasma_cannon") {
@@ -189,10 +188,10 @@ void deliver(Game& game, const std::string& id, const Variant& row) {
     } else if (category == "currency") {
         add_bullion(game.state, 1);
     } else {
-        records::list_at(v8, "owned").push_back(id);
+        records::list_at(record(game), "owned").push_back(id);
     }
     if (category == "power" || category == "spell") {
-        v8["selected"] = id;
+        record(game)["selected"] = id;
     }
 }
 
@@ -289,6 +288,8 @@ const Variant& mission(int64_t index) {
 }
 
 void ensure(Variant& state) {
+    // The coins first: adding a key to the state may move the record below.
+    state["coins"] = engine::clamped_int(engine::field(state, "coins"), 0, records::MAX_COINS, 0);
     Variant& v8 = records::ensure_key(state, "v8", Variant::object());
     records::ensure_key(v8, "bullion", 0);
     records::ensure_key(v8, "owned", Variant::array());
@@ -296,7 +297,6 @@ void ensure(Variant& state) {
     records::ensure_key(v8, "selected", "");
     records::ensure_key(v8, "cooldowns", Variant::object());
     v8["bullion"] = engine::clamped_int(v8["bullion"], 0, records::MAX_COINS, 0);
-    state["coins"] = engine::clamped_int(engine::field(state, "coins"), 0, records::MAX_COINS, 0);
     Variant& list = v8["quest_steps"];
     if (list.size() != MISSIONS) {
         list = Variant::array({0, 0, 0, 0, 0});

@@ -130,9 +130,10 @@ TEST(EconomyRecord, AMalformedRecordIsRepaired) {
         {"negative bullion and coins", Variant{{"bullion", -40}}, -7, 0, zeros},
         {"bullion as text", Variant{{"bullion", "lots"}}, 5, 0, zeros},
         {"fields of the wrong kind", Variant{{"owned", "fury"}, {"cooldowns", 3}, {"selected", 4}}, 5, 0, zeros},
+        {"no coins at all", Variant{{"quest_steps", Variant::array({3, 3})}}, Variant(), 0, zeros},
     };
     for (const Case& c : cases) {
-        Variant state{{"coins", c.coins}};
+        Variant state = c.coins.is_null() ? Variant::object() : Variant{{"coins", c.coins}};
         if (!c.v8.is_null()) {
             state["v8"] = c.v8;
         }
