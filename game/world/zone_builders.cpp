@@ -9,6 +9,7 @@
 #include "game/creatures/v50_companions.h"
 #include "game/creatures/v56_population.h"
 #include "game/districts/v25_industrial_town.h"
+#include "game/districts/v29_content.h"
 #include "game/geometry/v151_access.h"
 #include "game/geometry/v151_optimizer.h"
 #include "game/geometry/v151_performance.h"
@@ -219,12 +220,14 @@ bool v25_industrial_build(QNWorld& w, int64_t ticket) {
     QNV25Industrial::build(w);
     return true;
 }
-// The Medieval era's castle and road (which place the castle quest's markers), then the other landmarks.
+// The eras' large landmarks: the Medieval castle and road (which place the castle quest's markers), the
+// Industrial aerodrome and the other era-5 landmarks.
 bool v29_content_build(QNWorld& w, int era, int64_t ticket) {
-    if (era == 1) {
-        QNV56World::build(w);
+    if (!w.ticket_alive(ticket)) {
+        return false;
     }
-    return v29_landmarks_build(w, era, ticket);
+    QNV29Content::build(w, era);
+    return true;
 }
 bool v57_world_build(QNWorld& w, int era, int64_t ticket) {
     QNV57World::build(w, era);

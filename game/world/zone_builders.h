@@ -71,8 +71,6 @@ engine::Node* weather_node(QNWorld& w);
 
 // Landmarks, settlements, era content, quest objects, roads, districts and scenery details.
 bool v29_content_build(QNWorld& w, int era, int64_t ticket);
-// The landmark builders of the eras other than the Medieval castle's.
-bool v29_landmarks_build(QNWorld& w, int era, int64_t ticket);
 bool v30_city_build(QNWorld& w, int era, int64_t ticket);
 bool v31_world_build(QNWorld& w, int era, int64_t ticket);
 bool v33_roads_build(QNWorld& w, int era, int64_t ticket);

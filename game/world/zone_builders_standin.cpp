@@ -1,11 +1,10 @@
 // Stand-in: the era load's entries into the content subsystems not built yet: each only answers whether the loading
-// ticket lives or adds its controller as a plain named node; the landmark and district builders place only the step
+// ticket lives or adds its controller as a plain named node; the district builders place only the step
 // quests' markers and the liner's chests; the adventure's setup calls the frontier's builder as the real one will.
 #include <string>
 
 #include "engine/scene3d/node3d.h"
 #include "game/geometry/visual.h"
-#include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
 #include "game/scenery/frontier.h"
 #include "game/vehicles/v33_present.h"
@@ -68,14 +67,6 @@ bool v10_castle_build_portal(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
 bool v11_arena_build_portal(QNWorld& w, int64_t ticket) {
-    return w.ticket_alive(ticket);
-}
-// Of the other landmark builders only the step quests' markers.
-bool v29_landmarks_build(QNWorld& w, int era, int64_t ticket) {
-    if (era == 5) {
-        QNV29Quests::markers(w, "air");
-        QNV29Quests::markers(w, "museum");
-    }
     return w.ticket_alive(ticket);
 }
 // Of the district and liner builders only the city quests' markers and the liner's chests.

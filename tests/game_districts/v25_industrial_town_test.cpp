@@ -11,6 +11,7 @@
 #include "game/districts/v25_industrial.h"
 #include "game/districts/v25_industrial_town.h"
 #include "game/districts/v28_train.h"
+#include "game/districts/v29_content.h"
 #include "game/geometry/v31_lod.h"
 #include "tests/support/game_tree.h"
 
@@ -106,4 +107,36 @@ TEST_F(V25IndustrialTown, TheTrainAndBalloonFollowTheClock) {
         EXPECT_LT(glm::distance(balloon->global_position(), QNV25IndustrialLife::balloon_at(t)), 1e-4f) << t;
     }
     EXPECT_NEAR(QNV25IndustrialLife::balloon_at(0.0).y, 13.4f, 1e-4f);
+}
+
+TEST_F(V25IndustrialTown, TheLandmarkDispatcherBuildsOnlyInItsEras) {
+    const struct {
+        int era;
+        bool adds;
+    } cases[] = {{0, false}, {2, false}, {3, false}, {4, false}, {1, true}, {5, true}};
+    for (const auto& c : cases) {
+        const size_t children = world->zone->get_children().size();
+        const size_t entries = world->interactables.size();
+        QNV29Content::build(*world, c.era);
+        EXPECT_EQ(world->zone->get_children().size() > children, c.adds) << c.era;
+        if (!c.adds) {
+            EXPECT_EQ(world->interactables.size(), entries) << c.era;
+        }
+    }
+}
+
+TEST_F(V25IndustrialTown, TheAerodromeHoldsItsAircraftAndTheAviatorsMarkers) {
+    const size_t entries = world->interactables.size();
+    engine::Node3D* field = QNV29Content::airport(*world);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->name, "V29Aerodrome");
+    EXPECT_LT(glm::distance(field->global_position(), glm::vec3(-224.0f, 1.52f, -208.0f)), 1e-4f);
+    EXPECT_EQ(named("Biplane1920_"), 3);
+    EXPECT_EQ(named("Zeppelin1920"), 1);
+    EXPECT_GT(world->interactables.size(), entries) << "the aviators' quest places its guide and steps";
+    auto& space = tree.service<engine::PhysicsSpace>();
+    const engine::RayHit wall = space.intersect_ray({-254, 3, -240}, {-254, 3, -250});
+    EXPECT_TRUE(wall.hit) << "the western hangar's back wall is solid";
+    const engine::RayHit runway = space.intersect_ray({-219, 5, -208}, {-219, 0.5f, -208});
+    EXPECT_FALSE(runway.hit) << "the runway is not solid: the flattened ground carries the player";
 }
