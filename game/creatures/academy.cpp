@@ -16,7 +16,7 @@
 #include "game/creatures/magic_world.h"
 #include "game/geometry/visual.h"
 #include "game/items/progression.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/player/player.h"
 #include "game/scenery/detail.h"
 #include "game/world/terrain.h"
@@ -225,7 +225,7 @@ bool learn(Game& game) {
         game.say(std::string(EXAM));
         return false;
     }
-    const Variant cost = QNV151Progress::lesson_cost(count + 1);
+    const Variant cost = QNV151Progress::lesson_cost(count);
     if (!game.pay(cost)) {
         game.say(std::string(SHORT) + QNV151Progress::cost_text(game, cost));
         return false;

@@ -16,7 +16,7 @@
 #include "game/core/records.h"
 #include "game/creatures/v22_magic.h"
 #include "game/creatures/v22_spells.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/items/v15_equipment.h"
 #include "game/items/v22_gear.h"
 #include "game/online/v9_world.h"

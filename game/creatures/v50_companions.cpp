@@ -14,7 +14,7 @@
 #include "game/core/records.h"
 #include "game/creatures/companion.h"
 #include "game/geometry/visual.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/scenery/detail.h"
 #include "game/ui/ui.h"
 #include "game/world/v18_catalog.h"

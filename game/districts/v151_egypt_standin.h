@@ -1,5 +1,5 @@
 // Stand-in: QNV151Egypt — the pyramid district's stair builder, as far as the water exits ask: the solid slope
-// a swimmer climbs out on, without its treads and railings; mummy wrappings only counted.
+// a swimmer climbs out on, without its treads and railings; mummy wrappings only counted; the pyramid's centre.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@
 #include "game/geometry/v14_materials.h"
 
 namespace QNV151Egypt {
+// The centre of the pyramid's base in the Ancient era.
+inline constexpr glm::vec3 CENTER{254.0f, 6.0f, 215.0f};
 inline int mummies = 0;
 inline void mummy(engine::Node3D* /*rig*/) {
     ++mummies;

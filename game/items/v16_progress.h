@@ -1,5 +1,5 @@
 // QNV16Progress — equipment drops: the chance of a piece in a solo enemy's bag and taking a dropped piece into
-// the player's gear. The pet levels and feat counters of the save are still in v16_progress_standin.h.
+// the player's gear. The companions' levels and the feat counters are in v16_pets.h.
 #pragma once
 
 #include <functional>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/core/variant.h"
-#include "game/items/v16_progress_standin.h"
+#include "game/items/v16_pets.h"
 
 class Game;
 class QNCreature;

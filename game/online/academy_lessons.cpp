@@ -10,7 +10,7 @@
 #include "game/core/records.h"
 #include "game/creatures/academy.h"
 #include "game/items/progression.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/items/v20_progress.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v33_social_standin.h"
@@ -77,7 +77,7 @@ bool learn_next(engine::SceneTree& tree, int peer) {
     if (count >= QNAcademy::LESSONS || !QNAcademy::exam_passed(*account)) {
         return false;
     }
-    const Variant cost = QNV151Progress::lesson_cost(count + 1);
+    const Variant cost = QNV151Progress::lesson_cost(count);
     if (!V9World::affordable(*account, cost)) {
         return false;
     }

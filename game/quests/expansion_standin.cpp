@@ -6,7 +6,7 @@
 #include "game/core/game_context.h"
 #include "game/creatures/companion.h"
 #include "game/creatures/v28_companion.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/player/player.h"
 #include "game/world/world.h"
 

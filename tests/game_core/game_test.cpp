@@ -60,8 +60,9 @@ TEST_F(GameTest, ResetBuildsTheFreshState) {
     }
     EXPECT_EQ(engine::int_field(inventory, "food"), 3);
     EXPECT_EQ(engine::int_field(inventory, "arrow"), 24);
+    EXPECT_EQ(engine::int_field(inventory, "mana_flask"), 3) << "the three starting flasks";
     for (const auto& [id, name] : game->data["items"].items()) {
-        if (id != "arrow" && id != "food") {
+        if (id != "arrow" && id != "food" && id != "mana_flask") {
             EXPECT_EQ(engine::int_field(inventory, id, -1), 0) << id;
         }
     }

@@ -499,6 +499,15 @@ TEST_F(SaveTest, TheLegacyExplosivesAreGivenOnce) {
     EXPECT_EQ(engine::int_field(game->state["inventory"], "tnt_charge"), 0);
 }
 
+TEST_F(SaveTest, TheStartingFlasksAreGivenOncePerSave) {
+    ASSERT_TRUE(load(save_text(minimal_state({{"flags", Variant::object()}, {"inventory", {{"mana_flask", 1}}}}))));
+    EXPECT_EQ(engine::int_field(game->state["inventory"], "mana_flask"), 4);
+    EXPECT_TRUE(engine::bool_field(game->state["flags"], "v151_supplies"));
+    ASSERT_TRUE(game->save_game(false));
+    ASSERT_TRUE(game->load_game());
+    EXPECT_EQ(engine::int_field(game->state["inventory"], "mana_flask"), 4);
+}
+
 TEST_F(SaveTest, LoadedValuesAreRepaired) {
     struct Case {
         const char* what;
@@ -708,6 +717,11 @@ TEST_F(SaveTest, MalformedFilesNeverThrowAndLoadRepairedOrNotAtAll) {
                          "\"learned_spells\": {}, \"spell\": 4, \"v11_spell\": [], \"v47_progress_schema\": \"x\", "
                          "\"v78_character_name\": {}, \"bank\": 1, \"v15_gear\": [], \"companions\": 2, "
                          "\"v20_progress\": 7, \"v65_unified\": true, \"display_name\": 5"),
+         true},
+        {"companions, levels and rifts of the wrong shape",
+         with_state_text(", \"companions\": [\"dog\", 4, {}], \"companion\": 7, \"v16_pet_levels\": [], "
+                         "\"v16_stats\": {\"bosses\": \"x\", \"parries\": -1e300}, \"v151_rifts\": "
+                         "{\"0\": [{\"id\": 1}, {\"id\": \"a\", \"position\": [1, 2]}, 3], \"x\": [], \"1\": 5}"),
          true},
         {"huge numbers",
          with_state_text(", \"hp\": 1e308, \"era\": 1e300, \"stage\": -1e300, \"xp\": 1e300, "

@@ -8,7 +8,7 @@
 #include "engine/scene3d/light_3d.h"
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/creatures/v50_companions.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "tests/support/render_world.h"
 
 namespace {

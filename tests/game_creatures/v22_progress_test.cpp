@@ -11,7 +11,7 @@
 #include "game/core/localization.h"
 #include "game/core/records.h"
 #include "game/creatures/v22_progress.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/ui/ui.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/text_file.h"
@@ -245,16 +245,15 @@ TEST_F(V22ProgressTest, AFlaskIsDrunkOnlyBelowFullManaAndWithAFlask) {
     const std::vector<Case> cases{
         {"full", 100.0, 3, false, "Mana este completă."},
         {"no_flask", 20.0, 0, false, "Nu ai flacoane. Prepară 2 cu 2 plante + 1 cristal în meniul VRĂJI."},
-        {"drunk", 20.0, 1, true, ""},
+        {"drunk", 20.0, 1, true, "+60 mana • flacon folosit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game->state["mana"] = c.mana;
         game->state["inventory"]["mana_flask"] = c.flasks;
         notices.clear();
-        const int before = QNV151Progress::flasks_used;
         EXPECT_EQ(QNV22Progress::mana(*game), c.done);
-        EXPECT_EQ(QNV151Progress::flasks_used, before + (c.done ? 1 : 0));
+        EXPECT_EQ(records::held(game->state, "mana_flask"), c.flasks - (c.done ? 1 : 0));
         EXPECT_EQ(last_notice(), c.notice);
     }
 }

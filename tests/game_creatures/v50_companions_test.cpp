@@ -13,7 +13,7 @@
 #include "game/creatures/companion.h"
 #include "game/creatures/v50_companions.h"
 #include "game/geometry/visual.h"
-#include "game/items/v151_progress_standin.h"
+#include "game/items/v151_progress.h"
 #include "game/player/player.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"
@@ -125,13 +125,23 @@ TEST_F(KeeperTest, EachEraShowsItsKeeperAndTwoStripedPreviews) {
 
 // Only the last era lays the dog's three relics, each once.
 TEST_F(KeeperTest, TheLastEraLaysTheDogsThreeRelics) {
+    // The relic caches among the world's entries, in the order laid.
+    const auto relics = [this] {
+        std::vector<std::string> ids;
+        for (const NodeEntry& e : world->interactables) {
+            if (engine::text_field(e.data, "type") == "v151_collectible") {
+                ids.push_back(engine::text_field(e.data, "id"));
+            }
+        }
+        return ids;
+    };
     for (const int era : {4, 5}) {
-        progress->calls.clear();
+        world->interactables.clear();
         QNV50Companions::build(*world, era);
         const std::vector<std::string> expected =
-            era == 5 ? std::vector<std::string>{"pickup:secret_dog_0", "pickup:secret_dog_1", "pickup:secret_dog_2"}
+            era == 5 ? std::vector<std::string>{"secret_dog_0", "secret_dog_1", "secret_dog_2"}
                      : std::vector<std::string>{};
-        EXPECT_EQ(progress->calls, expected) << era;
+        EXPECT_EQ(relics(), expected) << era;
     }
     engine::Node3D* first = named("V151Pickup_secret_dog_0");
     ASSERT_NE(first, nullptr);
@@ -143,17 +153,14 @@ TEST_F(KeeperTest, TheLastEraLaysTheDogsThreeRelics) {
     EXPECT_NEAR(last->global_position().z, 78.0f, 1e-3f);
 
     // A relic picked up is in the backpack, and the next load of the era lays it no more.
-    progress->collect("secret_dog_0");
+    world->player->set_global_position(first->global_position());
+    EXPECT_TRUE(progress->collect("secret_dog_0"));
     EXPECT_EQ(records::held(game->state, "secret_dog_0"), 1);
     EXPECT_TRUE(named("V151Pickup_secret_dog_0") == nullptr ||
                 named("V151Pickup_secret_dog_0")->is_queued_for_deletion());
-    progress->calls.clear();
+    world->interactables.clear();
     QNV50Companions::build(*world, 5);
-    size_t relic_entries = 0;
-    for (const NodeEntry& e : world->interactables) {
-        relic_entries += engine::text_field(e.data, "id") == "secret_dog_0" ? 1 : 0;
-    }
-    EXPECT_EQ(relic_entries, 0u);
+    EXPECT_EQ(relics(), (std::vector<std::string>{"secret_dog_1", "secret_dog_2"}));
 }
 
 // The menu's two choices adopt or summon in their stripes; an unowned pet outside its era, or without its relics,
