@@ -1,4 +1,5 @@
-// Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule,
+// Stand-in: V10Arena — the arena match service, as far as the music choice, the skills, the lava rule, the
+// profile's own leaderboard row,
 // the interact action, the spawn points and the staffs' spell requests and red effects read it, and the pose and action
 // intake of the server, which takes every pose and only keeps what it was given; the local match's attacks are only
 // recorded.
@@ -19,6 +20,9 @@ class V10Arena : public engine::Node {
 
     // A local arena match is running.
     bool local_active = false;
+    // The local player's short id on the leaderboard, as a test lays it.
+    std::string my_id;
+    std::string _my_id() const { return my_id; }
     // The local match's attacks: weapon id, aim point and whether heavy.
     struct Attack {
         std::string weapon;

@@ -1,5 +1,6 @@
-// Stand-in: V25Sky — the online sky course, as far as a transfer asks for the local player's run and
-// the player's step asks whether a run is going on and whether it stands on ice.
+// Stand-in: V25Sky — the online sky course, as far as a transfer asks for the local player's run,
+// the player's step asks whether a run is going on and whether it stands on ice, and the character screen opens
+// the course's menu (counted).
 #pragma once
 
 #include <string>
@@ -27,6 +28,8 @@ class V25Sky : public engine::Node {
     // The local player stands on an ice cloud; set by hand until the clouds exist.
     bool icy = false;
     bool icy_here() const { return icy; }
+    int menus = 0;
+    void show_menu() { ++menus; }
 
     // A login: the course's account keys, and a running run picked up again; neither exists yet.
     void ensure_account(engine::Variant& /*account*/) {}

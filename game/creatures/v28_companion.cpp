@@ -27,7 +27,7 @@
 #include "game/player/player.h"
 #include "game/quests/expansion_standin.h"
 #include "game/ui/ui.h"
-#include "game/ui/v16_ui_standin.h"
+#include "game/ui/v16_ui.h"
 #include "game/world/world.h"
 
 using creature_ground::flat;

@@ -17,7 +17,7 @@
 #include "game/scenery/detail.h"
 #include "game/scenery/v57_population.h"
 #include "game/ui/ui.h"
-#include "game/ui/v15_ui_standin.h"
+#include "game/ui/v15_character.h"
 #include "game/world/grounding.h"
 #include "game/world/world.h"
 

@@ -17,7 +17,7 @@
 #include "game/core/game.h"
 #include "game/core/game_context.h"
 #include "game/ui/ui.h"
-#include "game/ui/v16_ui_standin.h"
+#include "game/ui/v16_profile.h"
 #include "game/ui/v30_menu.h"
 
 namespace QNV16UI {

@@ -107,6 +107,10 @@ protected:
         }
         return nullptr;
     }
+    // The explorer profile's open tab, "" when the profile is not the open menu.
+    std::string profile_tab() const {
+        return ui->current_menu == "v16_profile" && ui->modal ? engine::to_text(ui->modal->get_meta("v16_tab")) : "";
+    }
     engine::LineEdit* name_field() const {
         return dynamic_cast<engine::LineEdit*>(ui->body->find_child("PlayerNameInput"));
     }
@@ -214,7 +218,7 @@ TEST_F(ScreensTest, EveryPauseRowRunsItsAction) {
         {"PLAY ONLINE", "", [&] { return rooms->actions.size() == 1 && rooms->actions[0].action == "play"; }},
         {"SAVE SLOTS", "v78_save_slots", [] { return true; }},
         {"SALVEAZĂ", "pause", [&] { return game->has_save() && notices.back() == "Progres salvat."; }},
-        {"PERSONAJ • HAINE • ACHIEVEMENTS", "pause", [&] { return last_opened() == "v16_profile:equipment"; }},
+        {"PERSONAJ • HAINE • ACHIEVEMENTS", "v16_profile", [&] { return profile_tab() == "equipment"; }},
         {"ARSENAL ȘI PERSONAJ", "pause", [&] { return last_opened() == "arsenal"; }},
         {"NUME JUCĂTOR: Explorator", "player_name", [] { return true; }},
         {"HARTĂ ȘI EXPLORARE", "pause", [&] { return last_opened() == "map"; }},
@@ -707,8 +711,8 @@ TEST_F(ScreensTest, TheTitleOffersItsButtonsAndHandsOverToPlay) {
         std::function<bool()> done;
     };
     const Shortcut shortcuts[] = {
-        {"PERSONAJ", [this] { return ui->opened.back() == "v16_profile:equipment"; }},
-        {"SCORECARD", [this] { return ui->opened.back() == "v16_profile:score"; }},
+        {"PERSONAJ", [this] { return profile_tab() == "equipment"; }},
+        {"SCORECARD", [this] { return profile_tab() == "score"; }},
         {"NUME", [this] { return ui->current_menu == "player_name"; }},
         {"SETĂRI", [this] { return ui->current_menu == "settings"; }},
         {"LANGUAGE", [this] { return ui->current_menu == "language"; }},

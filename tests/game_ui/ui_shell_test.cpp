@@ -505,11 +505,11 @@ TEST_F(UIShellTest, NewStandingsRebuildOnlyTheOpenCompareTab) {
     };
     for (const Case& c :
          {Case{"v16_profile", "compare", true}, Case{"v16_profile", "gear", false}, Case{"pause", "compare", false}}) {
-        ui->opened.clear();
         ui->open_modal("Profil", "", c.menu);
         ui->modal->set_meta("v16_tab", c.tab);
         board->updated.emit();
-        EXPECT_EQ(ui->opened.size(), c.rebuilt ? 1u : 0u) << c.menu << " " << c.tab;
+        // A rebuilt profile holds its tab row; the bare modal laid here holds nothing.
+        EXPECT_EQ(ui->body->find_child("V16Tabs") != nullptr, c.rebuilt) << c.menu << " " << c.tab;
     }
 }
 

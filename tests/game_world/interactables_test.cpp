@@ -402,6 +402,9 @@ public:
     // What the press did, in a few words.
     std::string outcome() const {
         std::vector<std::string> parts = ui->opened;
+        if (!ui->current_menu.empty()) {
+            parts.push_back(ui->current_menu);
+        }
         parts.insert(parts.end(), notices.begin(), notices.end());
         const auto add_if = [&](bool happened, const char* what) {
             if (happened) {
@@ -437,7 +440,7 @@ InteractGuards& guards(InteractablesTest& t) {
 INSTANTIATE_TEST_SUITE_P(
     Order, InteractGuards,
     ::testing::Values(
-        GuardCase{"nothing_in_the_way", [](InteractablesTest&) {}, "shop", "shop"},
+        GuardCase{"nothing_in_the_way", [](InteractablesTest&) {}, "shop", "v8_market"},
         GuardCase{"a_hold_action_took_the_press",
                   [](InteractablesTest& t) { guards(t).coop->interact_consumed = true; }, "shop", ""},
         GuardCase{"downed", [](InteractablesTest& t) { guards(t).coop->downed = true; }, "shop", ""},
@@ -694,7 +697,13 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v26_london_quest", Variant::object(), [] { return take(QNV26London::calls); }, "menu"},
         {"v26_london_stop", Variant{{"id", "st_2"}}, [] { return take(QNV26London::calls); }, "stop:st_2"},
         {"v33_lift", Variant{{"id", "tower"}, {"lift", "V33Lift_tower"}, {"up", true}},
-         [lift] { return std::string(lift->trip && lift->trip->up ? "up" : ""); }, "up"},
+         [lift] {
+             // The ride is ended at once, so the player is free for the next rows.
+             const bool up = lift->trip && lift->trip->up;
+             lift->cancel_trip();
+             return std::string(up ? "up" : "");
+         },
+         "up"},
         {"v33_vehicle", Variant{{"id", "car_1"}}, seated, "car_1"},
         {"v48_passenger", Variant{{"id", "bus_1"}}, seated, "bus_1+passenger"},
         {"v26_horse", Variant{{"id", "medieval_bay"}},
