@@ -302,6 +302,48 @@ TEST_F(V151ProgressTest, AnErasCachesAreTakenOnceWithinReach) {
     EXPECT_EQ(caches(), 0u) << "a taken cache is not placed again";
 }
 
+TEST_F(V151ProgressTest, ACrossedRiftIsRecordedOnceWithItsDestinationsName) {
+    game->state["v151_rifts"] = Variant::object();
+    const auto rift = [this](const glm::vec3& at, int dest) {
+        auto* node = world->zone->add_new<engine::Node3D>("Rift");
+        node->set_position(at);
+        world->interactables.push_back(
+            {engine::NodeRef<engine::Node3D>(node), Variant{{"type", "rift"}, {"dest", dest}}});
+    };
+    rift({10.4f, 1.0f, -20.6f}, 2);
+    rift({30.0f, 1.0f, 5.0f}, 3);
+    P::record_crossing(*world, 0, 2);
+    P::record_crossing(*world, 0, 2);
+    const Variant expected = Variant::array({Variant{{"id", "0_2_10_-21"},
+                                                     {"dest", 2},
+                                                     {"position", engine::from_vec3({10.4f, 1.0f, -20.6f})},
+                                                     {"label", "Viitorul"}}});
+    EXPECT_EQ(game->state["v151_rifts"]["0"], expected);
+    // Arriving in era 4 from era 3 records the rift of this era that leads back.
+    game->state["era"] = 4;
+    P::record_arrival(*world, 3);
+    ASSERT_EQ(game->state["v151_rifts"]["4"].size(), 1u);
+    EXPECT_EQ(game->state["v151_rifts"]["4"][0]["id"], "4_3_30_5");
+}
+
+TEST_F(V151ProgressTest, OnlineTheCachesStayAndTheFlaskAndBrewGoToTheServer) {
+    progress->pickup("crystal_red", {0.0f, 0.0f, 1.0f}, 4, engine::Color::white(), "t");
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    game->state["inventory"]["crystal_red"] = 0;
+    EXPECT_FALSE(progress->collect("v151_pick_0_t"));
+    EXPECT_EQ(caches(), 1u);
+    game->state["mana"] = 20.0;
+    game->state["inventory"]["mana_flask"] = 2;
+    P::use_flask(*game);
+    EXPECT_EQ(held("mana_flask"), 2) << "the server takes the flask";
+    EXPECT_DOUBLE_EQ(engine::float_field(game->state, "mana"), 20.0);
+    game->state["inventory"]["herb"] = 2;
+    game->state["inventory"]["crystal"] = 1;
+    P::brew(*game);
+    EXPECT_EQ(held("herb"), 2) << "the server pays the brew";
+    EXPECT_FALSE(P::adopt(*game, "raptor"));
+}
+
 TEST_F(V151ProgressTest, TheSarcophagusOpensOnceAfterTheFourMummies) {
     game->state["coins"] = 0;
     game->state["inventory"] = Variant::object();
