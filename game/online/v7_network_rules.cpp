@@ -29,7 +29,8 @@
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v43_release.h"
 #include "game/server_ops/v56_central_standin.h"
-#include "game/vehicles/v37_physics_standin.h"
+#include "game/vehicles/v37_physics.h"
+#include "game/vehicles/v46_elevator.h"
 #include "game/world/v42_surface.h"
 
 using engine::Variant;
@@ -188,6 +189,8 @@ void V7NetworkRules::clear_client_state(int peer) {
     tree_.service<V56Central>().forget(peer);
     // Peer ids are reused: a newcomer must not inherit the last one's lava timer.
     tree_.service<QNV42DamageTimes>().last_ms.erase(peer);
+    tree_.service<QNV37FallTables>().forget(peer);
+    QNV46Elevator::clear_server(tree_, peer);
     if (auto* arena = tree_.find<V10Arena>()) {
         arena->forget(peer);
     }
@@ -344,5 +347,5 @@ bool V7NetworkRules::take_tnt_charge(int peer) {
 }
 
 void V7NetworkRules::cancel_elevator(int peer, const std::string& id) {
-    tree_.service<V7ServerEntries>().record("cancel_elevator", peer, Variant::array({id}));
+    QNV46Elevator::cancel_server(tree_, peer, id);
 }

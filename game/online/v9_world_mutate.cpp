@@ -56,6 +56,7 @@
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/vehicles/v26_mounts.h"
+#include "game/vehicles/v33_lift.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"
 
@@ -380,6 +381,10 @@ const Table& handed_off() {
         {"v33_",
          {STOCKED,
           [](Request& r) { return r.tree.service<V33Social>().transaction(r.peer, r.account, r.kind, r.data); }}},
+        {"v33_lift_start",
+         {STOCKED, [](Request& r) { return QNV33Lift::server_request(r.tree, r.peer, r.account, r.kind, r.data); }}},
+        {"v33_lift_finish",
+         {STOCKED, [](Request& r) { return QNV33Lift::server_request(r.tree, r.peer, r.account, r.kind, r.data); }}},
         {"v48_passenger",
          {STOCKED,
           [](Request& r) { return r.tree.service<V33Social>().transaction(r.peer, r.account, r.kind, r.data); }}},

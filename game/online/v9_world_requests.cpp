@@ -29,7 +29,8 @@
 #include "game/raids/v24_return_standin.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v45_production.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/player/player.h"
+#include "game/vehicles/v46_elevator.h"
 
 using engine::Variant;
 
@@ -368,8 +369,8 @@ Backup take_backup(V9World& world, engine::SceneTree* tree, int peer, const std:
             b.vehicles = social->vehicle_backup();
         }
     }
-    if (kind.starts_with("v33_lift_")) {
-        b.elevator = QNV46Elevator::snapshot(peer);
+    if (kind.starts_with("v33_lift_") && tree != nullptr) {
+        b.elevator = QNV46Elevator::snapshot(*tree, peer);
     }
     return b;
 }
@@ -426,8 +427,8 @@ void restore(V9World& world, engine::SceneTree* tree, const Backup& b) {
             social->restore_vehicles(*b.vehicles);
         }
     }
-    if (b.elevator) {
-        QNV46Elevator::restore(b.peer, *b.elevator);
+    if (b.elevator && tree != nullptr) {
+        QNV46Elevator::restore(*tree, b.peer, *b.elevator);
     }
 }
 

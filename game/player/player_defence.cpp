@@ -26,7 +26,7 @@
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v11_caves.h"
 #include "game/ui/ui.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/vehicles/v46_elevator.h"
 #include "game/world/grounding.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"

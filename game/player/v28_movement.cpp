@@ -22,7 +22,7 @@
 #include "game/player/player.h"
 #include "game/player/v31_motion.h"
 #include "game/ui/ui.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/vehicles/v46_elevator.h"
 #include "game/world/v42_surface.h"
 
 namespace QNV28Movement {

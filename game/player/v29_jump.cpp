@@ -8,7 +8,7 @@
 #include "game/ui/ui.h"
 #include "game/vehicles/v33_present.h"
 #include "game/vehicles/v34_driving.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/vehicles/v46_elevator.h"
 #include "game/world/world.h"
 
 namespace QNV29Jump {

@@ -33,7 +33,7 @@
 #include "game/vehicles/v35_vehicle.h"
 #include "game/vehicles/v37_vehicles.h"
 #include "game/vehicles/v41_facing.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/vehicles/v46_elevator.h"
 #include "game/world/world.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/geometry/visual.h"
 #include "game/player/v48_visual.h"
 #include "game/vehicles/v34_driving.h"
-#include "game/vehicles/v37_physics_standin.h"
+#include "game/vehicles/v37_physics.h"
 #include "game/vehicles/v37_vehicles.h"
 #include "game/world/v18_catalog.h"
 

@@ -20,10 +20,11 @@
 #include "game/online/v44_solo.h"
 #include "game/online/v64_sessions.h"
 #include "game/online/v9_world.h"
+#include "game/player/player.h"
 #include "game/server_ops/v45_production.h"
 #include "game/ui/ui.h"
 #include "game/ui/v46_loading.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/vehicles/v46_elevator.h"
 #include "game/world/v18_catalog.h"
 #include "game/world/world.h"
 

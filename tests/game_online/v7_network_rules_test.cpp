@@ -24,7 +24,8 @@
 #include "game/server_ops/v43_release.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
-#include "game/vehicles/v37_physics_standin.h"
+#include "game/vehicles/v37_physics.h"
+#include "game/vehicles/v46_elevator.h"
 #include "game/world/v42_surface.h"
 #include "tests/support/game_tree.h"
 
@@ -65,6 +66,12 @@ public:
         world->accounts[id] = std::move(account);
     }
     Variant& account(int peer = PEER) { return world->accounts[world->peer_accounts.at(peer)]; }
+    // The peer has been falling from this height above MEADOW, which stands on the ground.
+    void fell(int peer, double height) {
+        auto& falls = tree.service<QNV37FallTables>();
+        falls.peaks[peer] = MEADOW.y + height;
+        falls.airborne[peer] = true;
+    }
 };
 
 TEST_F(RulesTest, WeaponsAreEveryGameDataWeaponSortedById) {
@@ -135,32 +142,31 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Poses, PoseRule,
-    ::testing::Values(
-        PoseCase{"plain_world_pose", [](RulesTest&) {}, MEADOW, true},
-        PoseCase{"not_finite", [](RulesTest&) {}, {0, NaN, 0}, false},
-        PoseCase{"fatal_fall", [](RulesTest& t) { t.tree.service<QNV37FatalFalls>().peers.insert(PEER); }, MEADOW,
-                 false},
-        PoseCase{"another_peers_fatal_fall",
-                 [](RulesTest& t) { t.tree.service<QNV37FatalFalls>().peers.insert(PEER + 1); }, MEADOW, true},
-        PoseCase{"lava_that_does_not_kill", [](RulesTest&) {}, CRATER, true},
-        PoseCase{"fatal_lava", [](RulesTest& t) { t.account()["hp"] = 7.0; }, CRATER, false},
-        PoseCase{"arena_match_rule",
-                 [](RulesTest& t) {
-                     t.arena->roster.insert(PEER);
-                     t.arena->refused_poses.insert(PEER);
-                 },
-                 MEADOW, false},
-        PoseCase{"arena_rule_outside_the_match", [](RulesTest& t) { t.arena->refused_poses.insert(PEER); }, MEADOW,
-                 true},
-        PoseCase{"battle_map_rule",
-                 [](RulesTest& t) {
-                     t.account()["v49_battle"] = Variant{{"instance", "b1"}};
-                     t.tree.add_autoload(std::make_unique<V49Battle>())->refused_poses.insert(PEER);
-                 },
-                 MEADOW, false},
-        PoseCase{"battle_rule_off_the_battle_map",
-                 [](RulesTest& t) { t.tree.add_autoload(std::make_unique<V49Battle>())->refused_poses.insert(PEER); },
-                 MEADOW, true}),
+    ::testing::Values(PoseCase{"plain_world_pose", [](RulesTest&) {}, MEADOW, true},
+                      PoseCase{"not_finite", [](RulesTest&) {}, {0, NaN, 0}, false},
+                      PoseCase{"fatal_fall", [](RulesTest& t) { t.fell(PEER, 30.0); }, MEADOW, false},
+                      PoseCase{"another_peers_fatal_fall", [](RulesTest& t) { t.fell(PEER + 1, 30.0); }, MEADOW, true},
+                      PoseCase{"lava_that_does_not_kill", [](RulesTest&) {}, CRATER, true},
+                      PoseCase{"fatal_lava", [](RulesTest& t) { t.account()["hp"] = 7.0; }, CRATER, false},
+                      PoseCase{"arena_match_rule",
+                               [](RulesTest& t) {
+                                   t.arena->roster.insert(PEER);
+                                   t.arena->refused_poses.insert(PEER);
+                               },
+                               MEADOW, false},
+                      PoseCase{"arena_rule_outside_the_match",
+                               [](RulesTest& t) { t.arena->refused_poses.insert(PEER); }, MEADOW, true},
+                      PoseCase{"battle_map_rule",
+                               [](RulesTest& t) {
+                                   t.account()["v49_battle"] = Variant{{"instance", "b1"}};
+                                   t.tree.add_autoload(std::make_unique<V49Battle>())->refused_poses.insert(PEER);
+                               },
+                               MEADOW, false},
+                      PoseCase{"battle_rule_off_the_battle_map",
+                               [](RulesTest& t) {
+                                   t.tree.add_autoload(std::make_unique<V49Battle>())->refused_poses.insert(PEER);
+                               },
+                               MEADOW, true}),
     [](const ::testing::TestParamInfo<PoseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RulesTest, AnArenaPeersTakenPoseBecomesItsRosterPosition) {
@@ -260,12 +266,12 @@ TEST_F(RulesTest, ActionsAndTimersLastUntilThePeerLeaves) {
 TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
     tree.add_autoload(std::make_unique<V49Battle>())->fighting.insert(PEER);
     for (size_t i = 0; i < V7ServerEntries::LIMIT + 10; ++i) {
-        rules->cancel_elevator(PEER, std::to_string(i));
+        rules->center_recovery(PEER + static_cast<int>(i));
         rules->throw_tnt(PEER, {static_cast<double>(i), 0, 0}, {0, 1, 0});
     }
     const auto& entries = tree.service<V7ServerEntries>().received;
     ASSERT_EQ(entries.size(), V7ServerEntries::LIMIT);
-    EXPECT_EQ(entries.back().args[0], std::to_string(V7ServerEntries::LIMIT + 9));
+    EXPECT_EQ(entries.back().peer, PEER + static_cast<int>(V7ServerEntries::LIMIT + 9));
     const auto& placed = tree.service<V68ArenaCharges>().placed;
     ASSERT_EQ(placed.size(), V68ArenaCharges::LIMIT);
     EXPECT_EQ(placed.back().at.x, static_cast<double>(V68ArenaCharges::LIMIT + 9));
@@ -274,13 +280,19 @@ TEST_F(RulesTest, ALongRunningServerKeepsOnlyTheLatestEntriesAndCharges) {
 TEST_F(RulesTest, ServerEntriesAreKeptPerTreeAndThrowsReachTheArena) {
     rules->center_recovery(PEER);
     rules->spell_cast(PEER, 2, MEADOW);
-    rules->cancel_elevator(PEER, "lift_a");
+    // Cancelling a ride ends the peer's ticket of that lift only.
+    auto& lifts = tree.service<QNV46ServerLifts>();
+    lifts.tickets[PEER] = {"Skyscraper_10", {-24, 2.29, -19.4}, {-24, 34.49, -19.4}, 0.0};
+    rules->cancel_elevator(PEER, "Skyscraper_16");
+    EXPECT_TRUE(lifts.tickets.contains(PEER)) << "another lift's cancel";
+    rules->cancel_elevator(PEER, "Skyscraper_10");
+    EXPECT_FALSE(lifts.tickets.contains(PEER));
     std::vector<std::string> kinds;
     for (const auto& entry : tree.service<V7ServerEntries>().received) {
         EXPECT_EQ(entry.peer, PEER) << entry.kind;
         kinds.push_back(entry.kind);
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"center_recovery", "cancel_elevator"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"center_recovery"}));
     const auto& heard = tree.service<QNV62SpellCombat>().requests;
     ASSERT_EQ(heard.size(), 1u) << "the cast goes to the staffs' combat rules";
     EXPECT_EQ(heard[0].peer, PEER);

@@ -13,12 +13,15 @@
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
+#include "game/courses/v31_arenas_standin.h"
 #include "game/online/v7_network_rules.h"
 #include "game/online/v9_world.h"
 #include "game/root/singletons.h"
 #include "game/server_ops/v45_production.h"
 #include "game/server_ops/v56_central_standin.h"
-#include "game/vehicles/v37_physics_standin.h"
+#include "game/vehicles/v37_physics.h"
+#include "game/world/terrain_state.h"
+#include "game/world/v42_surface.h"
 #include "tests/support/game_process.h"
 #include "tests/support/ports.h"
 #include "tests/support/test_env.h"
@@ -84,10 +87,12 @@ protected:
     }
     // Pushes a pose and steps until the server has checked it.
     bool pushed(Side& client, const glm::dvec3& p) {
-        auto& falls = server->tree.service<QNV37FatalFalls>();
-        const size_t before = falls.asked.size();
+        const auto serial = [&] {
+            return engine::int_field(server->network->players[client.id()], "received_serial", -1);
+        };
+        const int64_t before = serial();
         client.network->push_local_pose(p, 0.5, 0);
-        return step_until([&] { return falls.asked.size() > before && glm::distance(falls.asked.back(), p) < 1e-4; });
+        return step_until([&] { return serial() > before; });
     }
 };
 
@@ -133,10 +138,17 @@ TEST_F(SessionTest, AFatalFallDropsThePose) {
     ASSERT_EQ(row_position(client), at(first));
     ASSERT_EQ(account(client)["position"], at(first));
 
-    server->tree.service<QNV37FatalFalls>().peers.insert(client.id());
-    ASSERT_TRUE(pushed(client, {9, 0.25, 9}));
-    EXPECT_EQ(row_position(client), at(first));
-    EXPECT_EQ(account(client)["position"], at(first));
+    // The player fell from 30 m above the ground it now lands on.
+    const glm::dvec3 landing{9, QNV42Surface::terrain(server->tree.service<QNTerrainState>(), 0, {9, 0, 9}), 9};
+    auto& falls = server->tree.service<QNV37FallTables>();
+    falls.peaks[client.id()] = landing.y + 30.0;
+    falls.airborne[client.id()] = true;
+    ASSERT_TRUE(pushed(client, landing));
+    // The landing pose is dropped; the warp to the safe spawn moves the row.
+    const Variant spawn = engine::from_vec3(QNV31Arenas::safe_spawn(account(client)));
+    EXPECT_EQ(account(client)["position"], spawn);
+    EXPECT_EQ(row_position(client), spawn);
+    EXPECT_EQ(account(client)["hp"], 100.0);
 }
 
 TEST_F(SessionTest, AFatalLavaPointDropsThePoseAndWarps) {

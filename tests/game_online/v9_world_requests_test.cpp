@@ -17,7 +17,8 @@
 #include "game/online/v36_coop_standin.h"
 #include "game/root/singletons.h"
 #include "game/scenery/v39_nexus.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/vehicles/v37_physics.h"
+#include "game/vehicles/v46_elevator.h"
 #include "tests/game_online/request_host.h"
 #include "tests/support/fake_storage.h"
 #include "tests/support/http_stub.h"
@@ -394,11 +395,17 @@ INSTANTIATE_TEST_SUITE_P(
                                       h.tree->find<V33Social>()->vehicles["car_1"] = Variant{{"owner", BOB}};
                                   },
                                   [](RequestHost& h) { return h.tree->find<V33Social>()->vehicles; }},
-                      RestoreCase{"the_elevator_of_the_peer", "v33_lift_start",
-                                  [](RequestHost&) {
-                                      QNV46Elevator::peer_states[RequestHost::REMOTE] = Variant{{"cabin", 2}};
-                                  },
-                                  [](RequestHost&) { return QNV46Elevator::snapshot(RequestHost::REMOTE); }}),
+                      RestoreCase{
+                          "the_elevator_of_the_peer", "v33_lift_start",
+                          [](RequestHost& h) {
+                              h.tree->service<QNV46ServerLifts>().tickets[RequestHost::REMOTE] = {
+                                  "Skyscraper_10", {-24, 2.29, -19.4}, {-24, 34.49, -19.4}, 1e9};
+                              h.tree->service<QNV46ServerLifts>().states[RequestHost::REMOTE] = {
+                                  "Skyscraper_10", {-24, 2.29, -19.4}, "moving"};
+                              h.tree->service<QNV37FallTables>().peaks[RequestHost::REMOTE] = 2.29;
+                              h.tree->service<QNV37FallTables>().airborne[RequestHost::REMOTE] = false;
+                          },
+                          [](RequestHost& h) { return QNV46Elevator::snapshot(*h.tree, RequestHost::REMOTE); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------------------------ durable tickets

@@ -13,11 +13,12 @@
 #include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v33_present.h"
 #include "game/vehicles/v33_vehicle.h"
-#include "game/vehicles/v46_elevator_standin.h"
+#include "game/vehicles/v46_elevator.h"
 #include "tests/game_player/player_fixture.h"
 
 namespace {
 
+using engine::Variant;
 using testing_env::PlayerTest;
 
 class JumpRouting : public PlayerTest {
@@ -128,12 +129,11 @@ TEST_F(JumpRouting, APressLeavesASlideAMantleOrAClimbWithAFullJump) {
 TEST_F(JumpRouting, InALiftCabinAPressLeavesItAndCancelsTheTrip) {
     stand();
     player->set_meta("v33_lifting", true);
-    player->set_meta("v46_cabin", "north");
-    const int cancelled = QNV46Elevator::cancelled_trips;
+    player->set_meta(std::string(QNV46Elevator::STATE), Variant{{"id", "Skyscraper_10"}});
     QNV29Jump::request(*player);
     EXPECT_FALSE(player->has_meta("v33_lifting"));
-    EXPECT_FALSE(player->has_meta("v46_cabin"));
-    EXPECT_EQ(QNV46Elevator::cancelled_trips, cancelled + 1);
+    EXPECT_FALSE(player->has_meta(std::string(QNV46Elevator::STATE)));
+    EXPECT_TRUE(player->has_meta(std::string(QNV46Elevator::JUMP_MARK))) << "no cabin safety until landed outside";
     EXPECT_FALSE(player->has_meta(QNV31Motion::PRESS)) << "the cabin's jump, not a normal press";
     steps(1);
     EXPECT_GT(player->velocity.y, 7.0f);

@@ -12,12 +12,13 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shapes.h"
 #include "engine/physics/static_body_3d.h"
+#include "game/creatures/creature.h"
 #include "game/online/v34_trade_standin.h"
 #include "game/player/v48_visual.h"
 #include "game/vehicles/v33_present.h"
 #include "game/vehicles/v33_vehicle.h"
 #include "game/vehicles/v34_driving.h"
-#include "game/vehicles/v37_physics_standin.h"
+#include "game/vehicles/v37_physics.h"
 #include "tests/game_player/player_fixture.h"
 
 namespace {
@@ -143,19 +144,21 @@ TEST_F(DriveTest, ACreatureRunIntoTakesTheImpactOnlyOffline) {
             ASSERT_NO_FATAL_FAILURE(go_online());
         }
         QNV33Vehicle* v = vehicle("car");
-        auto* creature = zone->add_new<engine::CharacterBody3D>("Wolf");
-        creature->add_new<engine::CollisionShape3D>("Shape",
-                                                    std::make_shared<engine::BoxShape3D>(glm::vec3(1.0f, 2.0f, 1.0f)));
+        auto* creature = zone->add_new<QNCreature>("Wolf");
+        creature->kind = "wolf";
+        creature->defn = engine::Variant{{"name", "Lup"}, {"hp", 200.0}};
         creature->set_position({0.0f, 1.0f, -4.0f});
-        creature->set_collision_layer(4);
         tree.step(STEP);
-        QNV37Physics::impacts.clear();
+        creature->hp = 200.0;
         v->speed = 10.0f;
         drive(*v, hold(*v, 10.0f), false, 30);
-        ASSERT_EQ(!QNV37Physics::impacts.empty(), c.hit) << c.name;
+        EXPECT_EQ(creature->has_meta("v37_knock_until"), c.hit) << c.name;
         if (c.hit) {
-            EXPECT_EQ(QNV37Physics::impacts[0].first, "Wolf");
-            EXPECT_NEAR(QNV37Physics::impacts[0].second, 10.0f, 1e-3f) << "the speed before the hit";
+            EXPECT_NEAR(creature->hp, 200.0 - QNV37Physics::damage_for_speed(10.0), 1e-6)
+                << "the speed before the hit, once";
+            EXPECT_EQ(creature->get_collision_layer(), 0u) << "a knocked-down creature lies without collisions";
+        } else {
+            EXPECT_EQ(creature->hp, 200.0);
         }
         v->queue_free();
         creature->queue_free();
