@@ -12,6 +12,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/scene_tree.h"
 #include "game/courses/v31_arenas_standin.h"
+#include "game/creatures/creature.h"
 #include "game/online/v33_social_standin.h"
 #include "game/online/v37_social_standin.h"
 #include "game/online/v9_world.h"
@@ -109,6 +110,30 @@ TEST_F(SoloFall, ADiveIntoDeepWaterAndAWalkAshoreCostNothing) {
     steps(30);
     EXPECT_EQ(engine::float_field(game->state, "hp"), hp);
     EXPECT_TRUE(notices.empty() || notices.back().find("Cădere") == std::string::npos);
+}
+
+// A car runs into a creature: knocked down for 2 s on layer 0 with the speed's damage, once.
+TEST_F(SoloFall, AnImpactKnocksACreatureDownOnce) {
+    auto* wolf = zone->add_new<QNCreature>("Wolf");
+    wolf->kind = "wolf";
+    wolf->defn = Variant{{"name", "Lup"}, {"hp", 300.0}};
+    wolf->set_position({5.0f, 1.0f, 5.0f});
+    steps(1);
+    wolf->hp = 300.0;
+    const double now = tree.clock().unix_time();
+    struct Case {
+        const char* name;
+        double speed;
+        double hp_after;
+    };
+    for (const Case& c : {Case{"below 3 m/s", 2.9, 300.0}, Case{"17 m/s", 17.0, 210.0},
+                          Case{"a second pass while down", 17.0, 210.0}}) {
+        P::impact_offline(*wolf, c.speed);
+        EXPECT_NEAR(wolf->hp, c.hp_after, 1e-9) << c.name;
+    }
+    EXPECT_NEAR(engine::float_field(Variant{{"k", wolf->get_meta("v37_knock_until")}}, "k"), now + 2.0, 0.05);
+    EXPECT_EQ(wolf->get_collision_layer(), 0u);
+    EXPECT_EQ(wolf->velocity, glm::vec3(0.0f));
 }
 
 // A server tree hosting a session with one signed-in peer whose poses the test pushes through the fall check.
