@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/scene_tree.h"
 #include "engine/image/color.h"
 #include "game/core/game_context.h"
@@ -52,6 +54,10 @@ std::string numbered(const char* pattern, int a, int b = 0) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, a, b);
     return buffer;
+}
+
+engine::Node3D* zone_of(QNWorld& w) {
+    return w.zone.get();
 }
 
 void entry(QNWorld& w, engine::Node3D* node, engine::Variant data) {
@@ -132,6 +138,58 @@ engine::Node3D* balloon(QNWorld& w) {
     return node;
 }
 
+// A solid slab from a to b (their centre line along its top), `width` wide and `thick` deep, under a node turned
+// to lie along it.
+void ramp(engine::Node3D* parent, const glm::vec3& a, const glm::vec3& b, float width, float thick) {
+    const glm::vec3 run = b - a;
+    const float length = glm::length(run);
+    engine::Node3D* node = place(parent, "Gangway", (a + b) * 0.5f);
+    // A turn about x lowers +z, so a rising slab turns by minus its slope.
+    node->set_rotation({-std::atan2(run.y, std::hypot(run.x, run.z)), std::atan2(run.x, run.z), 0.0f});
+    Kit::block(node, {0.0f, -thick / 2.0f, 0.0f}, {width, thick, length}, "wood", Color::hex("7a5a3c"), true);
+}
+
+void paddle_wheel(engine::Node3D* ship, float side) {
+    engine::Node3D* wheel = place(ship, side < 0.0f ? "PaddleWheelWest" : "PaddleWheelEast", {side * 6.0f, 0.2f, 0.0f});
+    QNVisual::mesh(wheel, "cylinder", {0.0f, 0.0f, 0.0f}, {0.5f, 0.8f, 0.5f}, SOOT)
+        ->set_rotation({0.0f, 0.0f, QUARTER_TURN});
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(M_PI / 4.0) * i;
+        auto* board = QNVisual::box(wheel, {0.0f, 1.6f * std::sin(a), 1.6f * std::cos(a)}, {0.7f, 0.12f, 0.9f},
+                                    Color::hex("6b4a30"));
+        board->set_rotation({a, 0.0f, 0.0f});
+    }
+}
+
+void steamship(QNWorld& w) {
+    engine::Node3D* port = Kit::root(w, "IndustrialSteamPort", {65.0f, Y, 238.0f});
+    Kit::block(port, {0.0f, -0.16f, 0.0f}, {63.0f, 0.32f, 10.0f}, "white_stone", Color::hex("a8a397"), true);
+    Kit::block(port, {0.0f, -0.16f, 14.0f}, {4.8f, 0.32f, 31.0f}, "wood", Color::hex("6e5238"), true);
+    for (float z = 2.0f; z <= 28.0f; z += 4.0f) {
+        for (float x : {-2.1f, 2.1f}) {
+            QNVisual::mesh(port, "cylinder", {x, -2.5f, z}, {0.3f, 4.6f, 0.3f}, Color::hex("4a3a2a"));
+        }
+    }
+    Kit::sign_at(port, "PORTUL CU ABURI • CORABIA AURORA", {0.0f, 4.2f, 0.0f});
+    engine::Node3D* ship = Kit::root(w, "IndustrialSteamship", {65.0f, 1.5f, 284.0f});
+    QNVisual::box(ship, {0.0f, -2.4f, 0.0f}, {11.5f, 4.8f, 30.0f}, Color::hex("2d3338"));
+    Kit::block(ship, {0.0f, -0.1f, 0.0f}, {9.5f, 0.2f, 28.0f}, "wood", Color::hex("8a6a48"), true);
+    for (float side : {-4.5f, 4.5f}) {
+        for (float z : {-6.0f, 2.0f, 10.0f}) {
+            Kit::block(ship, {side, 0.6f, z}, {0.12f, 1.2f, 6.8f}, "paint", Color::hex("e8e4da"), true);
+        }
+        paddle_wheel(ship, side);
+    }
+    engine::Node3D* cabin = place(ship, "SteamshipCabin", {0.0f, 0.0f, 4.0f});
+    Kit::shell(cabin, 6.0f, 8.0f, 3.1f, "paint", Color::hex("efe9dc"));
+    for (float z : {-3.0f, 0.5f}) {
+        QNVisual::mesh(ship, "cylinder", {0.0f, 5.0f, z}, {1.1f, 4.0f, 1.1f}, Color::hex("b23a2a"));
+        QNV25Industrial::smoke(ship, {0.0f, 7.2f, z});
+    }
+    QNVisual::mesh(ship, "cylinder", {0.0f, 6.0f, -10.0f}, {0.22f, 12.0f, 0.22f}, Color::hex("6b4a30"));
+    ramp(zone_of(w), {65.0f, 1.45f, 264.0f}, {65.0f, 1.60f, 270.4f}, 3.3f, 0.2f);
+}
+
 void engineer(QNWorld& w) {
     engine::Node3D* node = Kit::root(w, "IndustrialEngineer", {-8.0f, Y, 2.0f});
     AvatarModel figure = QNVisual::explorer(node, true);
@@ -158,6 +216,17 @@ void stops(QNWorld& w) {
 }
 
 } // namespace
+
+namespace QNV25Industrial {
+void smoke(engine::Node* n, const glm::vec3& p, float size) {
+    for (int i = 0; i < 6; ++i) {
+        const glm::vec3 at =
+            p + glm::vec3(0.35f * std::sin(static_cast<float>(i)), 0.64f * i, 0.24f * std::cos(static_cast<float>(i)));
+        // Translucent, so it casts no shadow.
+        QNVisual::mesh(n, "sphere", at, glm::vec3((0.50f + 0.18f * i) * size), Color::hex("9a9a98"), 0.0f, 0.55f);
+    }
+}
+} // namespace QNV25Industrial
 
 glm::vec3 QNV25IndustrialLife::balloon_at(double t) {
     return glm::vec3(88.0 + 0.25 * std::sin(0.23 * t),
@@ -198,6 +267,7 @@ void QNV25IndustrialLife::setup(QNWorld& w) {
     track(zone);
     station(w);
     train = engine::NodeRef<engine::Node3D>(QNV28Train::body(zone));
+    steamship(w);
     balloon = engine::NodeRef<engine::Node3D>(::balloon(w));
     engineer(w);
     stops(w);

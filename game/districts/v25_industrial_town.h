@@ -31,6 +31,8 @@ public:
 };
 
 namespace QNV25Industrial {
+// Six translucent grey puffs rising from p, growing by `size`.
+void smoke(engine::Node* n, const glm::vec3& p, float size = 1.0f);
 // The era's town under the zone of `w`: its life node, null without a zone.
 QNV25IndustrialLife* build(QNWorld& w);
 } // namespace QNV25Industrial

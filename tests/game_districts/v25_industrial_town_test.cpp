@@ -140,3 +140,25 @@ TEST_F(V25IndustrialTown, TheAerodromeHoldsItsAircraftAndTheAviatorsMarkers) {
     const engine::RayHit runway = space.intersect_ray({-219, 5, -208}, {-219, 0.5f, -208});
     EXPECT_FALSE(runway.hit) << "the runway is not solid: the flattened ground carries the player";
 }
+
+TEST_F(V25IndustrialTown, TheSteamPortCarriesThePlayerFromTheQuayOntoTheDeck) {
+    auto& space = tree.service<engine::PhysicsSpace>();
+    const struct {
+        const char* name;
+        float x, z, top;
+    } walk[] = {
+        {"the quay", 50.0f, 238.0f, 1.4f},
+        {"the pier", 65.0f, 255.0f, 1.4f},
+        {"the gangway's foot", 65.0f, 264.5f, 1.46f},
+        {"the gangway's head", 65.0f, 270.0f, 1.59f},
+        {"the deck", 65.0f, 278.0f, 1.5f},
+    };
+    for (const auto& c : walk) {
+        const engine::RayHit hit = space.intersect_ray({c.x, 8.0f, c.z}, {c.x, -3.0f, c.z});
+        ASSERT_TRUE(hit.hit) << c.name;
+        EXPECT_NEAR(hit.position.y, c.top, 0.02f) << c.name;
+    }
+    const engine::RayHit rail = space.intersect_ray({65.0f, 2.1f, 278.0f}, {75.0f, 2.1f, 278.0f});
+    ASSERT_TRUE(rail.hit) << "the side rail keeps a walker on the deck";
+    EXPECT_NEAR(rail.position.x, 69.44f, 0.05f);
+}
