@@ -1,4 +1,4 @@
-// Stand-in: QNExpansion — the companion's spawn into the world's slot.
+// Stand-in: QNExpansion — the companion's spawn into the world's slot and the fog handed its points.
 #include "game/quests/expansion_standin.h"
 
 #include <memory>
@@ -8,7 +8,15 @@
 #include "game/creatures/v28_companion.h"
 #include "game/items/v151_progress.h"
 #include "game/player/player.h"
+#include "game/quests/map_fog.h"
 #include "game/world/world.h"
+
+void QNExpansion::reveal_map(const glm::vec3& pos) {
+    standin_record(revealed, pos);
+    if (Game* game = game_context::game_of(*this)) {
+        QNMapFog::reveal(game->state, pos);
+    }
+}
 
 void QNExpansion::spawn_companion(QNWorld& world) {
     if (engine::Node3D* old = world.companion.get()) {

@@ -1,6 +1,6 @@
 // Stand-in: QNExpansion — the open world's quest and map expansion, as far as the world's frame work, the interact
-// action and the companions ask it: the points the map was asked to reveal, the missions used and the arena starts
-// are kept, and the save's companion is spawned into the world's slot.
+// action and the companions ask it: the points the map was asked to reveal are kept and handed to the map's fog,
+// the missions used and the arena starts are kept, and the save's companion is spawned into the world's slot.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ class QNExpansion : public engine::Node {
     static constexpr glm::vec3 COMPANION_OFFSET{1.4f, 0.4f, 1.4f};
 
     std::vector<glm::vec3> revealed;
-    void reveal_map(const glm::vec3& pos) { standin_record(revealed, pos); }
+    void reveal_map(const glm::vec3& pos);
     std::vector<std::string> missions;
     void interact(const std::string& id) { standin_record(missions, id); }
     int arena_starts = 0;
