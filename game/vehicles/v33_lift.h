@@ -58,8 +58,9 @@ public:
     bool start(bool up);
     void cancel_trip(bool voluntary = false);
     void _physics_process(double dt) override;
-    // The closing fraction of the doors: 0 open, 1 shut.
+    // The closing fraction of the doors: 0 open, 1 shut; place_doors slides the leaves to it.
     double door_closing() const;
+    void place_doors();
 
     // Server rules of "v33_lift_start" and "v33_lift_finish": "" when accepted, else the refusal.
     static std::string server_request(engine::SceneTree& tree, int peer, engine::Variant& account,
@@ -67,7 +68,6 @@ public:
 
 private:
     engine::Node3D* build_cabin(QNWorld& world, const glm::dvec3& anchor, bool ground);
-    void place_doors();
     void on_reply(int64_t seq, bool ok, const std::string& message);
     bool connected_ = false;
 };
