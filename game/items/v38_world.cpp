@@ -24,6 +24,22 @@ void board(engine::Node3D& holder) {
     }
 }
 
+// Each line of the sign is a text of its own (the head, a feed row's template), so it is translated line by line;
+// the sign is redrawn every period, which also follows a change of language.
+std::string by_line(Localization& localization, const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (true) {
+        const size_t end = text.find('\n', at);
+        out += localization.t(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) {
+            return out;
+        }
+        out += '\n';
+        at = end + 1;
+    }
+}
+
 } // namespace
 
 QNV38World* QNV38World::build(QNWorld& world) {
@@ -75,11 +91,8 @@ void QNV38World::refresh_sign() {
         return;
     }
     const std::string text = sign_text(economy != nullptr ? economy->state : V38Economy::start_view());
-    if (auto* localization = engine::find<Localization>(get_tree())) {
-        localization->set_text(label, text);
-    } else {
-        label->text = text;
-    }
+    auto* localization = engine::find<Localization>(get_tree());
+    label->text = localization != nullptr ? by_line(*localization, text) : text;
 }
 
 void QNV38World::_process(double delta) {

@@ -338,6 +338,15 @@ TEST_F(OfflineMenus, TheNexusPropsStandWithTheirSignBeforeAnyView) {
     EXPECT_NE(world->zone->find_child("MultiplayerActivityBoard"), nullptr);
     ASSERT_TRUE(props->sign);
     EXPECT_EQ(props->sign->text, "ACTIVE NOW\nConnect Multiplayer");
+
+    // Each line is a text of its own, so a feed row reads in the player's language through its template.
+    auto* loc = tree.find<Localization>();
+    ASSERT_NE(loc, nullptr);
+    loc->load_catalogue(); // a headless tree reads no catalogue by itself
+    ASSERT_TRUE(loc->set_locale("ro"));
+    tree.find<V38Economy>()->state = view;
+    props->refresh_sign();
+    EXPECT_EQ(props->sign->text, "ACTIV ACUM\nArenă • 3 jucători");
 }
 
 } // namespace
