@@ -83,7 +83,7 @@ template <typename Draw> void each(const std::vector<engine::NodeRef<engine::Nod
 
 // Labels of a split leather triangle.
 enum Label { LEATHER, BOOTS, GLOVES };
-constexpr std::array<std::string_view, 3> LABELS{"Leather", "LeatherBoots", "LeatherGloves"};
+constexpr std::array<std::string_view, 3> SURFACE_NAMES{"Leather", "LeatherBoots", "LeatherGloves"};
 
 Label label_of(const MeshArrays& a, const uint32_t* corners) {
     std::array<float, 3> score{};
@@ -106,7 +106,7 @@ Label label_of(const MeshArrays& a, const uint32_t* corners) {
 
 bool splittable(const Mesh::Surface& s) {
     const MeshArrays& a = s.arrays;
-    return s.material && s.material->resource_name == LABELS[LEATHER] && a.indexed() && a.skinned() &&
+    return s.material && s.material->resource_name == SURFACE_NAMES[LEATHER] && a.indexed() && a.skinned() &&
            a.weights.size() == a.vertex_count();
 }
 
@@ -125,7 +125,7 @@ void add_split(Mesh& out, const Mesh::Surface& s) {
         MeshArrays part = a;
         part.indices = std::move(groups[g]);
         std::shared_ptr<engine::Material> copy = s.material->duplicate();
-        copy->resource_name = std::string(LABELS[g]);
+        copy->resource_name = std::string(SURFACE_NAMES[g]);
         out.add_surface(std::move(part), std::move(copy));
     }
 }
