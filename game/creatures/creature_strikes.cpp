@@ -13,7 +13,7 @@
 #include "game/creatures/creature_ground.h"
 #include "game/creatures/v59_creature_brain.h"
 #include "game/player/player.h"
-#include "game/quests/v34_progress_standin.h"
+#include "game/quests/v34_progress.h"
 #include "game/world/world.h"
 
 namespace {

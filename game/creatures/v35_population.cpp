@@ -28,7 +28,7 @@
 #include "game/player/player.h"
 #include "game/player/v48_visual.h"
 #include "game/quests/v32_quest_objects.h"
-#include "game/quests/v34_progress_standin.h"
+#include "game/quests/v34_progress.h"
 #include "game/quests/v8_ui.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain.h"

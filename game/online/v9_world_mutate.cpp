@@ -45,11 +45,11 @@
 #include "game/player/v46_cosmetics.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
-#include "game/quests/v32_quest_objects_standin.h"
-#include "game/quests/v34_progress_standin.h"
-#include "game/quests/v37_future_standin.h"
-#include "game/quests/v43_mission_standin.h"
-#include "game/quests/v43_missions_standin.h"
+#include "game/quests/v32_quest_objects.h"
+#include "game/quests/v34_progress.h"
+#include "game/quests/v37_future.h"
+#include "game/quests/v43_mission.h"
+#include "game/quests/v43_missions.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
@@ -305,7 +305,8 @@ std::string cosmetic(Request& r) {
 
 std::string activities(Request& r) {
     const double yaw = r.pose != nullptr ? engine::float_field(*r.pose, "yaw") : 0.0;
-    return QNV51Activities::apply(r.account, r.kind, r.data, r.position, yaw, r.tree.clock().unix_time());
+    return QNV51Activities::apply(r.account, r.kind, r.data, r.position, yaw,
+                                  static_cast<int64_t>(r.tree.clock().unix_time()));
 }
 
 std::string step_quest(Request& r) {
@@ -323,9 +324,18 @@ std::string loadout(Request& r) {
     return QNV823Loadout::apply(r.account, engine::text_field(r.data, "product"), engine::bool_field(r.data, "equip"));
 }
 
+// A client's flag counts only as a true boolean; a number or text in its place reads as false.
+bool flag(const Variant& data, std::string_view key) {
+    const Variant& value = engine::field(data, key);
+    return value.is_boolean() && engine::to_bool(value);
+}
+
 std::string trade_item(Request& r) {
-    return QNV32QuestObjects::trade_apply(r.account, engine::text_field(r.data, "item"),
-                                          engine::bool_field(r.data, "buy"));
+    return QNV32QuestObjects::trade_apply(r.account, engine::text_field(r.data, "item"), flag(r.data, "buy"));
+}
+
+std::string board_action(Request& r) {
+    return QNV34Progress::apply(r.account, r.kind, r.data, static_cast<int64_t>(r.tree.clock().unix_time()));
 }
 
 std::string leave_run(Request& r) {
@@ -370,8 +380,8 @@ const Table& handed_off() {
          {UNLOCKED | BATTLE_DETACH,
           [](Request& r) { return QNV39Nexus::apply(r.tree, r.peer, r.account, r.kind, r.data); }}},
         {"v35_shop", {UNLOCKED | MERCHANT, trade_item}},
-        {"v34_", {UNLOCKED | BOARD, [](Request& r) { return QNV34Progress::apply(r.account, r.kind, r.data); }}},
-        {"v34_medkit", {UNLOCKED, [](Request& r) { return QNV34Progress::apply(r.account, r.kind, r.data); }}},
+        {"v34_", {UNLOCKED | BOARD, board_action}},
+        {"v34_medkit", {UNLOCKED, board_action}},
         {"v61_skill",
          {PROFILED,
           [](Request& r) { return QNV61Skills::learn(r.account, engine::text_field(r.data, "id"), r.game_data()); }}},
@@ -397,9 +407,9 @@ const Table& handed_off() {
         {"v32_storage",
          {STOCKED | NEXUS,
           [](Request& r) {
+              const Variant& count = engine::field(r.data, "count");
               return QNV32QuestObjects::storage_apply(r.account, engine::text_field(r.data, "item"),
-                                                      engine::bool_field(r.data, "deposit", false),
-                                                      data_int(r.data, "count", 1));
+                                                      flag(r.data, "deposit"), count.is_null() ? Variant(1) : count);
           }}},
         {"arena_leave", {SETTLED, leave_run}},
         {"v23_leave", {SETTLED, leave_run}},
@@ -411,7 +421,9 @@ const Table& handed_off() {
           [](Request& r) { return r.tree.service<V37Social>().join_friend(r.peer, r.account, r.data); }}},
         {"v37_future_quest",
          {SETTLED,
-          [](Request& r) { return QNV37Future::apply(r.account, engine::text_field(r.data, "id"), r.position); }}},
+          [](Request& r) {
+              return QNV37Future::apply(r.account, engine::text_field(r.data, "id"), r.position, &r.tree);
+          }}},
         {"v30_surprise",
          {SETTLED | SURPRISE_MAP,
           [](Request& r) {

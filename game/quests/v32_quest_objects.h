@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,6 @@
 #include "engine/core/variant.h"
 #include "engine/image/color.h"
 #include "engine/scene3d/node3d.h"
-#include "game/quests/v32_quest_objects_standin.h"
 
 class QNWorld;
 
@@ -25,8 +25,7 @@ namespace engine {
 class MeshInstance3D;
 }
 
-// The Nexus services (nexus_menu, storage_menu, nexus_apply, trade_apply, storage_apply) come from the stand-in base.
-class QNV32QuestObjects : public engine::Node3D, public QNV32NexusServices {
+class QNV32QuestObjects : public engine::Node3D {
     BEHAVIOUR_CLASS(QNV32QuestObjects, engine::Node3D)
 
     // XP of a recorded step, and of a quest's closing step.
@@ -118,6 +117,37 @@ class QNV32QuestObjects : public engine::Node3D, public QNV32NexusServices {
     // Moves the world's waypoint over the tracked step quest's next point, online too; leaves it alone when no
     // step quest is tracked or off the world map.
     static void marker(QNWorld& w);
+
+    // ---- The Nexus services: the crystal quest, the market and the personal storage (v32_quest_objects_nexus.cpp)
+    // ---- Lyra, who gives the quest and takes the crystal back, and the crystal's pedestal, on the Nexus map.
+    static constexpr glm::dvec3 LYRA{-11.0, 0.16, 23.0};
+    static constexpr glm::dvec3 CRYSTAL{56.0, 0.15, 21.0};
+    static constexpr double QUEST_REACH_M = 4.3;
+    static constexpr int64_t QUEST_COINS = 75;
+    static constexpr double QUEST_XP = 80.0;
+    // The market's goods, one unit at a time.
+    static constexpr std::array<std::string_view, 5> GOODS{"wood", "stone", "metal", "food", "crystal"};
+    static constexpr int64_t BUY_PRICE = 5;
+    static constexpr int64_t SELL_PRICE = 2;
+
+    // Crystal quest step 0 (accept), 1 (take the crystal) or 2 (hand it in) for a player at p; "" or the refusal.
+    static std::string nexus_apply(engine::Variant& s, int64_t step, const glm::dvec3& p);
+    // Buys (buy) or sells one unit of a good.
+    static std::string trade_apply(engine::Variant& s, const std::string& item, bool buy);
+    // Moves count units of an item of the item table between the backpack and the storage; count is the value as
+    // sent, so a real number is refused.
+    static std::string storage_apply(engine::Variant& s, const std::string& item, bool deposit,
+                                     const engine::Variant& count = 1);
+    static std::string storage_apply(engine::Variant& s, const std::string& item, bool deposit,
+                                     const engine::Variant& count, const engine::Variant& item_table);
+    // The client's modals and the actions of their buttons.
+    static void nexus_menu();
+    static void market_menu();
+    static void trade(const std::string& item, bool buy);
+    static void storage_menu();
+    static void storage(const std::string& item, bool deposit, int64_t count = 1);
+    // The storage modal's quantity per item, remembered until the program ends.
+    static inline std::map<std::string, int64_t> transfer_amounts;
 
     // Builds the kind's shape on this object: the solid box with its collider, the decoration, the hidden glow.
     void make(const std::string& object_kind);

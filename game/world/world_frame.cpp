@@ -26,7 +26,7 @@
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
-#include "game/quests/v32_quest_objects_standin.h"
+#include "game/quests/v32_quest_objects.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/scenery/v57_population.h"
 #include "game/world/grounding.h"

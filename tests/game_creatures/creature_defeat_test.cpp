@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/creatures/v59_creature_brain.h"
-#include "game/quests/v34_progress_standin.h"
+#include "game/quests/v34_progress.h"
 #include "tests/game_creatures/creature_fixture.h"
 
 using creature_test::CreatureWorld;
@@ -188,13 +188,12 @@ TEST_F(CreatureDefeatTest, APortRaiderFelledBeyondTheHarbourLineAdvancesThePortC
     const std::vector<Case> cases = {
         {"v33_raider_1", 230.0f, true}, {"v33_raider_2", 210.0f, false}, {"raider_3", 230.0f, false}};
     for (const Case& c : cases) {
-        QNV34Progress::calls.clear();
+        game->state["v34_contracts"] = Variant{{"port", {{"active", true}, {"progress", 0}}}};
         stand_at({c.x, 0.0f, -3.0f});
         QNCreature* raider = spawn("raider", c.id, {c.x, 0.0f, 0.0f});
         raider->hit(1000.0);
-        EXPECT_EQ(QNV34Progress::calls == std::vector<std::string>{"progress:port:1"}, c.advances) << c.id;
+        EXPECT_EQ(engine::int_field(game->state["v34_contracts"]["port"], "progress"), c.advances ? 1 : 0) << c.id;
     }
-    QNV34Progress::calls.clear();
 }
 
 TEST_F(CreatureDefeatTest, AFallToAnotherCreatureCreditsNobody) {

@@ -22,7 +22,7 @@
 #include "game/player/player.h"
 #include "game/player/v48_visual.h"
 #include "game/quests/v32_quest_objects.h"
-#include "game/quests/v34_progress_standin.h"
+#include "game/quests/v34_progress.h"
 #include "game/quests/v8_ui.h"
 #include "game/ui/ui.h"
 #include "game/world/terrain_state.h"
@@ -47,11 +47,7 @@ protected:
         game->state["era"] = 4;
         tree.service<QNTerrainState>().water_era = 4;
     }
-    void TearDown() override {
-        QNV151Performance::set_current(tree, QNV151Performance::BALANCED);
-        QNV34Progress::calls.clear();
-        QNV32NexusServices::calls.clear();
-    }
+    void TearDown() override { QNV151Performance::set_current(tree, QNV151Performance::BALANCED); }
     void build(bool nexus) {
         world->map_key = nexus ? "nexus" : "world";
         population = Population::build(*world, nexus);
@@ -443,14 +439,14 @@ TEST_F(V35WalkTest, ClearMotionSweepsAgainstWorldAndVehicles) {
 struct TalkCase {
     const char* role;
     const char* map;
-    std::vector<std::string> board, market, solo;
+    std::string menu;
 };
 
 const TalkCase TALKS[] = {
-    {"quest", "world", {"menu"}, {}, {}},
-    {"quest", "nexus", {"menu"}, {}, {}},
-    {"merchant", "nexus", {}, {"market_menu"}, {}},
-    {"merchant", "world", {}, {}, {QNV8UI::MARKET}},
+    {"quest", "world", "v34_contracts"},
+    {"quest", "nexus", "v34_contracts"},
+    {"merchant", "nexus", "v32_market"},
+    {"merchant", "world", QNV8UI::MARKET},
 };
 
 TEST_F(V35PopulationTest, TalkingOpensTheBoardTheHubsMarketOrTheShop) {
@@ -462,11 +458,7 @@ TEST_F(V35PopulationTest, TalkingOpensTheBoardTheHubsMarketOrTheShop) {
         SCOPED_TRACE(std::string(c.role) + " on " + c.map);
         world->map_key = c.map;
         Population::interact(c.role);
-        EXPECT_EQ(QNV34Progress::calls, c.board);
-        EXPECT_EQ(QNV32NexusServices::calls, c.market);
-        EXPECT_EQ(ui->current_menu, c.solo.empty() ? "" : c.solo.front());
-        QNV34Progress::calls.clear();
-        QNV32NexusServices::calls.clear();
+        EXPECT_EQ(ui->current_menu, c.menu);
         ui->clear_modal();
     }
 }

@@ -16,9 +16,9 @@
 #include "game/online/v34_trade_standin.h"
 #include "game/online/v36_coop_standin.h"
 #include "game/online/v44_rooms_standin.h"
-#include "game/quests/v32_quest_objects_standin.h"
-#include "game/quests/v34_progress_standin.h"
-#include "game/quests/v37_future_standin.h"
+#include "game/quests/v32_quest_objects.h"
+#include "game/quests/v34_progress.h"
+#include "game/quests/v37_future.h"
 #include "game/raids/v24_return_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/scenery/v39_nexus.h"
@@ -37,12 +37,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LedgerTest::SetUp());
         coop = tree->add_autoload(std::make_unique<V36Coop>());
         trade = tree->add_autoload(std::make_unique<V34Trade>());
-        for (StandinHandoffs* handoffs :
-             {&QNV24Return::handoffs, &QNV27Arena::handoffs, &QNV32QuestObjects::handoffs, &QNV34Progress::handoffs,
-              &QNV51Activities::handoffs, &QNV37Future::handoffs}) {
+        for (StandinHandoffs* handoffs : {&QNV24Return::handoffs, &QNV27Arena::handoffs, &QNV51Activities::handoffs}) {
             *handoffs = {};
         }
-        QNV34Progress::at_board = false;
         QNV33Content::ITEMS.clear();
         world->peer_accounts[PEER] = ALICE;
         stand_at({1.0, 2.0, 3.0}, 0.5);

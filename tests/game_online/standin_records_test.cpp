@@ -18,17 +18,6 @@ using testing_env::MutateTest;
 constexpr int REQUESTS = 500;
 constexpr int OLDEST_KEPT = REQUESTS - static_cast<int>(STANDIN_RECORDS);
 
-TEST_F(MutateTest, FiveHundredNexusTradesLeaveOnlyTheLatestWindowOfRecords) {
-    account["v32_map"] = "nexus";
-    auto& calls = QNV32QuestObjects::handoffs.calls;
-    for (int i = 0; i < REQUESTS; ++i) {
-        ASSERT_EQ(mutate("v32_trade", Variant{{"item", "item_" + std::to_string(i)}, {"buy", true}}), "");
-    }
-    ASSERT_EQ(calls.size(), STANDIN_RECORDS);
-    EXPECT_EQ(engine::text_field(calls.front(), "item"), "item_" + std::to_string(OLDEST_KEPT));
-    EXPECT_EQ(engine::text_field(calls.back(), "item"), "item_" + std::to_string(REQUESTS - 1));
-}
-
 // The stand-ins' own record lists keep the same window: kept reads back what the i-th record carries, i unless the
 // recorder can only tell two requests apart.
 struct RecorderCase {
@@ -66,15 +55,6 @@ TEST(StandinRecords, EveryRecorderKeepsTheLatestWindowOldestFirst) {
              return out;
          },
          [&casts] { casts.casts.clear(); }},
-        {"nexus menus", [](int i) { i % 2 == 0 ? QNV32QuestObjects::nexus_menu() : QNV32QuestObjects::storage_menu(); },
-         [] {
-             std::vector<double> out;
-             for (const std::string& call : QNV32QuestObjects::calls) {
-                 out.push_back(call == "nexus_menu" ? 0.0 : 1.0);
-             }
-             return out;
-         },
-         [] { QNV32QuestObjects::calls.clear(); }, 2},
     };
     for (const RecorderCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@
 #include "game/courses/v31_school_standin.h"
 #include "game/online/v37_social_standin.h"
 #include "game/player/v46_cosmetics.h"
-#include "game/quests/v43_missions_standin.h"
+#include "game/quests/v43_missions.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v55_escape_standin.h"
 #include "game/world/v18_catalog.h"
@@ -115,7 +115,8 @@ protected:
         } else if (situation == "mounted") {
             account["v26_mount_id"] = "horse_1";
         } else if (situation == "board") {
-            QNV34Progress::at_board = true;
+            account["v32_map"] = "nexus";
+            stand_at(QNV34Progress::NEXUS_BOARD);
         } else if (situation == "lava_run") {
             account["v23_run"] = Variant{{"status", "running"}};
         } else {
@@ -166,11 +167,12 @@ TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
         {"prison key", {"prison"}, "v55_key", PASSES},
         {"mission travel", {"mission"}, "travel", MISSION},
         {"mission join", {"mission"}, "v37_join_friend", MISSION},
-        {"mission exit", {"mission"}, "v43_exit", PASSES},
+        // Past the gates the mission service answers: the run's player stands away from the return rift.
+        {"mission exit", {"mission"}, "v43_exit", V43Missions::TOO_FAR},
         {"vehicle nexus", {"vehicle"}, "v32_nexus", VEHICLE},
         {"vehicle build", {"vehicle"}, "build", VEHICLE},
         {"nexus quest away", {}, "v32_quest", "Revino în Temporal Nexus pentru acest serviciu."},
-        {"nexus quest", {"nexus"}, "v32_quest", PASSES},
+        {"nexus quest", {"nexus"}, "v32_quest", "Urmează etapa curentă."},
         {"sky mount", {"sky_run"}, "v26_mount", SKY},
         {"escape form", {"escape_map"}, "v22_form", ESCAPE},
         {"nexus gather", {"nexus"}, "gather", WORLD_ONLY},
@@ -185,7 +187,7 @@ TEST_F(GatesTest, EachGateRefusesItsKindsInItsSituation) {
          "Invalid equipment action.",
          Variant{{"product", "knight"}, {"equip", "yes"}}},
         {"board away", {}, "v34_craft", "Apropie-te de panoul de contracte / crafting."},
-        {"medkit anywhere", {}, "v34_medkit", PASSES},
+        {"medkit anywhere", {}, "v34_medkit", "Ai nevoie de un medkit și HP sub 100."},
         {"unknown", {}, "v99_dance", UNKNOWN},
     });
 }
@@ -264,6 +266,12 @@ TEST_F(GatesTest, TheQuestClaimRecordsItsActivityOnlyWhenItSucceeds) {
     EXPECT_EQ(weekly(), 1);
 }
 
+TEST_F(GatesTest, TheMissionKindsReachTheMissionService) {
+    EXPECT_EQ(mutate("v43_enter"), V43Missions::ENTER_REFUSED);
+    EXPECT_EQ(mutate("v43_exit"), V43Missions::NO_RUN);
+    EXPECT_EQ(mutate("v43_dance"), V43Missions::UNKNOWN);
+}
+
 TEST_F(GatesTest, ARefusedGatherInAMissionStillLeavesTheAccountNormalised) {
     put("mission");
     EXPECT_EQ(mutate("gather"), MISSION);
@@ -285,13 +293,13 @@ TEST_F(GatesTest, AFinishedBattleIsDetachedBeforeTravel) {
 }
 
 TEST_F(GatesTest, TheMerchantServesOnlyWithinReachInThePresentEra) {
-    const Variant buy{{"item", "rope"}, {"buy", true}};
+    const Variant buy{{"item", "wood"}, {"buy", true}};
     const glm::dvec3 merchant(QNV18Catalog::ground(tree.get(), 4, -32.0, 27.0));
     account["era"] = 4;
+    account["coins"] = 50;
     stand_at(merchant + glm::dvec3(4.0, 0.0, 4.0));
     EXPECT_EQ(mutate("v35_shop", buy), "");
-    ASSERT_EQ(QNV32QuestObjects::handoffs.calls.size(), 1u);
-    EXPECT_EQ(QNV32QuestObjects::handoffs.calls[0], (Variant{{"op", "trade"}, {"item", "rope"}, {"buy", true}}));
+    EXPECT_EQ(engine::int_field(account, "coins"), 45);
 
     const auto refused = [&](const char* name) {
         SCOPED_TRACE(name);
@@ -307,14 +315,15 @@ TEST_F(GatesTest, TheMerchantServesOnlyWithinReachInThePresentEra) {
     account["era"] = 4;
     put("nexus");
     refused("off the world map");
-    EXPECT_EQ(QNV32QuestObjects::handoffs.calls.size(), 1u);
+    EXPECT_EQ(engine::int_field(account, "coins"), 45);
 }
 
 TEST_F(GatesTest, EveryPresentEraMaterialGetsAnInventoryEntry) {
     QNV33Content::ITEMS = {"steel", "glass"};
     account["inventory"] = Variant{{"steel", 5}};
     EXPECT_EQ(mutate("v99_dance"), UNKNOWN);
-    EXPECT_EQ(account["inventory"], (Variant{{"steel", 5}, {"glass", 0}}));
+    EXPECT_EQ(account["inventory"], (Variant{{"steel", 5}, {"modern_medkit", 0}, {"glass", 0}}))
+        << "the board's medkit stack comes first, with every request";
 }
 
 TEST_F(GatesTest, MountingOnTheSkyCourseShowsTheUnchangedMountFirst) {
@@ -379,40 +388,10 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          node_handoffs<V44Rooms>,
          {{"op", "mutate"}, {"peer", PEER}, {"kind", "v44_join"}, {"data", {{"code", "ABC"}}}}},
         {{},
-         "v43_enter",
-         {{"id", "m1"}},
-         node_handoffs<V43Missions>,
-         {{"op", "mutate"}, {"peer", PEER}, {"kind", "v43_enter"}, {"data", {{"id", "m1"}}}}},
-        {{"board"},
-         "v34_contract_claim",
-         {{"id", "c1"}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV34Progress::handoffs; },
-         {{"op", "apply"}, {"kind", "v34_contract_claim"}, {"data", {{"id", "c1"}}}}},
-        {{},
          "v48_passenger",
          {{"driver", 3}},
          node_handoffs<V33Social>,
          {{"op", "transaction"}, {"peer", PEER}, {"kind", "v48_passenger"}, {"data", {{"driver", 3}}}}},
-        {{"nexus"},
-         "v32_quest",
-         none,
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
-         {{"op", "nexus"}, {"step", -1}, {"position", at}}},
-        {{"nexus"},
-         "v32_trade",
-         {{"item", "rope"}, {"buy", false}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
-         {{"op", "trade"}, {"item", "rope"}, {"buy", false}}},
-        {{"nexus"},
-         "v32_storage",
-         {{"item", "wood"}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
-         {{"op", "storage"}, {"item", "wood"}, {"deposit", false}, {"count", 1}}},
-        {{"nexus"},
-         "v32_storage",
-         {{"item", "wood"}, {"deposit", true}, {"count", -1e300}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV32QuestObjects::handoffs; },
-         {{"op", "storage"}, {"item", "wood"}, {"deposit", true}, {"count", -1'000'000}}},
         {{},
          "v25_sky_leave",
          none,
@@ -447,11 +426,6 @@ TEST_F(GatesTest, HandOffsGetTheirArguments) {
          {{"friend", "bob"}},
          node_handoffs<V37Social>,
          {{"op", "join_friend"}, {"peer", PEER}, {"data", {{"friend", "bob"}}}}},
-        {{},
-         "v37_future_quest",
-         {{"id", "f1"}},
-         [](engine::SceneTree&) -> StandinHandoffs& { return QNV37Future::handoffs; },
-         {{"op", "apply"}, {"id", "f1"}, {"position", at}}},
         {{},
          "v31_school_ready",
          none,

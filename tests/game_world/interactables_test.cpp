@@ -51,10 +51,10 @@
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
-#include "game/quests/v32_quest_objects_standin.h"
-#include "game/quests/v34_progress_standin.h"
-#include "game/quests/v37_future_standin.h"
-#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v32_quest_objects.h"
+#include "game/quests/v34_progress.h"
+#include "game/quests/v37_future.h"
+#include "game/quests/v43_mission.h"
 #include "game/quests/v8_ui.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v24_return_standin.h"
@@ -63,7 +63,7 @@
 #include "game/scenery/v101_world.h"
 #include "game/scenery/v11_caves.h"
 #include "game/scenery/v32_nexus.h"
-#include "game/scenery/v39_hud_standin.h"
+#include "game/scenery/v39_hud.h"
 #include "game/ui/ui.h"
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
@@ -644,19 +644,19 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
          },
          "climbing"},
         {"magic_rune", Variant{{"id", "rune_2"}, {"variant", 1}}, said, "Runa pădurii cere 3 plante medicinale."},
-        {"v35_npc", Variant{{"role", "quest"}}, [] { return take(QNV34Progress::calls); }, "menu"},
+        {"v35_npc", Variant{{"role", "quest"}}, modal, "v34_contracts"},
         {"v35_npc", Variant{{"role", "merchant"}}, modal, "v8_market"},
         {"v50_companion_keeper", Variant{{"kind", "dog"}}, modal, "v50_companions"},
         {"v38_merchant", Variant::object(), modal, "v38_merchant"},
         {"v38_activity", Variant::object(), modal, "v38_activity"},
         {"v151_collectible", Variant{{"id", "v151_pick_3_t"}},
          [this] { return std::to_string(records::held(game->state, "crystal_red")); }, "4"},
-        {"v43_exit", Variant::object(), [] { return take(QNV43Mission::exit_menus); }, "1"},
-        {"v37_future_npc", Variant::object(), [] { return take(QNV37Future::calls); }, "menu"},
-        {"v37_beacon", Variant{{"id", "b7"}}, [] { return take(QNV37Future::calls); }, "beacon:b7"},
-        {"v34_board", Variant::object(), [] { return take(QNV34Progress::calls); }, "menu"},
-        {"v32_nexus_quest", Variant::object(), [] { return take(QNV32QuestObjects::calls); }, "nexus_menu"},
-        {"v32_nexus_object", Variant::object(), [] { return take(QNV32QuestObjects::calls); }, "nexus_menu"},
+        {"v43_exit", Variant::object(), modal, "v44_exit"},
+        {"v37_future_npc", Variant::object(), modal, "v37_future"},
+        {"v37_beacon", Variant{{"id", "b7"}}, said, "Disponibil în Epoca Viitor."},
+        {"v34_board", Variant::object(), modal, "v34_contracts"},
+        {"v32_nexus_quest", Variant::object(), modal, "v32_quest"},
+        {"v32_nexus_object", Variant::object(), modal, "v32_quest"},
         {"v30_surprise", Variant{{"id", "cabin_secret"}}, modal, "v30_surprise"},
         {"v30_quest", Variant{{"id", "works"}, {"step", 2}}, modal, "v30_quest"},
         {"v29_quest", Variant{{"id", "air"}}, modal, "v29_quest"},
@@ -672,10 +672,10 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"arena", Variant::object(), [expansion] { return take(expansion->arena_starts); }, "1"},
         {"v8_shop", Variant{{"shop", 2}}, modal, "v8_market"},
         {"v8_guide", Variant::object(), modal, "v8_quests"},
-        {"v39_terminal", Variant{{"era", 3}}, [] { return take(QNV39HUD::calls); }, "menu:3"},
-        {"v39_quest", Variant{{"era", 4}}, [] { return take(QNV39HUD::calls); }, "quest:4"},
-        {"v39_shop", Variant{{"era", 5}}, [] { return take(QNV39HUD::calls); }, "shop:5"},
-        {"v32_portal", Variant{{"era", 2}}, [] { return take(QNV39HUD::calls); }, "menu:2"},
+        {"v39_terminal", Variant{{"era", 3}}, modal, "v39_hub"},
+        {"v39_quest", Variant{{"era", 4}}, modal, "v39_quest"},
+        {"v39_shop", Variant{{"era", 5}}, modal, "v39_shop"},
+        {"v32_portal", Variant{{"era", 2}}, modal, "v39_hub"},
         {"v32_service", Variant{{"service", 5}}, [] { return take(QNV37HUD::calls); }, "guild"},
         {"v101_reward", Variant{{"id", "v101_cave_1"}}, said, "Recompensă Legendary: Sabia Dragonului"},
         {"v11_cave_reward", Variant{{"id", "v11_deep_reward_1"}, {"guard", "g"}}, said,

@@ -23,7 +23,7 @@
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
-#include "game/quests/v32_quest_objects_standin.h"
+#include "game/quests/v32_quest_objects.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/ui/ui.h"
 #include "game/world/rift.h"
@@ -51,7 +51,6 @@ protected:
     }
     void TearDown() override {
         QNV26London::delivery_point.reset();
-        QNV32QuestObjects::calls.clear();
     }
     template <typename T> T* controller(engine::NodeRef<engine::Node>& slot) {
         auto* node = world->zone->add_new<T>();

@@ -1,0 +1,178 @@
+// The requests of the Nexus services, the contracts board and the future missions as the server takes them: the
+// client's fields read strictly (a real count, a number for a flag), positions from the player table, and a
+// refusal that leaves the account as it was.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/core/records.h"
+#include "game/core/v32_profile.h"
+#include "game/quests/v32_quest_objects.h"
+#include "game/quests/v34_progress.h"
+#include "game/quests/v37_future.h"
+#include "game/world/v18_catalog.h"
+#include "tests/game_online/mutate_host.h"
+
+using engine::Variant;
+using testing_env::MutateTest;
+
+namespace {
+
+struct RequestCase {
+    const char* name;
+    std::string kind;
+    Variant data;
+    std::string answer;
+};
+
+class NexusRequests : public MutateTest {
+protected:
+    void at_nexus(const glm::dvec3& p) {
+        account["v32_map"] = "nexus";
+        stand_at(p);
+    }
+    void run(const std::vector<RequestCase>& cases, const std::function<void()>& prepare) {
+        for (const RequestCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            prepare();
+            // What every request adds first (the board's keys, the profile's) is not part of the answer.
+            mutate("v99_normalise");
+            QNV32Profile::ensure(account, "");
+            const Variant before = account;
+            EXPECT_EQ(mutate(c.kind, c.data), c.answer);
+            if (!c.answer.empty()) {
+                EXPECT_EQ(account, before);
+            }
+        }
+    }
+};
+
+TEST_F(NexusRequests, StorageAndMarketFieldsAreReadAsSent) {
+    const auto prepare = [this] {
+        SetUp();
+        at_nexus({0.0, 0.0, 0.0});
+        account["coins"] = 100;
+        account["inventory"] = Variant{{"wood", 5}};
+        account["personal_storage"] = Variant{{"wood", 1}};
+    };
+    run(
+        {
+            {"a count sent as a real",
+             "v32_storage",
+             {{"item", "wood"}, {"deposit", true}, {"count", 2.0}},
+             "Invalid quantity."},
+            {"a count sent as a text",
+             "v32_storage",
+             {{"item", "wood"}, {"deposit", true}, {"count", "2"}},
+             "Invalid quantity."},
+            {"a huge count",
+             "v32_storage",
+             {{"item", "wood"}, {"deposit", true}, {"count", 1e300}},
+             "Invalid quantity."},
+            {"no item", "v32_storage", {{"deposit", true}}, "Obiect necunoscut."},
+            {"an item as a number", "v32_storage", {{"item", 7}, {"deposit", true}}, "Obiect necunoscut."},
+            {"a number for deposit withdraws",
+             "v32_storage",
+             {{"item", "wood"}, {"deposit", 1}, {"count", 2}},
+             "Transfer indisponibil."},
+            {"missing deposit withdraws one", "v32_storage", {{"item", "wood"}}, ""},
+            {"a deposit", "v32_storage", {{"item", "wood"}, {"deposit", true}, {"count", 5}}, ""},
+            {"a number for buy sells", "v32_trade", {{"item", "stone"}, {"buy", 1}}, "Nu deții obiectul."},
+            {"missing buy sells", "v32_trade", {{"item", "stone"}}, "Nu deții obiectul."},
+            {"an item as a list",
+             "v32_trade",
+             {{"item", Variant::array({"wood"})}, {"buy", true}},
+             "Obiect necunoscut."},
+            {"a purchase", "v32_trade", {{"item", "stone"}, {"buy", true}}, ""},
+        },
+        prepare);
+    prepare();
+    ASSERT_EQ(mutate("v32_storage", Variant{{"item", "wood"}, {"deposit", true}, {"count", 4}}), "");
+    EXPECT_EQ(records::held(account, "wood"), 1);
+    EXPECT_EQ(engine::int_field(account["personal_storage"], "wood"), 5);
+}
+
+TEST_F(NexusRequests, TheQuestStepTakesThePositionFromThePlayerTable) {
+    const auto prepare = [this] {
+        SetUp();
+        at_nexus(QNV32QuestObjects::LYRA);
+        account["position"] = Variant::array({56.0, 0.15, 21.0});
+    };
+    run(
+        {
+            {"no step", "v32_quest", Variant::object(), "Urmează etapa curentă."},
+            {"a step as a text", "v32_quest", {{"step", "0"}}, "Urmează etapa curentă."},
+            {"step 1 first", "v32_quest", {{"step", 1}}, "Urmează etapa curentă."},
+            {"accepting at Lyra", "v32_quest", {{"step", 0}}, ""},
+        },
+        prepare);
+    prepare();
+    stand_at(QNV32QuestObjects::LYRA + glm::dvec3(5.0, 0.0, 0.0));
+    EXPECT_EQ(mutate("v32_quest", Variant{{"step", 0}}), "Apropie-te de obiectul sau NPC-ul misiunii.")
+        << "the account's own position is not used";
+}
+
+TEST_F(NexusRequests, BoardRequestsNeedTheBoardButTheMedkit) {
+    const auto prepare = [this] {
+        SetUp();
+        at_nexus(QNV34Progress::NEXUS_BOARD);
+        account["hp"] = 80.0;
+        account["inventory"] = Variant{{"modern_medkit", 1}};
+    };
+    run(
+        {
+            {"no id", "v34_contract_accept", Variant::object(), "Contract necunoscut."},
+            {"an id as a number", "v34_contract_accept", {{"id", 1}}, "Contract necunoscut."},
+            {"boss", "v34_contract_accept", {{"id", "boss"}}, "Contract necunoscut."},
+            {"another board kind", "v34_contract_cancel", {{"id", "port"}}, "Acțiune necunoscută."},
+            {"a craft without id", "v34_craft", Variant::object(), "Rețetă necunoscută."},
+            {"accepting", "v34_contract_accept", {{"id", "port"}}, ""},
+            {"the medkit", "v34_medkit", Variant::object(), ""},
+        },
+        prepare);
+    prepare();
+    stand_at(QNV34Progress::NEXUS_BOARD + glm::dvec3(7.0, 0.0, 0.0));
+    EXPECT_EQ(mutate("v34_contract_accept", Variant{{"id", "port"}}), "Apropie-te de panoul de contracte / crafting.");
+    EXPECT_EQ(mutate("v34_medkit"), "");
+    EXPECT_DOUBLE_EQ(engine::float_field(account, "hp"), 100.0);
+}
+
+TEST_F(NexusRequests, TheCooldownRunsOnTheServersClock) {
+    at_nexus(QNV34Progress::NEXUS_BOARD);
+    account["v34_contracts"] = Variant{{"port", {{"active", true}, {"progress", 2}}}};
+    ASSERT_EQ(mutate("v34_contract_claim", Variant{{"id", "port"}}), "");
+    clock->advance_seconds(30.0);
+    EXPECT_EQ(mutate("v34_contract_accept", Variant{{"id", "port"}}), "Contractul revine peste 570 secunde.");
+}
+
+TEST_F(NexusRequests, FutureMissionsAskForTheFutureEraFirst) {
+    const glm::dvec3 hq(QNV18Catalog::ground(tree.get(), 2, QNV37Future::HQ.x, QNV37Future::HQ.y));
+    const auto prepare = [this, hq] {
+        SetUp();
+        account["era"] = 2;
+        account["v37_future"] = Variant{{"signals", Variant::array()}, {"claimed", Variant::array()}};
+        stand_at(hq);
+    };
+    run(
+        {
+            {"no id", "v37_future_quest", Variant::object(), "Apropie-te de inginerul Astra."},
+            {"an id as a number", "v37_future_quest", {{"id", 3}}, "Apropie-te de inginerul Astra."},
+            {"beacon_3", "v37_future_quest", {{"id", "beacon_3"}}, "Apropie-te de semnal."},
+            {"signal without terminals",
+             "v37_future_quest",
+             {{"id", "signal"}},
+             "Activează cele trei terminale: −58/64, 58/62, 50/−56."},
+        },
+        prepare);
+    prepare();
+    account["v32_map"] = "nexus";
+    EXPECT_EQ(mutate("v37_future_quest", Variant{{"id", "signal"}}), "Disponibil în Epoca Viitor.");
+    account.erase("v32_map");
+    account.erase("v37_future");
+    account["era"] = 4;
+    EXPECT_EQ(mutate("v37_future_quest", Variant{{"id", "signal"}}), "Disponibil în Epoca Viitor.");
+    EXPECT_FALSE(account.contains("v37_future"));
+}
+
+} // namespace
