@@ -11,7 +11,7 @@
 #include "game/core/record_text.h"
 #include "game/courses/v25_sky_content_standin.h"
 #include "game/online/v9_world.h"
-#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v43_mission.h"
 
 using engine::Variant;
 

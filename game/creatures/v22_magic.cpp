@@ -39,7 +39,7 @@
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/quests/v18_content.h"
-#include "game/quests/v43_missions_standin.h"
+#include "game/quests/v43_missions.h"
 #include "game/raids/v18_boss_standin.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v52_flood_standin.h"

@@ -1,6 +1,6 @@
 // Stand-in: V37Social — the social notices: each notice a peer would be shown is kept here, sent to nobody; the
 // party and group requests a client sends and the profiles it asks to see are only kept, and the looking-for-group
-// list of the social view is what a test lays.
+// list of the social view is what a test lays; the party and social menus opened are recorded.
 #pragma once
 
 #include <string>
@@ -33,6 +33,9 @@ class V37Social : public engine::Node {
     void request(const std::string& kind, const engine::Variant& data) { standin_record(requests, {kind, data}); }
     std::vector<std::string> profiles_shown;
     void show_profile(const std::string& name) { standin_record(profiles_shown, name); }
+    // Client: the social menus opened ("party", "social"), in order.
+    std::vector<std::string> menus;
+    void menu(const std::string& which) { standin_record(menus, which); }
 
     // Server: the joins handed over.
     StandinHandoffs handoffs;

@@ -1,9 +1,11 @@
 // Stand-in: V44Rooms — the room service: records the connect actions it is asked for, and
-// keeps the rooms table the world ledger stores and restores.
+// keeps the rooms table the world ledger stores and restores; the attacks and spells of room runs are recorded.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/node.h"
 #include "engine/core/variant.h"
@@ -77,5 +79,16 @@ class V44Rooms : public engine::Node {
     StandinHandoffs handoffs;
     std::string mutate(int peer, engine::Variant& /*account*/, const std::string& kind, const engine::Variant& data) {
         return handoffs.take({{"op", "mutate"}, {"peer", peer}, {"kind", kind}, {"data", data}});
+    }
+    // Server: the attacks and spell pulses of the runs that belong to a room, handed over; a spell counts as a hit.
+    void attack(int peer, const std::string& weapon, const glm::vec3& aim) {
+        handoffs.take({{"op", "attack"},
+                       {"peer", peer},
+                       {"weapon", weapon},
+                       {"aim", engine::Variant::array({aim.x, aim.y, aim.z})}});
+    }
+    bool spell(int peer, const std::string& id, double damage, double radius) {
+        handoffs.take({{"op", "spell"}, {"peer", peer}, {"id", id}, {"damage", damage}, {"radius", radius}});
+        return true;
     }
 };

@@ -24,6 +24,7 @@
 #include "game/online/v33_social_standin.h"
 #include "game/online/v7_server_entries_standin.h"
 #include "game/online/v9_world.h"
+#include "game/quests/v43_missions.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v32_servers_standin.h"
@@ -292,6 +293,10 @@ void V7NetworkRules::respawn(int peer) {
 void V7NetworkRules::safe_recovery(int peer, const glm::dvec3& position) {
     Variant* account = signed_in(tree_, peer);
     if (account == nullptr) {
+        return;
+    }
+    // A private run has its own safe point inside the arena.
+    if (tree_.service<V43Missions>().recover(peer)) {
         return;
     }
     const glm::dvec3 point = stand_again(tree_, peer, *account, position);

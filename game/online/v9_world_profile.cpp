@@ -33,7 +33,7 @@
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
-#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v43_mission.h"
 #include "game/server_ops/v32_servers_standin.h"
 #include "game/server_ops/v43_release.h"
 #include "game/server_ops/v45_production.h"

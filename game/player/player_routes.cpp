@@ -26,7 +26,7 @@
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v50_aim.h"
 #include "game/player/player.h"
-#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v43_mission.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"

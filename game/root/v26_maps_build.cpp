@@ -23,7 +23,7 @@
 #include "game/courses/v31_school_content_standin.h"
 #include "game/online/online.h"
 #include "game/player/player.h"
-#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v43_mission.h"
 #include "game/raids/v22_arena_standin.h"
 #include "game/raids/v52_flood_content_standin.h"
 #include "game/raids/v55_escape_content_standin.h"

@@ -26,7 +26,7 @@
 #include "game/quests/v29_quests.h"
 #include "game/quests/v32_quest_objects.h"
 #include "game/scenery/v32_nexus_hooks_standin.h"
-#include "game/scenery/v39_hud_standin.h"
+#include "game/scenery/v39_hud.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/scenery/v52_nexus.h"
 #include "game/ui/ui.h"

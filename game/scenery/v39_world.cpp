@@ -19,6 +19,7 @@
 #include "game/items/v20_progress.h"
 #include "game/player/player.h"
 #include "game/quests/v29_quests.h"
+#include "game/quests/v43_mission.h"
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/scenery/v44_house.h"
@@ -182,6 +183,7 @@ engine::Task<bool> QNV39World::hub(size_t index, int64_t ticket) {
     panel_and_attendants(*root, era, rowstate);
     if (QNWorld* w = world.get()) {
         QNV44House::build(*w, root, era);
+        QNV43Mission::render_portal(*w, *root, era);
     }
     lock(*root, era);
     divisions.push_back(std::move(rowstate));

@@ -19,6 +19,7 @@
 #include "game/online/v7_network_rules.h"
 #include "game/online/v7_server_entries_standin.h"
 #include "game/online/v9_world.h"
+#include "game/quests/v43_mission.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v43_release.h"
@@ -399,6 +400,19 @@ TEST_F(RulesTest, ARecoveryIsKeptOnlyNearTheServersSafePoint) {
     rules->safe_recovery(PEER, far);
     EXPECT_EQ(account()["position"], START) << "a fighter's roster takes it";
     EXPECT_NEAR(glm::distance(arena->accepted_poses.at(PEER), glm::dvec3(40.0, 0.32, 0.0)), 0.0, 1e-5);
+}
+
+TEST_F(RulesTest, ARecoveryInsideAPrivateRunTakesTheArenasSpawnInstead) {
+    account()["v42_safe"] = Variant{{"map", "world"}, {"era", 0}, {"position", {MEADOW.x, MEADOW.y, MEADOW.z}}};
+    QNV43Mission::enter(account(), 0, MEADOW);
+    account()["position"] = Variant::array({4.0, 0.17, 4.0});
+    tree.find<V7Network>()->players[PEER]["position"] = Variant::array({4.0, 0.17, 4.0});
+    rules->safe_recovery(PEER, MEADOW);
+    EXPECT_LT(glm::distance(glm::dvec3(engine::to_vec3(account()["position"])), QNV43Mission::SPAWN), 1e-5);
+    account()["v43_mission"] = Variant::object();
+    account()["position"] = START;
+    rules->safe_recovery(PEER, MEADOW + glm::dvec3(0, 0.06, 0));
+    EXPECT_NE(account()["position"], START) << "without a run the server's own point serves";
 }
 
 } // namespace

@@ -26,7 +26,8 @@
 #include "game/creatures/v11_magic.h"
 #include "game/creatures/v50_aim.h"
 #include "game/districts/v33_enemy_standin.h"
-#include "game/quests/v43_mission_standin.h"
+#include "game/online/v9_world.h"
+#include "game/quests/v43_mission.h"
 #include "game/raids/v18_boss_standin.h"
 #include "game/raids/v18_raid_standin.h"
 #include "game/raids/v52_flood_standin.h"
@@ -84,7 +85,19 @@ protected:
         V68Arena::attacks.clear();
         V68Arena::attacks_accepted = true;
         QNV65Combat::shots.clear();
-        QNV43Mission::aim_target = glm::vec3(INF);
+    }
+
+    // The local profile's run with one living guard whose chest is at the point.
+    void mission_enemy(const glm::vec3& chest) {
+        auto* ledger = tree.find<V9World>();
+        ASSERT_NE(ledger, nullptr);
+        ledger->profile["v43_mission"] = Variant{
+            {"instance", "online_test"},
+            {"kills", 0},
+            {"enemies", Variant::array({Variant{{"id", "0"},
+                                                {"boss", false},
+                                                {"hp", 85.0},
+                                                {"pos", Variant::array({chest.x, chest.y - 1.0f, chest.z})}}})}};
     }
 
     template <typename T> T* creature(glm::vec3 at) {
@@ -354,9 +367,12 @@ TEST_F(PlayerRoutes, OnlineStrikesAimAtTheirMapsTargets) {
              return QNV50Aim::corrected(player->camera.get()->global_position(), player->aim_point(36.0f), mark);
          }},
         {"a shot in the mission keeps the view without aiming", "mission", "pistol", false,
-         [mark] { QNV43Mission::aim_target = mark; }, view(36.0f)},
-        {"a swing in the mission takes its target", "mission", "sword", false,
-         [mark] { QNV43Mission::aim_target = mark; }, [mark] { return mark; }},
+         [this, mark] { mission_enemy(mark); }, view(36.0f)},
+        {"a swing in the mission takes the guard in reach", "mission", "sword", false,
+         [this] {
+             mission_enemy({0.3f, 1.0f, -1.8f});
+         },
+         [] { return glm::vec3(0.3f, 1.0f, -1.8f); }},
         {"the flood without a target keeps the view", "flood", "sword", false, [] {}, view(2.3f)},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "game/items/v20_progress.h"
 #include "game/player/player.h"
+#include "game/quests/v43_mission.h"
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/scenery/v39_world.h"
@@ -96,7 +97,11 @@ TEST_F(NexusDivisions, SixFencedDivisionsWithTheirHousesPanelsAndLocks) {
         const glm::vec3 at = house->global_position();
         EXPECT_LT(glm::distance(at, QNV44House::position(row.era)), 1e-3f) << era;
         EXPECT_NE(root->find_child("EraLock_" + era), nullptr);
+        auto* rift = dynamic_cast<engine::Node3D*>(root->find_child("MissionRift_" + era));
+        ASSERT_NE(rift, nullptr) << era;
+        EXPECT_LT(glm::distance(rift->global_position(), QNV43Mission::portal(row.era)), 1e-3f) << era;
     }
+    EXPECT_EQ(count("v43_rift"), 6u);
     EXPECT_EQ(count("v44_house"), 6u);
     EXPECT_EQ(count("v39_terminal"), 6u);
     EXPECT_EQ(count("v39_quest"), 6u);

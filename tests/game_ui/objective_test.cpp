@@ -23,10 +23,10 @@
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
-#include "game/quests/v43_mission_standin.h"
+#include "game/quests/v43_mission.h"
 #include "game/raids/v52_flood_standin.h"
 #include "game/raids/v55_escape_standin.h"
-#include "game/scenery/v39_hud_standin.h"
+#include "game/scenery/v39_hud.h"
 #include "game/ui/ui.h"
 #include "tests/support/game_tree.h"
 
@@ -66,8 +66,6 @@ public:
         QNV26London::step_text.clear();
         game->state["v15_tracking"] = -1;
         game->state["v18_tracking"] = "";
-        QNV39HUD::hub_objective.clear();
-        QNV43Mission::mission_objective.clear();
         for (engine::NodeRef<engine::Node>* slot :
              {&world->adventure, &world->ancient, &world->present, &world->v102_events}) {
             slot->reset();
@@ -175,9 +173,9 @@ std::vector<ObjectiveTest::Source> ObjectiveTest::sources() {
         {"hub",
          [](ObjectiveTest& t) {
              t.world->map_key = "nexus";
-             QNV39HUD::hub_objective = "Divizia Antichității";
+             t.game->state["v32_nexus_quest"] = 1;
          },
-         "Divizia Antichității"},
+         "TEMPORAL NEXUS • SAFE ZONE\nRecuperează cristalul de rezonanță • est, 56 / 21."},
     };
 }
 
@@ -341,17 +339,16 @@ TEST_F(ObjectiveTest, TheCoastAdventureAsksForTheGuideOutsideItsQuestStages) {
 TEST_F(ObjectiveTest, EachSpecialMapShowsItsOwnObjective) {
     prison->objective = "Checkpoint 4 / 14";
     flood->objective = "Boss • 300 HP";
-    QNV43Mission::mission_objective = "Învinge paznicii";
-    QNV39HUD::hub_objective = "Nexus";
     struct Case {
         std::string key;
         std::string text;
     };
-    for (const Case& c : std::vector<Case>{{"prison", "Checkpoint 4 / 14"},
-                                           {"flood", "Boss • 300 HP"},
-                                           {"mission", "Învinge paznicii"},
-                                           {"nexus", "Nexus"},
-                                           {"world", stage_text(9)}}) {
+    for (const Case& c :
+         std::vector<Case>{{"prison", "Checkpoint 4 / 14"},
+                           {"flood", "Boss • 300 HP"},
+                           {"mission", "ONLINE MISSION • Guards: 0 / 4"},
+                           {"nexus", "TEMPORAL NEXUS • SAFE ZONE\nVorbește cu Lyra lângă spawn • misiune de început."},
+                           {"world", stage_text(9)}}) {
         SCOPED_TRACE(c.key);
         world->map_key = c.key;
         EXPECT_EQ(ui->resolve_objective(), c.text);
