@@ -459,8 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "shop", "place"},
         GuardCase{"riding", [](InteractablesTest& t) { guards(t).ride(); }, "shop", NO_ROOM},
         GuardCase{"riding_to_a_london_stop", [](InteractablesTest& t) { guards(t).ride(); }, "v26_london_stop", ""},
+        // Riding does not keep the Engineer's stop from answering: before his mission it says so.
         GuardCase{"riding_to_an_industrial_stop", [](InteractablesTest& t) { guards(t).ride(); }, "v25_industrial_stop",
-                  ""},
+                  "Acceptă misiunea la Inginer înainte de inspecție."},
         GuardCase{"in_an_arena_match", [](InteractablesTest& t) { guards(t).arena->local_active = true; }, "shop",
                   "pick up"},
         GuardCase{"building", [](InteractablesTest& t) { guards(t).build(); }, "shop", "place"},
