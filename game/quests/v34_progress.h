@@ -14,6 +14,11 @@
 
 #include "engine/core/variant.h"
 
+namespace engine {
+class Node3D;
+}
+class QNWorld;
+
 namespace QNV34Progress {
 
 struct Contract {
@@ -76,6 +81,9 @@ void progress(engine::Variant& a, const std::string& kind, int64_t amount = 1);
 // The player of this record stands within reach of the board of its map (the present era's on the world map in
 // era 4, else the Nexus one on the Nexus map).
 bool near_board(const engine::Variant& a, const glm::dvec3& position);
+// Places the board (the Nexus one, else the present era's) in w's zone, with its interaction entry; null without
+// a zone.
+engine::Node3D* build(QNWorld& w, bool nexus = false);
 // The board's modal and the action of its buttons.
 void menu();
 void act(const std::string& kind, const engine::Variant& data = engine::Variant::object());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/static_body_3d.h"
+#include "engine/scene3d/label_3d.h"
 #include "engine/ui/box_container.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -298,6 +300,39 @@ TEST_F(V34BoardMenu, AcceptingAtTheBoardTurnsTheButtonIntoTheClaim) {
     ASSERT_EQ(ui->current_menu, "v34_contracts");
     EXPECT_EQ(buttons()[0], "CLAIM REWARD");
     EXPECT_EQ(buttons()[1], "ACCEPT CONTRACT");
+}
+
+TEST_F(V34BoardMenu, TheBoardStandsWithItsPostsSignMechanicAndEntry) {
+    for (const bool nexus : {true, false}) {
+        SCOPED_TRACE(nexus ? "Nexus" : "present era");
+        world->interactables.clear();
+        engine::Node3D* board = QNV34Progress::build(*world, nexus);
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->name, "V34ContractBoard");
+        EXPECT_EQ(board->position(), glm::vec3(nexus ? QNV34Progress::NEXUS_BOARD : QNV34Progress::PRESENT_BOARD));
+        EXPECT_TRUE(engine::to_bool(board->get_meta("v32_permanent_shell")));
+        int posts = 0;
+        std::vector<std::string> labels;
+        for (const auto& child : board->get_children()) {
+            posts += child->is<engine::StaticBody3D>() ? 1 : 0;
+        }
+        for (const char* name : {"", "V34Mechanic"}) {
+            engine::Node* holder = *name ? board->find_child(name) : board;
+            ASSERT_NE(holder, nullptr);
+            for (const auto& child : holder->get_children()) {
+                if (auto* label = dynamic_cast<engine::Label3D*>(child.get())) {
+                    labels.push_back(label->text);
+                }
+            }
+        }
+        EXPECT_EQ(posts, 2);
+        EXPECT_EQ(labels, (std::vector<std::string>{"CO-OP CONTRACTS\nMODERN CRAFTING", "DAX • MECANIC"}));
+        ASSERT_EQ(world->interactables.size(), 1u);
+        EXPECT_EQ(world->interactables[0].node.get(), board);
+        EXPECT_EQ(engine::text_field(world->interactables[0].data, "type"), "v34_board");
+        EXPECT_EQ(engine::text_field(world->interactables[0].data, "text"), "CONTRACTS / MODERN CRAFTING");
+        board->queue_free();
+    }
 }
 
 } // namespace
