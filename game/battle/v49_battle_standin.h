@@ -28,6 +28,8 @@ class V49Battle : public engine::Node {
     std::set<int> combat_profiles;
     // Client: the battle view shows a match, and the detaches asked for (true: the pending transfer dropped too).
     bool view_active = false;
+    // Client: the battle-arena view as a test sets it ({} until then); its "arena" entry holds a match's board.
+    engine::Variant view = engine::Variant::object();
     std::vector<bool> detaches;
     void client_detached(bool drop_transfer) { standin_record(detaches, drop_transfer); }
 

@@ -10,6 +10,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/grid_container.h"
 #include "engine/ui/progress_bar.h"
+#include "game/arena/v60_arena_hud_standin.h"
+#include "game/battle/v49_battle_standin.h"
 #include "game/core/game.h"
 #include "game/items/v47_progress.h"
 #include "game/online/v37_hud_standin.h"
@@ -58,6 +60,12 @@ void show(QNUI& ui) {
         engine::ProgressBar* meter = ui.bar(holder, {0.0f, 0.0f}, XP_BAR, QNUI::ACCENT);
         meter->set_max(static_cast<double>(std::max<int64_t>(1, required)));
         meter->set_value(static_cast<double>(within));
+    }
+    if (const auto* battle = engine::find<V49Battle>(ui); battle != nullptr) {
+        if (const Variant& board = engine::field(battle->view, "arena"); !board.is_null() && !board.empty()) {
+            ui.button(
+                panel, "ARENA SCOREBOARD", [] { QNV60ArenaHUD::open_scorecard(); }, {260.0f, 46.0f}, true);
+        }
     }
     const Variant& arena = engine::field(state, "v60_arena_stats");
     QNV16UI::txt(ui, panel,

@@ -17,6 +17,8 @@
 #include "engine/ui/style_box.h"
 #include "game/arena/v10_arena_standin.h"
 #include "game/arena/v15_leaderboard_standin.h"
+#include "game/arena/v60_arena_hud_standin.h"
+#include "game/battle/v49_battle_standin.h"
 #include "game/core/localization.h"
 #include "game/core/records.h"
 #include "game/courses/v25_sky_standin.h"
@@ -172,6 +174,24 @@ TEST_F(ProfileTest, TheScoreTabOpensWithTheProgressPanel) {
                                             [this](const auto& child) { return child.get() == grid("V16Scorecard"); });
         EXPECT_LT(at, scorecard) << "the panel comes first";
     }
+}
+
+TEST_F(ProfileTest, TheArenaScoreboardButtonShowsOnlyWhileTheBattleViewHoldsAnArena) {
+    auto* battle = &tree.service<V49Battle>();
+    const int opened = QNV60ArenaHUD::scorecards_opened;
+    for (const Variant& view :
+         {Variant::object(), Variant{{"arena", Variant::object()}}, Variant{{"arena", nullptr}}}) {
+        battle->view = view;
+        QNV16UI::profile(*ui, "score");
+        EXPECT_TRUE(buttons("ARENA SCOREBOARD").empty()) << view.dump();
+    }
+    battle->view = Variant{{"arena", {{"phase", "playing"}}}};
+    QNV16UI::profile(*ui, "score");
+    const auto found = buttons("ARENA SCOREBOARD", ui->body->find_child("V47Progress"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(primary(found[0]));
+    found[0]->press();
+    EXPECT_EQ(QNV60ArenaHUD::scorecards_opened, opened + 1);
 }
 
 TEST_F(ProfileTest, TheScorecardTilesShowTheStateAndTheSaveButtonTheMode) {
