@@ -18,6 +18,7 @@
 namespace engine {
 class SceneTree;
 }
+class QNWorld;
 
 namespace QNV37Future {
 
@@ -51,5 +52,7 @@ std::string apply(engine::Variant& a, const std::string& id, const glm::dvec3& p
 void activate(const std::string& id);
 // The missions modal.
 void menu();
+// Places the three terminals and Astra on the era's ground in w's zone, with their interaction entries.
+void build(QNWorld& w);
 
 } // namespace QNV37Future

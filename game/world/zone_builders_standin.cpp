@@ -1,11 +1,14 @@
 // Stand-in: the era load's entries into the content subsystems not built yet: each only answers whether the loading
 // ticket lives or adds its controller as a plain named node; the district builders place only the step
-// quests' markers and the liner's chests; the adventure's setup calls the frontier's builder as the real one will.
+// quests' markers, the liner's chests, the contracts board and the future missions' terminals; the adventure's setup
+// calls the frontier's builder as the real one will.
 #include <string>
 
 #include "engine/scene3d/node3d.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v30_quests.h"
+#include "game/quests/v34_progress.h"
+#include "game/quests/v37_future.h"
 #include "game/scenery/frontier.h"
 #include "game/vehicles/v33_present.h"
 #include "game/world/world.h"
@@ -83,9 +86,15 @@ bool v30_city_build(QNWorld& w, int era, int64_t ticket) {
 bool v31_world_build(QNWorld& w, int /*era*/, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-// Of the roads' node only the vehicle manager of eras 2 and 4 (no lifts, pickups or enemy streaming).
+// Of the roads' node only the vehicle manager of eras 2 and 4 (no lifts, pickups or enemy streaming), the present
+// era's contracts board and the future era's signal terminals and Astra.
 bool v33_roads_build(QNWorld& w, int era, int64_t ticket) {
     QNV33Present::create(w, era);
+    if (era == QNV34Progress::PRESENT_ERA) {
+        QNV34Progress::build(w);
+    } else if (era == QNV37Future::ERA) {
+        QNV37Future::build(w);
+    }
     return w.ticket_alive(ticket);
 }
 bool v50_world_repair_homes(QNWorld& w, int64_t ticket) {

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "game/core/localization.h"
 #include "game/core/records.h"
+#include "game/player/player.h"
 #include "game/quests/v37_future.h"
 #include "game/ui/ui.h"
 #include "game/world/v18_catalog.h"
@@ -126,6 +127,31 @@ TEST_F(V37FutureMenu, AClaimedMissionsButtonIsDisabled) {
         }
     }
     EXPECT_EQ(disabled, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(V37FutureMenu, TheTerminalsStandOnTheGroundAndAnActivationIsSaved) {
+    game->state["era"] = 2;
+    world->map_key = "world";
+    world->player->set_physics_process(false);
+    world->interactables.clear();
+    QNV37Future::build(*world);
+    std::vector<std::string> kinds;
+    for (const NodeEntry& entry : world->interactables) {
+        kinds.push_back(engine::text_field(entry.data, "type") + ":" + engine::text_field(entry.data, "id"));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"v37_beacon:beacon_0", "v37_beacon:beacon_1", "v37_beacon:beacon_2",
+                                               "v37_future_npc:"}));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(world->interactables[i].node->position(),
+                  QNV18Catalog::ground(&tree, 2, QNV37Future::BEACONS[i].x, QNV37Future::BEACONS[i].y));
+    }
+    world->player->set_global_position(world->interactables[1].node->position());
+    QNV37Future::activate("beacon_1");
+    EXPECT_EQ(last_notice(), "Viitor • progres salvat / recompensă primită.");
+    EXPECT_EQ(game->state["v37_future"]["signals"], Variant::array({1}));
+    EXPECT_EQ(changes, 1);
+    QNV37Future::activate("beacon_0");
+    EXPECT_EQ(last_notice(), "Apropie-te de semnal.");
 }
 
 } // namespace
