@@ -135,7 +135,8 @@ void CharacterBody3D::stand_on(const MotionHit& hit) {
 
 void CharacterBody3D::ride_floor(Transform3D& at) {
     const CollisionObject3D* floor = floor_.get();
-    if (floor == nullptr) {
+    // A floor of the body's own (a deck a vehicle carries) moves only because the body did.
+    if (floor == nullptr || is_ancestor_of(floor)) {
         return;
     }
     const Transform3D now = floor->global_transform();

@@ -89,7 +89,7 @@ private:
     // Down by the snap length onto a floor, if one is there.
     void snap_to_floor(PhysicsSpace& space, Transform3D& at, glm::vec3 up, float snap);
     // The floor under the body at the end of the last move has been moved since: the body at `at` goes with
-    // it. Nothing is carried when the floor is gone, or jumped further than a move may go.
+    // it. Nothing is carried when the floor is gone, is the body's own, or jumped further than a move may go.
     void ride_floor(Transform3D& at);
     void stand_on(const MotionHit& hit);
 

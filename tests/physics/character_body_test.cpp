@@ -787,6 +787,25 @@ TEST_F(Level, ABodyStandingOnAMovedFloorRidesWithIt) {
     }
 }
 
+TEST_F(Level, AFloorTheBodyCarriesIsNeverRidden) {
+    // A deck of the body's own, under its feet (as a vehicle carries one): it moves because the body does, so
+    // riding it would add the body's own motion to every step.
+    auto* deck = body->add_new<StaticBody3D>("deck");
+    deck->set_position({0, -0.1f - REST, 0});
+    deck->add_new<CollisionShape3D>("shape", box(3, 0.2f, 3));
+    place({0, 1.0f, 140});
+    body->velocity = {0, -GRAVITY * STEP, 0};
+    body->move_and_slide();
+    ASSERT_TRUE(body->is_on_floor()) << "it stands on its deck, a metre above the ground";
+    body->velocity = {5, 0, 0};
+    glm::vec3 before = body->global_position();
+    for (int i = 0; i < 30; ++i) {
+        body->move_and_slide();
+        EXPECT_NEAR(body->global_position().x - before.x, 5 * STEP, 1e-3f) << "step " << i;
+        before = body->global_position();
+    }
+}
+
 TEST_F(Level, ABodyLeftWhereItStoodWhenItsFloorIsGone) {
     auto* bed = add_static("bed", box(2.5f, 0.22f, 16), {0, 1, 140});
     bed->force_update_transform();
