@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -16,7 +17,8 @@
 
 namespace engine {
 class Node3D;
-}
+class SceneTree;
+} // namespace engine
 class QNWorld;
 
 namespace QNV34Progress {
@@ -65,6 +67,7 @@ inline constexpr glm::dvec3 PRESENT_BOARD{-82.0, 2.18, 69.0};
 inline constexpr glm::dvec3 NEXUS_BOARD{16.0, 0.18, 24.0};
 inline constexpr int64_t PRESENT_ERA = 4;
 inline constexpr double BOARD_REACH_M = 6.0;
+inline constexpr double PARTY_REACH_M = 35.0;
 // The supply contract counts up to this many of each part, and takes as many back at the claim.
 inline constexpr int64_t SUPPLY_PARTS = 3;
 inline constexpr int64_t COOLDOWN_S = 600;
@@ -78,6 +81,10 @@ void ensure(engine::Variant& a);
 std::string apply(engine::Variant& a, const std::string& kind, const engine::Variant& data, int64_t now);
 // Counts amount of kind for every active contract that counts it.
 void progress(engine::Variant& a, const std::string& kind, int64_t amount = 1);
+// Server: counts a present-era pickup for the picking peer and every member of its party in the player table on
+// the same map, era and instance within PARTY_REACH_M of it; the peers whose accounts were counted, the picker
+// first. The caller persists the ledger and sends the profiles.
+std::vector<int> pickup(engine::SceneTree& tree, int peer, const std::string& item, int64_t amount);
 // The player of this record stands within reach of the board of its map (the present era's on the world map in
 // era 4, else the Nexus one on the Nexus map).
 bool near_board(const engine::Variant& a, const glm::dvec3& position);

@@ -15,6 +15,7 @@
 #include "tests/game_online/mutate_host.h"
 
 using engine::Variant;
+using testing_env::ALICE;
 using testing_env::MutateTest;
 
 namespace {
@@ -173,6 +174,52 @@ TEST_F(NexusRequests, FutureMissionsAskForTheFutureEraFirst) {
     account["era"] = 4;
     EXPECT_EQ(mutate("v37_future_quest", Variant{{"id", "signal"}}), "Disponibil în Epoca Viitor.");
     EXPECT_FALSE(account.contains("v37_future"));
+}
+
+TEST_F(NexusRequests, APickupCountsForThePartyMembersNearThePicker) {
+    struct Member {
+        int peer;
+        std::string identity;
+        glm::dvec3 at;
+        int64_t era;
+        bool counts;
+    };
+    const glm::dvec3 picker{100.0, 0.0, 100.0};
+    const std::vector<Member> members = {
+        {8, std::string(64, 'c'), picker + glm::dvec3(30.0, 0.0, 0.0), 4, true},
+        {9, std::string(64, 'd'), picker + glm::dvec3(40.0, 0.0, 0.0), 4, false},
+        {10, std::string(64, 'e'), picker + glm::dvec3(5.0, 0.0, 0.0), 3, false},
+        {11, std::string(64, 'f'), picker, 4, false},
+    };
+    const Variant supply{{"supply", {{"active", true}, {"electronics", 0}, {"mechanical_parts", 0}}}};
+    auto* network = tree->find<V7Network>();
+    const auto place = [&](int peer, const std::string& identity, const glm::dvec3& at, int64_t era) {
+        world->peer_accounts[peer] = identity;
+        world->accounts[identity] = Variant{{"era", era}, {"v34_contracts", supply}};
+        network->players[peer] =
+            Variant{{"position", Variant::array({at.x, at.y, at.z})}, {"era", era}, {"map", "world"}};
+    };
+    place(PEER, ALICE, picker, 4);
+    std::vector<int> party{PEER};
+    for (const Member& m : members) {
+        place(m.peer, m.identity, m.at, m.era);
+        if (m.peer != 11) {
+            party.push_back(m.peer);
+        }
+    }
+    tree->service<V33Social>().parties[PEER] = party;
+    EXPECT_EQ(QNV34Progress::pickup(*tree, PEER, "electronics", 2), (std::vector<int>{PEER, 8}));
+    const auto counted = [&](const std::string& identity) {
+        return engine::int_field(world->accounts[identity]["v34_contracts"]["supply"], "electronics");
+    };
+    EXPECT_EQ(counted(ALICE), 2);
+    for (const Member& m : members) {
+        EXPECT_EQ(counted(m.identity), m.counts ? 2 : 0) << m.peer;
+    }
+    QNV34Progress::pickup(*tree, PEER, "electronics", 2);
+    EXPECT_EQ(counted(ALICE), 3) << "a second pickup counts only up to 3";
+    network->players.erase(PEER);
+    EXPECT_TRUE(QNV34Progress::pickup(*tree, PEER, "electronics", 1).empty()) << "a picker off the player table";
 }
 
 } // namespace
