@@ -68,6 +68,7 @@ inline constexpr glm::dvec3 NEXUS_BOARD{16.0, 0.18, 24.0};
 inline constexpr int64_t PRESENT_ERA = 4;
 inline constexpr double BOARD_REACH_M = 6.0;
 inline constexpr double PARTY_REACH_M = 35.0;
+inline constexpr double INVASION_REACH_M = 65.0;
 // The supply contract counts up to this many of each part, and takes as many back at the claim.
 inline constexpr int64_t SUPPLY_PARTS = 3;
 inline constexpr int64_t COOLDOWN_S = 600;
@@ -85,6 +86,9 @@ void progress(engine::Variant& a, const std::string& kind, int64_t amount = 1);
 // the same map, era and instance within PARTY_REACH_M of it; the peers whose accounts were counted, the picker
 // first. The caller persists the ledger and sends the profiles.
 std::vector<int> pickup(engine::SceneTree& tree, int peer, const std::string& item, int64_t amount);
+// Server: the end of a present-era temporal invasion at point, counted once for each participant in the player
+// table within INVASION_REACH_M of it whose account stands in the present era; the peers counted.
+std::vector<int> invasion_end(engine::SceneTree& tree, const glm::dvec3& point, const std::vector<int>& participants);
 // The player of this record stands within reach of the board of its map (the present era's on the world map in
 // era 4, else the Nexus one on the Nexus map).
 bool near_board(const engine::Variant& a, const glm::dvec3& position);

@@ -1,8 +1,10 @@
-// QNV34Progress on the server: a present-era pickup counted for the picker and its party members nearby.
+// QNV34Progress on the server: a present-era pickup counted for the picker and its party members nearby, and the
+// end of a present-era temporal invasion counted for the participants still near its point.
 #include <glm/geometric.hpp>
 
 #include "addons/network/v7_network.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/eras.h"
 #include "game/core/ledger.h"
 #include "game/core/v26_maps.h"
 #include "game/online/v33_social_standin.h"
@@ -43,6 +45,28 @@ std::vector<int> pickup(engine::SceneTree& tree, int peer, const std::string& it
         if (Variant* account = ledger->account(each)) {
             progress(*account, item, amount);
             counted.push_back(each);
+        }
+    }
+    return counted;
+}
+
+std::vector<int> invasion_end(engine::SceneTree& tree, const glm::dvec3& point, const std::vector<int>& participants) {
+    auto* network = tree.find<V7Network>();
+    auto* ledger = tree.find<Ledger>();
+    std::vector<int> counted;
+    if (network == nullptr || ledger == nullptr) {
+        return counted;
+    }
+    for (const int peer : participants) {
+        const auto row = network->players.find(peer);
+        if (row == network->players.end() || !(glm::distance(position_of(row->second), point) <= INVASION_REACH_M)) {
+            continue;
+        }
+        Variant* account = ledger->account(peer);
+        if (account != nullptr && eras::current(*account) == PRESENT_ERA &&
+            QNV26Maps::for_account(*account) == "world") {
+            progress(*account, "rift");
+            counted.push_back(peer);
         }
     }
     return counted;

@@ -222,4 +222,35 @@ TEST_F(NexusRequests, APickupCountsForThePartyMembersNearThePicker) {
     EXPECT_TRUE(QNV34Progress::pickup(*tree, PEER, "electronics", 1).empty()) << "a picker off the player table";
 }
 
+TEST_F(NexusRequests, AnInvasionsEndCountsForTheParticipantsStillNearItsPoint) {
+    struct Participant {
+        int peer;
+        std::string identity;
+        glm::dvec3 at;
+        int64_t era;
+        bool counts;
+    };
+    const glm::dvec3 point{-40.0, 0.0, 60.0};
+    const std::vector<Participant> participants = {
+        {PEER, ALICE, point + glm::dvec3(64.0, 0.0, 0.0), 4, true},
+        {8, std::string(64, 'c'), point + glm::dvec3(0.0, 0.0, 66.0), 4, false},
+        {9, std::string(64, 'd'), point, 3, false},
+    };
+    const Variant rift{{"rift", {{"active", true}, {"progress", 0}}}};
+    auto* network = tree->find<V7Network>();
+    std::vector<int> peers;
+    for (const Participant& p : participants) {
+        world->peer_accounts[p.peer] = p.identity;
+        world->accounts[p.identity] = Variant{{"era", p.era}, {"v34_contracts", rift}};
+        network->players[p.peer] = Variant{{"position", Variant::array({p.at.x, p.at.y, p.at.z})}};
+        peers.push_back(p.peer);
+    }
+    peers.push_back(12);
+    EXPECT_EQ(QNV34Progress::invasion_end(*tree, point, peers), std::vector<int>{PEER});
+    for (const Participant& p : participants) {
+        EXPECT_EQ(engine::int_field(world->accounts[p.identity]["v34_contracts"]["rift"], "progress"), p.counts ? 1 : 0)
+            << p.peer;
+    }
+}
+
 } // namespace
