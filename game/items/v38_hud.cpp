@@ -33,7 +33,6 @@ namespace {
 
 constexpr float SMALL_HEIGHT = 48.0f;
 constexpr int SMALL_FONT = 16;
-constexpr size_t MAX_LISTINGS = 10;
 
 // The pieces every modal reads; any may be null outside a full game.
 struct Parts {
