@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
+#include "engine/core/variant.h"
 #include "engine/image/color.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/control.h"
@@ -37,6 +39,9 @@ class Game;
 class QNPlayer;
 class QNWorld;
 class QNV62SpellSelector;
+namespace QNV27Storage {
+struct Dialog;
+}
 
 class QNUI : public engine::CanvasLayer {
     BEHAVIOUR_CLASS(QNUI, engine::CanvasLayer)
@@ -217,23 +222,42 @@ class QNUI : public engine::CanvasLayer {
     void show_shop();
     void show_ending();
 
+    // ---- Arsenal, equipment workshop, loot and storage (ui_arsenal.cpp) ----
+    void show_arsenal();
+    // Raises a weapon's rank by one when paid for; false when refused or already at the top.
+    bool upgrade_weapon(const std::string& id);
+    void show_equipment_crafting();
+    // The arsenal with the notice that asks for a hero.
+    void show_character_choice();
+    // The chest's storage dialog.
+    void show_storage(const std::string& key);
+    // The loot bag with that id; nothing opens when the save holds none.
+    void show_loot(const std::string& id);
+    // The storage dialog's record, kept after it closes.
+    std::shared_ptr<QNV27Storage::Dialog> storage_dialog;
+
     // ---- Screens built later (ui_screens_standin.cpp): each records its opening in `opened` ----
     // As "screen" or "screen:argument", in order.
     std::vector<std::string> opened;
-    void show_equipment_crafting();
-    void show_arsenal();
     // The spell menu, which the spells button opens when held.
     void show_spells();
-    void show_character_choice();
-    void show_map();
     void show_journal();
+
+    // ---- Astral University and the academy's quests (ui_university.cpp) ----
+    // The seven lessons with the next-lesson button.
     void show_university();
-    void show_companions();
+    // The dialog of academy quest quest_index: accept, hand in, or its done mark.
     void show_v7_quest(int quest_index);
-    void show_storage(const std::string& key);
-    void show_loot(const std::string& id);
+
+    // ---- Map, companions and online entry (ui_map.cpp) ----
+    // The explorer's map of the era ("world"), the card of an independent map, or the Nexus's own map.
+    void show_map();
+    // The explorer profile on its companions tab.
+    void show_companions();
     // The online menu (connect, host, join).
     void show_online();
+    // The whole share (0..100) of the era's map cells listed as explored in the save.
+    static int explored_percent(const engine::Variant& state);
 
 protected:
     void _enter_tree() override;
@@ -292,6 +316,20 @@ private:
     std::map<std::string, std::shared_ptr<engine::Texture2D>> icons;
     // The screens' pieces (ui_screens.cpp).
     void add_pause_rows();
+    // The map screen's view, legend, travel and rift rows (ui_map.cpp).
+    void map_rows(Game& game, const QNWorld& world);
+    // Takes the player to a home the map lists and closes the map.
+    void travel_home(const glm::vec3& at);
+    // The arsenal's and the loot screen's pieces (ui_arsenal.cpp).
+    void arsenal_links();
+    void arsenal_portrait(Game& g);
+    void arsenal_weapons(Game& g);
+    void arsenal_armors(Game& g);
+    void arsenal_shield(Game& g);
+    void arsenal_footer();
+    void workshop_row(Game& g, const engine::Variant& recipe);
+    void loot_row(const std::string& bag, const std::string& entry, const std::string& name, const std::string& line,
+                  bool gear);
     void add_settings_rows(Game& g);
     // Flips a setting, saves quietly when asked, and shows the settings again with the new captions.
     void change_setting(const std::function<void(Game&)>& change, bool save);

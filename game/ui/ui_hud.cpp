@@ -44,7 +44,7 @@
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/player/v28_movement.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
@@ -55,7 +55,7 @@
 #include "game/raids/v55_escape_standin.h"
 #include "game/scenery/v39_hud.h"
 #include "game/ui/v15_ui.h"
-#include "game/ui/v27_storage_standin.h"
+#include "game/ui/v27_storage.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/world/v21_building.h"
 #include "game/world/v47_rifts.h"
@@ -666,10 +666,7 @@ std::string QNUI::resolve_objective() {
     }
     const auto* coast = w != nullptr ? dynamic_cast<const QNAdventure*>(w->adventure.get()) : nullptr;
     if (era_index < 3 && coast != nullptr && engine::bool_field(engine::field(s, "adventure"), "tracked")) {
-        const int64_t step = coast->stage;
-        const bool listed = step >= 1 && step <= 3 && static_cast<size_t>(step) <= coast->quests.size();
-        text =
-            listed ? coast->quests[static_cast<size_t>(step - 1)] : "Găsește-o pe Lyra, ghidul epocii, în nord-vest.";
+        text = coast->stage_text();
     }
     if (era_index == 1 && !QNEconomy::portal_ready(s)) {
         const int64_t seal = QNEconomy::active_quest(s);

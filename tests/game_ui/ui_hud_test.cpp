@@ -26,7 +26,7 @@
 #include "game/quests/v102_events.h"
 #include "game/quests/v30_quests.h"
 #include "game/ui/ui.h"
-#include "game/ui/v27_storage_standin.h"
+#include "game/ui/v27_storage.h"
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/world/v47_rifts.h"
@@ -629,22 +629,30 @@ TEST_F(HudTest, DuringARiftTransitionOnlyTheRefreshOnChangeUpdatesTheHud) {
     ASSERT_NE(ready, nullptr);
     const glm::vec2 placed = ready->get_position();
     ready->set_position({1.0f, 1.0f});
-    const int storage_refreshes = QNV27Storage::refreshes;
     tree.find<V47Rifts>()->transition_in_progress = true;
     game->state["mana"] = 40.0;
     game->state["weapon"] = "bow";
     frame(1.0);
     EXPECT_EQ(ui->toast_time, left);
     EXPECT_EQ(ready->get_position(), glm::vec2(1.0f, 1.0f));
-    EXPECT_EQ(QNV27Storage::refreshes, storage_refreshes);
     EXPECT_EQ(source(ui->mana_label.get()), "100 / 100 MANA");
     game->changed.emit();
     EXPECT_EQ(source(ui->attack_button.get()), "FOC");
     tree.find<V47Rifts>()->transition_in_progress = false;
     frame();
     EXPECT_EQ(ready->get_position(), placed);
-    EXPECT_EQ(QNV27Storage::refreshes, storage_refreshes + 1);
     EXPECT_EQ(source(ui->mana_label.get()), "40 / 100 MANA −60");
+
+    // The open storage dialog follows the backpack every frame, but not during the transition.
+    game->state["inventory"]["wood"] = 4;
+    QNV27Storage::show(*ui, "chest_1");
+    game->state["inventory"]["wood"] = 7;
+    tree.find<V47Rifts>()->transition_in_progress = true;
+    frame();
+    EXPECT_EQ(source(ui->storage_dialog->info.get()), "Lemn • Rucsac: 4 • Cufăr: 0");
+    tree.find<V47Rifts>()->transition_in_progress = false;
+    frame();
+    EXPECT_EQ(source(ui->storage_dialog->info.get()), "Lemn • Rucsac: 7 • Cufăr: 0");
 }
 
 } // namespace
