@@ -1,6 +1,7 @@
 // QNV25IndustrialLife — the Industrial town's layout and its moving things.
 #include "game/districts/v25_industrial_town.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,11 +13,15 @@
 #include "game/core/game_context.h"
 #include "game/courses/v23_obby_standin.h"
 #include "game/districts/v25_industrial.h"
+#include "game/districts/v26_london_standin.h"
+#include "game/districts/v27_industrial.h"
+#include "game/districts/v28_industrial_materials.h"
 #include "game/districts/v28_train.h"
 #include "game/geometry/v14_architecture.h"
 #include "game/geometry/v31_lod.h"
 #include "game/geometry/visual.h"
 #include "game/world/v17_access.h"
+#include "game/world/v24_decor.h"
 #include "game/world/world.h"
 
 using engine::Color;
@@ -37,6 +42,15 @@ const Color RAIL = Color::hex("3d3f44");
 const Color TIE = Color::hex("5a4432");
 const Color LANTERN = Color::hex("ffd98a");
 const Color MARKER = Color::hex("ffc13b");
+const Color FLOOR = Color::hex("7a5a3c");
+const Color GLASS = Color::hex("9fc3cf");
+const Color ROOF = Color::hex("4b4643");
+const Color VILLAGE_WALL = Color::hex("b98a64");
+const Color TOWN_WALLS[] = {Color::hex("9c4f3a"), Color::hex("8a5a44"), Color::hex("a8694c")};
+constexpr float WALL = 0.26f;
+constexpr float SLAB = 0.18f;
+constexpr const char* FACTORY_SIGNS[] = {"FILATURA • ATELIER MECANIC", "TURNĂTORIA • MOTOARE CU ABURI",
+                                         "FABRICA DE CĂRĂMIZI"};
 
 struct Shop {
     const char* title;
@@ -215,9 +229,137 @@ void stops(QNWorld& w) {
     }
 }
 
+// The walls of a house `top` high: sides and back whole, the front around the door.
+void house_walls(engine::Node3D* home, float top, const Color& wall) {
+    const float half_w = QNV25Industrial::HOUSE_WIDTH / 2.0f;
+    const float half_d = QNV25Industrial::HOUSE_DEPTH / 2.0f;
+    for (float side : {-1.0f, 1.0f}) {
+        QNV25Industrial::b(home, {side * (half_w - WALL / 2.0f), top / 2.0f, 0.0f},
+                           {WALL, top, QNV25Industrial::HOUSE_DEPTH}, "brick", wall);
+    }
+    QNV25Industrial::b(home, {0.0f, top / 2.0f, -half_d + WALL / 2.0f}, {QNV25Industrial::HOUSE_WIDTH, top, WALL},
+                       "brick", wall);
+    const float jamb = (QNV25Industrial::HOUSE_WIDTH - QNV25Industrial::DOOR_WIDTH) / 2.0f;
+    const float front = half_d - WALL / 2.0f;
+    for (float side : {-1.0f, 1.0f}) {
+        QNV25Industrial::b(home, {side * (QNV25Industrial::DOOR_WIDTH + jamb) / 2.0f, top / 2.0f, front},
+                           {jamb, top, WALL}, "brick", wall);
+    }
+    const float lintel = top - QNV25Industrial::DOOR_HEIGHT;
+    QNV25Industrial::b(home, {0.0f, QNV25Industrial::DOOR_HEIGHT + lintel / 2.0f, front},
+                       {QNV25Industrial::DOOR_WIDTH, lintel, WALL}, "brick", wall);
+}
+
+// The upper floor, its landing and the stairs up to it along the east wall.
+void upper_floor(engine::Node3D* home) {
+    QNV25Industrial::b(home, {-1.4f, QNV25Industrial::STOREY, 0.0f}, {6.4f, SLAB, 8.65f}, "wood", FLOOR);
+    QNV25Industrial::b(home, {3.16f, QNV25Industrial::STOREY, -3.72f}, {2.5f, SLAB, 1.2f}, "wood", FLOOR);
+    QNV17Access::stairs(home, {3.16f, 0.12f, 3.40f}, {3.16f, 3.29f, -3.37f}, 2.1f, true);
+}
+
+void windows(engine::Node3D* home, int storeys) {
+    const float front = QNV25Industrial::HOUSE_DEPTH / 2.0f + 0.02f;
+    for (int k = 0; k < storeys; ++k) {
+        for (float x : {-3.2f, 3.2f}) {
+            QNVisual::box(home, {x, QNV25Industrial::STOREY * k + 1.6f, front}, {1.2f, 1.3f, 0.04f}, GLASS, 0.15f);
+        }
+    }
+}
+
+void villages(QNWorld& w) {
+    for (int k = 0; k < 2; ++k) {
+        for (int j = 0; j < QNV25Industrial::VILLAGE_HOUSES; ++j) {
+            const glm::vec3 at = QNV25Industrial::VILLAGES[k] + glm::vec3(15.0f * ((j % 3) - 1), 0.0f, 20.0f * (j / 3));
+            QNV25Industrial::house(
+                w, at, QNV25Industrial::FIRST_VILLAGE_HOUSE + QNV25Industrial::VILLAGE_HOUSES * k + j, true);
+        }
+    }
+}
+
+// Ten two-storey houses, five a side of the main street, facing it.
+void terraces(QNWorld& w) {
+    for (int side : {-1, 1}) {
+        for (int row = 0; row < 5; ++row) {
+            const glm::vec3 at(34.0f * side, Y, -95.0f + 23.0f * row);
+            QNV26London::terrace(QNV25Industrial::house(w, at, side < 0 ? row : row + 5), side);
+        }
+    }
+}
+
+void engine_bay(engine::Node3D* hall, float x) {
+    QNV25Industrial::b(hall, {x, 0.55f, -4.0f}, {2.8f, 1.1f, 3.2f}, "white_stone", Color::hex("8f8a80"));
+    QNV25Industrial::b(hall, {x, 1.9f, -4.6f}, {1.2f, 1.6f, 1.6f}, "metal", Color::hex("4a4d52"), false);
+    engine::Node3D* flywheel = QNVisual::mesh(hall, "cylinder", {x, 2.4f, -2.9f}, {2.2f, 0.25f, 2.2f}, SOOT);
+    flywheel->set_rotation({QUARTER_TURN, 0.0f, 0.0f});
+    QNVisual::segment(hall, {x, 2.4f, -2.9f}, {x, 1.9f, -4.6f}, 0.12f, Color::hex("8a8d91"));
+}
 } // namespace
 
 namespace QNV25Industrial {
+engine::MeshInstance3D* b(engine::Node* n, const glm::vec3& p, const glm::vec3& s, const std::string& kind,
+                          const engine::Color& color, bool col) {
+    auto* box = QNVisual::box(n, p, s, Color::white());
+    if (box == nullptr) {
+        return nullptr;
+    }
+    box->material_override = QNV28Industrial::material(kind, color);
+    if (col) {
+        QNVisual::collider(n, p, s);
+    }
+    return box;
+}
+
+void chimney(engine::Node* n, const glm::vec3& p, float height) {
+    b(n, p + glm::vec3(0.0f, height / 2.0f, 0.0f), {0.72f, height, 0.72f}, "brick", BRICK);
+    b(n, p + glm::vec3(0.0f, height + 0.10f, 0.0f), {0.87f, 0.22f, 0.87f}, "brick", SOOT);
+    smoke(n, p + glm::vec3(0.0f, height + 0.35f, 0.0f));
+}
+
+engine::Node3D* house(QNWorld& w, const glm::vec3& p, int64_t index, bool village) {
+    const std::string name = "IndustrialHome_" + std::to_string(index);
+    engine::Node3D* home = Kit::root(w, name, p);
+    if (home == nullptr) {
+        return nullptr;
+    }
+    const int storeys = village ? 1 : 2;
+    const float top = STOREY * storeys;
+    const Color wall = village ? VILLAGE_WALL : TOWN_WALLS[((index % 3) + 3) % 3];
+    b(home, {0.0f, 0.06f, 0.0f}, {HOUSE_WIDTH, 0.12f, HOUSE_DEPTH}, "wood", FLOOR);
+    house_walls(home, top, wall);
+    if (storeys > 1) {
+        upper_floor(home);
+    }
+    b(home, {0.0f, top + 0.1f, 0.0f}, {HOUSE_WIDTH, 0.2f, HOUSE_DEPTH}, "wood", FLOOR);
+    chimney(home, {-2.7f, top + 0.2f, -2.4f}, 2.0f);
+    windows(home, storeys);
+    QNVisual::mesh(home, "roof", {0.0f, top + 1.0f, 0.0f}, {HOUSE_WIDTH + 0.6f, 1.6f, HOUSE_DEPTH + 0.6f}, ROOF);
+    home->set_meta("v48_home_floors", static_cast<int64_t>(storeys));
+    QNV24Decor::interior(home, ERA, true);
+    w.home_points.push_back({engine::NodeRef<engine::Node3D>(home), engine::Variant{{"id", "lodge"}, {"uid", name}}});
+    return home;
+}
+
+engine::Node3D* factory(QNWorld& w, const glm::vec2& at, int index) {
+    engine::Node3D* hall = Kit::root(w, "IndustrialFactory_" + std::to_string(index), {at.x, Y, at.y});
+    if (hall == nullptr) {
+        return nullptr;
+    }
+    Kit::shell(hall, 30.0f, 24.0f, 7.2f, "brick", BRICK);
+    for (float x : {-9.0f, -3.0f, 3.0f, 9.0f}) {
+        engine_bay(hall, x);
+    }
+    for (float x : {-10.0f, 10.0f}) {
+        chimney(hall, {x, 7.3f, -8.0f}, 9.0f + 2.0f * static_cast<float>(index));
+    }
+    for (float side : {-1.0f, 1.0f}) {
+        for (float z : {-6.0f, 0.0f, 6.0f}) {
+            QNVisual::box(hall, {side * 15.02f, 4.2f, z}, {0.04f, 2.0f, 3.6f}, GLASS, 0.15f);
+        }
+    }
+    Kit::sign_at(hall, FACTORY_SIGNS[std::clamp(index, 0, 2)], {0.0f, 8.4f, 12.4f});
+    return hall;
+}
+
 void smoke(engine::Node* n, const glm::vec3& p, float size) {
     for (int i = 0; i < 6; ++i) {
         const glm::vec3 at =
@@ -262,6 +404,11 @@ void QNV25IndustrialLife::setup(QNWorld& w) {
     if (zone == nullptr) {
         return;
     }
+    terraces(w);
+    villages(w);
+    for (size_t i = 0; i < QNV25Industrial::FACTORIES.size(); ++i) {
+        QNV25Industrial::factory(w, QNV25Industrial::FACTORIES[i], static_cast<int>(i));
+    }
     street(w);
     shops(w);
     track(zone);
@@ -276,6 +423,8 @@ void QNV25IndustrialLife::setup(QNWorld& w) {
     w.station("academy", "Atelierul de invenții", {-12.0f, Y, 6.0f});
     w.resource("v25_metal", "metal", {-18.0f, Y, 17.0f}, 6, 8);
     w.resource("v25_wood", "wood", {-18.0f, Y, 22.0f}, 8, 8);
+    QNV26London::build(w);
+    QNV27Industrial::build(w, train.get());
     animate(clock());
 }
 

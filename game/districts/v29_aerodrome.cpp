@@ -8,6 +8,7 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
 #include "game/core/eras.h"
+#include "game/districts/v25_industrial_town.h"
 #include "game/districts/v29_content.h"
 #include "game/districts/v29_paris_standin.h"
 #include "game/districts/v29_tesla_standin.h"
@@ -72,7 +73,7 @@ void engine_and_tail(engine::Node3D* plane) {
 
 engine::MeshInstance3D* b(engine::Node* n, const glm::vec3& p, const glm::vec3& s, const std::string& kind,
                           const engine::Color& color, bool col) {
-    return QNV14Architecture::block(n, p, s, kind, color, col);
+    return QNV25Industrial::b(n, p, s, kind, color, col);
 }
 
 engine::MeshInstance3D* line(engine::Node* n, const glm::vec3& a, const glm::vec3& z, float r, const engine::Color& c) {

@@ -2,6 +2,7 @@
 // stop-0 marker inspected from the platform.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -161,4 +162,93 @@ TEST_F(V25IndustrialTown, TheSteamPortCarriesThePlayerFromTheQuayOntoTheDeck) {
     const engine::RayHit rail = space.intersect_ray({65.0f, 2.1f, 278.0f}, {75.0f, 2.1f, 278.0f});
     ASSERT_TRUE(rail.hit) << "the side rail keeps a walker on the deck";
     EXPECT_NEAR(rail.position.x, 69.44f, 0.05f);
+}
+
+TEST_F(V25IndustrialTown, EveryHouseIsAHomePoint) {
+    std::set<std::string> uids;
+    for (const NodeEntry& e : world->home_points) {
+        if (engine::text_field(e.data, "uid").rfind("IndustrialHome_", 0) == 0) {
+            EXPECT_EQ(engine::text_field(e.data, "id"), "lodge");
+            ASSERT_NE(e.node.get(), nullptr);
+            EXPECT_EQ(e.node.get()->name, engine::text_field(e.data, "uid"));
+            uids.insert(engine::text_field(e.data, "uid"));
+        }
+    }
+    std::set<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+        expected.insert("IndustrialHome_" + std::to_string(i));
+    }
+    for (int i = 20; i < 32; ++i) {
+        expected.insert("IndustrialHome_" + std::to_string(i));
+    }
+    EXPECT_EQ(uids, expected);
+    EXPECT_EQ(named("IndustrialFactory_"), 3);
+}
+
+TEST_F(V25IndustrialTown, TheTerracesFaceTheStreetAndTheVillagesStandInRows) {
+    const struct {
+        int index;
+        glm::vec3 at;
+        glm::vec3 front;
+    } cases[] = {
+        {0, {-34.0f, 1.4f, -95.0f}, {1, 0, 0}},    {4, {-34.0f, 1.4f, -3.0f}, {1, 0, 0}},
+        {5, {34.0f, 1.4f, -95.0f}, {-1, 0, 0}},    {9, {34.0f, 1.4f, -3.0f}, {-1, 0, 0}},
+        {20, {-215.0f, 1.4f, -110.0f}, {0, 0, 1}}, {25, {-185.0f, 1.4f, -90.0f}, {0, 0, 1}},
+        {26, {176.0f, 1.4f, 193.0f}, {0, 0, 1}},   {31, {206.0f, 1.4f, 213.0f}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = "IndustrialHome_" + std::to_string(c.index);
+        auto* home = dynamic_cast<engine::Node3D*>(world->zone->find_child(name, false));
+        ASSERT_NE(home, nullptr) << name;
+        EXPECT_LT(glm::distance(home->global_position(), c.at), 0.01f) << name;
+        const glm::vec3 front = home->global_transform().basis * glm::vec3(0, 0, 1);
+        EXPECT_LT(glm::distance(front, c.front), 0.01f) << name;
+    }
+}
+
+// A house built alone, away from the town: what a walker meets in it.
+TEST_F(V25IndustrialTown, AHouseIsWalkedInThroughItsDoorAndUpItsStairs) {
+    const glm::vec3 p(400.0f, 1.4f, 400.0f);
+    ASSERT_NE(QNV25Industrial::house(*world, p, 40), nullptr);
+    ASSERT_NE(QNV25Industrial::house(*world, p + glm::vec3(40, 0, 0), 41, true), nullptr);
+    tree.step(1.0 / 60.0);
+    auto& space = tree.service<engine::PhysicsSpace>();
+    const struct {
+        const char* what;
+        glm::vec3 from, to;
+        bool hit;
+        float y;
+    } down[] = {
+        {"the ground floor", {-4.0f, 2.5f, 2.5f}, {-4.0f, -1.0f, 2.5f}, true, 0.12f},
+        {"the upper floor", {-4.0f, 5.5f, 2.5f}, {-4.0f, 2.0f, 2.5f}, true, 3.29f},
+        {"the landing", {3.16f, 5.5f, -3.72f}, {3.16f, 2.0f, -3.72f}, true, 3.29f},
+        {"the stairs half way", {3.16f, 5.5f, 0.0f}, {3.16f, 0.5f, 0.0f}, true, 1.71f},
+        {"the roof of two storeys", {2.0f, 20.0f, 2.0f}, {2.0f, 0.5f, 2.0f}, true, 6.6f},
+        {"the roof of a village house", {42.0f, 20.0f, 2.0f}, {42.0f, 0.5f, 2.0f}, true, 3.4f},
+    };
+    for (const auto& c : down) {
+        const engine::RayHit hit = space.intersect_ray(p + c.from, p + c.to);
+        ASSERT_EQ(hit.hit, c.hit) << c.what;
+        EXPECT_NEAR(hit.position.y - p.y, c.y, 0.15f) << c.what;
+    }
+    const engine::RayHit door = space.intersect_ray(p + glm::vec3(0, 1.3f, 8), p + glm::vec3(0, 1.3f, -2));
+    EXPECT_FALSE(door.hit) << "the doorway is open";
+    const engine::RayHit jamb = space.intersect_ray(p + glm::vec3(3.5f, 1.3f, 8), p + glm::vec3(3.5f, 1.3f, -2));
+    ASSERT_TRUE(jamb.hit);
+    EXPECT_NEAR(jamb.position.z - p.z, 4.5f, 0.02f);
+    const engine::RayHit lintel = space.intersect_ray(p + glm::vec3(0, 2.9f, 8), p + glm::vec3(0, 2.9f, -2));
+    EXPECT_TRUE(lintel.hit) << "the wall closes above the door";
+}
+
+TEST_F(V25IndustrialTown, EachFactoryChimneyRisesByItsIndex) {
+    auto& space = tree.service<engine::PhysicsSpace>();
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec2 at = QNV25Industrial::FACTORIES[i];
+        for (float side : {-10.0f, 10.0f}) {
+            const engine::RayHit hit =
+                space.intersect_ray({at.x + side, 60.0f, at.y - 8.0f}, {at.x + side, 0.0f, at.y - 8.0f});
+            ASSERT_TRUE(hit.hit) << i;
+            EXPECT_NEAR(hit.position.y, 1.4f + 7.3f + 9.0f + 2.0f * i + 0.21f, 0.02f) << i;
+        }
+    }
 }
