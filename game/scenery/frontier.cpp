@@ -13,7 +13,7 @@
 #include "engine/core/variant.h"
 #include "game/geometry/materials.h"
 #include "game/geometry/visual.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/quests/v18_content.h"
 #include "game/scenery/release_world.h"
 #include "game/scenery/scenery.h"

@@ -14,7 +14,7 @@
 #include "game/geometry/v11_buildings.h"
 #include "game/geometry/visual.h"
 #include "game/items/v102_loot.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/scenery/detail.h"
 #include "game/scenery/release_harbor.h"
 #include "game/scenery/scenery.h"

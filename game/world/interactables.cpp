@@ -50,7 +50,7 @@
 #include "game/online/v44_solo_standin.h"
 #include "game/player/player.h"
 #include "game/player/v16_ladders.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"

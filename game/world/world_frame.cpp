@@ -19,7 +19,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/items/economy.h"
 #include "game/player/player.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
@@ -261,16 +261,7 @@ std::optional<glm::vec3> QNWorld::adventure_objective(const Game& game) const {
     if (quest == nullptr || !adventure_tracked(game)) {
         return std::nullopt;
     }
-    if (quest->stage == 0) {
-        const double height =
-            QNTerrain::height_at(get_tree()->service<QNTerrainState>(), ADVENTURE_START.x, ADVENTURE_START.z);
-        return glm::vec3(ADVENTURE_START.x, static_cast<float>(height), ADVENTURE_START.z);
-    }
-    const size_t index = static_cast<size_t>(quest->stage - 1);
-    if (quest->stage <= 3 && index < quest->objectives.size() && quest->objectives[index] != nullptr) {
-        return quest->objectives[index]->global_position();
-    }
-    return std::nullopt;
+    return quest->objective();
 }
 
 std::optional<glm::vec3> QNWorld::story_objective() const {

@@ -17,12 +17,14 @@
 #include "game/geometry/v31_lod.h"
 #include "game/items/v151_progress.h"
 #include "game/items/v19_materials.h"
+#include "game/quests/adventure.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
 #include "game/quests/v8_world.h"
 #include "game/scenery/detail.h"
+#include "game/scenery/frontier.h"
 #include "game/scenery/release_world.h"
 #include "game/scenery/scenery.h"
 #include "game/scenery/v11_caves.h"
@@ -160,6 +162,25 @@ engine::Node* expansion_spawn_companion(QNWorld& w, int /*era*/) {
 }
 engine::Node* expansion_setup(QNWorld& w, int era) {
     return expansion_spawn_companion(w, era);
+}
+// Eras without an adventure keep its checkpoints, shelters and fast travel.
+engine::Node* adventure_node(QNWorld& w, int era) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* adventure = w.zone->add_new<QNAdventure>();
+    adventure->attach(w, era);
+    return adventure;
+}
+// The adventure layer's setup ends with the frontier's outposts, forest and trail.
+engine::Node* adventure_setup(QNWorld& w, int era) {
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* adventure = w.zone->add_new<QNAdventure>();
+    adventure->setup(w, era);
+    QNFrontier::build(w, era);
+    return adventure;
 }
 // The fairs of eras 3 to 5 have no stalls: the node only knows the world and the era.
 engine::Node* v8_world_node(QNWorld& w, int era) {

@@ -1,7 +1,6 @@
 // Stand-in: the era load's entries into the content subsystems not built yet: each only answers whether the loading
 // ticket lives or adds its controller as a plain named node; the district builders place only the step
-// quests' markers, the liner's chests, the contracts board and the future missions' terminals; the adventure's setup
-// calls the frontier's builder as the real one will.
+// quests' markers, the liner's chests, the contracts board and the future missions' terminals.
 #include <string>
 
 #include "engine/scene3d/node3d.h"
@@ -9,7 +8,6 @@
 #include "game/quests/v30_quests.h"
 #include "game/quests/v34_progress.h"
 #include "game/quests/v37_future.h"
-#include "game/scenery/frontier.h"
 #include "game/vehicles/v33_present.h"
 #include "game/world/world.h"
 #include "game/world/zone_builders.h"
@@ -48,9 +46,6 @@ bool v36_world_build(QNWorld& w, int64_t ticket) {
 bool v37_world_build(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);
 }
-engine::Node* adventure_node(QNWorld& w, int /*era*/) {
-    return controller(w, "QNAdventure");
-}
 engine::Node* ancient_quest_setup(QNWorld& w) {
     return controller(w, "QNAncientQuest");
 }
@@ -59,12 +54,6 @@ engine::Node* present_quest_setup(QNWorld& w) {
 }
 engine::Node* traffic_setup(QNWorld& w) {
     return controller(w, "QNTraffic");
-}
-// The adventure layer's setup ends with the frontier's outposts, forest and trail.
-engine::Node* adventure_setup(QNWorld& w, int era) {
-    engine::Node* adventure = controller(w, "QNAdventure");
-    QNFrontier::build(w, era);
-    return adventure;
 }
 bool v10_castle_build_portal(QNWorld& w, int64_t ticket) {
     return w.ticket_alive(ticket);

@@ -14,13 +14,31 @@
 #include "engine/scene3d/mesh_instance_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
+#include "game/scenery/detail.h"
 #include "game/scenery/frontier.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
 #include "tests/game_geometry/kit_nodes.h"
 #include "tests/support/game_tree.h"
+
+namespace {
+
+// The adventure scouts placed so far, in order: their talk text and whether the figure is a woman.
+std::vector<std::pair<std::string, bool>> scouts(QNWorld& world) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const LocalNpcRecord& row : world.locals) {
+        const NodeEntry* entry = QNDetail::talk_entry(world, row);
+        if (entry != nullptr && engine::text_field(entry->data, "type") == "adventure" &&
+            engine::text_field(entry->data, "id") == "role_scout") {
+            out.emplace_back(engine::text_field(entry->data, "text"), row.female);
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 namespace {
 
@@ -36,9 +54,7 @@ protected:
         game->started = true;
         world = testing_env::add_idle_world(tree);
         world->reset_nav(true);
-        QNAdventure::roles.clear();
     }
-    void TearDown() override { QNAdventure::roles.clear(); }
     void use_era(int era) {
         game->state["era"] = era;
         tree.service<QNTerrainState>().water_era = era;
@@ -146,12 +162,12 @@ TEST_F(FrontierOutposts, EachOutpostHasItsHomeBedChestScoutAndSentry) {
             return engine::text_field(e.data, "text") == QNFrontier::UPSTAIRS_TEXT;
         });
         EXPECT_EQ(upstairs, era == 1 ? 4 : 0) << "the villa's second bed";
-        ASSERT_EQ(QNAdventure::roles.size(), 4u);
+        const auto placed = scouts(*world);
+        ASSERT_EQ(placed.size(), 4u);
         for (size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(engine::text_field(QNAdventure::roles[i], "title"), QNFrontier::SCOUT_TITLE);
-            EXPECT_EQ(engine::bool_field(QNAdventure::roles[i], "female"), i % 2 == 0);
+            EXPECT_EQ(placed[i].first, std::string("Vorbește: ") + QNFrontier::SCOUT_TITLE);
+            EXPECT_EQ(placed[i].second, i % 2 == 0);
         }
-        QNAdventure::roles.clear();
     }
 }
 

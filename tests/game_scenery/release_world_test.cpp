@@ -16,7 +16,8 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene3d/multimesh_instance_3d.h"
 #include "engine/scene3d/node3d.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
+#include "game/scenery/detail.h"
 #include "game/scenery/release_world.h"
 #include "game/world/terrain.h"
 #include "game/world/terrain_state.h"
@@ -24,6 +25,23 @@
 #include "tests/game_geometry/kit_nodes.h"
 #include "tests/support/body_walk.h"
 #include "tests/support/game_tree.h"
+
+namespace {
+
+// The adventure scouts placed so far, in order: their talk text and whether the figure is a woman.
+std::vector<std::pair<std::string, bool>> scouts(QNWorld& world) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const LocalNpcRecord& row : world.locals) {
+        const NodeEntry* entry = QNDetail::talk_entry(world, row);
+        if (entry != nullptr && engine::text_field(entry->data, "type") == "adventure" &&
+            engine::text_field(entry->data, "id") == "role_scout") {
+            out.emplace_back(engine::text_field(entry->data, "text"), row.female);
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 namespace {
 
@@ -145,9 +163,7 @@ protected:
         game->started = true;
         world = testing_env::add_idle_world(tree);
         world->reset_nav(true);
-        QNAdventure::roles.clear();
     }
-    void TearDown() override { QNAdventure::roles.clear(); }
     void use_era(int era) {
         game->state["era"] = era;
         tree.service<QNTerrainState>().water_era = era;
@@ -280,14 +296,12 @@ TEST_F(FrontierBuild, TheLandmarksPlaceTheirHomesStonesScoutsCachesAndGuards) {
             }
             EXPECT_TRUE(cached) << n;
         }
-        ASSERT_EQ(QNAdventure::roles.size(), 8u);
+        const auto placed = scouts(*world);
+        ASSERT_EQ(placed.size(), 8u);
         for (size_t i = 0; i < 8; ++i) {
-            EXPECT_EQ(engine::text_field(QNAdventure::roles[i], "role"), "scout");
-            EXPECT_EQ(engine::bool_field(QNAdventure::roles[i], "female"), i % 2 == 0);
+            EXPECT_EQ(placed[i].second, i % 2 == 0);
         }
-        EXPECT_EQ(engine::text_field(QNAdventure::roles[0], "title"),
-                  era == 0 ? "Cercetașul junglei" : "Tehnicianul frontierei");
-        QNAdventure::roles.clear();
+        EXPECT_EQ(placed[0].first, era == 0 ? "Vorbește: Cercetașul junglei" : "Vorbește: Tehnicianul frontierei");
     }
 }
 

@@ -17,7 +17,7 @@
 #include "game/districts/present_quest_standin.h"
 #include "game/districts/v26_london_standin.h"
 #include "game/items/economy.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
@@ -114,12 +114,10 @@ std::vector<ObjectiveTest::Source> ObjectiveTest::sources() {
         {"building stage", [](ObjectiveTest& t) { t.game->state["stage"] = 1; }, "Construiește: Fundație ○ • Perete ○"},
         {"coast adventure",
          [](ObjectiveTest& t) {
-             auto* coast = t.controller<QNAdventure>(t.world->adventure);
-             coast->stage = 2;
-             coast->quests = {"Găsește debarcaderul", "Urcă pe faleză", "Aprinde farul"};
-             t.game->state["adventure"] = Variant{{"tracked", true}};
+             t.controller<QNAdventure>(t.world->adventure);
+             t.game->state["adventure"] = Variant{{"tracked", true}, {"chain_0", 2}};
          },
-         "Urcă pe faleză"},
+         "Învinge cei doi paznici și eliberează cercetașul."},
         {"seal quest",
          [](ObjectiveTest& t) {
              t.game->state["era"] = 1;
@@ -269,8 +267,8 @@ TEST_F(ObjectiveTest, EraBoundSourcesApplyOnlyInTheirEra) {
     const std::vector<Case> cases{
         {"coast adventure in era 3", 3,
          [](ObjectiveTest& t) {
-             t.controller<QNAdventure>(t.world->adventure)->stage = 0;
-             t.game->state["adventure"] = Variant{{"tracked", true}};
+             t.controller<QNAdventure>(t.world->adventure);
+             t.game->state["adventure"] = Variant{{"tracked", true}, {"chain_0", 1}};
          },
          false},
         {"untracked coast adventure", 0, [](ObjectiveTest& t) { t.controller<QNAdventure>(t.world->adventure); },
@@ -324,16 +322,14 @@ TEST_F(ObjectiveTest, TheBuildingStageTicksItsPieces) {
 }
 
 TEST_F(ObjectiveTest, TheCoastAdventureAsksForTheGuideOutsideItsQuestStages) {
-    auto* coast = controller<QNAdventure>(world->adventure);
-    coast->quests = {"Unu", "Doi", "Trei"};
-    game->state["adventure"] = Variant{{"tracked", true}};
+    controller<QNAdventure>(world->adventure);
     for (const int64_t stage : {0, 4}) {
         SCOPED_TRACE(stage);
-        coast->stage = stage;
+        game->state["adventure"] = Variant{{"tracked", true}, {"chain_0", stage}};
         EXPECT_EQ(ui->resolve_objective(), "Găsește-o pe Lyra, ghidul epocii, în nord-vest.");
     }
-    coast->stage = 3;
-    EXPECT_EQ(ui->resolve_objective(), "Trei");
+    game->state["adventure"] = Variant{{"tracked", true}, {"chain_0", 3}};
+    EXPECT_EQ(ui->resolve_objective(), "Apără cuibul și recuperează oul.");
 }
 
 TEST_F(ObjectiveTest, EachSpecialMapShowsItsOwnObjective) {

@@ -45,7 +45,7 @@
 #include "game/online/v44_online_ui_standin.h"
 #include "game/online/v44_solo_standin.h"
 #include "game/player/v16_ladders.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
@@ -591,7 +591,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     relics->placed["v151_pick_3_t"] = Variant{{"item", "crystal_red"}, {"amount", 4}};
     install(world->v18_content, static_cast<QNV18Content*>(nullptr));
     install(world->v15_quests, static_cast<QNV15Quests*>(nullptr));
-    auto* adventure = install(world->adventure, static_cast<QNAdventure*>(nullptr));
+    install(world->adventure, static_cast<QNAdventure*>(nullptr));
     auto* expansion = install(world->expansion, static_cast<QNExpansion*>(nullptr));
     auto* ancient = install(world->ancient, static_cast<QNAncientQuest*>(nullptr));
     auto* present = install(world->present, static_cast<QNPresentQuest*>(nullptr));
@@ -622,9 +622,9 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     };
     const std::vector<Case> cases = {
         {"shop", Variant::object(), modal, "v8_market"},
-        {"v7_professor", Variant::object(), opened, "university"},
-        {"pet_station", Variant::object(), opened, "companions"},
-        {"v7_quest", Variant{{"quest_index", 2}}, opened, "v7_quest:2"},
+        {"v7_professor", Variant::object(), modal, "university"},
+        {"pet_station", Variant::object(), modal, "v16_profile"},
+        {"v7_quest", Variant{{"quest_index", 2}}, modal, "v7_quest"},
         {"local", Variant{{"title", "Ana"}, {"dialogue", "Bună"}},
          [&] { return modal() + ":" + ui->dialogue_speaker + ":" + ui->dialogue_text; }, "dialogue:Ana:Bună"},
         {"chest", Variant{{"id", "box_1"}}, opened, "storage:box_1"},
@@ -668,7 +668,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v15_mentor", Variant{{"id", 4}}, modal, "legacy_quest"},
         {"v15_chronicle", Variant{{"id", 1}}, said,
          "Această cronică face parte din misiunile lui Orun • Păstrătorul stâncii"},
-        {"adventure", Variant{{"id", "a3"}}, [adventure] { return take(adventure->used); }, "a3"},
+        {"adventure", Variant{{"id", "quest_spring"}}, said, "Vorbește mai întâi cu Lyra, în nord-vest (-132, -101)."},
         {"mission", Variant{{"id", "m2"}}, [expansion] { return take(expansion->missions); }, "m2"},
         {"arena", Variant::object(), [expansion] { return take(expansion->arena_starts); }, "1"},
         {"v8_shop", Variant{{"shop", 2}}, modal, "v8_market"},
@@ -823,8 +823,10 @@ TEST_F(InteractablesTest, RestingHealsSetsTheCheckpointAndSaves) {
     stand_at({2.0f, 1.0f, 0.5f});
     add_entry("rest", {2.0f, 1.0f, 1.5f}, Variant{{"id", "bed"}});
     use_nearest();
-    ASSERT_EQ(adventure->checkpoints.size(), 1u);
-    EXPECT_EQ(adventure->checkpoints[0], glm::vec3(2.0f, 1.0f, 0.5f));
+    const glm::vec3 checkpoint = engine::to_vec3(game->state["checkpoints"]["0"], glm::vec3(INFINITY));
+    EXPECT_EQ(checkpoint.x, 2.0f);
+    EXPECT_GE(checkpoint.y, 1.0f);
+    EXPECT_EQ(checkpoint.z, 0.5f);
     EXPECT_DOUBLE_EQ(engine::to_float(game->state["hp"]), game->max_hp());
     EXPECT_DOUBLE_EQ(world->player->stamina, game->max_stamina());
     EXPECT_EQ(notices.back(), "Odihnă completă • checkpoint stabilit la acest pat.");

@@ -16,7 +16,7 @@
 #include "game/districts/v26_london_standin.h"
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
-#include "game/quests/adventure_standin.h"
+#include "game/quests/adventure.h"
 #include "game/quests/expansion_standin.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
@@ -49,9 +49,7 @@ protected:
         world->player->set_physics_process(false);
         stand_at({0.0f, 1.0f, 0.0f});
     }
-    void TearDown() override {
-        QNV26London::delivery_point.reset();
-    }
+    void TearDown() override { QNV26London::delivery_point.reset(); }
     template <typename T> T* controller(engine::NodeRef<engine::Node>& slot) {
         auto* node = world->zone->add_new<T>();
         slot.reset(node);
@@ -313,7 +311,7 @@ TEST_F(WorldFrameTest, WithoutAnObjectiveTheFallbackIsThePlayer) {
 TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
     game->state["era"] = 5;
     game->state["stage"] = 1;
-    game->state["adventure"] = Variant{{"tracked", true}};
+    game->state["adventure"] = Variant{{"tracked", true}, {"chain_0", 1}};
     auto* content = controller<QNV18Content>(world->v18_content);
     auto* mentors = controller<QNV15Quests>(world->v15_quests);
     auto* present = controller<QNPresentQuest>(world->present);
@@ -323,8 +321,7 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
     auto* adventure = controller<QNAdventure>(world->adventure);
     auto* goal = world->zone->add_new<engine::Node3D>("Goal");
     goal->set_global_position({9.0f, 0.0f, 0.0f});
-    adventure->stage = 1;
-    adventure->objectives.emplace_back(goal);
+    adventure->objective_nodes["spring"].reset(goal);
     event(true, std::nullopt);
     // The works quest at its second step, the air quest at its third.
     game->state["flags"]["v30_tracking"] = "works";
@@ -371,7 +368,7 @@ TEST_F(WorldFrameTest, TheFirstObjectiveSourceThatAnswersWins) {
     }
     // An event that is over no longer leads, even with a point (the present quest is gone by now).
     event(false, glm::vec3(8, 0, 0));
-    game->state["adventure"] = Variant{{"tracked", true}};
+    game->state["adventure"] = Variant{{"tracked", true}, {"chain_0", 1}};
     EXPECT_EQ(world->objective_position(false), glm::vec3(9, 0, 0));
     event(true, glm::vec3(8, 0, 0));
     EXPECT_EQ(world->objective_position(false), glm::vec3(8, 0, 0));

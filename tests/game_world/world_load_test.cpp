@@ -563,12 +563,14 @@ TEST_F(WorldLoad, TheSmallErasGetTheirPeopleAndCreaturesAfterTheirScenery) {
     constexpr size_t KEEPER = 1;
     // The Medieval fair's Portal Archivist.
     constexpr size_t ARCHIVIST = 1;
+    // The adventure's guide, the frontier outposts' four scouts and the landmarks' eight.
+    constexpr size_t ADVENTURE = 1 + 4 + 8;
     for (const Case& c :
          {Case{0, 2, "j_wolf1", 2}, Case{1, 2 + ARCHIVIST, "v_raider1", 2 + 4}, Case{2, 1, "f_drone1", 2}}) {
         SCOPED_TRACE(c.era);
         save_at(c.era, {-21.0f, 1.0f, 15.0f});
         ASSERT_EQ(load(c.era, 0), true);
-        EXPECT_EQ(world->locals.size(), c.people + ACADEMY + KEEPER + c.missions);
+        EXPECT_EQ(world->locals.size(), c.people + ACADEMY + KEEPER + ADVENTURE + c.missions);
         EXPECT_TRUE(engine::has_field(world->spawn_registry, c.creature));
     }
 }
