@@ -3,6 +3,7 @@
 // play and send a request online.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <glm/geometric.hpp>
 
@@ -17,6 +18,7 @@
 #include "game/core/v26_maps.h"
 #include "game/core/v32_profile.h"
 #include "game/items/v38_items.h"
+#include "game/online/v9_world.h"
 #include "game/quests/step_quests_client.h"
 #include "game/quests/v32_quest_objects.h"
 #include "game/ui/ui.h"
@@ -61,6 +63,28 @@ void send(const std::string& kind, const Variant& data) {
         if (auto* ledger = engine::find<Ledger>(*g)) {
             ledger->request(kind, data);
         }
+    }
+}
+
+// Online, one transfer at a time: the storage modal, while it is still the one open, is drawn again from the
+// profile once the server has answered.
+void send_storage(const Variant& data) {
+    auto* ledger = engine::find<V9World>();
+    if (ledger == nullptr || !ledger->pending.is_null()) {
+        return;
+    }
+    auto listener = std::make_shared<engine::Signal<int64_t, bool, std::string>::Id>(0);
+    *listener =
+        ledger->operation_finished.connect(ledger->life(), [ledger, listener](int64_t, bool, const std::string&) {
+            ledger->operation_finished.disconnect(*listener);
+            QNUI* ui = step_quests_client::interface();
+            engine::Control* open = ui != nullptr ? ui->modal.get() : nullptr;
+            if (open != nullptr && open->is_visible() && engine::to_bool(open->get_meta("v61_storage"))) {
+                QNV32QuestObjects::storage_menu();
+            }
+        });
+    if (!ledger->request("v32_storage", data)) {
+        ledger->operation_finished.disconnect(*listener);
     }
 }
 
@@ -301,7 +325,7 @@ void QNV32QuestObjects::storage_menu() {
 
 void QNV32QuestObjects::storage(const std::string& item, bool deposit, int64_t count) {
     if (step_quests_client::online()) {
-        send("v32_storage", Variant{{"item", item}, {"deposit", deposit}, {"count", count}});
+        send_storage(Variant{{"item", item}, {"deposit", deposit}, {"count", count}});
         return;
     }
     if (Game* g = game()) {

@@ -11,6 +11,7 @@
 #include "engine/ui/spin_box.h"
 #include "game/core/localization.h"
 #include "game/core/records.h"
+#include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/quests/v32_quest_objects.h"
 #include "game/scenery/v32_nexus.h"
@@ -312,6 +313,27 @@ TEST_F(NexusMenus, TheQuestModalOffersTheStepOfItsProgressAndChecksThePlace) {
     button("ACCEPTĂ")->press();
     EXPECT_EQ(engine::int_field(game->state, "v32_nexus_quest"), 1);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(NexusMenus, OnlineATransferIsSentOnceAndTheOpenStorageIsRedrawnOnTheAnswer) {
+    ASSERT_NO_FATAL_FAILURE(go_online());
+    auto* ledger = tree.find<V9World>();
+    game->state["inventory"]["wood"] = 12;
+    ledger->pending = Variant();
+    Q::storage_menu();
+    const size_t listeners = ledger->operation_finished.connection_count();
+    engine::Control* first = ui->modal.get();
+    Q::storage("wood", true, 3);
+    ASSERT_FALSE(ledger->pending.is_null()) << "the request went out";
+    EXPECT_EQ(engine::text_field(engine::field(ledger->pending, "data"), "item"), "wood");
+    EXPECT_EQ(ledger->operation_finished.connection_count(), listeners + 1);
+    Q::storage("wood", true, 3);
+    EXPECT_EQ(ledger->operation_finished.connection_count(), listeners + 1) << "nothing while one waits";
+    ledger->operation_finished.emit(1, true, "");
+    EXPECT_EQ(ledger->operation_finished.connection_count(), listeners);
+    EXPECT_EQ(ui->current_menu, "v32_storage");
+    EXPECT_NE(ui->modal.get(), first) << "drawn again";
+    EXPECT_EQ(records::held(game->state, "wood"), 12) << "online, the solo state is not touched";
 }
 
 TEST_F(NexusMenus, TheHubsFirstAndFourthStationsOpenTheQuestAndTheStorage) {
