@@ -12,6 +12,7 @@
 #include "game/districts/v29_content.h"
 #include "game/districts/v29_paris_standin.h"
 #include "game/districts/v29_tesla_standin.h"
+#include "game/districts/v30_titanic_standin.h"
 #include "game/geometry/v14_architecture.h"
 #include "game/geometry/visual.h"
 #include "game/quests/v29_quests.h"
@@ -181,6 +182,7 @@ void build(QNWorld& w, int era) {
         airport(w);
         QNV29Paris::build(w);
         QNV29Tesla::build(w);
+        QNV30Titanic::build(w);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/districts/v25_industrial_town.h"
 #include "game/districts/v28_train.h"
 #include "game/districts/v29_content.h"
+#include "game/districts/v30_titanic_standin.h"
 #include "game/geometry/v31_lod.h"
 #include "tests/support/game_tree.h"
 
@@ -118,8 +119,10 @@ TEST_F(V25IndustrialTown, TheLandmarkDispatcherBuildsOnlyInItsEras) {
     for (const auto& c : cases) {
         const size_t children = world->zone->get_children().size();
         const size_t entries = world->interactables.size();
+        const int liners = QNV30Titanic::builds;
         QNV29Content::build(*world, c.era);
         EXPECT_EQ(world->zone->get_children().size() > children, c.adds) << c.era;
+        EXPECT_EQ(QNV30Titanic::builds - liners, c.era == 5 ? 1 : 0) << c.era << ": the liner harbour";
         if (!c.adds) {
             EXPECT_EQ(world->interactables.size(), entries) << c.era;
         }
