@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
+#include "engine/ui/box_container.h"
+#include "engine/ui/button.h"
+#include "game/core/localization.h"
 #include "game/creatures/academy.h"
 #include "game/creatures/magic.h"
 #include "game/player/player.h"
@@ -88,11 +91,17 @@ TEST_F(AcademyRun, TheFirstEraHoldsTheCampusAndIlarTeachesFireThatThePlayerCasts
     frame();
     tree->push_input(testing_env::key(engine::KEY_E, false));
     frame();
-    ASSERT_FALSE(ui()->opened.empty());
-    EXPECT_EQ(ui()->opened.back(), "university");
+    EXPECT_EQ(ui()->current_menu, "university");
 
-    ASSERT_TRUE(QNAcademy::learn(*game)) << testing::PrintToString(said);
-    EXPECT_EQ(engine::int_field(game->state, "learned_spells"), 1);
+    // The lesson is learned from the university's own button, which reopens the screen; then it is closed.
+    auto* loc = tree->find<Localization>();
+    ASSERT_NE(loc, nullptr);
+    engine::Button* next = engine::find_button_by_text(ui()->body.get(), loc->t("ÎNVAȚĂ LECȚIA URMĂTOARE"));
+    ASSERT_NE(next, nullptr);
+    next->press();
+    EXPECT_EQ(engine::int_field(game->state, "learned_spells"), 1) << testing::PrintToString(said);
+    EXPECT_EQ(ui()->current_menu, "university");
+    ui()->clear_modal();
     EXPECT_EQ(game->state["spell"], "fire");
     EXPECT_EQ(game->state["weapon"], "staff");
     frames(5);

@@ -228,8 +228,8 @@ TEST_F(KeeperTest, TheKeepersChoicesAdoptSummonRecolourAndRefuse) {
 TEST_F(KeeperTest, TheListOpensTheCompanionsScreenAndOnlineNothingIsAdopted) {
     QNV50Companions::menu(*ui, "raptor");
     button("ALL COMPANIONS / RELIC LOCATIONS")->press();
-    ASSERT_FALSE(ui->opened.empty());
-    EXPECT_EQ(ui->opened.back(), "companions");
+    EXPECT_EQ(ui->current_menu, "v16_profile");
+    EXPECT_EQ(engine::to_text(ui->modal->get_meta("v16_tab")), "companions");
 
     game->state["companions"] = Variant::array({"raptor"});
     ASSERT_NO_FATAL_FAILURE(go_online());

@@ -15,6 +15,7 @@
 #include "game/items/v38_hud.h"
 #include "game/items/v38_world.h"
 #include "game/items/v47_market_ui.h"
+#include "game/online/v44_online_ui_standin.h"
 #include "game/scenery/v32_nexus.h"
 #include "game/ui/ui.h"
 #include "game/world/world.h"
@@ -308,8 +309,9 @@ TEST_F(OfflineMenus, EveryModalButThePreviewShowsOnlyTheConnectionGate) {
         std::vector<engine::Button*> all;
         collect(ui->body.get(), all);
         ASSERT_EQ(all.size(), 1u);
+        const int before = QNV44OnlineUI::opened(*ui);
         all[0]->press();
-        EXPECT_EQ(ui->opened.back(), "online");
+        EXPECT_EQ(QNV44OnlineUI::opened(*ui), before + 1);
     }
     QNV47MarketUI::show(listing("market_1", 900), false);
     EXPECT_EQ(ui->current_menu, "v47_market_preview");

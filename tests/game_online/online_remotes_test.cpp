@@ -335,17 +335,16 @@ TEST_F(RemotesTest, ALessonNoticeGrantsOwnLessonsOnlyAndReopensTheUniversity) {
     game->state["learned_spells"] = 1;
     game->state["spell"] = "fire";
     ui->current_menu = "university";
-    ui->opened.clear();
 
     network->lesson_learned.emit(PEER, 2);
     EXPECT_EQ(game->state["learned_spells"], 1);
-    EXPECT_TRUE(ui->opened.empty());
+    EXPECT_FALSE(ui->modal) << "nothing was rebuilt";
 
     network->lesson_learned.emit(own, 2);
     EXPECT_EQ(game->state["learned_spells"], 2);
     EXPECT_EQ(game->state["spell"], "ice");
-    ASSERT_EQ(ui->opened.size(), 1u);
-    EXPECT_EQ(ui->opened.back(), "university");
+    EXPECT_TRUE(ui->modal) << "the university was built again";
+    EXPECT_EQ(ui->current_menu, "university");
 
     game->state["spell"] = "fire";
     network->lesson_learned.emit(own, 2);

@@ -46,7 +46,7 @@
 #include "game/online/v44_solo_standin.h"
 #include "game/player/v16_ladders.h"
 #include "game/quests/adventure.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"
@@ -592,7 +592,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
     install(world->v18_content, static_cast<QNV18Content*>(nullptr));
     install(world->v15_quests, static_cast<QNV15Quests*>(nullptr));
     install(world->adventure, static_cast<QNAdventure*>(nullptr));
-    auto* expansion = install(world->expansion, static_cast<QNExpansion*>(nullptr));
+    install(world->expansion, static_cast<QNExpansion*>(nullptr));
     auto* ancient = install(world->ancient, static_cast<QNAncientQuest*>(nullptr));
     auto* present = install(world->present, static_cast<QNPresentQuest*>(nullptr));
     auto* lift = world->zone->add_new<QNV33Lift>();
@@ -669,8 +669,8 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v15_chronicle", Variant{{"id", 1}}, said,
          "Această cronică face parte din misiunile lui Orun • Păstrătorul stâncii"},
         {"adventure", Variant{{"id", "quest_spring"}}, said, "Vorbește mai întâi cu Lyra, în nord-vest (-132, -101)."},
-        {"mission", Variant{{"id", "m2"}}, [expansion] { return take(expansion->missions); }, "m2"},
-        {"arena", Variant::object(), [expansion] { return take(expansion->arena_starts); }, "1"},
+        {"mission", Variant{{"id", "cache_reward"}}, said, "Trecutul a schimbat viitorul. Recompensă recuperată."},
+        {"arena", Variant::object(), said, "ARENA • VALUL 1 / 3"},
         {"v8_shop", Variant{{"shop", 2}}, modal, "v8_market"},
         {"v8_guide", Variant::object(), modal, "v8_quests"},
         {"v39_terminal", Variant{{"era", 3}}, modal, "v39_hub"},
