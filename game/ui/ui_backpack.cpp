@@ -79,7 +79,9 @@ void QNUI::show_inventory() {
     open_modal("RUCSAC", "Obiecte ilustrate • atinge FOLOSEȘTE pentru hrană, plante sau antidot.", "inventory");
     const Variant& items = engine::field(g->data, "items");
     if (items.is_object()) {
-        for (const auto& [id, row] : items.items()) {
+        for (const auto& entry : items.items()) {
+            // A named copy: the buttons' actions capture it.
+            const std::string id = entry.key();
             const int64_t count = records::held(g->state, id);
             std::string line = fill("× %d", as_int(count));
             if (is_element(*g, id)) {
