@@ -318,8 +318,8 @@ private:
     void add_pause_rows();
     // The map screen's view, legend, travel and rift rows (ui_map.cpp).
     void map_rows(Game& game, const QNWorld& world);
-    // Takes the player to a home the map lists and closes the map.
-    void travel_home(const glm::vec3& at);
+    // Fast-travels to the shelter with this uid through the world's adventure and closes the map.
+    void travel_home(const std::string& uid);
     // The arsenal's and the loot screen's pieces (ui_arsenal.cpp).
     void arsenal_links();
     void arsenal_portrait(Game& g);

@@ -18,7 +18,7 @@
 #include "game/courses/v30_escape_standin.h"
 #include "game/courses/v31_school_standin.h"
 #include "game/online/v44_online_ui_standin.h"
-#include "game/player/player.h"
+#include "game/quests/adventure.h"
 #include "game/quests/v30_quests.h"
 #include "game/scenery/v39_hud.h"
 #include "game/ui/map_view.h"
@@ -39,8 +39,6 @@ constexpr const char* FOG_LINE = "Zonele întunecate se deschid când le explore
 constexpr float VIEW_MARGIN = 110.0f;
 constexpr float VIEW_WIDTH = 650.0f;
 constexpr float VIEW_HEIGHT_SHARE = 0.43f;
-// A traveller arrives this far above the home's floor and settles onto it.
-constexpr float HOME_LIFT = 1.0f;
 
 std::string era_name(const Game& game) {
     const Variant& names = engine::field(game.data, "eras");
@@ -143,7 +141,7 @@ void QNUI::map_rows(Game& game, const QNWorld& world) {
         const std::string caption =
             "CĂLĂTOREȘTE: " + title +
             printed(" (%d, %d)", static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.z)));
-        button(rows, caption, [this, at] { travel_home(at); }, {500.0f, 48.0f});
+        button(rows, caption, [this, uid] { travel_home(uid); }, {500.0f, 48.0f});
     }
     const Variant& rifts = engine::field(engine::field(game.state, "v151_rifts"), std::to_string(era));
     if (rifts.is_array()) {
@@ -162,12 +160,11 @@ void QNUI::map_rows(Game& game, const QNWorld& world) {
     label(rows, FOG_LINE, 17)->set_autowrap_mode(engine::AutowrapMode::WordSmart);
 }
 
-void QNUI::travel_home(const glm::vec3& at) {
+void QNUI::travel_home(const std::string& uid) {
     Game* game = engine::find<Game>(*this);
     QNWorld* world = game != nullptr ? QNWorld::of(*game) : nullptr;
-    QNPlayer* p = world != nullptr ? world->player.get() : nullptr;
-    if (p != nullptr) {
-        p->set_global_position(at + glm::vec3(0.0f, HOME_LIFT, 0.0f));
+    if (auto* adventure = world != nullptr ? dynamic_cast<QNAdventure*>(world->adventure.get()) : nullptr) {
+        adventure->fast_travel(uid);
     }
     clear_modal();
 }

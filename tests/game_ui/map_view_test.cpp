@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/gui.h"
@@ -13,10 +15,12 @@
 #include "game/core/localization.h"
 #include "game/creatures/creature.h"
 #include "game/player/player.h"
+#include "game/quests/adventure.h"
 #include "game/quests/map_fog.h"
 #include "game/ui/map_view.h"
 #include "game/ui/ui.h"
 #include "game/ui/v16_profile.h"
+#include "game/world/furnishing.h"
 #include "game/world/world.h"
 #include "tests/support/game_tree.h"
 
@@ -262,6 +266,35 @@ TEST_F(MapScreenTest, TheWorldMapShowsTheExploredShareTheLegendAndListedShelters
     }
     EXPECT_EQ(travels, 1u) << "the home not yet among the shelters has no travel button";
     EXPECT_FALSE(shows("MISIUNI • ORAȘ / TITANIC")) << "the city quests belong to eras 4 and 5";
+}
+
+TEST_F(MapScreenTest, TheTravelButtonTakesThePlayerToTheShelterAndClosesTheMap) {
+    auto* adventure = world->add_new<QNAdventure>();
+    adventure->attach(*world, 0);
+    world->adventure = adventure;
+    game->state["shelters"] = Variant::array({"h1"});
+    world->home_points.push_back(
+        {engine::NodeRef<engine::Node3D>(place({-200.0f, 0.0f, 200.0f})), Variant{{"id", "cave_home"}, {"uid", "h1"}}});
+    ui->show_map();
+    engine::Button* travel = nullptr;
+    std::vector<engine::Node*> stack{ui->modal.get()};
+    while (!stack.empty() && travel == nullptr) {
+        engine::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* b = dynamic_cast<engine::Button*>(n);
+            b != nullptr && loc->source_text(b).starts_with("CĂLĂTOREȘTE: ")) {
+            travel = b;
+        }
+        for (const auto& child : n->get_children()) {
+            stack.push_back(child.get());
+        }
+    }
+    ASSERT_NE(travel, nullptr);
+    EXPECT_EQ(loc->source_text(travel), "CĂLĂTOREȘTE: " + QNFurnishing::title("cave_home") + " (-200, 200)");
+    travel->press();
+    EXPECT_EQ(ui->current_menu, "");
+    const glm::vec3 arrival = glm::vec3(-200.0f, 0.0f, 200.0f) + QNAdventure::ARRIVAL_OFFSET;
+    EXPECT_LT(glm::distance(player->global_position(), arrival), 0.01f);
 }
 
 TEST_F(MapScreenTest, TheExploredShareIsCutToAWholeNumberAndBounded) {
