@@ -30,7 +30,6 @@
 #include "game/ui/hud_layers_standin.h"
 #include "game/ui/v16_profile.h"
 #include "game/ui/v19_ui.h"
-#include "game/ui/v19_ui_standin.h"
 #include "game/world/world.h"
 
 namespace {
@@ -619,7 +618,6 @@ void QNUI::layout_modal(const engine::Rect2& safe) {
     set_rect(frame, safe.position + (safe.size - size) / 2.0f, size);
     fit_controls(frame, size.x - 40.0f);
     QNV19UI::reflow(*this);
-    QNV19UI::reflow_overview(*this);
 }
 
 void QNUI::layout_title(const engine::Rect2& safe) {

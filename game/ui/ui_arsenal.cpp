@@ -23,7 +23,7 @@
 #include "game/ui/ui_arsenal.h"
 #include "game/ui/v15_character.h"
 #include "game/ui/v15_ui.h"
-#include "game/ui/v19_ui_standin.h"
+#include "game/ui/v19_ui.h"
 #include "game/ui/v27_storage.h"
 #include "game/world/world.h"
 

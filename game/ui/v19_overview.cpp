@@ -16,7 +16,6 @@
 #include "game/ui/v16_profile.h"
 #include "game/ui/v16_ui.h"
 #include "game/ui/v19_ui.h"
-#include "game/ui/v19_ui_standin.h"
 #include "game/ui/v46_release_ui_standin.h"
 
 using engine::Variant;
@@ -54,7 +53,7 @@ void size_card(engine::VBoxContainer* box, glm::vec2 minimum) {
 
 // The corner "+" that opens the large 3D inspection of id.
 void enlarge_button(QNUI& ui, engine::Node* parent, const std::string& id) {
-    ui.button(parent, "+", [&ui, id] { QNV19UI::enlarge(ui, id); }, {44.0f, 44.0f});
+    QNV19UI::enlarge(ui, parent, id);
 }
 
 void action_row(QNUI& ui, engine::Node* body) {
@@ -95,7 +94,7 @@ void weapon_card(QNUI& ui, Game& game, engine::Node* parent) {
     const std::string name = engine::text_field(engine::field(engine::field(game.data, "weapons"), weapon), "name");
     engine::Button* choose =
         ui.button(box, name.empty() ? weapon : name,
-                  [&ui, weapon] { QNV19UI::library(ui, "weapons", "all", true, weapon); }, {170.0f, 52.0f});
+                  [&ui, weapon] { QNV19UI::library(ui, "weapons", "all", true, "", 0, weapon); }, {170.0f, 52.0f});
     choose->set_clip_text(false);
 }
 

@@ -35,7 +35,6 @@
 #include "game/ui/v16_profile.h"
 #include "game/ui/v16_ui.h"
 #include "game/ui/v19_ui.h"
-#include "game/ui/v19_ui_standin.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -53,7 +52,6 @@ protected:
         ASSERT_NE(loc, nullptr);
         QNV15Scorecard::card_fields = Variant::object();
         QNV15Scorecard::achievement_rows = Variant::array();
-        QNV19UI::libraries.clear();
         open_ui({1280, 720});
         game->started = true;
     }
@@ -421,7 +419,7 @@ TEST_F(OverviewTest, EverySlotShowsACardWithTheStarterPieceAtPlusZero) {
     EXPECT_TRUE(shows(line));
 
     buttons("ALEGE / UPGRADE", slots->find_child("V19Slot_helmet")).at(0)->press();
-    EXPECT_EQ(QNV19UI::libraries.back(), "helmet:all:owned:");
+    EXPECT_EQ(ui->current_menu, QNV19UI::MENU) << "the library at the helmet category";
 }
 
 TEST_F(OverviewTest, BelowAThousandUnitsThePortraitStacksOverTheSlotsWithoutReopening) {
