@@ -14,7 +14,7 @@
 #include "game/creatures/v28_companion.h"
 #include "game/creatures/v50_companions.h"
 #include "game/player/player.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/root/singletons.h"
 #include "game/world/world.h"
 

@@ -25,7 +25,7 @@
 #include "game/geometry/visual.h"
 #include "game/player/avatar.h"
 #include "game/player/player.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/ui/ui.h"
 #include "game/ui/v16_ui.h"
 #include "game/world/world.h"

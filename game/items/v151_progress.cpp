@@ -17,7 +17,7 @@
 #include "game/districts/v151_egypt_standin.h"
 #include "game/geometry/visual.h"
 #include "game/player/player.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/ui/ui.h"
 #include "game/world/grounding.h"
 #include "game/world/terrain.h"

@@ -141,6 +141,7 @@ std::string QNAdventure::fight_id(int era, const Stage& stage) {
 void QNAdventure::attach(QNWorld& world, int loaded_era) {
     world_ = &world;
     era = loaded_era;
+    set_process(true);
 }
 
 Variant& QNAdventure::record(Game& game) const {

@@ -24,7 +24,7 @@
 #include "game/items/v16_progress.h"
 #include "game/items/v19_trophy_standin.h"
 #include "game/player/player.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/server_ops/v67_scorecards_standin.h"
 #include "game/ui/ui.h"
 #include "game/ui/v15_character.h"

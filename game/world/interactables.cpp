@@ -51,7 +51,7 @@
 #include "game/player/player.h"
 #include "game/player/v16_ladders.h"
 #include "game/quests/adventure.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
 #include "game/quests/v29_quests.h"

@@ -20,7 +20,7 @@
 #include "game/items/economy.h"
 #include "game/player/player.h"
 #include "game/quests/adventure.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"

@@ -18,7 +18,7 @@
 #include "game/items/v151_progress.h"
 #include "game/items/v19_materials.h"
 #include "game/quests/adventure.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
@@ -152,16 +152,22 @@ bool v24_decor_showcase(QNWorld& w, int64_t ticket) {
     return true;
 }
 // The expansion of every era spawns the save's companion as the era loads.
-engine::Node* expansion_spawn_companion(QNWorld& w, int /*era*/) {
+engine::Node* expansion_spawn_companion(QNWorld& w, int era) {
     if (!w.zone) {
         return nullptr;
     }
     auto* expansion = w.zone->add_new<QNExpansion>();
+    expansion->attach(w, era);
     QNExpansion::spawn_companion(w);
     return expansion;
 }
 engine::Node* expansion_setup(QNWorld& w, int era) {
-    return expansion_spawn_companion(w, era);
+    if (!w.zone) {
+        return nullptr;
+    }
+    auto* expansion = w.zone->add_new<QNExpansion>();
+    expansion->setup(w, era);
+    return expansion;
 }
 // Eras without an adventure keep its checkpoints, shelters and fast travel.
 engine::Node* adventure_node(QNWorld& w, int era) {

@@ -17,7 +17,7 @@
 #include "game/core/records.h"
 #include "game/creatures/companion.h"
 #include "game/creatures/v28_companion.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/ui/ui.h"
 #include "tests/game_creatures/creature_fixture.h"
 

@@ -244,6 +244,14 @@ TEST_F(AdventureTravelTest, AHomeWithinElevenMetresIsDiscoveredOnceInAnyEra) {
     EXPECT_FLOAT_EQ(checkpoint(4).z, home->global_position().z + 9.0f);
 }
 
+TEST_F(AdventureTravelTest, TheFrameLooksForSheltersOnceASecondOfPlay) {
+    stand_at(home->global_position() + glm::vec3(3.0f, 0.0f, 0.0f));
+    tree.step(0.6);
+    EXPECT_TRUE(engine::field(game->state, "shelters").empty()) << "before the first second";
+    tree.step(0.5);
+    EXPECT_EQ(engine::field(game->state, "shelters").size(), 1u);
+}
+
 TEST_F(AdventureTravelTest, TravelIsRefusedNearAFightAndOtherwiseArrivesAtTheShelter) {
     const glm::vec3 start{-40.0f, ground(-40.0f, -40.0f) + 1.0f, -40.0f};
     stand_at(start);

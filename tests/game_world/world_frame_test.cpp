@@ -17,7 +17,7 @@
 #include "game/geometry/v151_performance.h"
 #include "game/player/player.h"
 #include "game/quests/adventure.h"
-#include "game/quests/expansion_standin.h"
+#include "game/quests/expansion.h"
 #include "game/quests/v102_events.h"
 #include "game/quests/v15_quests.h"
 #include "game/quests/v18_content.h"
@@ -108,12 +108,16 @@ TEST_F(WorldFrameTest, TheMapIsRevealedAroundThePlayerPastEachSevenTenths) {
     auto* expansion = world->zone->add_new<QNExpansion>();
     world->expansion.reset(expansion);
     stand_at({5.0f, 1.0f, 6.0f});
-    const std::vector<size_t> reveals_after_each = {0, 0, 1, 1, 1, 2};
-    for (size_t i = 0; i < reveals_after_each.size(); ++i) {
+    // Each reveal opens the 21 cells around the player; the player moves on after the first.
+    const std::vector<size_t> cells_after_each = {0, 0, 21, 21, 21, 42};
+    for (size_t i = 0; i < cells_after_each.size(); ++i) {
         tree.step(0.25);
-        EXPECT_EQ(expansion->revealed.size(), reveals_after_each[i]) << "after " << (i + 1) * 0.25 << " s";
+        EXPECT_EQ(engine::field(engine::field(game->state, "explored"), "0").size(), cells_after_each[i])
+            << "after " << (i + 1) * 0.25 << " s";
+        if (i == 2) {
+            stand_at({100.0f, 1.0f, 100.0f});
+        }
     }
-    EXPECT_EQ(expansion->revealed[0], glm::vec3(5.0f, 1.0f, 6.0f));
 }
 
 TEST_F(WorldFrameTest, LocalNpcsTickAtTheProfilesRateWithTheTimeGathered) {
@@ -187,7 +191,7 @@ TEST_F(WorldFrameTest, BeforeTheGameStartsOrWhilePausedOnlyTheClockAndMarkerRun)
         tree.step(1.0);
         EXPECT_DOUBLE_EQ(world->clock, 1.0) << paused;
         EXPECT_EQ(world->map_clock, 0.0) << paused;
-        EXPECT_TRUE(expansion->revealed.empty()) << paused;
+        EXPECT_EQ(engine::field(engine::field(game->state, "explored"), "0").size(), 0u) << paused;
     }
 }
 
