@@ -180,11 +180,11 @@ void QNUI::arsenal_weapons(Game& g) {
         if (id == equipped) {
             name += " ✓";
         }
-        engine::HBoxContainer* row =
-            item_row(id, name, QNProgression::label(g, id) + "\n" + QNArsenal::power_line(g, id));
+        engine::HBoxContainer* row = item_row(id, name, QNProgression::label(g, id));
         if (row == nullptr) {
             return;
         }
+        label(row, QNArsenal::power_line(g, id), 16, ACCENT);
         button(
             row, "ECHIPEAZĂ",
             [this, id] {
@@ -210,12 +210,12 @@ void QNUI::arsenal_armors(Game& g) {
     const std::string worn = engine::text_field(g.state, "armor");
     for (const std::string& id : owned(g, "armors")) {
         const double reduction = engine::float_field(armor_row(g, id), "reduction", 0.0);
-        engine::HBoxContainer* row = item_row(id, engine::text_field(armor_row(g, id), "name", id),
-                                              QNProgression::label(g, id) +
-                                                  fill(" • Protecție %d%%", static_cast<int>(reduction * 100.0 + 0.5)));
+        engine::HBoxContainer* row =
+            item_row(id, engine::text_field(armor_row(g, id), "name", id), QNProgression::label(g, id));
         if (row == nullptr) {
             return;
         }
+        label(row, fill(" • Protecție %d%%", static_cast<int>(reduction * 100.0 + 0.5)), 16, ACCENT);
         button(
             row, "ECHIPEAZĂ",
             [this, id] {
