@@ -239,9 +239,13 @@ class QNUI : public engine::CanvasLayer {
     // ---- Screens built later (ui_screens_standin.cpp): each records its opening in `opened` ----
     // As "screen" or "screen:argument", in order.
     std::vector<std::string> opened;
+    void show_journal();
+
+    // ---- Spell list (ui_spells.cpp) ----
     // The spell menu, which the spells button opens when held.
     void show_spells();
-    void show_journal();
+    // The drink and brew buttons of the spell list, added to `body`.
+    void mana_flask_buttons();
 
     // ---- Astral University and the academy's quests (ui_university.cpp) ----
     // The seven lessons with the next-lesson button.
@@ -318,6 +322,11 @@ private:
     void add_pause_rows();
     // The map screen's view, legend, travel and rift rows (ui_map.cpp).
     void map_rows(Game& game, const QNWorld& world);
+    // The spell list's rows (ui_spells.cpp).
+    void red_spell_rows(Game& game);
+    void classic_spell_rows(Game& game);
+    void temple_spell_rows(Game& game);
+    void choose_staff_spell(Game& game, const std::string& id);
     // Fast-travels to the shelter with this uid through the world's adventure and closes the map.
     void travel_home(const std::string& uid);
     // The arsenal's and the loot screen's pieces (ui_arsenal.cpp).

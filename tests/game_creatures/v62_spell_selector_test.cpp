@@ -45,7 +45,7 @@ protected:
         ui->opened.clear();
     }
     std::string spell() const { return engine::text_field(game->state, "spell"); }
-    bool menu_opened() const { return std::find(ui->opened.begin(), ui->opened.end(), "spells") != ui->opened.end(); }
+    bool menu_opened() const { return ui->current_menu == "spells"; }
     void go_online() {
         auto* network = tree.find<V7Network>();
         for (int attempt = 0; attempt < 5 && !network->active(); ++attempt) {
@@ -78,7 +78,7 @@ TEST_F(SpellSelectorTest, ATapCyclesAHoldOpensTheMenuAndAnInterruptedPressDoesNe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game->state["spell"] = "fire";
-        ui->opened.clear();
+        ui->clear_modal();
         button->button_down.emit();
         ASSERT_TRUE(selector->held);
         const std::string interrupt = c.interrupt;
@@ -95,10 +95,10 @@ TEST_F(SpellSelectorTest, ATapCyclesAHoldOpensTheMenuAndAnInterruptedPressDoesNe
         EXPECT_EQ(menu_opened(), c.opens_while_down) << "before the release";
         game->paused = false;
         rifts->transition_in_progress = false;
-        ui->opened.clear();
+        const engine::Node* shown = ui->modal.get();
         button->button_up.emit();
         EXPECT_EQ(spell(), c.cycles ? "ice" : "fire");
-        EXPECT_FALSE(menu_opened()) << "the release opens nothing more";
+        EXPECT_EQ(ui->modal.get(), shown) << "the release opens nothing more";
         EXPECT_FALSE(selector->held);
         if (ui->current_menu != "") {
             ui->clear_modal();
