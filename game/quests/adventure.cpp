@@ -17,6 +17,7 @@
 #include "game/quests/map_fog.h"
 #include "game/scenery/detail.h"
 #include "game/ui/ui.h"
+#include "game/world/furnishing.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"
 
@@ -57,6 +58,19 @@ constexpr std::array<std::array<Stage, QNAdventure::STAGES>, QNAdventure::ADVENT
 }};
 constexpr std::array<const char*, QNAdventure::ADVENTURE_ERAS> PAIR_KINDS{"wolf", "guardian", "soldier"};
 
+struct Role {
+    const char* role;
+    const char* title;
+};
+constexpr std::array<glm::vec3, 4> OUTPOSTS{
+    {{-132.0f, 0.0f, -112.0f}, {127.0f, 0.0f, -123.0f}, {-130.0f, 0.0f, 118.0f}, {127.0f, 0.0f, 128.0f}}};
+constexpr std::array<Role, 4> ROLES{{{"healer", "IRIS • Vindecătoare"},
+                                     {"merchant", "TOMA • Negustor"},
+                                     {"builder", "LEON • Constructor"},
+                                     {"scholar", "ADA • Cercetătoare"}}};
+constexpr std::array<const char*, QNAdventure::ADVENTURE_ERAS> HOME_LABELS{"REFUGIUL COASTEI", "CETATEA CULORILOR",
+                                                                           "BAZA AURORA"};
+constexpr const char* SCOUT_TITLE = "Cercetașul coastei";
 constexpr const char* QUEST_PREFIX = "quest_";
 constexpr const char* ROLE_PREFIX = "role_";
 constexpr const char* HEALED = "Iris: Ești vindecat. Odihnește-te înainte să pleci.";
@@ -442,11 +456,31 @@ void QNAdventure::role_npc(QNWorld& w, const std::string& role, const std::strin
     }
 }
 
+// The four outlying homes, each with its label, its role character and its scout.
+void QNAdventure::landmarks(QNWorld& world) {
+    for (size_t i = 0; i < OUTPOSTS.size(); ++i) {
+        const std::string kind = era == 0 ? "cavehome" : era == 2 ? "bunkerhome" : i % 2 == 0 ? "castle" : "villa";
+        const glm::vec3 at = grounded(OUTPOSTS[i]) + glm::vec3(0.0f, GROUND_LIFT, 0.0f);
+        auto* home = world.zone->add_new<engine::Node3D>("Outpost_" + std::to_string(i));
+        home->set_position(at - world.zone->global_position());
+        QNFurnishing::make(home, kind);
+        QNFurnishing::register_item(world, home, kind, "site4_" + std::to_string(era) + "_" + std::to_string(i));
+        QNVisual::label(home, HOME_LABELS[static_cast<size_t>(era)], {0.0f, 5.1f, 7.0f}, engine::Color::hex("f7d995"),
+                        24);
+        const Role& role = ROLES[i];
+        const glm::vec3 character = grounded(at + glm::vec3(-7.0f, 0.0f, 9.0f)) + glm::vec3(0.0f, GROUND_LIFT, 0.0f);
+        role_npc(world, role.role, role.title, character, i % 2 == 0);
+        const glm::vec3 scout = grounded(at + glm::vec3(6.0f, 0.0f, 9.0f)) + glm::vec3(0.0f, GROUND_LIFT, 0.0f);
+        role_npc(world, "scout", SCOUT_TITLE, scout, i % 2 == 1);
+    }
+}
+
 void QNAdventure::setup(QNWorld& world, int loaded_era) {
     attach(world, loaded_era);
     if (era < 0 || era >= ADVENTURE_ERAS || world.zone == nullptr) {
         return;
     }
+    landmarks(world);
     role_npc(world, "quest", GUIDE_TITLE, grounded(QNWorld::ADVENTURE_START) + glm::vec3(0.0f, GROUND_LIFT, 0.0f),
              true);
     const Game* game = game_context::game_of(*this);

@@ -79,6 +79,7 @@ class QNAdventure : public engine::Node {
 
 private:
     static bool single(const Stage& stage);
+    void landmarks(QNWorld& world);
     std::string kind_of(const Stage& stage) const;
     engine::Variant& record(Game& game) const;
     void set_stage(Game& game, int64_t stage) const;

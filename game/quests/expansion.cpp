@@ -23,6 +23,7 @@
 #include "game/player/player.h"
 #include "game/quests/adventure.h"
 #include "game/quests/map_fog.h"
+#include "game/scenery/detail.h"
 #include "game/ui/ui.h"
 #include "game/world/furnishing.h"
 #include "game/world/interactables.h"
@@ -55,6 +56,15 @@ constexpr const char* BOARD_TEXT = "Misiuni între epoci";
 constexpr const char* BRIDGE_REWARD_TEXT = "Pod restaurat: activează terminalul";
 constexpr const char* CACHE_REWARD_TEXT = "Descoperă capsula timpului";
 
+constexpr std::array<glm::vec3, 4> CAMPS{
+    {{-59.0f, 0.0f, -53.0f}, {57.0f, 0.0f, -53.0f}, {-60.0f, 0.0f, 52.0f}, {58.0f, 0.0f, 53.0f}}};
+constexpr std::array<const char*, 3> SETTLEMENT_HOMES{"cavehome", "lodge", "techhome"};
+constexpr std::array<const char*, 3> SETTLEMENT_LABELS{"REFUGIUL DE PIATRĂ", "HANUL CĂLĂTORILOR", "AVANPOST MERIDIAN"};
+constexpr std::array<const char*, 3> SETTLEMENT_OUTFITS{"explorer", "leather", "tech"};
+constexpr const char* CAMP_LINE = "Tabăra are un adăpost și un atelier. Poți decora interiorul, adopta un companion și "
+                                  "explora arena de la răsărit. Harta descoperă împrejurimile pe măsură ce mergi.";
+constexpr const char* STATION_TEXT = "Adoptă / creează un companion";
+constexpr glm::vec3 COMPANION_STATION{-26.0f, 0.0f, 27.0f};
 constexpr glm::vec3 ARENA_GATE{0.0f, 0.0f, 11.0f};
 constexpr glm::vec3 ARENA_CHECKPOINT{0.0f, 1.0f, 13.0f};
 constexpr glm::vec3 BOARD{-45.0f, 0.0f, 4.0f};
@@ -111,6 +121,7 @@ void QNExpansion::setup(QNWorld& world, int loaded_era) {
         QNVisual::mesh(gate, "torus", {0.0f, 2.0f, 0.0f}, {3.6f, 3.6f, 0.4f}, engine::Color::hex("64d8ed"), 1.0f);
         world.interactables.push_back(
             {engine::NodeRef<engine::Node3D>(gate), Variant{{"type", "arena"}, {"text", ARENA_TEXT}}});
+        settlements();
         missions();
     }
     spawn_companion(world);
@@ -118,6 +129,28 @@ void QNExpansion::setup(QNWorld& world, int loaded_era) {
     if (world.player != nullptr) {
         reveal_map(world.player->global_position());
     }
+}
+
+// The four camps' homes with their labels and scouts, and the companion station.
+void QNExpansion::settlements() {
+    const size_t index = static_cast<size_t>(era);
+    for (size_t i = 0; i < CAMPS.size(); ++i) {
+        auto* home = world_->zone->add_new<engine::Node3D>("Settlement_" + std::to_string(i));
+        home->set_position(CAMPS[i] - world_->zone->global_position());
+        QNFurnishing::make(home, SETTLEMENT_HOMES[index]);
+        QNFurnishing::register_item(*world_, home, SETTLEMENT_HOMES[index],
+                                    "settlement_" + std::to_string(era) + "_" + std::to_string(i));
+        QNVisual::label(home, SETTLEMENT_LABELS[index], {0.0f, 4.7f, 4.4f}, engine::Color::hex("ffdd98"), 24);
+        LocalNpcRecord& scout = QNDetail::local_npc(*world_, "Cercetaș " + std::to_string(i + 1),
+                                                    CAMPS[i] + glm::vec3(-5.5f, 0.0f, 7.0f), CAMP_LINE, false);
+        QNDetail::npc_outfit(scout, SETTLEMENT_OUTFITS[index]);
+    }
+    auto* station = world_->zone->add_new<engine::Node3D>("CompanionStation");
+    station->set_position(COMPANION_STATION - world_->zone->global_position());
+    QNFurnishing::make(station, "planter");
+    QNVisual::label(station, "COMPANIONI", {0.0f, 2.4f, 0.0f}, engine::Color::hex("8fefbe"), 24);
+    world_->interactables.push_back(
+        {engine::NodeRef<engine::Node3D>(station), Variant{{"type", "pet_station"}, {"text", STATION_TEXT}}});
 }
 
 // The board, and what the links made in earlier eras left in this one.

@@ -73,6 +73,7 @@ private:
     void next_wave(Game& game);
     bool wave_alive() const;
     void arena_won(Game& game);
+    void settlements();
     void missions();
 
     QNWorld* world_ = nullptr;

@@ -299,6 +299,14 @@ TEST_F(AdventureTest, TheRoleCharactersAnswerAndTheGuideStandsInTheWorld) {
     adventure->interact("role_healer");
     EXPECT_DOUBLE_EQ(engine::to_float(game->state["hp"]), game->max_hp());
     EXPECT_EQ(world->player->poison_timer, 0.0f);
+    for (const char* role : {"role_healer", "role_merchant", "role_builder", "role_scholar"}) {
+        EXPECT_NE(entry(role), nullptr) << role;
+    }
+    std::vector<std::string> homes;
+    for (const NodeEntry& home : world->home_points) {
+        homes.push_back(engine::text_field(home.data, "uid"));
+    }
+    EXPECT_EQ(homes, (std::vector<std::string>{"site4_0_0", "site4_0_1", "site4_0_2", "site4_0_3"}));
     adventure->interact("role_scout");
     EXPECT_EQ(ui->dialogue_text.rfind("Coasta închide lumea spre sud.", 0), 0u) << ui->dialogue_text;
 }

@@ -1,6 +1,7 @@
 // The expansion's rules on the solo state: the arena's three waves and its one-time prize, the time links made in
 // their own era, the one-time rewards, the regrowth of resources and creatures with its exclusions and distances,
 // the raids on the player's homes and the doors restored from their flags.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -125,8 +126,19 @@ TEST_F(ExpansionTest, TheTimeGardenStandsInTheLaterErasOnceTheSeedIsPlanted) {
     build(0);
     EXPECT_EQ(garden(), 0u);
     world->interactables.clear();
+    world->home_points.clear();
     build(1);
     EXPECT_EQ(garden(), 4u);
+    std::vector<std::string> homes;
+    for (const NodeEntry& home : world->home_points) {
+        homes.push_back(engine::text_field(home.data, "id") + ":" + engine::text_field(home.data, "uid"));
+    }
+    EXPECT_EQ(homes, (std::vector<std::string>{"lodge:settlement_1_0", "lodge:settlement_1_1", "lodge:settlement_1_2",
+                                               "lodge:settlement_1_3"}));
+    EXPECT_EQ(
+        std::ranges::count_if(world->interactables,
+                              [](const NodeEntry& e) { return engine::text_field(e.data, "type") == "pet_station"; }),
+        1);
 }
 
 TEST_F(ExpansionTest, ARewardIsTakenOnce) {

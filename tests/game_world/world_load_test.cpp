@@ -563,8 +563,9 @@ TEST_F(WorldLoad, TheSmallErasGetTheirPeopleAndCreaturesAfterTheirScenery) {
     constexpr size_t KEEPER = 1;
     // The Medieval fair's Portal Archivist.
     constexpr size_t ARCHIVIST = 1;
-    // The adventure's guide, the frontier outposts' four scouts and the landmarks' eight.
-    constexpr size_t ADVENTURE = 1 + 4 + 8;
+    // The adventure's guide, its four role characters and four scouts, the frontier outposts' four scouts, the
+    // landmarks' eight and the settlements' four.
+    constexpr size_t ADVENTURE = 1 + 4 + 4 + 4 + 8 + 4;
     for (const Case& c :
          {Case{0, 2, "j_wolf1", 2}, Case{1, 2 + ARCHIVIST, "v_raider1", 2 + 4}, Case{2, 1, "f_drone1", 2}}) {
         SCOPED_TRACE(c.era);
