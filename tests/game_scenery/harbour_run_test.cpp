@@ -88,9 +88,8 @@ TEST_F(HarbourRun, ThePlayerBoardsTheShipOpensTheHoldChestAndCrossesABridge) {
     frames(10);
     key(engine::KEY_E, true);
     key(engine::KEY_E, false);
-    const std::string opened = "loot:" + H::chest_id(0, "hold");
-    EXPECT_NE(std::find(ui()->opened.begin(), ui()->opened.end(), opened), ui()->opened.end())
-        << testing::PrintToString(ui()->opened);
+    EXPECT_EQ(ui()->current_menu, "loot") << "the hold's chest opens its bag";
+    ui()->clear_modal();
 
     // Across the bridge at z -82, from the ground on its west to the ground on its east.
     const auto river = static_cast<float>(QNTerrain::river_x(-82.0));

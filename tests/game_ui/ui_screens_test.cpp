@@ -219,7 +219,7 @@ TEST_F(ScreensTest, EveryPauseRowRunsItsAction) {
         {"SAVE SLOTS", "v78_save_slots", [] { return true; }},
         {"SALVEAZĂ", "pause", [&] { return game->has_save() && notices.back() == "Progres salvat."; }},
         {"PERSONAJ • HAINE • ACHIEVEMENTS", "v16_profile", [&] { return profile_tab() == "equipment"; }},
-        {"ARSENAL ȘI PERSONAJ", "pause", [&] { return last_opened() == "arsenal"; }},
+        {"ARSENAL ȘI PERSONAJ", "arsenal", [] { return true; }},
         {"NUME JUCĂTOR: Explorator", "player_name", [] { return true; }},
         {"HARTĂ ȘI EXPLORARE", "map", [] { return true; }},
         {"JURNAL ȘI MISIUNI", "pause", [&] { return last_opened() == "journal"; }},
@@ -673,11 +673,13 @@ TEST_F(ScreensTest, ANewAdventureStartsPlayAndTheCharacterChoice) {
     ui->confirm_new();
     press("ÎNCEPE O AVENTURĂ NOUĂ");
     EXPECT_TRUE(game->started);
-    EXPECT_EQ(ui->current_menu, "");
+    EXPECT_EQ(ui->current_menu, "arsenal") << "the character choice";
     EXPECT_FALSE(ui->title);
     EXPECT_TRUE(ui->hud->is_visible());
-    EXPECT_EQ(ui->opened, std::vector<std::string>{"character_choice"});
-    EXPECT_EQ(notices.back(), "ACADEMIA: Ilar (−30, 31) te învață magia • Izvor mov: mana • Rotire automată");
+    ASSERT_GE(notices.size(), 2u);
+    EXPECT_EQ(notices[notices.size() - 2],
+              "ACADEMIA: Ilar (−30, 31) te învață magia • Izvor mov: mana • Rotire automată");
+    EXPECT_EQ(notices.back(), "Alege BĂRBAT sau FEMEIE. Fiecare companion cere trei relicve secrete din epoca sa.");
 }
 
 TEST_F(ScreensTest, ANewAdventureWithoutAFreeSlotChangesNothing) {
@@ -730,7 +732,7 @@ TEST_F(ScreensTest, TheTitleOffersItsButtonsAndHandsOverToPlay) {
     engine::find_button_by_text(ui->title.get(), loc->t("AVENTURĂ NOUĂ"))->press();
     EXPECT_TRUE(game->started);
     EXPECT_FALSE(ui->title);
-    EXPECT_EQ(ui->opened.back(), "character_choice");
+    EXPECT_EQ(ui->current_menu, "arsenal") << "the character choice";
 
     // With one, the title continues it, and a new adventure asks first.
     ASSERT_TRUE(game->save_game(false));

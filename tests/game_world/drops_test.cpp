@@ -426,7 +426,7 @@ TEST_F(DropsTest, TheInteractActionOnABagOpensItsScreen) {
     world->find_nearest();
     EXPECT_EQ(engine::text_field(world->nearest, "type"), "loot");
     world->interact();
-    EXPECT_EQ(ui->opened, std::vector<std::string>{"loot:bag_9"});
+    EXPECT_EQ(ui->current_menu, "loot");
 }
 
 // ---------------------------------------------------------------------------------------------------------

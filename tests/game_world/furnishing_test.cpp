@@ -20,6 +20,7 @@
 #include "game/online/v9_world.h"
 #include "game/player/player.h"
 #include "game/ui/ui.h"
+#include "game/ui/v27_storage.h"
 #include "game/world/construction.h"
 #include "game/world/furnishing.h"
 #include "game/world/v16_building.h"
@@ -60,7 +61,13 @@ protected:
         return world->interactables.back();
     }
 
-    std::string last_screen() const { return ui->opened.empty() ? "" : ui->opened.back(); }
+    // The open menu (a chest's dialog with its uid), else the last screen recorded.
+    std::string last_screen() const {
+        if (ui->current_menu == QNV27Storage::MENU) {
+            return "storage:" + ui->storage_dialog->uid;
+        }
+        return !ui->current_menu.empty() ? ui->current_menu : ui->opened.empty() ? "" : ui->opened.back();
+    }
     double hp() const { return engine::float_field(game->state, "hp"); }
 };
 
@@ -429,8 +436,8 @@ TEST_F(FurnishingTest, EachPieceOpensItsScreenOrShowsItsName) {
         std::string notice;
     };
     const std::vector<Case> cases = {
-        {"workbench", "equipment_crafting", ""},
-        {"forge", "equipment_crafting", ""},
+        {"workbench", "equipment_craft", ""},
+        {"forge", "equipment_craft", ""},
         {"wardrobe", "arsenal", ""},
         {"bookshelf", "journal", ""},
         {"terminal_decor", "journal", ""},
@@ -442,6 +449,7 @@ TEST_F(FurnishingTest, EachPieceOpensItsScreenOrShowsItsName) {
     };
     for (const Case& c : cases) {
         ui->opened.clear();
+        ui->clear_modal();
         notices.clear();
         auto* node = world->zone->add_new<engine::Node3D>(c.id);
         NodeEntry entry{engine::NodeRef<engine::Node3D>(node),
@@ -470,6 +478,7 @@ TEST_F(FurnishingTest, OnlineOnlyDoorsWardrobesAndFridgesAreUsed) {
     };
     for (const Case& c : cases) {
         ui->opened.clear();
+        ui->clear_modal();
         notices.clear();
         QNV18OnlineUI::opened.clear();
         game->state["hp"] = 10.0;

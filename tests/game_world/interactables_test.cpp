@@ -65,6 +65,7 @@
 #include "game/scenery/v32_nexus.h"
 #include "game/scenery/v39_hud.h"
 #include "game/ui/ui.h"
+#include "game/ui/v27_storage.h"
 #include "game/vehicles/v26_horse.h"
 #include "game/vehicles/v26_mounts.h"
 #include "game/vehicles/v33_lift.h"
@@ -535,8 +536,10 @@ TEST_F(InteractablesTest, StreamedWoodGrowsThePopulationsTree) {
 TEST_F(InteractablesTest, AChestOpensTheOnlineStorageWhenOnlineAndTheLocalOneSolo) {
     add_entry("chest", {0.0f, 1.0f, 1.0f}, Variant{{"id", "box_1"}});
     use_nearest();
-    EXPECT_EQ(ui->opened, std::vector<std::string>{"storage:box_1"});
+    EXPECT_EQ(ui->current_menu, QNV27Storage::MENU);
+    EXPECT_EQ(ui->storage_dialog->uid, "box_1");
     EXPECT_TRUE(QNV18OnlineUI::opened.empty());
+    ui->clear_modal();
     ui->opened.clear();
     ASSERT_NO_FATAL_FAILURE(go_online());
     use_nearest();
@@ -613,6 +616,11 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         std::string expected;
     };
     const auto opened = [this] { return ui->opened.empty() ? "" : ui->opened.back(); };
+    const auto chest = [this] {
+        const std::string menu = ui->current_menu + ":" + (ui->storage_dialog ? ui->storage_dialog->uid : "");
+        ui->clear_modal();
+        return menu;
+    };
     const auto said = [this] { return notices.empty() ? "" : notices.back(); };
     // The menu a quest entry opened; closed again for the next case.
     const auto modal = [this] {
@@ -627,8 +635,7 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v7_quest", Variant{{"quest_index", 2}}, modal, "v7_quest"},
         {"local", Variant{{"title", "Ana"}, {"dialogue", "Bună"}},
          [&] { return modal() + ":" + ui->dialogue_speaker + ":" + ui->dialogue_text; }, "dialogue:Ana:Bună"},
-        {"chest", Variant{{"id", "box_1"}}, opened, "storage:box_1"},
-        {"loot", Variant{{"id", "bag_3"}}, opened, "loot:bag_3"},
+        {"chest", Variant{{"id", "box_1"}}, chest, "v27_storage:box_1"},
         {"academy", Variant::object(), modal, "skills"},
         {"mana_spring", Variant::object(), said, "Izvor astral • mana se reface cât rămâi aproape."},
         {"furniture", Variant{{"id", "table"}}, said, "Decorațiune: Masă"},
