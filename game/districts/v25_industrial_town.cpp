@@ -425,6 +425,7 @@ void QNV25IndustrialLife::setup(QNWorld& w) {
     w.resource("v25_wood", "wood", {-18.0f, Y, 22.0f}, 8, 8);
     QNV26London::build(w);
     QNV27Industrial::build(w, train.get());
+    set_physics_process(true);
     animate(clock());
 }
 

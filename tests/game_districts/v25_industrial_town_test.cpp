@@ -109,6 +109,10 @@ TEST_F(V25IndustrialTown, TheTrainAndBalloonFollowTheClock) {
         EXPECT_LT(glm::distance(balloon->global_position(), QNV25IndustrialLife::balloon_at(t)), 1e-4f) << t;
     }
     EXPECT_NEAR(QNV25IndustrialLife::balloon_at(0.0).y, 13.4f, 1e-4f);
+    // The tree's own steps move them too.
+    life->animate(500.0);
+    tree.step(1.0 / 60.0);
+    EXPECT_LT(glm::distance(train->global_position(), glm::vec3(QNV28Train::pose(life->clock()).at)), 0.1f);
 }
 
 TEST_F(V25IndustrialTown, TheLandmarkDispatcherBuildsOnlyInItsEras) {
