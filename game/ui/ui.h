@@ -236,9 +236,10 @@ class QNUI : public engine::CanvasLayer {
     // The storage dialog's record, kept after it closes.
     std::shared_ptr<QNV27Storage::Dialog> storage_dialog;
 
-    // ---- Screens built later (ui_screens_standin.cpp): each records its opening in `opened` ----
-    // As "screen" or "screen:argument", in order.
+    // Openings a screen still standing in records, as "screen" or "screen:argument", in order (every shell screen
+    // is built now, so it stays empty; tests still read it).
     std::vector<std::string> opened;
+    // The journal: seals, academy quests, the coast adventure, runes, time links and arenas (ui_journal.cpp).
     void show_journal();
 
     // ---- Spell list (ui_spells.cpp) ----
@@ -321,7 +322,10 @@ private:
     // The screens' pieces (ui_screens.cpp).
     void add_pause_rows();
     // The map screen's view, legend, travel and rift rows (ui_map.cpp).
-    void map_rows(Game& game, const QNWorld& world);
+    void map_rows(Game& game, const QNWorld* world);
+    // The journal's pieces (ui_journal.cpp).
+    void journal_adventure(Game& game, QNWorld* world);
+    void journal_links(Game& game, QNWorld* world);
     // The spell list's rows (ui_spells.cpp).
     void red_spell_rows(Game& game);
     void classic_spell_rows(Game& game);

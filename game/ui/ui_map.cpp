@@ -111,11 +111,11 @@ void QNUI::show_map() {
     open_modal("HARTA EXPLORATORULUI", era_name(*game) + printed(" • %d%% descoperit", explored_percent(game->state)),
                "map");
     if (body) {
-        map_rows(*game, *world);
+        map_rows(*game, world);
     }
 }
 
-void QNUI::map_rows(Game& game, const QNWorld& world) {
+void QNUI::map_rows(Game& game, const QNWorld* world) {
     engine::Node* rows = body.get();
     auto* view = rows->add_new<QNMapView>();
     view->name = "V54MapFirst";
@@ -130,7 +130,8 @@ void QNUI::map_rows(Game& game, const QNWorld& world) {
             rows, "MISIUNI • ORAȘ / TITANIC", [this] { QNV30Quests::directory(*this); }, {460.0f, 52.0f}, true);
     }
     const Variant& shelters = engine::field(game.state, "shelters");
-    for (const NodeEntry& home : world.home_points) {
+    const std::vector<NodeEntry> none;
+    for (const NodeEntry& home : world != nullptr ? world->home_points : none) {
         const std::string uid = engine::text_field(home.data, "uid");
         const engine::Node3D* node = home.node.get();
         if (node == nullptr || uid.empty() || !records::holds(shelters, uid)) {

@@ -203,7 +203,6 @@ TEST_F(ScreensTest, EveryPauseRowRunsItsAction) {
     world()->v151.reset(progress);
     std::vector<int> travels;
     game->travel_requested.connect([&](int era) { travels.push_back(era); });
-    const auto last_opened = [this] { return ui->opened.empty() ? std::string() : ui->opened.back(); };
     auto* rifts = tree.find<V47Rifts>();
 
     struct Row {
@@ -222,7 +221,7 @@ TEST_F(ScreensTest, EveryPauseRowRunsItsAction) {
         {"ARSENAL ȘI PERSONAJ", "arsenal", [] { return true; }},
         {"NUME JUCĂTOR: Explorator", "player_name", [] { return true; }},
         {"HARTĂ ȘI EXPLORARE", "map", [] { return true; }},
-        {"JURNAL ȘI MISIUNI", "pause", [&] { return last_opened() == "journal"; }},
+        {"JURNAL ȘI MISIUNI", "journal", [] { return true; }},
         {"PARTY / CHAT", "pause", [] { return QNV33HUD::calls == std::vector<std::string>{"menu"}; }},
         {"TRADE / CONTRACTS", "pause", [] { return QNV34HUD::calls == std::vector<std::string>{"menu"}; }},
         {"PERFORMANCE MONITOR", "pause", [&] { return release->calls.back() == "monitor"; }},
