@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
 #include "game/districts/v25_industrial_town.h"
+#include "game/districts/v28_industrial_materials.h"
 #include "game/districts/v29_content.h"
 #include "game/geometry/visual.h"
 #include "game/root/singletons.h"
@@ -66,6 +67,7 @@ void BM_IndustrialSharedMaterials(benchmark::State& state) {
     }
     state.counters["materials"] = static_cast<double>(QNVisual::material_count());
     state.counters["meshes"] = static_cast<double>(QNVisual::mesh_count());
+    state.counters["industrial"] = static_cast<double>(QNV28Industrial::material_count());
 }
 BENCHMARK(BM_IndustrialSharedMaterials)->Unit(benchmark::kMillisecond)->Iterations(3);
 
