@@ -98,8 +98,9 @@ TEST_F(GearKindsTest, WhatSucceedsChangesJustThePieceAndThePrice) {
     EXPECT_EQ(mutate("upgrade", Variant{{"id", "gear_4_boots_common"}}), "");
     EXPECT_EQ(account["gear"]["gear_4_boots_common"], 3);
     EXPECT_EQ(account["coins"], 1000 - 795);
-    EXPECT_EQ(account["inventory"],
-              (Variant{{"fiber", 100 - 36}, {"hide", 100}, {"metal", 100 - 33}, {"crystal", 100 - 9}}));
+    EXPECT_EQ(
+        account["inventory"],
+        (Variant{{"fiber", 100 - 36}, {"hide", 100}, {"metal", 100 - 33}, {"crystal", 100 - 9}, {"modern_medkit", 0}}));
 
     // No unlocked-tier gate on the server: a tier-4 Rare is crafted at twice the Common price.
     account["coins"] = 530;

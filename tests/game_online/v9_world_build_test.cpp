@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online/v9_world.h"
+#include "game/quests/v34_progress.h"
 #include "game/world/terrain_state.h"
 #include "game/world/v16_building.h"
 #include "game/world/v18_catalog.h"
@@ -49,6 +50,8 @@ public:
         account["era"] = ERA;
         account["seq"] = 4;
         account["inventory"] = Variant{{"wood", 500}, {"stone", 500}, {"metal", 50}};
+        // The defaults every request puts in first, so that what a rule changes is all that differs.
+        QNV34Progress::ensure(account);
         spot = free_spot();
         stand(spot);
     }

@@ -9,6 +9,7 @@
 #include "game/core/game.h"
 #include "game/quests/v29_quests.h"
 #include "game/quests/v30_quests.h"
+#include "game/quests/v34_progress.h"
 #include "tests/game_online/mutate_host.h"
 #include "tests/support/game_tree.h"
 #include "tests/support/ports.h"
@@ -29,6 +30,8 @@ protected:
                           {"inventory", Variant::object()},
                           {"flags", Variant::object()},
                           {"quest_items", Variant::object()}};
+        // The defaults every request puts in first, so that what a rule changes is all that differs.
+        QNV34Progress::ensure(account);
     }
 };
 
