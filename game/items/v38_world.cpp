@@ -92,6 +92,10 @@ void QNV38World::refresh_sign() {
     }
     const std::string text = sign_text(economy != nullptr ? economy->state : V38Economy::start_view());
     auto* localization = engine::find<Localization>(get_tree());
+    if (localization != nullptr) {
+        // Watched, a change of language would show the sign's first source again until the next period.
+        localization->unwatch(label);
+    }
     label->text = localization != nullptr ? by_line(*localization, text) : text;
 }
 

@@ -349,6 +349,8 @@ TEST_F(OfflineMenus, TheNexusPropsStandWithTheirSignBeforeAnyView) {
     tree.find<V38Economy>()->state = view;
     props->refresh_sign();
     EXPECT_EQ(props->sign->text, "ACTIV ACUM\nArenă • 3 jucători");
+    ASSERT_TRUE(loc->set_locale("es"));
+    EXPECT_EQ(props->sign->text, "ACTIV ACUM\nArenă • 3 jucători") << "the whole sign waits for its next period";
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(EconomyNexusRun, TheMerchantAndTheBoardStandInTheNexusAndOpenTheirModals)
     auto* props = dynamic_cast<QNV38World*>(w->zone->find_child("V38EconomyWorld"));
     ASSERT_NE(props, nullptr);
     ASSERT_TRUE(props->sign);
-    EXPECT_EQ(engine::find<Localization>()->source_text(props->sign.get()), "ACTIVE NOW\nConnect Multiplayer");
+    EXPECT_EQ(props->sign->text, "ACTIVE NOW\nConnect Multiplayer");
 
     interact_at(glm::vec3(V38Economy::MERCHANT));
     EXPECT_EQ(ui()->current_menu, "v38_merchant");
