@@ -26,10 +26,10 @@
 #include "game/online/v71_durable.h"
 #include "game/online/v9_world.h"
 #include "game/online/v9_world_journal.h"
+#include "game/player/player.h"
 #include "game/raids/v24_return_standin.h"
 #include "game/scenery/v39_nexus.h"
 #include "game/server_ops/v45_production.h"
-#include "game/player/player.h"
 #include "game/vehicles/v46_elevator.h"
 
 using engine::Variant;

@@ -52,7 +52,8 @@ int era_of(const QNWorld& world) {
 
 // The areas kept for sites, caves and frontier routes.
 bool reserved(int era, const glm::vec3& q) {
-    return QNV18Content::reserved(q, era) || QNV11Caves::reserve_position(era, q) || QNReleaseWorld::reserved_route(q, era);
+    return QNV18Content::reserved(q, era) || QNV11Caves::reserve_position(era, q) ||
+           QNReleaseWorld::reserved_route(q, era);
 }
 
 // The ring point q lifted onto open, dry, gentle ground; false when it may not be stood on.
