@@ -236,9 +236,6 @@ class QNUI : public engine::CanvasLayer {
     // The storage dialog's record, kept after it closes.
     std::shared_ptr<QNV27Storage::Dialog> storage_dialog;
 
-    // Openings a screen still standing in records, as "screen" or "screen:argument", in order (every shell screen
-    // is built now, so it stays empty; tests still read it).
-    std::vector<std::string> opened;
     // The journal: seals, academy quests, the coast adventure, runes, time links and arenas (ui_journal.cpp).
     void show_journal();
 

@@ -42,7 +42,6 @@ protected:
         game->state["spell"] = "fire";
         game->state["v22_spells"] = Variant::array({"v22_meteor"});
         game->state["temple_spells"] = Variant::array({"ra"});
-        ui->opened.clear();
     }
     std::string spell() const { return engine::text_field(game->state, "spell"); }
     bool menu_opened() const { return ui->current_menu == "spells"; }

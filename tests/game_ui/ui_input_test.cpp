@@ -525,10 +525,10 @@ TEST_F(UIInputTest, ScreenKeysOpenTheirScreensOncePerPress) {
         const char* screen;
     } keys[] = {
         {engine::KEY_I, "inventory"}, {engine::KEY_K, "skills"}, {engine::KEY_M, "map"}, {engine::KEY_J, "journal"}};
-    // The backpack and the skills are menus of their own; the map and journal are still recorded openings.
-    auto shown = [this] { return !ui->current_menu.empty() ? std::vector<std::string>{ui->current_menu} : ui->opened; };
+    auto shown = [this] {
+        return !ui->current_menu.empty() ? std::vector<std::string>{ui->current_menu} : std::vector<std::string>{};
+    };
     for (const auto& k : keys) {
-        ui->opened.clear();
         engine::InputEvent repeat = key(k.key, true);
         repeat.echo = true;
         send(repeat);

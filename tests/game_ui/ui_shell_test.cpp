@@ -360,7 +360,6 @@ TEST_F(UIShellTest, TheShadeTakesThePointerSoTheHudUnderAMenuCannotBePressed) {
     };
     ui->open_modal("Meniu", "", "pause");
     click();
-    EXPECT_TRUE(ui->opened.empty());
     EXPECT_EQ(ui->current_menu, "pause");
     ui->clear_modal();
     tree.step(0.016);
@@ -377,14 +376,12 @@ TEST_F(UIShellTest, TheControlsDoWhatTheirNamesSay) {
     };
     for (const Case& c : {Case{"bag", false, "inventory"}, Case{"arsenal", false, "arsenal"},
                           Case{"build", false, "crafting"}, Case{"map", false, "map"}, Case{"map", true, ""}}) {
-        ui->opened.clear();
         ui->clear_modal();
         QNV27Arena::running = c.arena;
         QNV27Arena::calls.clear();
         ui->controls[c.control]->press();
-        // The backpack and the recipes are menus; the arsenal and the map are still recorded openings.
         const std::vector<std::string> shown =
-            !ui->current_menu.empty() ? std::vector<std::string>{ui->current_menu} : ui->opened;
+            !ui->current_menu.empty() ? std::vector<std::string>{ui->current_menu} : std::vector<std::string>{};
         EXPECT_EQ(shown, c.opened[0] != '\0' ? std::vector<std::string>{c.opened} : std::vector<std::string>{})
             << c.control;
         EXPECT_EQ(QNV27Arena::calls, c.arena ? std::vector<std::string>{"menu"} : std::vector<std::string>{});

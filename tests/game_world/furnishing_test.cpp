@@ -66,7 +66,7 @@ protected:
         if (ui->current_menu == QNV27Storage::MENU) {
             return "storage:" + ui->storage_dialog->uid;
         }
-        return !ui->current_menu.empty() ? ui->current_menu : ui->opened.empty() ? "" : ui->opened.back();
+        return ui->current_menu;
     }
     double hp() const { return engine::float_field(game->state, "hp"); }
 };
@@ -448,7 +448,6 @@ TEST_F(FurnishingTest, EachPieceOpensItsScreenOrShowsItsName) {
         {"statue_x", "", "Decorațiune: statue_x"},
     };
     for (const Case& c : cases) {
-        ui->opened.clear();
         ui->clear_modal();
         notices.clear();
         auto* node = world->zone->add_new<engine::Node3D>(c.id);
@@ -477,7 +476,6 @@ TEST_F(FurnishingTest, OnlineOnlyDoorsWardrobesAndFridgesAreUsed) {
         {"fridge", "", "cold_2", ""},
     };
     for (const Case& c : cases) {
-        ui->opened.clear();
         ui->clear_modal();
         notices.clear();
         QNV18OnlineUI::opened.clear();

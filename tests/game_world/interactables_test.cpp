@@ -402,7 +402,7 @@ public:
 
     // What the press did, in a few words.
     std::string outcome() const {
-        std::vector<std::string> parts = ui->opened;
+        std::vector<std::string> parts;
         if (!ui->current_menu.empty()) {
             parts.push_back(ui->current_menu);
         }
@@ -540,10 +540,9 @@ TEST_F(InteractablesTest, AChestOpensTheOnlineStorageWhenOnlineAndTheLocalOneSol
     EXPECT_EQ(ui->storage_dialog->uid, "box_1");
     EXPECT_TRUE(QNV18OnlineUI::opened.empty());
     ui->clear_modal();
-    ui->opened.clear();
     ASSERT_NO_FATAL_FAILURE(go_online());
     use_nearest();
-    EXPECT_TRUE(ui->opened.empty());
+    EXPECT_EQ(ui->current_menu, "") << "online the chest opens the server's storage";
     EXPECT_EQ(QNV18OnlineUI::opened, std::vector<std::string>{"box_1"});
     QNV18OnlineUI::opened.clear();
 }
@@ -615,7 +614,6 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         std::function<std::string()> seen;
         std::string expected;
     };
-    const auto opened = [this] { return ui->opened.empty() ? "" : ui->opened.back(); };
     const auto chest = [this] {
         const std::string menu = ui->current_menu + ":" + (ui->storage_dialog ? ui->storage_dialog->uid : "");
         ui->clear_modal();
@@ -750,10 +748,9 @@ TEST_F(InteractablesTest, EachTypeReachesItsOwner) {
         {"v51_football", Variant::object(), [] { return take(QNV51Activities::calls); }, "menu:football"},
         {"v51_training", Variant::object(), [] { return take(QNV51Activities::calls); }, "menu:training"},
         {"v51_ball", Variant::object(), [] { return take(QNV51Activities::calls); }, "request:v51_kick"},
-        {"no_such_type", Variant::object(), [&] { return opened() + said(); }, ""},
+        {"no_such_type", Variant::object(), [&] { return ui->current_menu + said(); }, ""},
     };
     for (const Case& c : cases) {
-        ui->opened.clear();
         // A menu the previous case opened pauses play; it is closed as the player would.
         ui->clear_modal();
         notices.clear();
