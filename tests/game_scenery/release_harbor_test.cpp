@@ -24,6 +24,7 @@
 #include "game/world/terrain_state.h"
 #include "game/world/world.h"
 #include "tests/game_geometry/kit_nodes.h"
+#include "tests/game_scenery/era_zone.h"
 #include "tests/support/body_walk.h"
 #include "tests/support/game_tree.h"
 
@@ -113,30 +114,8 @@ TEST(HarbourRules, EachEraHasItsCentreAndItsShip) {
 // ---------------------------------------------------------------------------------------------------------
 // The build
 
-class HarbourBuild : public testing_env::GameTreeTest {
+class HarbourBuild : public testing_env::EraZoneTest {
 protected:
-    QNWorld* world = nullptr;
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(GameTreeTest::SetUp());
-        game->started = true;
-        world = testing_env::add_idle_world(tree);
-        world->reset_nav(true);
-    }
-    void use_era(int era) {
-        game->state["era"] = era;
-        tree.service<QNTerrainState>().water_era = era;
-        tree.service<QNTerrainState>().lattice_cache.clear();
-    }
-    // A new empty zone and lists, as an era load leaves them.
-    void fresh_zone() {
-        if (engine::Node3D* old = world->zone.get()) {
-            world->remove_child(old);
-        }
-        world->zone = world->add_new<engine::Node3D>("Zone");
-        world->interactables.clear();
-        world->home_points.clear();
-    }
     std::vector<Variant> rows(const std::string& id) const {
         std::vector<Variant> found;
         for (const Variant& row : engine::field(game->state, "loot")) {

@@ -16,17 +16,15 @@
 #include "game/root/singletons.h"
 #include "game/ui/ui.h"
 #include "game/ui/v19_ui.h"
+#include "tests/game_ui/window_render.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-struct Orientation {
-    const char* name;
-    glm::ivec2 window;
-    glm::ivec2 logical;
-};
+using window_render::light_pixels;
+using window_render::Orientation;
 
 struct Screen {
     const char* name;
@@ -34,58 +32,10 @@ struct Screen {
     const char* menu;
 };
 
-class EquipmentRender : public ::testing::TestWithParam<std::tuple<Orientation, Screen>> {
+class EquipmentRender : public window_render::WindowRender<Screen> {
 protected:
-    testing_env::UserDir user_dir;
-    testing_env::ScopedEnv no_sound{"SDL_AUDIODRIVER", "dummy"};
-    testing_env::GlDriverLeaksIgnored ignore_gl_driver_leaks;
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::SceneTree> tree;
-    engine::GLRenderer* gl = nullptr;
-
-    void SetUp() override {
-        if (!engine::default_font()) {
-            GTEST_SKIP() << "no system font";
-        }
-        const Orientation& o = std::get<0>(GetParam());
-        std::string error;
-        window = testing_env::open_offscreen_window({.title = "equipment render",
-                                                     .width = o.window.x,
-                                                     .height = o.window.y,
-                                                     .resizable = false,
-                                                     .vsync = false},
-                                                    &error);
-        if (!window) {
-            GTEST_SKIP() << error;
-        }
-        engine::SceneTreeOptions options;
-        options.headless = false;
-        tree = std::make_unique<engine::SceneTree>(std::move(options));
-        auto renderer = engine::GLRenderer::create(&error);
-        ASSERT_TRUE(renderer) << error;
-        gl = renderer.get();
-        tree->service<engine::RenderScene>().set_renderer(std::move(renderer));
-        tree->set_view_size(window->size());
-    }
-    void TearDown() override {
-        tree.reset();
-        window.reset();
-    }
+    void SetUp() override { open("equipment render"); }
 };
-
-// Pixels whose channels add up to more than a bright grey.
-int light_pixels(const engine::Image& frame, const engine::Rect2& area) {
-    int count = 0;
-    for (int y = std::max(0, static_cast<int>(area.position.y));
-         y < std::min(frame.height, static_cast<int>(area.position.y + area.size.y)); ++y) {
-        for (int x = std::max(0, static_cast<int>(area.position.x));
-             x < std::min(frame.width, static_cast<int>(area.position.x + area.size.x)); ++x) {
-            const engine::Color c = frame.pixel(x, y);
-            count += c.r + c.g + c.b > 2.0f ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 TEST_P(EquipmentRender, TheScreenDrawsItsPanelWithItsRows) {
     const auto& [o, screen] = GetParam();
