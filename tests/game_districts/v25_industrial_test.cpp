@@ -81,6 +81,8 @@ TEST(V29ContentRules, LandmarksKeepTheirGroundFreeOnlyInTheirEra) {
         {"the laboratory", 5, 200, 28, true},
         {"the aerodrome's place in the Medieval era", 1, -224, -208, false},
         {"the liner harbour", 5, -200, 230, true},
+        {"the liner harbour's east edge", 5, -146, 230, false},
+        {"the liner harbour's west edge", 5, -302, 230, false},
         {"Paris", 5, 200, -150, true},
         {"the castle", 1, -144, -178, true},
         {"the castle's place in the Industrial era", 5, -144, -178, false},
@@ -238,6 +240,7 @@ TEST_F(V25IndustrialEngineer, AcceptInspectThreeStopsAndCompleteOnce) {
     QNV25Industrial::interact(*game, ui, 0);
     QNV25Industrial::interact(*game, ui, 0);
     EXPECT_EQ(last_notice(), "MOTORUL VIITORULUI • inspectează gara, portul și balonul: 1/3 • apoi revino la Inginer.");
+    EXPECT_EQ(flags()["v25_industrial_stops"].size(), 1u) << "the save keeps a stop once";
     QNV25Industrial::interact(*game, ui, 1);
     EXPECT_FALSE(QNV25Industrial::complete(*game)) << "two stops are not enough";
     QNV25Industrial::interact(*game, ui, 2);

@@ -147,6 +147,9 @@ TEST_F(ArsenalScreensTest, SwitchingGenderReopensWithTheOtherHerosPortrait) {
     EXPECT_EQ(previews.front()->asset_id, "hero_female");
     EXPECT_TRUE(engine::to_bool(buttons("FEMEIE").at(0)->get_meta("primary"))) << "the chosen gender stands out";
     EXPECT_FALSE(engine::to_bool(buttons("BĂRBAT").at(0)->get_meta("primary")));
+    ASSERT_EQ(buttons("DOSAR / HAINE").size(), 1u);
+    buttons("DOSAR / HAINE").at(0)->press();
+    EXPECT_NE(ui->current_menu, "arsenal") << "the record and clothes lead on from the arsenal";
 }
 
 TEST_F(ArsenalScreensTest, TheWorkshopListsOpenRecipesAndMarksOwnedResults) {
