@@ -55,9 +55,10 @@ protected:
         }
         world->enemies.clear();
         world->spawn_registry = Variant::object();
+        const int era = events->era;
         events->queue_free();
         tree.step(0.0);
-        events = make(events->era);
+        events = make(era);
         return events;
     }
     void at_time(double t) { game->state["world_time"] = t; }
