@@ -18,6 +18,7 @@
 #include "game/ui/ui_arsenal.h"
 #include "game/ui/v27_storage.h"
 #include "game/world/world.h"
+#include "tests/game_ui/screen_nodes.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -43,26 +44,12 @@ protected:
     }
 
     template <typename T> static void collect(engine::Node* node, std::vector<T*>& out) {
-        if (auto* hit = dynamic_cast<T*>(node)) {
-            out.push_back(hit);
-        }
-        for (const auto& child : node->get_children()) {
-            collect(child.get(), out);
-        }
+        screen_nodes::collect(node, out);
     }
     std::vector<engine::Button*> buttons(const std::string& source) const {
-        std::vector<engine::Button*> all;
-        collect(ui->body.get(), all);
-        std::vector<engine::Button*> out;
-        std::copy_if(all.begin(), all.end(), std::back_inserter(out),
-                     [&](engine::Button* b) { return loc->source_text(b) == source; });
-        return out;
+        return screen_nodes::buttons(*loc, ui->body.get(), source);
     }
-    bool has_label(const std::string& text) const {
-        std::vector<engine::Label*> all;
-        collect(ui->body.get(), all);
-        return std::any_of(all.begin(), all.end(), [&](engine::Label* l) { return loc->source_text(l) == text; });
-    }
+    bool has_label(const std::string& text) const { return screen_nodes::has_label(*loc, ui->body.get(), text); }
     std::string last_notice() const { return notices.empty() ? "" : notices.back(); }
     int64_t held(const std::string& id) const { return records::held(game->state, id); }
 };

@@ -16,6 +16,7 @@
 #include "game/items/v19_materials.h"
 #include "game/ui/ui.h"
 #include "game/ui/v19_ui.h"
+#include "tests/game_ui/screen_nodes.h"
 #include "tests/support/game_tree.h"
 
 using engine::Variant;
@@ -44,26 +45,12 @@ protected:
         tree.step(0.016);
     }
     template <typename T> static void collect(engine::Node* node, std::vector<T*>& out) {
-        if (auto* hit = dynamic_cast<T*>(node)) {
-            out.push_back(hit);
-        }
-        for (const auto& child : node->get_children()) {
-            collect(child.get(), out);
-        }
+        screen_nodes::collect(node, out);
     }
     std::vector<engine::Button*> buttons(const std::string& source) const {
-        std::vector<engine::Button*> all;
-        collect(ui->body.get(), all);
-        std::vector<engine::Button*> out;
-        std::copy_if(all.begin(), all.end(), std::back_inserter(out),
-                     [&](engine::Button* b) { return loc->source_text(b) == source; });
-        return out;
+        return screen_nodes::buttons(*loc, ui->body.get(), source);
     }
-    bool has_label(const std::string& text) const {
-        std::vector<engine::Label*> all;
-        collect(ui->body.get(), all);
-        return std::any_of(all.begin(), all.end(), [&](engine::Label* l) { return loc->source_text(l) == text; });
-    }
+    bool has_label(const std::string& text) const { return screen_nodes::has_label(*loc, ui->body.get(), text); }
     engine::GridContainer* grid(const std::string& name) const {
         return dynamic_cast<engine::GridContainer*>(ui->body->find_child(name, true));
     }
