@@ -39,15 +39,9 @@ protected:
 
 TEST_P(EquipmentRender, TheScreenDrawsItsPanelWithItsRows) {
     const auto& [o, screen] = GetParam();
-    singletons::add_all(*tree);
-    Game* game = tree->find<Game>();
-    ASSERT_NE(game, nullptr);
-    tree->service<engine::Gui>().set_content_scale_size(o.logical);
-    auto* ui = tree->root()->add_new<QNUI>();
-    game->started = true;
-    ui->start_play();
-    game->state["inventory"]["wood"] = 12;
-    game->state["inventory"]["herb"] = 2;
+    Game* game = nullptr;
+    QNUI* ui = play(game);
+    ASSERT_NE(ui, nullptr);
     const std::string name = screen.name;
     if (name == "library") {
         QNV19UI::library(*ui, "all", "all", false, "", 0, "sword");

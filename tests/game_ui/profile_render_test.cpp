@@ -39,15 +39,9 @@ protected:
 
 TEST_P(ProfileRender, TheScreenDrawsItsPanelWithItsRows) {
     const auto& [o, screen] = GetParam();
-    singletons::add_all(*tree);
-    Game* game = tree->find<Game>();
-    ASSERT_NE(game, nullptr);
-    tree->service<engine::Gui>().set_content_scale_size(o.logical);
-    auto* ui = tree->root()->add_new<QNUI>();
-    game->started = true;
-    ui->start_play();
-    game->state["inventory"]["wood"] = 12;
-    game->state["inventory"]["herb"] = 2;
+    Game* game = nullptr;
+    QNUI* ui = play(game);
+    ASSERT_NE(ui, nullptr);
     if (screen.tab[0] == '\0') {
         ui->show_inventory();
         ASSERT_EQ(ui->current_menu, "inventory");

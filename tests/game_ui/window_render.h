@@ -14,6 +14,10 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/scene3d/render_scene.h"
 #include "engine/text/font.h"
+#include "engine/ui/gui.h"
+#include "game/core/game.h"
+#include "game/root/singletons.h"
+#include "game/ui/ui.h"
 #include "tests/support/offscreen_gl.h"
 #include "tests/support/test_env.h"
 
@@ -59,6 +63,22 @@ protected:
     void TearDown() override {
         tree.reset();
         window.reset();
+    }
+    // A game in play at the orientation's interface size, holding a few goods for the screens to list.
+    QNUI* play(Game*& game) {
+        singletons::add_all(*tree);
+        game = tree->find<Game>();
+        EXPECT_NE(game, nullptr);
+        if (game == nullptr) {
+            return nullptr;
+        }
+        tree->service<engine::Gui>().set_content_scale_size(std::get<0>(this->GetParam()).logical);
+        auto* ui = tree->root()->add_new<QNUI>();
+        game->started = true;
+        ui->start_play();
+        game->state["inventory"]["wood"] = 12;
+        game->state["inventory"]["herb"] = 2;
+        return ui;
     }
 };
 
