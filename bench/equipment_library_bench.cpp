@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/bench_user_dir.h"
+#include "bench/game_gl_tree.h"
 #include "bench/render_setup.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
@@ -18,29 +19,12 @@ namespace {
 
 using namespace engine;
 
-std::unique_ptr<SceneTree> gl_tree(benchmark::State& state) {
-    std::string error;
-    if (render_setup::offscreen_window(&error) == nullptr) {
-        state.SkipWithError(("no OpenGL 3.3 core context on the offscreen driver: " + error).c_str());
-        return nullptr;
-    }
-    SceneTreeOptions options;
-    options.headless = false;
-    auto tree = std::make_unique<SceneTree>(std::move(options));
-    singletons::add_all(*tree);
-    auto renderer = GLRenderer::create(&error);
-    if (!renderer) {
-        state.SkipWithError(("GL renderer: " + error).c_str());
-        return nullptr;
-    }
-    tree->service<RenderScene>().set_renderer(std::move(renderer));
-    return tree;
-}
+using render_setup::game_gl_tree;
 
 // Opening over the whole catalogue, thumbnails served from the cache after the first opening.
 void BM_LibraryOpenWholeCatalogue(benchmark::State& state) {
     BenchUserDir dir{"equipment_library"};
-    std::unique_ptr<SceneTree> tree = gl_tree(state);
+    std::unique_ptr<SceneTree> tree = game_gl_tree(state);
     if (!tree) {
         return;
     }
@@ -59,7 +43,7 @@ BENCHMARK(BM_LibraryOpenWholeCatalogue)->Unit(benchmark::kMillisecond)->UseRealT
 // A search that changes every time, as typing does: the filter runs over every row each opening.
 void BM_LibrarySearch(benchmark::State& state) {
     BenchUserDir dir{"equipment_library_search"};
-    std::unique_ptr<SceneTree> tree = gl_tree(state);
+    std::unique_ptr<SceneTree> tree = game_gl_tree(state);
     if (!tree) {
         return;
     }

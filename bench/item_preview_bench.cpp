@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_user_dir.h"
+#include "bench/game_gl_tree.h"
 #include "bench/render_setup.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game.h"
@@ -21,24 +22,7 @@ using namespace engine;
 
 constexpr size_t LIST = 50;
 
-std::unique_ptr<SceneTree> gl_tree(benchmark::State& state) {
-    std::string error;
-    if (render_setup::offscreen_window(&error) == nullptr) {
-        state.SkipWithError(("no OpenGL 3.3 core context on the offscreen driver: " + error).c_str());
-        return nullptr;
-    }
-    SceneTreeOptions options;
-    options.headless = false;
-    auto tree = std::make_unique<SceneTree>(std::move(options));
-    singletons::add_all(*tree);
-    auto renderer = GLRenderer::create(&error);
-    if (!renderer) {
-        state.SkipWithError(("GL renderer: " + error).c_str());
-        return nullptr;
-    }
-    tree->service<RenderScene>().set_renderer(std::move(renderer));
-    return tree;
-}
+using render_setup::game_gl_tree;
 
 // Gear of two tiers, the game's weapons, the resources and the pets: fifty different models.
 std::vector<std::string> fifty_items(const Game& game) {
@@ -79,7 +63,7 @@ void drop_list(SceneTree& tree, const std::vector<QNItemPreview*>& previews) {
 
 void BM_ItemListFirstShow(benchmark::State& state) {
     BenchUserDir dir{"item_previews"};
-    std::unique_ptr<SceneTree> tree = gl_tree(state);
+    std::unique_ptr<SceneTree> tree = game_gl_tree(state);
     if (!tree) {
         return;
     }
@@ -102,7 +86,7 @@ BENCHMARK(BM_ItemListFirstShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ItemListCached(benchmark::State& state) {
     BenchUserDir dir{"item_previews_cached"};
-    std::unique_ptr<SceneTree> tree = gl_tree(state);
+    std::unique_ptr<SceneTree> tree = game_gl_tree(state);
     if (!tree) {
         return;
     }

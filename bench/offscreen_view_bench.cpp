@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_user_dir.h"
+#include "bench/game_gl_tree.h"
 #include "bench/render_setup.h"
 #include "engine/core/scene_tree.h"
 #include "engine/scene3d/mesh_instance_3d.h"
@@ -20,29 +21,11 @@ namespace {
 
 using namespace engine;
 
-// A game tree drawing with the GL renderer, or null with the reason skipped.
-std::unique_ptr<SceneTree> gl_tree(benchmark::State& state) {
-    std::string error;
-    if (render_setup::offscreen_window(&error) == nullptr) {
-        state.SkipWithError(("no OpenGL 3.3 core context on the offscreen driver: " + error).c_str());
-        return nullptr;
-    }
-    SceneTreeOptions options;
-    options.headless = false;
-    auto tree = std::make_unique<SceneTree>(std::move(options));
-    singletons::add_all(*tree);
-    auto renderer = GLRenderer::create(&error);
-    if (!renderer) {
-        state.SkipWithError(("GL renderer: " + error).c_str());
-        return nullptr;
-    }
-    tree->service<RenderScene>().set_renderer(std::move(renderer));
-    return tree;
-}
+using render_setup::game_gl_tree;
 
 void BM_ShowcaseRedraw(benchmark::State& state) {
     BenchUserDir dir{"showcase"};
-    std::unique_ptr<SceneTree> tree = gl_tree(state);
+    std::unique_ptr<SceneTree> tree = game_gl_tree(state);
     if (!tree) {
         return;
     }
@@ -76,7 +59,7 @@ void BM_ShowcaseRedraw(benchmark::State& state) {
 BENCHMARK(BM_ShowcaseRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OffscreenStill(benchmark::State& state) {
-    std::unique_ptr<SceneTree> tree = gl_tree(state);
+    std::unique_ptr<SceneTree> tree = game_gl_tree(state);
     if (!tree) {
         return;
     }
